@@ -1,0 +1,26 @@
+// Code pages. Wide text is Unicode; 8-bit text is in the ANSI code page,
+// which follows the Language setting: Big5 (950) for languages 0 and 1,
+// GBK/GB2312 (936) for language 2. Bytes that do not convert become U+FFFD.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <string>
+
+constexpr UINT CP_ACP = 0;
+constexpr UINT CP_BIG5 = 950;
+constexpr UINT CP_GB2312 = 936;
+constexpr UINT CP_UTF8 = 65001;
+
+// The current ANSI code page (950 or 936).
+UINT GetACP();
+void SetACP(UINT codePage);
+// The ANSI code page of a Language setting value (0, 1: 950; 2: 936).
+UINT CodePageForLanguage(int language);
+
+// Converts with an explicit code page (CP_ACP means the current one).
+std::wstring MultiByteToWide(UINT codePage, const char* s, std::size_t n);
+std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n);
+
+inline std::wstring AnsiToWide(const char* s, std::size_t n) { return MultiByteToWide(CP_ACP, s, n); }
+inline std::string WideToAnsi(const wchar_t* s, std::size_t n) { return WideToMultiByte(CP_ACP, s, n); }
