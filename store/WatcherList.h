@@ -1,0 +1,124 @@
+// The watchers of one stored value, in the order they were added. Owns them.
+//
+// Callbacks may unwatch or watch the very value being delivered: while a walk
+// is in progress a removed watcher is only detached
+// and freed when the outermost walk ends; watchers added during a walk are
+// appended and not called by that walk.
+#pragma once
+
+#include "store/FieldWatcher.h"
+#include "store/PageListener.h"
+
+#include <vector>
+
+class CWatcherList {
+public:
+    CWatcherList() = default;
+    ~CWatcherList() { Clear(); }
+    CWatcherList(const CWatcherList&) = delete;
+    CWatcherList& operator=(const CWatcherList&) = delete;
+
+    // Appends unless a live watcher with the same listener, row and column is
+    // there; 1 when appended, 0 for a duplicate (the caller deletes it).
+    int Add(CFieldWatcher* w) {
+        for (CFieldWatcher* x : m_list)
+            if (!x->IsDetached() && x->Matches(w->GetListener(), w->GetRow(), w->GetColumn()))
+                return 0;
+        m_list.push_back(w);
+        ++m_live;
+        return 1;
+    }
+    // Removes and deletes every matching watcher; true when one was removed.
+    bool Remove(const PageListener* listener, unsigned row, unsigned column) {
+        bool removed = false;
+        for (std::size_t i = 0; i < m_list.size(); ++i) {
+            CFieldWatcher* x = m_list[i];
+            if (x->IsDetached() || !x->Matches(listener, row, column)) continue;
+            removed = true;
+            --m_live;
+            if (m_walking) {
+                x->Detach();
+                m_dirty = true;
+            } else {
+                delete x;
+                m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
+        }
+        return removed;
+    }
+    // Removes every watcher of one listener (whatever row and column);
+    // returns how many.
+    int RemoveListener(const PageListener* listener) {
+        int n = 0;
+        for (std::size_t i = 0; i < m_list.size(); ++i) {
+            CFieldWatcher* x = m_list[i];
+            if (x->IsDetached() || x->GetListener() != listener) continue;
+            ++n;
+            --m_live;
+            if (m_walking) {
+                x->Detach();
+                m_dirty = true;
+            } else {
+                delete x;
+                m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
+        }
+        return n;
+    }
+    void Clear() {
+        for (CFieldWatcher* x : m_list) delete x;
+        m_list.clear();
+        m_live = 0;
+    }
+    int GetCount() const { return m_live; }
+    bool IsEmpty() const { return m_live == 0; }
+    bool IsWalking() const { return m_walking > 0; }
+    const CFieldWatcher* Find(const PageListener* listener, unsigned row, unsigned column) const {
+        for (CFieldWatcher* x : m_list)
+            if (!x->IsDetached() && x->Matches(listener, row, column)) return x;
+        return nullptr;
+    }
+
+    // Calls OnFieldValue on every live watcher in order. The list must stay
+    // alive during the walk (owners check IsWalking before freeing it).
+    void Notify(const CString& symbol, int field, int changeFlag, const CString& value) {
+        ++m_walking;
+        const std::size_t n = m_list.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            CFieldWatcher* x = m_list[i];
+            PageListener* l = x->GetListener();
+            if (l && !x->IsDetached())
+                l->OnFieldValue(x->GetRow(), x->GetColumn(), symbol, field, changeFlag, value);
+        }
+        if (--m_walking == 0 && m_dirty) Sweep();
+    }
+    // Calls OnRecord on every live watcher in order (same rules).
+    void NotifyRecord() {
+        ++m_walking;
+        const std::size_t n = m_list.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            CFieldWatcher* x = m_list[i];
+            PageListener* l = x->GetListener();
+            if (l && !x->IsDetached()) l->OnRecord(x->GetRow(), x->GetColumn());
+        }
+        if (--m_walking == 0 && m_dirty) Sweep();
+    }
+
+private:
+    void Sweep() {
+        std::size_t j = 0;
+        for (std::size_t i = 0; i < m_list.size(); ++i) {
+            if (!m_list[i]->IsDetached()) m_list[j++] = m_list[i];
+            else delete m_list[i];
+        }
+        m_list.resize(j);
+        m_dirty = false;
+    }
+
+    std::vector<CFieldWatcher*> m_list;
+    int m_live = 0;
+    int m_walking = 0;
+    bool m_dirty = false;
+};
