@@ -66,3 +66,9 @@ constexpr WORD MAKEWORD(BYTE lo, BYTE hi) { return static_cast<WORD>(lo | (hi <<
 #ifndef MAX_PATH
 #define MAX_PATH 260
 #endif
+
+// Handles of the file and find functions (platform/Files.h).
+using HANDLE = void*;
+#ifndef INVALID_HANDLE_VALUE
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)))
+#endif
