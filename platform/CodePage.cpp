@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -78,5 +79,82 @@ std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n) {
         }
     }
     iconv_close(cd);
+    return out;
+}
+
+std::string WideToUtf8(const wchar_t* s, std::size_t n) {
+    std::string out;
+    if (!s) return out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint32_t c = static_cast<std::uint32_t>(s[i]);
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate
+        if (c > 0x10FFFF) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+namespace {
+// Decodes one sequence at s[i]; returns its length, 0 when invalid.
+std::size_t DecodeUtf8At(const unsigned char* s, std::size_t n, std::size_t i, std::uint32_t& cp) {
+    unsigned char b = s[i];
+    if (b < 0x80) { cp = b; return 1; }
+    std::size_t len;
+    std::uint32_t min;
+    if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1F; min = 0x80; }
+    else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0F; min = 0x800; }
+    else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07; min = 0x10000; }
+    else return 0;
+    if (i + len > n) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        if ((s[i + k] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return len;
+}
+}  // namespace
+
+bool Utf8ToWide(const char* s, std::size_t n, std::wstring& out) {
+    out.clear();
+    if (!s) return true;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t cp;
+        std::size_t len = DecodeUtf8At(u, n, i, cp);
+        if (len == 0) { out.clear(); return false; }
+        out += static_cast<wchar_t>(cp);
+        i += len;
+    }
+    return true;
+}
+
+std::wstring Utf8ToWideLossy(const char* s, std::size_t n) {
+    std::wstring out;
+    if (!s) return out;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t cp;
+        std::size_t len = DecodeUtf8At(u, n, i, cp);
+        if (len == 0) { out += L'\xFFFD'; ++i; continue; }
+        out += static_cast<wchar_t>(cp);
+        i += len;
+    }
     return out;
 }

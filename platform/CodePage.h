@@ -24,3 +24,11 @@ std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n);
 
 inline std::wstring AnsiToWide(const char* s, std::size_t n) { return MultiByteToWide(CP_ACP, s, n); }
 inline std::string WideToAnsi(const wchar_t* s, std::size_t n) { return WideToMultiByte(CP_ACP, s, n); }
+
+// UTF-8 without iconv (paths and the program's own text files).
+std::string WideToUtf8(const wchar_t* s, std::size_t n);
+inline std::string WideToUtf8(const std::wstring& s) { return WideToUtf8(s.data(), s.size()); }
+// Decodes strict UTF-8; false (out cleared) when the bytes are not UTF-8.
+bool Utf8ToWide(const char* s, std::size_t n, std::wstring& out);
+// Decodes UTF-8, invalid bytes becoming U+FFFD.
+std::wstring Utf8ToWideLossy(const char* s, std::size_t n);

@@ -1,0 +1,452 @@
+#include "platform/Files.h"
+
+#include "platform/CodePage.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+std::string ToLowerAscii(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool StatPath(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
+
+// Finds, in folder dir, the entry whose name equals name ignoring ASCII case.
+bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return false;
+    std::string want = ToLowerAscii(name);
+    bool ok = false;
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (ToLowerAscii(n) == want) {
+            // Several matches: take the first in name order, so the choice
+            // does not depend on the directory's order.
+            if (!ok || n < best) best = n;
+            ok = true;
+        }
+    }
+    ::closedir(d);
+    if (ok) found = best;
+    return ok;
+}
+
+std::string JoinNative(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+std::string ExeFolder() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0) return "./";
+    std::string p(buf, static_cast<std::size_t>(n));
+    std::size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string("./") : p.substr(0, slash + 1);
+}
+
+std::atomic<unsigned> g_tempCounter{0};
+
+std::string TempNameBeside(const std::string& native) {
+    return native + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(g_tempCounter++);
+}
+
+bool WriteAllFd(int fd, const char* p, std::size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode) {
+    std::string tmp = TempNameBeside(native);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (fd < 0) return false;
+    bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
+    ok = (::fchmod(fd, static_cast<mode_t>(mode)) == 0) && ok;
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(tmp.c_str(), native.c_str()) == 0) return true;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+struct FindState {
+    std::vector<std::string> names;
+    std::string dir;
+    std::size_t next = 0;
+};
+
+bool FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA data) {
+    std::memset(data, 0, sizeof(*data));
+    struct stat st;
+    std::string full = JoinNative(s.dir, name);
+    if (!StatPath(full, st)) return false;
+    data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    data->ftLastWriteTime = FileTimeFromUnixMs(ms);
+    data->ftCreationTime = data->ftLastWriteTime;
+    data->ftLastAccessTime = FileTimeFromUnixMs(static_cast<std::int64_t>(st.st_atim.tv_sec) * 1000);
+    std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    std::wstring w = Utf8ToWideLossy(name.data(), name.size());
+    std::size_t n = std::min<std::size_t>(w.size(), MAX_PATH - 1);
+    std::wmemcpy(data->cFileName, w.data(), n);
+    data->cFileName[n] = L'\0';
+    return true;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+CString GetAppFolder() {
+    const char* home = std::getenv("KVPDA_HOME");
+    std::string folder = (home && *home) ? std::string(home) : ExeFolder();
+    if (folder.back() != '/') folder += '/';
+    return CString(Utf8ToWideLossy(folder.data(), folder.size()));
+}
+
+CString MakeDataPath(const CString& name) {
+    CString n(name);
+    n.Replace(L'\\', L'/');
+    while (n.GetLength() > 0 && n[0] == L'/') n.Delete(0);
+    return GetAppFolder() + n;
+}
+
+bool IsSafeFileName(const CString& name) {
+    int n = name.GetLength();
+    if (n == 0 || n > 255) return false;
+    if (name == L"." || name == L"..") return false;
+    for (int i = 0; i < n; ++i) {
+        wchar_t c = name[i];
+        if (c == L'\\' || c == L'/' || c == L':' || c < 0x20 || c == 0x7F) return false;
+    }
+    return true;
+}
+
+BOOL SafeDataPath(const CString& outsideName, CString& out) {
+    if (!IsSafeFileName(outsideName)) return FALSE;
+    out = GetAppFolder() + outsideName;
+    return TRUE;
+}
+
+BOOL SafeDataSubPath(const CString& outsideRelPath, CString& out) {
+    CString p(outsideRelPath);
+    p.Replace(L'\\', L'/');
+    if (p.IsEmpty() || p.GetLength() > 1024 || p[0] == L'/') return FALSE;
+    int start = 0;
+    while (start <= p.GetLength()) {
+        int slash = p.Find(L'/', start);
+        int end = slash < 0 ? p.GetLength() : slash;
+        if (!IsSafeFileName(p.Mid(start, end - start))) return FALSE;
+        if (slash < 0) break;
+        start = slash + 1;
+    }
+    out = GetAppFolder() + p;
+    return TRUE;
+}
+
+std::string NativePath(const CString& path) {
+    CString p(path);
+    p.Replace(L'\\', L'/');
+    return WideToUtf8(p.str());
+}
+
+std::string ResolvePath(const CString& path) {
+    std::string native = NativePath(path);
+    struct stat st;
+    if (native.empty() || StatPath(native, st)) return native;
+    // Walk the names from the root, taking each one as it is when it exists
+    // and else the entry that matches it without regard to case.
+    std::string built = native[0] == '/' ? "/" : "";
+    std::size_t pos = native[0] == '/' ? 1 : 0;
+    while (pos <= native.size()) {
+        std::size_t slash = native.find('/', pos);
+        std::string part = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        if (!part.empty()) {
+            std::string candidate = JoinNative(built, part);
+            if (!StatPath(candidate, st)) {
+                std::string found;
+                if (!FindNoCase(built, part, found)) return native;
+                candidate = JoinNative(built, found);
+            }
+            built = candidate;
+        }
+        if (slash == std::string::npos) break;
+        pos = slash + 1;
+    }
+    if (!native.empty() && native.back() == '/' && (built.empty() || built.back() != '/')) built += '/';
+    return built;
+}
+
+// ---------------------------------------------------------------------------
+bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes) {
+    out.clear();
+    std::string native = ResolvePath(path);
+    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buf[16384];
+    bool ok = true;
+    for (;;) {
+        ssize_t r = ::read(fd, buf, sizeof(buf));
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        if (r == 0) break;
+        if (out.size() + static_cast<std::size_t>(r) > maxBytes) {
+            ok = false;
+            break;
+        }
+        out.append(buf, static_cast<std::size_t>(r));
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode) {
+    return WriteAtomicNative(ResolvePath(path), bytes, mode);
+}
+
+CString DecodeTextBytes(const std::string& bytes) {
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        std::wstring w;
+        w.reserve((n - 2) / 2);
+        for (std::size_t i = 2; i + 1 < n; i += 2) {
+            std::uint32_t u = b[i] | (b[i + 1] << 8);
+            if (u >= 0xD800 && u <= 0xDBFF && i + 3 < n) {
+                std::uint32_t lo = b[i + 2] | (b[i + 3] << 8);
+                if (lo >= 0xDC00 && lo <= 0xDFFF) {
+                    w += static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            w += (u >= 0xD800 && u <= 0xDFFF) ? L'\xFFFD' : static_cast<wchar_t>(u);
+        }
+        return CString(std::move(w));
+    }
+    std::size_t skip = (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
+    std::wstring w;
+    if (Utf8ToWide(bytes.data() + skip, n - skip, w)) return CString(std::move(w));
+    return CString(MultiByteToWide(CP_ACP, bytes.data(), n));
+}
+
+bool ReadTextFile(const CString& path, CString& out) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    out = DecodeTextBytes(bytes);
+    return true;
+}
+
+bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
+    lines.clear();
+    CString text;
+    if (!ReadTextFile(path, text)) return false;
+    const std::wstring& s = text.str();
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t nl = s.find(L'\n', pos);
+        std::size_t end = nl == std::wstring::npos ? s.size() : nl;
+        std::size_t stop = (end > pos && s[end - 1] == L'\r') ? end - 1 : end;
+        lines.emplace_back(s.substr(pos, stop - pos));
+        if (nl == std::wstring::npos) break;
+        pos = nl + 1;
+    }
+    return true;
+}
+
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode) {
+    return WriteFileAtomic(path, WideToUtf8(text.str()), mode);
+}
+
+bool PutWideText(FILE* f, const CString& text) {
+    if (!f) return false;
+    std::string bytes = WideToUtf8(text.str());
+    return std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+}
+
+// ---------------------------------------------------------------------------
+FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
+    if (!path || !mode) return nullptr;
+    std::string m;
+    for (const wchar_t* p = mode; *p && *p != L','; ++p) {
+        if (*p == L'r' || *p == L'w' || *p == L'a' || *p == L'+' || *p == L'b') m += static_cast<char>(*p);
+    }
+    if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
+    if (m.find('b') == std::string::npos) m += 'b';
+    std::string native = ResolvePath(CString(path));
+    return std::fopen(native.c_str(), m.c_str());
+}
+
+BOOL DeleteFile(LPCTSTR path) {
+    if (!path) return FALSE;
+    std::string native = ResolvePath(path);
+    struct stat st;
+    if (!StatPath(native, st) || S_ISDIR(st.st_mode)) return FALSE;
+    return ::unlink(native.c_str()) == 0;
+}
+
+BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
+    if (!src || !dst) return FALSE;
+    std::string dstNative = ResolvePath(dst);
+    struct stat st;
+    if (bFailIfExists && StatPath(dstNative, st)) return FALSE;
+    std::string bytes;
+    if (!ReadFileBytes(src, bytes, static_cast<std::size_t>(1) << 31)) return FALSE;
+    struct stat sst;
+    unsigned mode = StatPath(ResolvePath(src), sst) ? (sst.st_mode & 0777) : 0644;
+    return WriteAtomicNative(dstNative, bytes, mode);
+}
+
+BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {
+    if (!src || !dst) return FALSE;
+    std::string s = ResolvePath(src);
+    std::string d = ResolvePath(dst);
+    struct stat st;
+    if (!StatPath(s, st) || StatPath(d, st)) return FALSE;
+    return ::rename(s.c_str(), d.c_str()) == 0;
+}
+
+BOOL MoveFileEx(LPCTSTR src, LPCTSTR dst, DWORD flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFile(src, dst);
+    if (!src || !dst) return FALSE;
+    std::string s = ResolvePath(src);
+    std::string d = ResolvePath(dst);
+    struct stat st;
+    if (!StatPath(s, st)) return FALSE;
+    return ::rename(s.c_str(), d.c_str()) == 0;
+}
+
+BOOL CreateDirectory(LPCTSTR path, void*) {
+    if (!path) return FALSE;
+    std::string native = NativePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    return ::mkdir(native.c_str(), 0755) == 0;
+}
+
+BOOL RemoveDirectory(LPCTSTR path) {
+    if (!path) return FALSE;
+    return ::rmdir(ResolvePath(path).c_str()) == 0;
+}
+
+DWORD GetFileAttributes(LPCTSTR path) {
+    if (!path) return INVALID_FILE_ATTRIBUTES;
+    struct stat st;
+    if (!StatPath(ResolvePath(path), st)) return INVALID_FILE_ATTRIBUTES;
+    DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+    if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
+    return a;
+}
+
+bool FileExists(const CString& path) {
+    struct stat st;
+    return StatPath(ResolvePath(path), st) && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const CString& path) {
+    struct stat st;
+    return StatPath(ResolvePath(path), st) && S_ISDIR(st.st_mode);
+}
+
+LONGLONG GetFileSizeByName(const CString& path) {
+    struct stat st;
+    if (!StatPath(ResolvePath(path), st) || S_ISDIR(st.st_mode)) return -1;
+    return static_cast<LONGLONG>(st.st_size);
+}
+
+BOOL GetFileModTime(const CString& path, FILETIME& ft) {
+    struct stat st;
+    if (!StatPath(ResolvePath(path), st)) return FALSE;
+    ft = FileTimeFromUnixMs(static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+    return TRUE;
+}
+
+BOOL SetFileModTime(const CString& path, const FILETIME& ft) {
+    std::int64_t ms = UnixMsFromFileTime(ft);
+    struct timespec ts[2];
+    ts[0].tv_sec = static_cast<time_t>(ms / 1000);
+    ts[0].tv_nsec = static_cast<long>((ms % 1000) * 1000000);
+    if (ts[0].tv_nsec < 0) {
+        ts[0].tv_sec -= 1;
+        ts[0].tv_nsec += 1000000000L;
+    }
+    ts[1] = ts[0];
+    return ::utimensat(AT_FDCWD, ResolvePath(path).c_str(), ts, 0) == 0;
+}
+
+std::int64_t GetFileModSeconds(const CString& path) {
+    struct stat st;
+    if (!StatPath(ResolvePath(path), st)) return -1;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec);
+}
+
+HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATA data) {
+    if (!pattern || !data) return INVALID_HANDLE_VALUE;
+    std::string native = NativePath(pattern);
+    std::size_t slash = native.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+    std::string wild = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (wild == "*.*") wild = "*";
+    dir = ResolvePath(CString(Utf8ToWideLossy(dir.data(), dir.size())));
+    auto state = std::make_unique<FindState>();
+    state->dir = dir;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return INVALID_HANDLE_VALUE;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        if (::fnmatch(wild.c_str(), n.c_str(), FNM_CASEFOLD) == 0) state->names.push_back(n);
+    }
+    ::closedir(d);
+    std::sort(state->names.begin(), state->names.end());
+    while (state->next < state->names.size()) {
+        if (FillFindData(*state, state->names[state->next++], data)) return static_cast<HANDLE>(state.release());
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data) {
+    if (!h || h == INVALID_HANDLE_VALUE || !data) return FALSE;
+    FindState* s = static_cast<FindState*>(h);
+    while (s->next < s->names.size()) {
+        if (FillFindData(*s, s->names[s->next++], data)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL FindClose(HANDLE h) {
+    if (!h || h == INVALID_HANDLE_VALUE) return FALSE;
+    delete static_cast<FindState*>(h);
+    return TRUE;
+}

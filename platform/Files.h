@@ -1,0 +1,112 @@
+// The data folder and file operations with the OS names.
+//
+// Paths are wide text with "\" or "/" between names; "\" is mapped to "/"
+// and the path is handed to the system as UTF-8. The device's file system
+// ignored case, so opening an existing file finds it whatever the case of
+// its name ("KVSymbols.Menu" and "kvsymbols.menu" are one file).
+//
+// A name that came from outside (the server, the user, a file) must go
+// through SafeDataPath (or SafeDataSubPath) before it becomes a path: no
+// "..", no absolute path, no separator where one name is expected. Names
+// the program itself chooses go through MakeDataPath.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/Time.h"
+#include "platform/Types.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// ---------------------------------------------------------------------------
+// The data folder
+// The folder of the executable, or KVPDA_HOME when set; ends with "/".
+CString GetAppFolder();
+// The data folder joined with a name the program chose ("kvppc\Main.rk").
+CString MakeDataPath(const CString& name);
+// True when name is one plain file name: not empty, no "\" or "/", not "."
+// or "..", no ":" (drive), no control characters, at most 255 characters.
+bool IsSafeFileName(const CString& name);
+// The data path of a single outside name; false (out untouched) when the
+// name is not a safe file name.
+BOOL SafeDataPath(const CString& outsideName, CString& out);
+// The same for a relative path of safe names ("Company\E0005"); no empty
+// component, no "." or "..", not absolute.
+BOOL SafeDataSubPath(const CString& outsideRelPath, CString& out);
+
+// The system form of a path: "\" to "/", UTF-8.
+std::string NativePath(const CString& path);
+// The system form of an existing file, found whatever the case of its
+// names; when nothing matches, the mapped path as given.
+std::string ResolvePath(const CString& path);
+
+// ---------------------------------------------------------------------------
+// Whole-file helpers
+// Reads a whole file's bytes (at most maxBytes); false when it cannot be read.
+bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes = 64u << 20);
+// Writes bytes to a temporary beside path and renames it over path, so a
+// failed write leaves the old file whole. mode: the new file's permissions.
+bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode = 0644);
+// Wide text from file bytes: UTF-16LE with its byte-order mark, else UTF-8
+// (a UTF-8 mark is skipped), else the ANSI code page.
+CString DecodeTextBytes(const std::string& bytes);
+bool ReadTextFile(const CString& path, CString& out);
+// The lines of a text file, line ends ("\n", "\r\n") removed.
+bool ReadTextLines(const CString& path, std::vector<CString>& lines);
+// Writes wide text as UTF-8 (atomically).
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644);
+// Appends wide text as UTF-8 to an open file.
+bool PutWideText(FILE* f, const CString& text);
+
+// ---------------------------------------------------------------------------
+// The OS names
+// fopen with a wide path and mode ("t", "b" and ",ccs=" are accepted and
+// ignored: files are bytes). Existing files are found whatever their case.
+FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
+
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x01;
+
+BOOL DeleteFile(LPCTSTR path);
+// Copies through a temporary, so dst is whole or untouched.
+BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
+// Fails when dst exists, as the OS did.
+BOOL MoveFile(LPCTSTR src, LPCTSTR dst);
+// MOVEFILE_REPLACE_EXISTING renames over dst.
+BOOL MoveFileEx(LPCTSTR src, LPCTSTR dst, DWORD flags);
+BOOL CreateDirectory(LPCTSTR path, void* securityAttributes = nullptr);
+BOOL RemoveDirectory(LPCTSTR path);
+DWORD GetFileAttributes(LPCTSTR path);
+bool FileExists(const CString& path);
+bool DirectoryExists(const CString& path);
+// Size in bytes, -1 when the file is missing.
+LONGLONG GetFileSizeByName(const CString& path);
+// Modification time of a file (UTC).
+BOOL GetFileModTime(const CString& path, FILETIME& ft);
+// Sets access and modification time of a file.
+BOOL SetFileModTime(const CString& path, const FILETIME& ft);
+// Modification time as seconds since 1970, -1 when missing.
+std::int64_t GetFileModSeconds(const CString& path);
+
+struct WIN32_FIND_DATA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    WCHAR cFileName[MAX_PATH];
+};
+using WIN32_FIND_DATAW = WIN32_FIND_DATA;
+using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
+
+// Lists the entries of a folder matching a pattern ("folder\*.fpg"); the
+// wildcard ignores case. Entries come in name order, "." and ".." never.
+HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATA data);
+BOOL FindNextFile(HANDLE h, LPWIN32_FIND_DATA data);
+BOOL FindClose(HANDLE h);

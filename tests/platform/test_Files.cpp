@@ -1,0 +1,142 @@
+#include "platform/Files.h"
+
+#include "platform/CodePage.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+TEST(FilesTest, AppFolderFollowsKvpdaHomeWithTrailingSlash) {
+    TempHome home;
+    EXPECT_EQ(GetAppFolder(), home.wpath());
+    EXPECT_EQ(MakeDataPath(L"kvppc\\Main.rk"), home.wpath() + L"kvppc/Main.rk");
+}
+
+TEST(FilesTest, OutsideNamesAreCheckedBeforeTheyBecomePaths) {
+    TempHome home;
+    struct Case {
+        const wchar_t* name;
+        bool single;
+        bool sub;
+    };
+    const Case cases[] = {
+        {L"KVSymbols.Menu", true, true},
+        {L"QUOTE.FPG", true, true},
+        {L"..", false, false},
+        {L".", false, false},
+        {L"", false, false},
+        {L"../etc/passwd", false, false},
+        {L"..\\x", false, false},
+        {L"/etc/passwd", false, false},
+        {L"\\x", false, false},
+        {L"C:x", false, false},
+        {L"Company\\E0005", false, true},
+        {L"Company/E0005", false, true},
+        {L"Company\\..\\..\\x", false, false},
+        {L"Company\\\\x", false, false},
+        {L"Company\\", false, false},
+        {L"bad\nname", false, false},
+        {L"名稱.txt", true, true},
+    };
+    for (const Case& c : cases) {
+        CString out = L"untouched";
+        EXPECT_EQ(SafeDataPath(c.name, out) != 0, c.single) << CString(c.name).GetString();
+        if (!c.single) EXPECT_EQ(out, L"untouched");
+        else EXPECT_EQ(out, home.wpath() + c.name);
+        CString sub;
+        EXPECT_EQ(SafeDataSubPath(c.name, sub) != 0, c.sub) << CString(c.name).GetString();
+    }
+}
+
+TEST(FilesTest, ExistingFilesOpenWhateverTheCaseOfTheirNames) {
+    TempHome home;
+    home.Write("KVSymbols.Menu", "menu");
+    home.Write("Company/E0005", "co");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(MakeDataPath(L"kvsymbols.menu"), bytes));
+    EXPECT_EQ(bytes, "menu");
+    ASSERT_TRUE(ReadFileBytes(MakeDataPath(L"COMPANY\\e0005"), bytes));
+    EXPECT_EQ(bytes, "co");
+    // Writing through another case replaces the one file, not a second one.
+    FILE* f = _wfopen(MakeDataPath(L"KVSYMBOLS.MENU"), L"wt");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(home.Read("KVSymbols.Menu"), "new");
+    EXPECT_FALSE(home.Exists("KVSYMBOLS.MENU"));
+    EXPECT_FALSE(ReadFileBytes(MakeDataPath(L"missing"), bytes));
+}
+
+TEST(FilesTest, TextFilesDecodeUtf16ThenUtf8ThenTheAnsiCodePage) {
+    TempHome home;
+    home.Write("u16.txt", std::string("\xFF\xFE\x2D\x4E\x0A\x00", 6));  // U+4E2D, LF
+    home.Write("u8.txt", "\xEF\xBB\xBF\xE4\xB8\xAD\r\nx");             // mark, U+4E2D, CRLF
+    home.Write("big5.txt", "\xA4\xA4");                                  // U+4E2D in Big5
+    SetACP(CP_BIG5);
+    CString t;
+    ASSERT_TRUE(ReadTextFile(MakeDataPath(L"u16.txt"), t));
+    EXPECT_EQ(t, L"\x4E2D\n");
+    std::vector<CString> lines;
+    ASSERT_TRUE(ReadTextLines(MakeDataPath(L"u8.txt"), lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], L"\x4E2D");
+    EXPECT_EQ(lines[1], L"x");
+    ASSERT_TRUE(ReadTextFile(MakeDataPath(L"big5.txt"), t));
+    EXPECT_EQ(t, L"\x4E2D");
+    ASSERT_TRUE(WriteTextFile(MakeDataPath(L"out.txt"), L"\x4E2D\n"));
+    EXPECT_EQ(home.Read("out.txt"), "\xE4\xB8\xAD\n");
+}
+
+TEST(FilesTest, AtomicWriteSetsModeAndKeepsTheOldFileWhenItCannotWrite) {
+    TempHome home;
+    ASSERT_TRUE(WriteFileAtomic(MakeDataPath(L"secret"), "abc", 0600));
+    struct stat st;
+    ASSERT_EQ(::stat((home.path() + "secret").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // A missing folder: the write fails and leaves nothing behind.
+    EXPECT_FALSE(WriteFileAtomic(MakeDataPath(L"nofolder\\x"), "abc"));
+    EXPECT_EQ(home.Read("secret"), "abc");
+}
+
+TEST(FilesTest, CopyMoveDeleteSizeAndTime) {
+    TempHome home;
+    home.Write("a.txt", "12345");
+    EXPECT_EQ(GetFileSizeByName(MakeDataPath(L"A.TXT")), 5);
+    EXPECT_EQ(GetFileSizeByName(MakeDataPath(L"none")), -1);
+    EXPECT_TRUE(CopyFile(MakeDataPath(L"a.txt"), MakeDataPath(L"b.txt"), TRUE));
+    EXPECT_FALSE(CopyFile(MakeDataPath(L"a.txt"), MakeDataPath(L"b.txt"), TRUE));
+    EXPECT_FALSE(MoveFile(MakeDataPath(L"a.txt"), MakeDataPath(L"b.txt")));
+    home.Write("c.txt", "xyz");
+    EXPECT_TRUE(MoveFileEx(MakeDataPath(L"c.txt"), MakeDataPath(L"b.txt"), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(home.Read("b.txt"), "xyz");
+    EXPECT_FALSE(home.Exists("c.txt"));
+    FILETIME ft = FileTimeFromUnixMs(1700000000000LL);
+    ASSERT_TRUE(SetFileModTime(MakeDataPath(L"b.txt"), ft));
+    EXPECT_EQ(GetFileModSeconds(MakeDataPath(L"b.txt")), 1700000000);
+    FILETIME back;
+    ASSERT_TRUE(GetFileModTime(MakeDataPath(L"b.txt"), back));
+    EXPECT_EQ(CompareFileTime(&back, &ft), 0);
+    EXPECT_TRUE(DeleteFile(MakeDataPath(L"B.TXT")));
+    EXPECT_FALSE(DeleteFile(MakeDataPath(L"b.txt")));
+    EXPECT_TRUE(CreateDirectory(MakeDataPath(L"kvppc")));
+    EXPECT_EQ(GetFileAttributes(MakeDataPath(L"kvppc")) & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes(MakeDataPath(L"none")), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FilesTest, FindFilesMatchesThePatternWithoutRegardToCase) {
+    TempHome home;
+    home.Write("QUOTE.FPG", "q");
+    home.Write("b.fpg", "bb");
+    home.Write("c.txt", "c");
+    WIN32_FIND_DATA fd;
+    HANDLE h = FindFirstFile(MakeDataPath(L"*.fpg"), &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::vector<CString> names;
+    do {
+        names.push_back(fd.cFileName);
+    } while (FindNextFile(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(names, (std::vector<CString>{L"QUOTE.FPG", L"b.fpg"}));
+    EXPECT_EQ(FindFirstFile(MakeDataPath(L"*.none"), &fd), INVALID_HANDLE_VALUE);
+}
