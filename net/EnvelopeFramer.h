@@ -1,0 +1,66 @@
+// Turns the port's byte stream into whole messages and back. Every message
+// travels as SOH, a four-digit sequence number, a two-character tag (base
+// 95), the text, a two-digit hex checksum and EOT CR. "GDT", "DFT" and "DDT"
+// carry a three-digit payload length, so their payload may hold EOT CR.
+#pragma once
+
+#include "platform/Types.h"
+
+class COXLSockPort;
+
+class CEnvelopeFramer {
+public:
+    enum { FRAME_NONE = 0, FRAME_GOOD = 1, FRAME_CHECKSUM = 2, FRAME_SEQUENCE = 3, FRAME_ENVELOPE = 4 };
+    static constexpr int kBufferSize = 10240;
+
+    explicit CEnvelopeFramer(COXLSockPort* port) : m_pPort(port) {}
+    virtual ~CEnvelopeFramer() = default;
+    CEnvelopeFramer(const CEnvelopeFramer&) = delete;
+    CEnvelopeFramer& operator=(const CEnvelopeFramer&) = delete;
+
+    int ReadFrame();
+    // Copies the text of the complete frame and a NUL; the text may be binary,
+    // so its length is GetFrameLength() - 7.
+    int TakeFrame(char* buffer);
+    int GetFrameLength() const { return m_bComplete ? m_nLength : 0; }
+    // Text of the complete frame in place (valid until the next ReadFrame/TakeFrame).
+    const char* PeekText() const { return m_bComplete ? reinterpret_cast<const char*>(m_buffer + 7) : nullptr; }
+    void DropFrame();
+
+    int WriteFrame(WORD tag, const char* text, int length);
+    int WriteText(const char* text);
+    void ResetSequence(int receive, int send);
+
+    WORD GetReceivedTag() const { return m_wReceivedTag; }
+    int GetSendSpace() const;
+    int GetWaitingBytes() const;
+    void Flush();
+
+    DWORD GetFramesSent() const { return m_dwSent; }
+    DWORD GetFramesReceived() const { return m_dwReceived; }
+    int GetExpectedSequence() const { return m_nExpected; }
+    int GetSendSequence() const { return m_nSendSequence; }
+    COXLSockPort* GetPort() const { return m_pPort; }
+
+    // Frames a text into `out` (room >= length + 11); returns the frame length.
+    static int BuildFrame(BYTE* out, int sequence, WORD tag, const char* text, int length);
+    static BYTE Checksum(const BYTE* bytes, int n);
+
+    // Feeds one byte to the assembler; returns a FRAME_ result (FRAME_NONE
+    // while incomplete). ReadFrame calls it for each byte the port gives.
+    int PushByte(BYTE b);
+
+private:
+    int Finish();
+
+    DWORD m_dwSent = 0;
+    DWORD m_dwReceived = 0;
+    COXLSockPort* m_pPort;
+    WORD m_wReceivedTag = 0;
+    int m_nExpected = 0;
+    int m_nSendSequence = 0;
+    int m_nLength = 0;
+    int m_bComplete = 0;
+    int m_nExpectedLength = 0;
+    BYTE m_buffer[kBufferSize];
+};

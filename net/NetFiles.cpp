@@ -1,0 +1,85 @@
+#include "net/NetFiles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+namespace NetFiles {
+
+std::string DataFolder() {
+    if (const char* home = std::getenv("KVPDA_HOME"); home && *home) {
+        std::string s = home;
+        while (s.size() > 1 && s.back() == '/') s.pop_back();
+        return s;
+    }
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = '\0';
+    std::string s = buf;
+    auto slash = s.rfind('/');
+    return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+}
+
+std::string DataPath(const std::string& name) {
+    std::string n = name;
+    std::replace(n.begin(), n.end(), '\\', '/');
+    return DataFolder() + "/" + n;
+}
+
+bool IsPlainName(const std::string& name) {
+    if (name.empty() || name.size() > 99 || name == "." || name == "..") return false;
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+    return true;
+}
+
+std::string BaseName(const std::string& name) {
+    auto p = name.find_last_of("\\/");
+    return p == std::string::npos ? name : name.substr(p + 1);
+}
+
+std::string Lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::int64_t Size(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::int64_t ModifiedTime(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return static_cast<std::int64_t>(st.st_mtime);
+}
+
+bool SetTimes(const std::string& path, std::int64_t seconds) {
+    struct timeval tv[2];
+    tv[0].tv_sec = tv[1].tv_sec = static_cast<time_t>(seconds);
+    tv[0].tv_usec = tv[1].tv_usec = 0;
+    return ::utimes(path.c_str(), tv) == 0;
+}
+
+bool Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+
+bool RenameOver(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+
+}  // namespace NetFiles
