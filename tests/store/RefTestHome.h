@@ -1,0 +1,48 @@
+// A data folder of its own for one test: a fresh temporary folder named by
+// KVPDA_HOME, removed with everything in it at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+class RefTestHome {
+public:
+    RefTestHome() {
+        char tmpl[] = "/tmp/kvpda-storeref-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        EXPECT_NE(d, nullptr);
+        m_dir = d ? d : "/tmp";
+        setenv("KVPDA_HOME", m_dir.c_str(), 1);
+    }
+    ~RefTestHome() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    RefTestHome(const RefTestHome&) = delete;
+    RefTestHome& operator=(const RefTestHome&) = delete;
+
+    std::string Path(const std::string& name) const { return m_dir + "/" + name; }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream f(Path(name), std::ios::binary | std::ios::trunc);
+        f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream f(Path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+    void SetModifiedTime(const std::string& name, std::int64_t secondsSince1970) const {
+        using namespace std::chrono;
+        auto sys = system_clock::time_point(seconds(secondsSince1970));
+        std::filesystem::last_write_time(Path(name), std::filesystem::file_time_type::clock::now() +
+                                                         (sys - system_clock::now()));
+    }
+    const std::string& Dir() const { return m_dir; }
+
+private:
+    std::string m_dir;
+};
