@@ -1,5 +1,7 @@
 #include "net/NetFiles.h"
 
+#include "platform/Files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -13,24 +15,15 @@
 namespace NetFiles {
 
 std::string DataFolder() {
-    if (const char* home = std::getenv("KVPDA_HOME"); home && *home) {
-        std::string s = home;
-        while (s.size() > 1 && s.back() == '/') s.pop_back();
-        return s;
-    }
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return ".";
-    buf[n] = '\0';
-    std::string s = buf;
-    auto slash = s.rfind('/');
-    return slash == std::string::npos ? std::string(".") : s.substr(0, slash);
+    std::string s = NativePath(GetAppFolder());
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
 
 std::string DataPath(const std::string& name) {
-    std::string n = name;
-    std::replace(n.begin(), n.end(), '\\', '/');
-    return DataFolder() + "/" + n;
+    // Case-insensitive, as the device's file system: an existing file is
+    // found whatever the case of its name.
+    return ResolvePath(MakeDataPath(CString(name.c_str())));
 }
 
 bool IsPlainName(const std::string& name) {
@@ -41,7 +34,7 @@ bool IsPlainName(const std::string& name) {
 }
 
 std::string BaseName(const std::string& name) {
-    auto p = name.find_last_of("\\/");
+    auto p = name.rfind('\\');
     return p == std::string::npos ? name : name.substr(p + 1);
 }
 

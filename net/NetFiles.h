@@ -14,7 +14,7 @@ std::string DataPath(const std::string& name);
 // A plain base name: non-empty, at most 99 bytes, printable, no "/" or "\",
 // not "." or "..".
 bool IsPlainName(const std::string& name);
-// The part after the last backslash (or slash).
+// The part after the last backslash (a slash stays, so IsPlainName refuses it).
 std::string BaseName(const std::string& name);
 std::string Lower(std::string s);
 bool Exists(const std::string& path);

@@ -36,6 +36,7 @@ public:
     static BYTE TypeOfText(const char* text, int length, bool* knownClass);
 
     void SetOwnsFramer(int owns) { m_bOwnsFramer = owns; }
+    CEnvelopeFramer* GetFramer() const { return m_pFramer; }
 
     DWORD GetChecksumErrors() const { return m_dwChecksumErrors; }
     DWORD GetEnvelopeErrors() const { return m_dwEnvelopeErrors; }

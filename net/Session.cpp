@@ -1,0 +1,479 @@
+#include "net/Session.h"
+
+#include "net/EnvelopeFramer.h"
+#include "net/NetFiles.h"
+#include "net/WireCodec.h"
+#include "platform/Time.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Seven reference files queried at every logon, in this order.
+const char* const kLogonFiles[] = {"Broker_C.Txt",      "Broker_E.Txt",      "TimeTable.conf", "newsgroupname.txt",
+                                   "kvsymbols.menu",    "MonitorDBItem.cfg", "kvppc\\Main.rk"};
+
+int FlagOf(char c) {
+    switch (c) {
+    case 'L': return 0;
+    case 'R': return 1;
+    case 'U': return 2;
+    default: return -1;
+    }
+}
+
+bool IEquals(const std::string& a, const char* b) { return NetFiles::Lower(a) == NetFiles::Lower(b); }
+
+std::string WithCrLf(const char* text, std::size_t n) {
+    std::string out;
+    out.reserve(n + n / 16);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+        out += text[i];
+    }
+    return out;
+}
+
+// Shown names from the server: printable ASCII only.
+CString Printable(const std::string& s) {
+    std::string t;
+    for (unsigned char c : s.substr(0, 60)) t += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
+    return CString(t.c_str());
+}
+
+}  // namespace
+
+CSession::CSession(WORD tag, CWireCodec* codec, ISessionSink* sink) : CSessionBase(tag, codec), m_pSink(sink) {}
+
+CSession::~CSession() {
+    for (auto& [transfer, d] : m_downloads)
+        if (d.file) std::fclose(d.file);
+    m_downloads.clear();
+    m_waiting.clear();
+    m_inTransfer.clear();
+}
+
+void CSession::Status(const CString& text) {
+    if (m_pSink) m_pSink->SetStatusText(text);
+}
+
+bool CSession::IsWatchExpired() const {
+    return m_watchMs >= 0 && ProgramClock::MonotonicMs() - m_watchMs > kWatchMs;
+}
+
+void CSession::Poll() {
+    if (m_nDepth > 0) return;  // a dialog opened inside dispatch lets the tick run again
+    ++m_nDepth;
+    CheckTransferIdle();
+    if (!m_waiting.empty() && m_inTransfer.empty()) StartBatch();
+    --m_nDepth;
+    DispatchReplies();
+}
+
+void CSession::StartBatch() {
+    int moved = 0;
+    while (!m_waiting.empty() && moved < 10) {
+        const std::string name = m_waiting.front();
+        // A name moves only when its request went out; otherwise it stays
+        // first in line for the next poll.
+        if (!SendDownloadRequest(name.c_str(), 0)) break;
+        m_waiting.erase(m_waiting.begin());
+        m_inTransfer.push_back(name);
+        ++moved;
+    }
+    if (moved) m_lastTransferMs = ProgramClock::MonotonicMs();
+}
+
+void CSession::CheckTransferIdle() {
+    if (m_inTransfer.empty() || m_lastTransferMs < 0) return;
+    if (ProgramClock::MonotonicMs() - m_lastTransferMs <= kTransferIdleMs) return;
+    // The server has not answered for a minute: give the batch up so that
+    // the next one can start (the names are asked again at the next logon).
+    for (auto& [transfer, d] : m_downloads)
+        if (d.file) std::fclose(d.file);
+    m_downloads.clear();
+    for (const auto& name : m_inTransfer) {
+        std::string base = NetFiles::Lower(NetFiles::BaseName(name));
+        m_waitingTimes.erase(base);
+        m_files.erase(base);
+    }
+    m_inTransfer.clear();
+    m_lastTransferMs = -1;
+    Status(CString(L"Download timed out"));
+}
+
+void CSession::DispatchReplies() {
+    if (m_nDepth > 0) return;
+    ++m_nDepth;
+    m_bStop = false;
+    for (int i = 0; i < kMaxRecordsPerPoll && !m_bStop; ++i) {
+        if (!GetReply(m_dispatch)) break;
+        Dispatch(m_dispatch);
+    }
+    --m_nDepth;
+}
+
+void CSession::Dispatch(const CWireRecord& r) {
+    ISessionSink* sink = m_pSink;
+    switch (r.type) {
+    case WT_DUP_T:
+        OnServerTime(r.Body<WireDupT>());
+        break;
+    case WT_DUP_I: {
+        const auto& b = r.Body<WireDupI>();
+        int flag = FlagOf(b.flag);
+        if (flag >= 0 && sink) sink->OnFieldValueByKey(b.symbol, b.code, b.value, flag);
+        break;
+    }
+    case WT_DUP_i: {
+        const auto& b = r.Body<WireDupi>();
+        int flag = FlagOf(b.flag);
+        if (flag >= 0 && sink) sink->OnFieldValueBySlot(b.id, b.value, flag);
+        break;
+    }
+    case WT_DQRM: {
+        const auto& b = r.Body<WireDQRM>();
+        if (sink) sink->OnNewsStory(b.lang, WithCrLf(b.text, std::strlen(b.text)));
+        break;
+    }
+    case WT_DQRH:
+        if (sink) sink->OnSeriesReply(r.Body<WireDQRH>().text, r.GetTag());
+        break;
+    case WT_DQRN: {
+        const auto& b = r.Body<WireDQRN>();
+        Status(CString(b.text));
+        if (std::strstr(b.text, "double") && sink) sink->SetAutoReconnect(FALSE);
+        break;
+    }
+    case WT_HHI:
+        OnHello(r);
+        break;
+    case WT_HKK:
+        OnStatusReply(r.Body<WireHKK>(), r.GetTag());
+        break;
+    case WT_DFV:
+        OnFileInfo(r.Body<WireDFV>());
+        break;
+    case WT_BOD:
+        OnBeginDownload(r.Body<WireBOD>());
+        break;
+    case WT_DDT:
+        OnDownloadData(r.Body<WireDDT>());
+        break;
+    case WT_EOD:
+        OnEndDownload(r.Body<WireEOD>());
+        break;
+    case WT_DQRF:
+        if (sink) sink->OnSecurityRecord(r.Body<WireDQRF>(), r.GetTag());
+        break;
+    case WT_DQRR:
+        if (sink) sink->OnNewsList(r.Body<WireNews>());
+        break;
+    case WT_DUP_N: {
+        WireNews entry = r.Body<WireNews>();
+        entry.endFlag = 'Y';
+        if (sink) sink->OnNewsItem(entry);
+        break;
+    }
+    case WT_DQRC:
+        OnCompanyInfo(r.Body<WireDQRC>());
+        break;
+    case WT_DQRE: {
+        const auto& b = r.Body<WireNews>();
+        CTime t(static_cast<std::int64_t>(b.time));
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d/%02d/%02d ", t.GetYear() % 100, t.GetMonth(), t.GetDay());
+        if (sink) sink->OnNewsSearchResult(b, date);
+        break;
+    }
+    default:
+        break;  // no handler: dropped
+    }
+}
+
+void CSession::OnHello(const CWireRecord& r) {
+    if (m_pSink) m_pSink->OnHello(r.body, static_cast<int>(std::min<std::size_t>(373, sizeof(WireHHI))));
+    char language = (m_pSink && m_pSink->GetLanguage() == 1) ? 'E' : 'C';
+    std::string platform = m_pSink ? m_pSink->GetPlatformText() : std::string();
+    if (platform.size() > 19) platform.resize(19);
+    SendIdentification(" ", 0, "40000000", "KVPDA-P", "090507v3.1", language, platform.c_str());
+    m_watchMs = ProgramClock::MonotonicMs();
+    for (const char* name : kLogonFiles) SendFileQuery(name);
+    if (m_pSink) m_pSink->OnLogonSuccess();
+}
+
+void CSession::OnStatusReply(const WireHKK& b, WORD tag) {
+    CString text(b.text);
+    switch (b.code) {
+    case 'A':
+    {
+        CString msg;
+        msg.Format(L"access denied [%-40.40s]", text);
+        Status(msg);
+    }
+        return;
+    case 'E':
+        return;
+    case 'S':
+    case 'N':
+        if (tag >= 300 && tag <= 599 && m_pSink) m_pSink->OnSecurityRefused(tag, b.code == 'S' ? 1 : 2);
+        return;
+    case 'K':
+    case 'Q':
+        if (m_pCodec && m_pCodec->GetFramer()) m_pCodec->GetFramer()->ResetSequence(0, 0);
+        break;
+    default:
+        break;
+    }
+    CString msg;
+    msg.Format(L"%c [%-40.40s]", static_cast<wchar_t>(static_cast<unsigned char>(b.code)), text);
+    Status(msg);
+}
+
+void CSession::OnServerTime(const WireDupT& b) {
+    auto num = [](const char* s, int from, int n) {
+        int v = 0;
+        for (int i = 0; i < n; ++i) {
+            char c = s[from + i];
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    int day = num(b.date, 0, 2), month = num(b.date, 2, 2), year = num(b.date, 4, 4);
+    int hour = num(b.time, 0, 2), minute = num(b.time, 2, 2), second = num(b.time, 4, 2);
+    // A message with impossible fields is ignored (it neither sets the
+    // clock nor renews the watch).
+    if (day < 1 || day > 31 || month < 1 || month > 12 || year < 1970 || year > 9999 || hour < 0 || hour > 23 ||
+        minute < 0 || minute > 59 || second < 0 || second > 60)
+        return;
+    std::int64_t t = ProgramClock::FromLocal(year, month, day, hour, minute, second) / 1000;
+    TIME_ZONE_INFORMATION tzi{};
+    DWORD zone = GetTimeZoneInformation(&tzi);
+    LONG bias = tzi.Bias + (zone == 2 /* daylight */ ? tzi.DaylightBias : 0);
+    std::int64_t local = t - static_cast<std::int64_t>(bias) * 60;
+    SYSTEMTIME st{};
+    CTime(local).GetAsSystemTime(st);
+    SetLocalTime(&st);  // the program clock's offset; the host clock is never touched
+    m_watchMs = ProgramClock::MonotonicMs();
+    if (m_pSink) m_pSink->OnServerTime(t + 28800, local);
+}
+
+bool CSession::AcceptName(const std::string& name, std::string& base) {
+    base = NetFiles::BaseName(name);
+    if (NetFiles::IsPlainName(base) && (WasQueried(base) || IEquals(base, "LME.conf"))) return true;
+    Status(CString(L"Refused file name from server: ") + Printable(name));
+    return false;
+}
+
+void CSession::Queue(const std::string& name, const std::string& base, const WireDFV& info) {
+    std::string key = NetFiles::Lower(base);
+    FileInfo& fi = m_files[key];
+    fi.time = info.time;
+    fi.size = info.size;
+    fi.sizeKnown = true;
+    if (m_waitingTimes.count(key)) return;  // queued once while it waits
+    if (std::any_of(m_inTransfer.begin(), m_inTransfer.end(),
+                    [&](const std::string& n) { return NetFiles::Lower(NetFiles::BaseName(n)) == key; }))
+        return;
+    m_waiting.push_back(name);
+    m_waitingTimes[key] = info.time;
+}
+
+void CSession::OnFileInfo(const WireDFV& b) {
+    std::string name = b.name, base;
+    if (!AcceptName(name, base)) return;
+    std::string path = NetFiles::DataPath(base);
+    std::string partial = path + "~";
+    std::int64_t partialSize = NetFiles::Size(partial);
+    if (partialSize >= 0 && partialSize != static_cast<std::int64_t>(b.size)) {
+        NetFiles::Remove(partial);
+        Queue(name, base, b);
+        return;
+    }
+    std::int64_t mtime = NetFiles::ModifiedTime(path);
+    if (mtime >= 0 && mtime >= b.time) {
+        Reload(base, false);
+        return;
+    }
+    Queue(name, base, b);
+}
+
+void CSession::OnBeginDownload(const WireBOD& b) {
+    std::string name = b.name, base;
+    if (!AcceptName(name, base)) return;
+    std::string key = NetFiles::Lower(base);
+    std::string partial = NetFiles::DataPath(base) + "~";
+    FileInfo& fi = m_files[key];
+    m_lastTransferMs = ProgramClock::MonotonicMs();
+
+    // After an out-of-order block the rest was asked from the bytes already
+    // held: keep them and append. Otherwise start an empty copy.
+    bool append = fi.resumeOffset > 0 && NetFiles::Size(partial) == static_cast<std::int64_t>(fi.resumeOffset);
+    fi.resumeOffset = 0;
+    FILE* f = std::fopen(partial.c_str(), append ? "ab" : "wb");
+    if (!f) {
+        Status(CString(L"Cannot write ") + Printable(base));
+        DropTransfer(key);
+        return;
+    }
+    auto it = m_downloads.find(b.transfer);
+    if (it != m_downloads.end() && it->second.file) std::fclose(it->second.file);
+    Download& d = m_downloads[b.transfer];
+    d.name = name;
+    d.file = f;
+    d.counter = '0';
+    d.size = b.size;
+    auto w = m_waitingTimes.find(key);
+    if (w != m_waitingTimes.end()) {
+        d.time = w->second;
+        m_waitingTimes.erase(w);
+    } else {
+        d.time = fi.time;  // a resumed or repeated transfer keeps the time from "DFV"
+    }
+}
+
+void CSession::OnDownloadData(const WireDDT& b) {
+    m_lastTransferMs = ProgramClock::MonotonicMs();
+    auto it = m_downloads.find(b.transfer);
+    if (it != m_downloads.end() && it->second.counter == b.counter && it->second.file) {
+        Download& d = it->second;
+        if (b.length > 0) std::fwrite(b.payload, 1, b.length, d.file);
+        d.counter = d.counter >= '9' ? '0' : static_cast<char>(d.counter + 1);
+        return;
+    }
+    SendTransferCancel(b.transfer);
+    if (it == m_downloads.end()) return;
+    Download d = it->second;
+    m_downloads.erase(it);
+    if (d.file) std::fclose(d.file);
+    std::string base = NetFiles::BaseName(d.name);
+    std::string key = NetFiles::Lower(base);
+    std::int64_t held = NetFiles::Size(NetFiles::DataPath(base) + "~");
+    if (held < 0) held = 0;
+    FileInfo& fi = m_files[key];
+    fi.time = d.time;
+    fi.resumeOffset = static_cast<DWORD>(held);
+    SendDownloadRequest(d.name.c_str(), static_cast<DWORD>(held));
+}
+
+void CSession::OnEndDownload(const WireEOD& b) {
+    auto it = m_downloads.find(b.transfer);
+    if (it == m_downloads.end()) return;
+    m_lastTransferMs = ProgramClock::MonotonicMs();
+    Download d = it->second;
+    m_downloads.erase(it);
+    if (d.file) std::fclose(d.file);
+    std::string base = NetFiles::BaseName(d.name);
+    std::string key = NetFiles::Lower(base);
+    std::string path = NetFiles::DataPath(base);
+    std::string partial = path + "~";
+    FileInfo& fi = m_files[key];
+
+    std::int64_t size = NetFiles::Size(partial);
+    bool good = size >= 0 && size == static_cast<std::int64_t>(d.size) &&
+                (!fi.sizeKnown || size == static_cast<std::int64_t>(fi.size));
+    if (!good) {
+        NetFiles::Remove(partial);
+        fi.time = d.time;
+        fi.resumeOffset = 0;
+        if (++fi.retries >= kMaxRetries) {
+            // A file that never arrives whole is given up for this session.
+            Status(CString(L"Download failed: ") + Printable(base));
+            DropTransfer(key);
+            return;
+        }
+        SendDownloadRequest(d.name.c_str(), 0);
+        return;
+    }
+    if (d.time > 0) NetFiles::SetTimes(partial, d.time);
+    RemoveInTransfer(key);
+    // Rename over the old file: it stays in place until the new one is.
+    if (!NetFiles::RenameOver(partial, path)) {
+        Status(CString(L"Cannot replace ") + Printable(base));
+        m_files.erase(key);
+        return;
+    }
+    m_files.erase(key);
+    Reload(base, true);
+}
+
+void CSession::RemoveInTransfer(const std::string& key) {
+    m_inTransfer.erase(std::remove_if(m_inTransfer.begin(), m_inTransfer.end(),
+                                      [&](const std::string& n) { return NetFiles::Lower(NetFiles::BaseName(n)) == key; }),
+                       m_inTransfer.end());
+    if (m_inTransfer.empty()) m_lastTransferMs = -1;
+}
+
+void CSession::DropTransfer(const std::string& key) {
+    for (auto it = m_downloads.begin(); it != m_downloads.end();) {
+        if (NetFiles::Lower(NetFiles::BaseName(it->second.name)) == key) {
+            if (it->second.file) std::fclose(it->second.file);
+            it = m_downloads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    m_waitingTimes.erase(key);
+    m_files.erase(key);
+    RemoveInTransfer(key);
+}
+
+void CSession::Reload(const std::string& base, bool downloaded) {
+    if (!m_pSink) return;
+    const char* b = base.c_str();
+    auto call = [&](EReferenceFile kind) { m_pSink->OnReferenceFile(kind, b, downloaded ? TRUE : FALSE); };
+    if (base == "Broker_C.Txt" || base == "Broker_E.Txt") {
+        if (downloaded) call(EReferenceFile::BrokerNames);
+    } else if (base == "TimeTable.conf") {
+        if (downloaded) call(EReferenceFile::TimeTable);
+    } else if (base == "newsgroupname.txt") {
+        call(EReferenceFile::NewsGroupNames);
+    } else if (IEquals(base, "kvsymbols.menu")) {
+        // read by the symbol search page when it opens
+    } else if (IEquals(base, "Main.rk")) {
+        call(EReferenceFile::RankMenu);
+    } else if (IEquals(base, "MonitorDBItem.cfg")) {
+        call(EReferenceFile::MonitorItems);
+    } else if (IEquals(base, "LME.conf")) {
+        if (downloaded) call(EReferenceFile::ProductList);
+    } else if (NetFiles::Lower(base).rfind("kvsymbols.", 0) == 0) {
+        call(EReferenceFile::SymbolFile);
+    }
+}
+
+void CSession::OnCompanyInfo(const WireDQRC& b) {
+    std::string symbol = b.symbol;
+    if (!NetFiles::IsPlainName(symbol)) {
+        Status(CString(L"Refused file name from server: ") + Printable(symbol));
+        return;
+    }
+    int language = m_pSink ? m_pSink->GetLanguage() : 1;
+    std::string rel = std::string("Company\\") + (language == 1 ? "E" : "C") + symbol;
+    std::string path = NetFiles::DataPath(rel);
+    // The first piece after a finished text starts the file again, so a
+    // repeated reply does not double it.
+    bool first = !m_companyOpen[rel];
+    const char* mode = first ? "w" : "a+";
+    FILE* f = std::fopen(path.c_str(), mode);
+    if (!f) {
+        NetFiles::MakeFolder(NetFiles::DataPath("Company"));
+        path = NetFiles::DataPath(rel);
+        f = std::fopen(path.c_str(), mode);
+    }
+    if (!f) return;
+    std::fwrite(b.text, 1, std::strlen(b.text), f);
+    std::fclose(f);
+    m_companyOpen[rel] = true;
+    if (b.letter != 'Y') return;
+    m_companyOpen.erase(rel);
+    std::string whole;
+    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) whole.append(buf, n);
+        std::fclose(in);
+    }
+    if (m_pSink) m_pSink->OnCompanyInfo(WithCrLf(whole.data(), whole.size()));
+}
