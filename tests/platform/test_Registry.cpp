@@ -1,0 +1,135 @@
+#include "platform/Registry.h"
+
+#include "platform/Files.h"
+#include "platform/Secret.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+}  // namespace
+
+TEST(RegistryTest, ValuesRoundTripWithTheirTypesAndDefaults) {
+    TempHome home;
+    EXPECT_EQ(GetProfileString(L"General", L"Server1", L"def"), L"def");
+    EXPECT_EQ(static_cast<int>(GetProfileInt(L"General", L"Language", -1)), -1);
+    ASSERT_TRUE(WriteProfileString(L"General", L"Server1", L"127.0.0.1:4200"));
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 2));
+    ASSERT_TRUE(WriteProfileInt(L"SAR", L"Color", -1));
+    ASSERT_TRUE(WriteProfileString(L"NEWS", L"GroupList", L"a\\b\nc=d 國"));
+    EXPECT_EQ(GetProfileString(L"general", L"SERVER1"), L"127.0.0.1:4200");
+    EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 2u);
+    EXPECT_EQ(GetProfileInt(L"SAR", L"Color", 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GetProfileString(L"NEWS", L"GroupList"), L"a\\b\nc=d 國");
+    // Wrong type: the default.
+    EXPECT_EQ(GetProfileInt(L"General", L"Server1", 7), 7u);
+    EXPECT_EQ(GetProfileString(L"General", L"Language", L"x"), L"x");
+    // Replacing keeps one entry; removing works.
+    ASSERT_TRUE(WriteProfileString(L"General", L"Server1", L"host:1"));
+    std::vector<RegValue> all;
+    EXPECT_EQ(ListProfileValues(all), RegFileState::Ours);
+    EXPECT_EQ(all.size(), 4u);
+    ASSERT_TRUE(WriteProfileString(L"General", L"Server1", nullptr));
+    EXPECT_EQ(GetProfileString(L"General", L"Server1", L"gone"), L"gone");
+    EXPECT_EQ(ModeOf(home.path() + "kvpda-registry.txt"), 0600u);
+    std::string text = home.Read("kvpda-registry.txt");
+    EXPECT_EQ(text.rfind("KVPDA registry 1\n[KVPPC\\General]\n", 0), 0u) << text;
+    EXPECT_NE(text.find("Language=dword:2\n"), std::string::npos);
+}
+
+TEST(RegistryTest, PasswordIsNeverStoredInClear) {
+    TempHome home;
+    ASSERT_TRUE(WriteProfileString(L"General", L"Password", L"s3cret-1234"));
+    std::string text = home.Read("kvpda-registry.txt");
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_NE(text.find("Password=secret:"), std::string::npos);
+    EXPECT_EQ(ModeOf(home.path() + "kvpda-registry.key"), 0600u);
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"s3cret-1234");
+    EXPECT_EQ(GetProfileValueType(L"General", L"password"), RegValueType::Secret);
+    // Without its key the value is unreadable and counts as missing.
+    ASSERT_TRUE(DeleteFile(SecretKeyPath()));
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L""), L"");
+    ASSERT_TRUE(WriteProfileString(L"General", L"Password", L""));
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L"d"), L"");
+}
+
+TEST(RegistryTest, AFileThatIsNotOursReadsAsEmptyAndIsNeverOverwritten) {
+    TempHome home;
+    const std::string cases[] = {
+        "someone else's notes\nGeneral=1\n",
+        std::string("\x00\xFF\xFE binary", 10),
+        "KVPDA registry 2\n[KVPPC\\General]\nLanguage=dword:2\n",
+    };
+    for (const std::string& foreign : cases) {
+        home.Write("kvpda-registry.txt", foreign);
+        EXPECT_EQ(GetProfileInt(L"General", L"Language", 1), 1u);
+        EXPECT_FALSE(WriteProfileInt(L"General", L"Language", 0));
+        EXPECT_EQ(home.Read("kvpda-registry.txt"), foreign);
+        std::vector<RegValue> all;
+        EXPECT_EQ(ListProfileValues(all), RegFileState::NotOurs);
+    }
+}
+
+TEST(RegistryTest, DamagedLinesAndBadValuesGiveDefaultsAndSurviveAWrite) {
+    TempHome home;
+    home.Write("kvpda-registry.txt",
+               "KVPDA registry 1\r\n"
+               "stray=sz:before any key\n"
+               "[KVPPC\\General]\n"
+               "Language=dword:99999999999\n"
+               "BufferSize=dword:-5\n"
+               "weird line\n"
+               "Proxy=blob:xx\n"
+               "Password=secret:not base64!\n"
+               "Server2=sz:ok");
+    EXPECT_EQ(GetProfileInt(L"General", L"Language", 1), 1u);
+    EXPECT_EQ(GetProfileInt(L"General", L"BufferSize", 500), 500u);
+    EXPECT_EQ(GetProfileString(L"General", L"Proxy", L"p"), L"p");
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L""), L"");
+    EXPECT_EQ(GetProfileString(L"General", L"Server2"), L"ok");
+    ASSERT_TRUE(WriteProfileInt(L"General", L"IsProxy", 1));
+    std::string text = home.Read("kvpda-registry.txt");
+    EXPECT_NE(text.find("weird line\n"), std::string::npos);
+    EXPECT_NE(text.find("Proxy=blob:xx\n"), std::string::npos);
+    EXPECT_EQ(GetProfileString(L"General", L"Server2"), L"ok");
+}
+
+TEST(RegistryTest, NamesThatWouldBreakTheFileAreRefused) {
+    TempHome home;
+    EXPECT_FALSE(WriteProfileString(L"Gen]eral", L"a", L"b"));
+    EXPECT_FALSE(WriteProfileString(L"General", L"a=b", L"c"));
+    EXPECT_FALSE(WriteProfileString(L"General", L"a\nb", L"c"));
+    EXPECT_FALSE(WriteProfileString(L"", L"a", L"c"));
+    EXPECT_EQ(GetProfileString(L"General", L"a=b", L"d"), L"d");
+}
+
+TEST(SecretTest, ChaCha20MatchesTheReferenceVector) {
+    // RFC 8439 section 2.4.2: key 00..1f, nonce 00 00 00 00 00 00 00 4a 00 00 00 00, counter 1.
+    std::uint8_t key[32];
+    for (int i = 0; i < 32; ++i) key[i] = static_cast<std::uint8_t>(i);
+    const std::uint8_t nonce[12] = {0, 0, 0, 0, 0, 0, 0, 0x4a, 0, 0, 0, 0};
+    std::string text = "Ladies and Gentlemen of the class of '99: If I could offer you only one tip for the future, sunscreen would be it.";
+    ChaCha20Xor(key, nonce, 1, reinterpret_cast<std::uint8_t*>(text.data()), text.size());
+    const unsigned char expect[] = {0x6e, 0x2e, 0x35, 0x9a, 0x25, 0x68, 0xf9, 0x80, 0x41, 0xba, 0x07, 0x28};
+    EXPECT_EQ(std::string(text.data(), 12), std::string(reinterpret_cast<const char*>(expect), 12));
+    EXPECT_EQ(static_cast<unsigned char>(text.back()), 0x4du);
+}
+
+TEST(SecretTest, Base64RoundTripsAndRejectsGarbage) {
+    for (const std::string s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
+        std::string back;
+        ASSERT_TRUE(Base64Decode(Base64Encode(s), back));
+        EXPECT_EQ(back, s);
+    }
+    EXPECT_EQ(Base64Encode("foobar"), "Zm9vYmFy");
+    std::string out;
+    EXPECT_FALSE(Base64Decode("Zm9", out));
+    EXPECT_FALSE(Base64Decode("Z=9v", out));
+    EXPECT_FALSE(Base64Decode("Zm9*", out));
+}
