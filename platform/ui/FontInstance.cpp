@@ -1,0 +1,430 @@
+#include "platform/ui/FontInstance.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_SIZES_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cwctype>
+#include <map>
+
+#include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
+
+namespace {
+
+struct FaceKey {
+    std::string path;
+    int index;
+    bool operator<(const FaceKey& o) const { return path != o.path ? path < o.path : index < o.index; }
+};
+
+// The FreeType library and every face file opened so far (kept open).
+struct Library {
+    FT_Library ft = nullptr;
+    bool fcReady = false;
+    std::map<FaceKey, FT_Face> faces;
+    std::map<std::string, std::unique_ptr<FontInstance>> instances;
+    Library() {
+        if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
+        fcReady = FcInit() != 0;
+    }
+    FT_Face Open(const FaceKey& k) {
+        if (!ft || k.path.empty()) return nullptr;
+        auto it = faces.find(k);
+        if (it != faces.end()) return it->second;
+        FT_Face f = nullptr;
+        if (FT_New_Face(ft, k.path.c_str(), k.index, &f) != 0) f = nullptr;
+        faces[k] = f;
+        return f;
+    }
+};
+
+Library& Lib() {
+    static auto* lib = new Library();  // lives to the end: glyph data points into it
+    return *lib;
+}
+
+std::wstring Lower(const wchar_t* s) {
+    std::wstring r;
+    for (; s && *s; ++s) r += static_cast<wchar_t>(std::towlower(*s));
+    while (!r.empty() && r.back() == L' ') r.pop_back();
+    return r;
+}
+
+// The device's face names and the installed faces that stand for them.
+const char* KnownFace(const std::wstring& face) {
+    static const struct { const wchar_t* name; const char* family; } table[] = {
+        {L"arial", "Liberation Sans"},
+        {L"helvetica", "Liberation Sans"},
+        {L"courier", "Liberation Mono"},
+        {L"courier new", "Liberation Mono"},
+        {L"times new roman", "Liberation Serif"},
+        {L"times", "Liberation Serif"},
+        {L"tahoma", "DejaVu Sans"},
+        {L"system", "DejaVu Sans"},
+        {L"ms sans serif", "DejaVu Sans"},
+        {L"ms shell dlg", "DejaVu Sans"},
+        {L"細明體", "WenQuanYi Micro Hei"},
+        {L"新細明體", "WenQuanYi Micro Hei"},
+        {L"mingliu", "WenQuanYi Micro Hei"},
+        {L"pmingliu", "WenQuanYi Micro Hei"},
+        {L"宋体", "WenQuanYi Micro Hei"},
+        {L"simsun", "WenQuanYi Micro Hei"},
+        {L"黑体", "WenQuanYi Micro Hei"},
+        {L"simhei", "WenQuanYi Micro Hei"},
+    };
+    for (const auto& e : table)
+        if (face == e.name) return e.family;
+    return nullptr;
+}
+
+const char* FamilyByPitch(BYTE pitchAndFamily) {
+    BYTE family = pitchAndFamily & 0xF0;
+    if ((pitchAndFamily & 0x03) == FIXED_PITCH || family == FF_MODERN) return "Liberation Mono";
+    if (family == FF_ROMAN) return "Liberation Serif";
+    return "DejaVu Sans";
+}
+
+struct Match {
+    FaceKey key;
+    std::string family;
+};
+
+// fontconfig's best file for a family, weight, slant and language.
+bool FcMatchFace(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
+    if (!Lib().fcReady) return false;
+    FcPattern* pat = FcPatternCreate();
+    if (!pat) return false;
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000)));
+    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    FcPattern* m = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!m) return false;
+    FcChar8* file = nullptr;
+    FcChar8* fam = nullptr;
+    int index = 0;
+    bool ok = FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch && file;
+    if (ok) {
+        FcPatternGetInteger(m, FC_INDEX, 0, &index);
+        out.key = FaceKey{reinterpret_cast<const char*>(file), index};
+        out.family.clear();
+        if (FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+            out.family = reinterpret_cast<const char*>(fam);
+    }
+    FcPatternDestroy(m);
+    return ok;
+}
+
+bool SameFamily(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const char* LangFor(BYTE charset) {
+    switch (charset) {
+    case CHINESEBIG5_CHARSET: return "zh-tw";
+    case GB2312_CHARSET: return "zh-cn";
+    default: return nullptr;
+    }
+}
+
+struct Side {
+    FT_Face face = nullptr;
+    FT_Size size = nullptr;
+    bool emboldenSynth = false;
+    bool obliqueSynth = false;
+};
+
+}  // namespace
+
+struct FontInstance::Impl {
+    Side primary;
+    Side cjk;      // WenQuanYi Micro Hei
+    Side general;  // DejaVu Sans
+    bool mono = false;  // NONANTIALIASED_QUALITY
+    FT_Int32 loadFlags = FT_LOAD_DEFAULT;
+
+    ~Impl() {
+        for (Side* s : {&primary, &cjk, &general})
+            if (s->size) FT_Done_Size(s->size);
+    }
+};
+
+namespace {
+
+// Sizes a face in 26.6 pixels per em (x may differ from y for lfWidth).
+bool MakeSide(Side& s, FT_Face face, double ppemX, double ppemY, int weight, bool italic) {
+    if (!face) return false;
+    FT_Size size = nullptr;
+    if (FT_New_Size(face, &size) != 0) return false;
+    FT_Activate_Size(size);
+    FT_Size_RequestRec req{};
+    req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+    req.width = static_cast<FT_Long>(std::lround(ppemX * 64));
+    req.height = static_cast<FT_Long>(std::lround(ppemY * 64));
+    if (FT_Request_Size(face, &req) != 0) {
+        FT_Done_Size(size);
+        return false;
+    }
+    s.face = face;
+    s.size = size;
+    s.emboldenSynth = weight >= FW_SEMIBOLD && !(face->style_flags & FT_STYLE_FLAG_BOLD);
+    s.obliqueSynth = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+    return true;
+}
+
+void WinMetrics(FT_Face f, double& asc, double& desc, double& avg) {
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(f, FT_SFNT_OS2));
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+        asc = os2->usWinAscent;
+        desc = os2->usWinDescent;
+    } else {
+        asc = f->ascender;
+        desc = -f->descender;
+    }
+    avg = (os2 && os2->xAvgCharWidth > 0) ? os2->xAvgCharWidth : f->units_per_EM * 0.5;
+    if (asc + desc <= 0) {
+        asc = f->units_per_EM * 0.8;
+        desc = f->units_per_EM * 0.2;
+    }
+}
+
+bool SideHasGlyph(const Side& s, std::uint32_t ch) { return s.face && FT_Get_Char_Index(s.face, ch) != 0; }
+
+bool IsCjk(std::uint32_t ch) {
+    return (ch >= 0x2E80 && ch <= 0x9FFF) || (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0xFE30 && ch <= 0xFE4F) ||
+           (ch >= 0xFF00 && ch <= 0xFFEF) || (ch >= 0x20000 && ch <= 0x2FFFF) || (ch >= 0x3000 && ch <= 0x303F);
+}
+
+}  // namespace
+
+LOGFONT FontInstance::DefaultLogFont() {
+    LOGFONT lf{};
+    int dpi = GetDeviceScreen().dpi;
+    if (dpi <= 0) dpi = 96;
+    lf.lfHeight = -(9 * dpi + 36) / 72;  // 9 points
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    std::wcscpy(lf.lfFaceName, L"Tahoma");
+    return lf;
+}
+
+FontInstance* FontInstance::Default() {
+    static LOGFONT last{};
+    static FontInstance* inst = nullptr;
+    LOGFONT lf = DefaultLogFont();
+    if (!inst || std::memcmp(&lf, &last, sizeof(lf)) != 0) {
+        inst = Get(lf);
+        last = lf;
+    }
+    return inst;
+}
+
+FontInstance* FontInstance::Get(const LOGFONT& in) {
+    LOGFONT lf = in;
+    lf.lfFaceName[LF_FACESIZE - 1] = 0;
+    // The cache key: every field that changes the look.
+    std::string key;
+    key.reserve(96);
+    char buf[96];
+    std::snprintf(buf, sizeof(buf), "%d/%d/%d/%d/%d/%d/%d/%d/%d/", lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic,
+                  lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily);
+    key += buf;
+    key += WideToUtf8(Lower(lf.lfFaceName));
+    auto& lib = Lib();
+    auto it = lib.instances.find(key);
+    if (it != lib.instances.end()) return it->second.get();
+    auto* inst = new FontInstance(lf);
+    lib.instances[key].reset(inst);
+    return inst;
+}
+
+FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_unique<Impl>()) {
+    auto& lib = Lib();
+    m_weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<int>(lf.lfWeight, 1000);
+    bool italic = lf.lfItalic != 0;
+    const char* lang = LangFor(lf.lfCharSet);
+
+    // The primary face: a known device face, else the name as given if the
+    // system has it, else by pitch and family.
+    std::wstring face = Lower(lf.lfFaceName);
+    Match match;
+    bool found = false;
+    if (const char* known = KnownFace(face)) {
+        found = FcMatchFace(known, m_weight, italic, lang, match);
+    } else if (!face.empty()) {
+        std::string want = WideToUtf8(face);
+        Match m;
+        if (FcMatchFace(want, m_weight, italic, lang, m) && SameFamily(m.family, want)) {
+            match = m;
+            found = true;
+        }
+    }
+    if (!found) found = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang, match);
+    FT_Face primary = found ? lib.Open(match.key) : nullptr;
+    Match cjkMatch, genMatch;
+    FT_Face cjk = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw", cjkMatch) ? lib.Open(cjkMatch.key)
+                                                                                         : nullptr;
+    FT_Face general = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr, genMatch) ? lib.Open(genMatch.key)
+                                                                                     : nullptr;
+    if (!primary) primary = general ? general : cjk;  // a missing face still draws
+    if (primary) m_path = primary == cjk ? cjkMatch.key.path : primary == general ? genMatch.key.path : match.key.path;
+
+    int dpi = GetDeviceScreen().dpi > 0 ? GetDeviceScreen().dpi : 96;
+    double asc = 0.8, desc = 0.2, avg = 0.5, units = 1.0;
+    if (primary) {
+        WinMetrics(primary, asc, desc, avg);
+        units = primary->units_per_EM > 0 ? primary->units_per_EM : 1000;
+    } else {
+        asc *= 1000; desc *= 1000; avg *= 1000; units = 1000;
+    }
+    double ppemY;
+    if (lf.lfHeight < 0) ppemY = -static_cast<double>(lf.lfHeight);
+    else if (lf.lfHeight > 0) ppemY = lf.lfHeight * units / (asc + desc);
+    else ppemY = (9.0 * dpi / 72.0);
+    ppemY = std::clamp(ppemY, 1.0, 512.0);
+    double ppemX = ppemY;
+    if (lf.lfWidth > 0) ppemX = std::clamp(lf.lfWidth * units / avg, 1.0, 512.0);
+
+    if (lf.lfHeight > 0) {
+        m_ascent = static_cast<int>(std::lround(asc * ppemY / units));
+        m_descent = std::max(0, static_cast<int>(lf.lfHeight) - m_ascent);
+    } else {
+        m_ascent = static_cast<int>(std::ceil(asc * ppemY / units - 0.01));
+        m_descent = static_cast<int>(std::ceil(desc * ppemY / units - 0.01));
+    }
+    m_internalLeading = std::max(0, Height() - static_cast<int>(std::lround(ppemY)));
+    m_aveCharWidth = std::max(1, static_cast<int>(std::lround(avg * ppemX / units)));
+    m_maxCharWidth = primary ? std::max(m_aveCharWidth, static_cast<int>(std::lround(primary->max_advance_width * ppemX / units)))
+                             : m_aveCharWidth * 2;
+
+    m_impl->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
+    m_impl->loadFlags = m_impl->mono ? (FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) : (FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
+    m_valid = MakeSide(m_impl->primary, primary, ppemX, ppemY, m_weight, italic);
+    // Chinese is full width: twice the requested average width when one is given.
+    double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
+    if (cjk && cjk != primary) MakeSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
+    if (general && general != primary) MakeSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
+    std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
+    m_arena.reserve(4096);
+}
+
+FontInstance::~FontInstance() = default;
+
+void FontInstance::FillTextMetrics(TEXTMETRIC* tm) const {
+    if (!tm) return;
+    *tm = TEXTMETRIC{};
+    tm->tmHeight = Height();
+    tm->tmAscent = m_ascent;
+    tm->tmDescent = m_descent;
+    tm->tmInternalLeading = m_internalLeading;
+    tm->tmExternalLeading = 0;
+    tm->tmAveCharWidth = m_aveCharWidth;
+    tm->tmMaxCharWidth = m_maxCharWidth;
+    tm->tmWeight = m_weight;
+    tm->tmDigitizedAspectX = tm->tmDigitizedAspectY = GetDeviceScreen().dpi;
+    tm->tmFirstChar = 0x20;
+    tm->tmLastChar = 0xFFFC;
+    tm->tmDefaultChar = 0x1F;
+    tm->tmBreakChar = 0x20;
+    tm->tmItalic = m_lf.lfItalic;
+    tm->tmUnderlined = m_lf.lfUnderline;
+    tm->tmStruckOut = m_lf.lfStrikeOut;
+    tm->tmPitchAndFamily = m_lf.lfPitchAndFamily;
+    tm->tmCharSet = m_lf.lfCharSet;
+}
+
+const Glyph& FontInstance::GetGlyph(std::uint32_t ch) {
+    if (ch < 128) {
+        if (!m_asciiDone[ch]) {
+            m_ascii[ch] = Render(ch);
+            m_asciiDone[ch] = true;
+        }
+        return m_ascii[ch];
+    }
+    auto it = m_other.find(ch);
+    if (it != m_other.end()) return it->second;
+    return m_other.emplace(ch, Render(ch)).first->second;
+}
+
+int FontInstance::TextWidth(const wchar_t* text, int count) {
+    int w = 0;
+    for (int i = 0; i < count; ++i) w += GetGlyph(static_cast<std::uint32_t>(text[i])).advance;
+    return w;
+}
+
+Glyph FontInstance::Render(std::uint32_t ch) {
+    ++m_renders;
+    Glyph g;
+    // Control characters take no room; anything outside Unicode shows as U+FFFD.
+    if (ch < 0x20) return g;
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+    Impl& im = *m_impl;
+    // Chinese from WenQuanYi first even when the primary face has a few CJK
+    // glyphs of its own, so a line of Chinese comes out in one style.
+    Side* side = nullptr;
+    if (IsCjk(ch) && SideHasGlyph(im.cjk, ch)) side = &im.cjk;
+    else if (SideHasGlyph(im.primary, ch)) side = &im.primary;
+    else if (SideHasGlyph(im.cjk, ch)) side = &im.cjk;
+    else if (SideHasGlyph(im.general, ch)) side = &im.general;
+    else if (im.primary.face) side = &im.primary;  // its missing-glyph box
+    if (!side || !side->face) {
+        g.advance = static_cast<std::int16_t>(m_aveCharWidth);
+        return g;
+    }
+    FT_Face f = side->face;
+    FT_Activate_Size(side->size);
+    FT_UInt gi = FT_Get_Char_Index(f, ch);
+    if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) {
+        g.advance = static_cast<std::int16_t>(m_aveCharWidth);
+        return g;
+    }
+    FT_GlyphSlot slot = f->glyph;
+    int extra = 0;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        if (side->emboldenSynth) {
+            FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+            extra = 1;
+        }
+        if (side->obliqueSynth) {
+            FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
+            FT_Outline_Transform(&slot->outline, &shear);
+        }
+    }
+    if (FT_Render_Glyph(slot, im.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
+        g.advance = static_cast<std::int16_t>(std::max<long>(0, (slot->advance.x + 32) >> 6) + extra);
+        return g;
+    }
+    const FT_Bitmap& bm = slot->bitmap;
+    g.left = static_cast<std::int16_t>(slot->bitmap_left);
+    g.top = static_cast<std::int16_t>(slot->bitmap_top);
+    g.width = static_cast<std::int16_t>(bm.width);
+    g.height = static_cast<std::int16_t>(bm.rows);
+    g.advance = static_cast<std::int16_t>(std::max<long>(0, (slot->advance.x + 32) >> 6) + extra);
+    g.offset = static_cast<std::uint32_t>(m_arena.size());
+    m_arena.resize(m_arena.size() + static_cast<std::size_t>(g.width) * g.height);
+    std::uint8_t* dst = m_arena.data() + g.offset;
+    for (int y = 0; y < g.height; ++y) {
+        const unsigned char* src = bm.buffer + (bm.pitch >= 0 ? y * bm.pitch : (g.height - 1 - y) * -bm.pitch);
+        for (int x = 0; x < g.width; ++x) {
+            if (bm.pixel_mode == FT_PIXEL_MODE_MONO) dst[y * g.width + x] = (src[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            else dst[y * g.width + x] = src[x];
+        }
+    }
+    return g;
+}
