@@ -2,102 +2,39 @@
 
 #include "platform/CodePage.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/Files.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace StoreFiles {
 namespace {
 
-std::string DataFolder() {
-    if (const char* home = std::getenv("KVPDA_HOME"); home && *home) {
-        std::string f(home);
-        if (f.back() != '/') f += '/';
-        return f;
-    }
-    char buf[4096];
-    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
-    if (n <= 0) return "./";
-    std::string f(buf, static_cast<std::size_t>(n));
-    return f.substr(0, f.rfind('/') + 1);
-}
-
-bool IsPlainName(const std::string& n) {
-    if (n.empty() || n == "." || n == "..") return false;
-    return n.find('/') == std::string::npos && n.find('\\') == std::string::npos &&
-           n.find('\0') == std::string::npos;
-}
-
-// The data folder ignores case as the device's did: an exact match first,
-// then the first entry whose name equals it without regard to case.
-std::string Resolve(const std::string& folder, const std::string& name) {
-    std::string exact = folder + name;
-    struct stat st;
-    if (stat(exact.c_str(), &st) == 0) return exact;
-    if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (strcasecmp(e->d_name, name.c_str()) == 0) {
-                std::string found = folder + e->d_name;
-                closedir(d);
-                return found;
-            }
-        }
-        closedir(d);
-    }
-    return exact;
-}
+// The checked data path of a plain name, or false when it is not one.
+bool DataPath(const CString& name, CString& path) { return SafeDataPath(name, path) != FALSE; }
 
 }  // namespace
 
 std::string PathOf(const CString& name) {
-    std::string n = WideToMultiByte(CP_UTF8, name.GetString(), static_cast<std::size_t>(name.GetLength()));
-    if (!IsPlainName(n)) return std::string();
-    return Resolve(DataFolder(), n);
+    CString p;
+    if (!DataPath(name, p)) return std::string();
+    return ResolvePath(p);
 }
 
 bool ReadAll(const CString& name, std::string& bytes, std::size_t maxBytes) {
     bytes.clear();
-    std::string p = PathOf(name);
-    if (p.empty()) return false;
-    FILE* f = std::fopen(p.c_str(), "rb");
-    if (!f) return false;
-    char buf[16384];
-    while (bytes.size() < maxBytes) {
-        std::size_t want = sizeof(buf);
-        if (maxBytes - bytes.size() < want) want = maxBytes - bytes.size();
-        std::size_t got = std::fread(buf, 1, want, f);
-        if (got == 0) break;
-        bytes.append(buf, got);
-    }
-    std::fclose(f);
-    return true;
+    CString p;
+    return DataPath(name, p) && ReadFileBytes(p, bytes, maxBytes);
 }
 
 bool WriteAll(const CString& name, const std::string& bytes) {
-    std::string p = PathOf(name);
-    if (p.empty()) return false;
-    std::string tmp = p + ".tmp~";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fflush(f) == 0) && ok;
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok || std::rename(tmp.c_str(), p.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    CString p;
+    return DataPath(name, p) && WriteFileAtomic(p, bytes);
 }
 
 bool Append(const CString& name, const std::string& bytes) {
-    std::string p = PathOf(name);
-    if (p.empty()) return false;
-    FILE* f = std::fopen(p.c_str(), "ab");
+    CString p;
+    if (!DataPath(name, p)) return false;
+    FILE* f = _wfopen(p, L"ab");
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = (std::fclose(f) == 0) && ok;
@@ -105,17 +42,15 @@ bool Append(const CString& name, const std::string& bytes) {
 }
 
 std::int64_t ModifiedTime(const CString& name) {
-    std::string p = PathOf(name);
-    struct stat st;
-    if (p.empty() || stat(p.c_str(), &st) != 0) return -1;
-    return static_cast<std::int64_t>(st.st_mtime);
+    CString p;
+    return DataPath(name, p) ? GetFileModSeconds(p) : -1;
 }
 
 bool Exists(const CString& name) { return ModifiedTime(name) >= 0; }
 
 bool Delete(const CString& name) {
-    std::string p = PathOf(name);
-    return !p.empty() && std::remove(p.c_str()) == 0;
+    CString p;
+    return DataPath(name, p) && DeleteFile(p) != FALSE;
 }
 
 }  // namespace StoreFiles
@@ -218,23 +153,11 @@ std::string ToUtf8(const std::wstring& s) {
     return out;
 }
 
-std::wstring DecodeWideText(const std::string& bytes) {
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        std::wstring out;
-        for (std::size_t i = 2; i + 1 < bytes.size(); i += 2)
-            out += static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
-        return out;
-    }
-    std::string_view v(bytes);
-    if (v.size() >= 3 && v.substr(0, 3) == "\xEF\xBB\xBF") v.remove_prefix(3);
-    return FromUtf8(v);
-}
-
 bool ReadIniString(const CString& fileName, const wchar_t* section, const wchar_t* key, CString& value,
                    int maxChars) {
     std::string bytes;
     if (!ReadAll(fileName, bytes, 4u << 20)) return false;
-    const std::wstring text = DecodeWideText(bytes);
+    const std::wstring text = DecodeTextBytes(bytes).str();
     const std::wstring header = std::wstring(L"[") + section + L"]";
     const std::wstring k(key);
     bool in = false;

@@ -18,8 +18,8 @@ namespace StoreFiles {
 // not a plain file name.
 std::string PathOf(const CString& name);
 
-// Reads at most maxBytes of the file into bytes; false when it cannot be
-// opened (missing, unreadable) or the name is refused. A longer file is cut.
+// Reads the whole file into bytes; false when it cannot be read (missing,
+// unreadable, longer than maxBytes) or the name is refused.
 bool ReadAll(const CString& name, std::string& bytes, std::size_t maxBytes);
 
 // Replaces the file with bytes through a temporary file and a rename, so a
@@ -43,12 +43,8 @@ bool Delete(const CString& name);
 bool ReadSection8(const CString& fileName, const char* section, std::vector<std::string>& lines,
                   std::size_t maxBytes);
 
-// Decodes a wide-text file: UTF-16LE with its byte-order mark, else UTF-8,
-// else (bytes that are not UTF-8) the ANSI code page.
-std::wstring DecodeWideText(const std::string& bytes);
-
-// UTF-8 of a wide text and back; bytes that are not UTF-8 decode through the
-// given code page instead (line by line callers pass whole lines).
+// UTF-8 of a wide text and back; bytes that are not UTF-8 decode through
+// the ANSI code page instead (callers pass whole lines).
 std::string ToUtf8(const std::wstring& s);
 bool IsUtf8(std::string_view bytes);
 std::wstring FromUtf8(std::string_view bytes);

@@ -1,9 +1,9 @@
 #include "store/TradingCalendar.h"
 
 #include "platform/CodePage.h"
+#include "platform/Time.h"
 #include "store/StoreFiles.h"
 
-#include <ctime>
 
 namespace {
 
@@ -122,9 +122,8 @@ int CTradingCalendar::IsTradingTime(const CString& symbol, int row, std::int64_t
     if (m_breakdown) {
         m_breakdown(time, month, day, hour, minute);
     } else {
-        std::time_t t = static_cast<std::time_t>(time);
         std::tm tm{};
-        if (!localtime_r(&t, &tm)) return 2;
+        if (!CTime(time).GetLocalTm(&tm)) return 2;
         month = tm.tm_mon + 1;
         day = tm.tm_mday;
         hour = tm.tm_hour;

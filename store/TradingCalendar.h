@@ -44,7 +44,7 @@ public:
     // The application's clock offset (server time back to device time);
     // identity until the application sets it.
     void SetClockOffset(std::function<std::int64_t(std::int64_t)> subtract) { m_subtractClockOffset = std::move(subtract); }
-    // Breaks a time down as local time; the program clock's by default.
+    // Breaks a time down as local time; the program clock's zone by default.
     void SetLocalBreakdown(std::function<void(std::int64_t, int& month, int& day, int& hour, int& minute)> f) {
         m_breakdown = std::move(f);
     }

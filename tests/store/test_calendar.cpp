@@ -1,6 +1,7 @@
 #include "store/TradingCalendar.h"
 
 #include "RefTestHome.h"
+#include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,21 @@ TEST(TradingCalendar, ReloadReplacesAndMissingOrBinaryFileLeavesNothing) {
     std::remove(home.Path("TimeTable.conf").c_str());
     EXPECT_FALSE(c.Load());
     EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 10, 0), 0), 2);
+}
+
+TEST(TradingCalendar, ReadsTheTimeInTheProgramClocksZone) {
+    RefTestHome home;
+    home.Write("TimeTable.conf", kTable);
+    CTradingCalendar c;
+    c.Load();
+    ProgramClock::SetZoneMinutesEast(480);
+    // 02:00 UTC is 10:00 in Hong Kong; 04:30 UTC is 12:30, the lunch break.
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 2, 0), 0), 1);
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 4, 30), 0), 0);
+    // 10:00 on a Hong Kong holiday, and the same hour the day before.
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 12, 25, 2, 0), 0), 0);
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 12, 24, 2, 0), 0), 1);
+    ProgramClock::UseReal();
 }
 
 TEST(TradingCalendar, AtMostTenSessionsARow) {

@@ -1,0 +1,5 @@
+#include "store/NewsContext.h"
+
+#include "platform/Time.h"
+
+std::int64_t CNewsContext::GetTime() { return ProgramClock::NowUtcMs() / 1000; }

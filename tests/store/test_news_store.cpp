@@ -1,0 +1,359 @@
+#include "store/NewsStore.h"
+
+#include "NewsTestSupport.h"
+#include "RefTestHome.h"
+#include "net/WireRecord.h"
+#include "platform/CodePage.h"
+#include "store/StoreFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// 2010-11-01 00:00 UTC is 1288569600; 00:00 Hong Kong time that day is
+// 8 hours earlier, 1288540800.
+constexpr std::int64_t kNov1Utc = 1288569600;
+constexpr std::int64_t kNov1Hk = kNov1Utc - 8 * 3600;
+constexpr std::int64_t kDay = 86400;
+
+struct NewsStoreTest : ::testing::Test {
+    RefTestHome home;
+    FakeNewsSession session;
+    FakeNewsContext context;
+    RecordingListener listener;
+    NewsStoreTest() {
+        SetACP(CP_BIG5);
+        context.SetSession(&session);
+    }
+    static void List(CNewsStore& s, char flag, char lang, std::int64_t t, WORD group, const wchar_t* code,
+                     const wchar_t* headline, const wchar_t* search = L"search") {
+        s.StoreList(flag, lang, t, group, code, 'A', headline, search);
+    }
+    static void Push(CNewsStore& s, char lang, std::int64_t t, WORD group, const wchar_t* code, const wchar_t* headline) {
+        s.AddItem('Y', lang, t, group, code, 'A', headline, L"pushed");
+    }
+};
+
+TEST_F(NewsStoreTest, DayKeyIsTheHongKongDate) {
+    struct Case {
+        std::int64_t t;
+        char lang;
+        const wchar_t* key;
+    } const cases[] = {
+        {kNov1Utc + 23 * 3600 + 1800, 'E', L"20101102E"},  // 23:30 UTC is 07:30 the next day in Hong Kong
+        {kNov1Hk, 'C', L"20101101C"},
+        {kNov1Hk - 1, 'C', L"20101031C"},
+        {kNov1Hk + kDay - 1, 'S', L"20101101C"},
+        {0, 'E', L"19700101E"},
+        {253402300799LL - 8 * 3600, 'E', L"99991231E"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CNewsStore::MakeDayKey(c.t, c.lang), c.key) << c.t;
+    EXPECT_EQ(CNewsStore::HongKongMidnight(L"20101101E"), kNov1Hk);
+    EXPECT_EQ(CNewsStore::DayNumberOf(L"20101101E"), 20101101u);
+    for (const wchar_t* bad : {L"2010110E", L"20101301E", L"20101100C", L"20101101X", L"../../etcE", L"2010-1101E"})
+        EXPECT_EQ(CNewsStore::DayNumberOf(bad), 0u) << bad;
+    EXPECT_EQ(CNewsStore::ArchiveName(20101101, L'C'), L"20101101C.ar");
+}
+
+TEST_F(NewsStoreTest, FirstWatchAsksAfterHongKongMidnightWithRunningTags) {
+    CNewsStore store(&context);
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    ASSERT_EQ(session.sent.size(), 2u);
+    EXPECT_EQ(session.sent[0].what, "RQRR");
+    EXPECT_EQ(session.sent[0].tag, 752);
+    EXPECT_EQ(session.sent[0].group, 0);
+    EXPECT_EQ(session.sent[0].letter, 'E');
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(kNov1Hk));
+    EXPECT_EQ(session.sent[1].what, "RARN");
+    EXPECT_EQ(session.sent[1].group, 1);
+    EXPECT_EQ(session.sent[1].text, "E000");
+    // Watching again: delivered again, nothing sent, one watcher kept.
+    Push(store, 'E', kNov1Hk + 100, 5, L"A1", L"one");
+    listener.got.clear();
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    EXPECT_EQ(session.sent.size(), 2u);
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"one"});
+    EXPECT_EQ(store.GetWatcherCount(L"20101101E"), 1);
+    // Tags of further first watches: 753 ... 798, then 751, 752.
+    std::vector<WORD> tags;
+    for (int d = 2; d <= 49; ++d) {
+        CString key;
+        key.Format(L"2010%02d%02dC", 1 + (d - 1) / 28, 1 + (d - 1) % 28);
+        store.Watch(key, new CFieldWatcher(&listener, 1, 0));
+        tags.push_back(session.sent[session.sent.size() - 2].tag);
+        EXPECT_EQ(session.sent.back().text, "C000");
+    }
+    EXPECT_EQ(tags.front(), 753);
+    EXPECT_EQ(tags[45], 798);
+    EXPECT_EQ(tags[46], 751);
+    EXPECT_EQ(tags[47], 752);
+}
+
+TEST_F(NewsStoreTest, ListArchivesOnTheEndFlagAndANewStoreReadsItBack) {
+    const std::wstring chinese = L"\u4e2d\u570b\u9280\u884c\u696d\u7e3e";  // six wide characters
+    const std::wstring longHeadline(100, L'h');
+    {
+        CNewsStore store(&context);
+        store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
+        // Newest first: the next request must still start after the newest.
+        store.StoreList('N', 'C', kNov1Hk + 300, 12, L"C3", L' ', chinese.c_str(), (chinese + L" search").c_str());
+        store.StoreList('N', 'C', kNov1Hk + 200, 7, L"C2", 'B', longHeadline.c_str(), L"  padded  ");
+        EXPECT_FALSE(home.Exists("20101101C.ar"));  // not before the end flag
+        store.StoreList('Y', 'C', kNov1Hk + 100, 999, L"C1", 'Z', L"  line\r\nbreak  ", L"");
+        EXPECT_EQ(listener.got.size(), 3u);
+        ASSERT_TRUE(home.Exists("20101101C.ar"));
+        EXPECT_EQ(store.GetDayStamp(20101101), static_cast<DWORD>(context.now));
+    }
+    EXPECT_NE(home.Read("NewsHdrRef.txt").find("20101101 1288612800\n"), std::string::npos);
+    session.sent.clear();
+    RecordingListener again;
+    CNewsStore store(&context);
+    store.Watch(L"20101101C", new CFieldWatcher(&again, 3, 4));
+    ASSERT_EQ(again.got.size(), 3u);
+    const CNewsItem& a = again.got[0].item;
+    EXPECT_EQ(again.got[0].row, 3);
+    EXPECT_EQ(again.got[0].column, 4);
+    EXPECT_EQ(a.m_headline.str(), chinese);
+    EXPECT_EQ(a.m_searchText.str(), chinese + L" search");
+    EXPECT_EQ(a.m_kind, ' ');
+    EXPECT_EQ(a.m_language, 'C');
+    EXPECT_EQ(a.m_code, L"C3");
+    EXPECT_EQ(a.m_group, 12);
+    EXPECT_EQ(a.m_time, kNov1Hk + 300);
+    EXPECT_EQ(again.got[1].item.m_headline.str(), longHeadline);
+    EXPECT_EQ(again.got[1].item.m_searchText, L"padded");
+    EXPECT_EQ(again.got[2].item.m_headline, L"line  break");
+    EXPECT_EQ(again.got[2].item.m_group, 999);
+    ASSERT_EQ(session.sent.size(), 2u);
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(kNov1Hk + 300));
+    // The archive keeps its columns: the headline of a Chinese line starts
+    // at character 128.
+    std::string first = home.Read("20101101C.ar");
+    first = first.substr(0, first.find('\n'));
+    EXPECT_EQ(StoreFiles::FromUtf8(first).find(chinese, 100), 128u);
+}
+
+TEST_F(NewsStoreTest, PushBeforeTheFirstWatchDoesNotStopTheHistory) {
+    // Yesterday's archive holds two headlines.
+    {
+        CNewsStore store(&context);
+        store.Watch(L"20101101E", nullptr);
+        List(store, 'N', 'E', kNov1Hk + 10, 1, L"E1", L"first");
+        List(store, 'Y', 'E', kNov1Hk + 20, 1, L"E2", L"second");
+    }
+    session.sent.clear();
+    CNewsStore store(&context);
+    // A headline pushed for the day before anyone watches it.
+    Push(store, 'E', kNov1Hk + 900, 2, L"E9", L"pushed");
+    EXPECT_TRUE(session.sent.empty());
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    EXPECT_EQ(listener.Headlines(), (std::vector<std::wstring>{L"first", L"second", L"pushed"}));
+    ASSERT_EQ(session.Count("RQRR"), 1);
+    // Asked after the newest archived headline, not the pushed one.
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(kNov1Hk + 20));
+    // The reply repeats what is known: nothing is listed or archived twice.
+    listener.got.clear();
+    List(store, 'N', 'E', kNov1Hk + 20, 1, L"E2", L"second");
+    List(store, 'N', 'E', kNov1Hk + 500, 3, L"E5", L"gap");
+    List(store, 'Y', 'E', kNov1Hk + 900, 2, L"E9", L"pushed");
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"gap"});
+    EXPECT_EQ(store.GetItemCount(L"20101101E"), 4);
+    std::string archive = home.Read("20101101E.ar");
+    EXPECT_EQ(std::count(archive.begin(), archive.end(), '\n'), 4);
+    // A push now is appended once; its repeat is dropped.
+    Push(store, 'E', kNov1Hk + 1000, 2, L"E10", L"live");
+    Push(store, 'E', kNov1Hk + 1000, 2, L"E10", L"live");
+    archive = home.Read("20101101E.ar");
+    EXPECT_EQ(std::count(archive.begin(), archive.end(), '\n'), 5);
+}
+
+TEST_F(NewsStoreTest, AListReachingIntoAnotherDayKeepsThatDaysArchive) {
+    {
+        CNewsStore store(&context);
+        store.Watch(L"20101102E", nullptr);
+        List(store, 'Y', 'E', kNov1Hk + kDay + 50, 1, L"T1", L"today early");
+    }
+    CNewsStore store(&context);
+    store.Watch(L"20101101E", nullptr);
+    List(store, 'N', 'E', kNov1Hk + 60, 1, L"Y1", L"yesterday");
+    List(store, 'Y', 'E', kNov1Hk + kDay + 70, 1, L"T2", L"today later");
+    std::string today = home.Read("20101102E.ar");
+    EXPECT_NE(today.find("today early"), std::string::npos);
+    EXPECT_NE(today.find("today later"), std::string::npos);
+    // The day that got no end flag of its own is archived too.
+    EXPECT_NE(home.Read("20101101E.ar").find("yesterday"), std::string::npos);
+}
+
+TEST_F(NewsStoreTest, RecordWithoutEndFlagIsDeliveredButNotArchived) {
+    CNewsStore store(&context);
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    List(store, 'N', 'E', kNov1Hk + 10, 1, L"E1", L"first");
+    EXPECT_EQ(listener.got.size(), 1u);
+    EXPECT_FALSE(home.Exists("20101101E.ar"));
+    EXPECT_FALSE(store.HasDayStamp(20101101));
+}
+
+TEST_F(NewsStoreTest, OldArchivesArePurgedWithTheirTwin) {
+    const DWORD old = static_cast<DWORD>(context.now - 8 * kDay);
+    const DWORD fresh = static_cast<DWORD>(context.now - 6 * kDay);
+    home.Write("NewsHdrRef.txt", "20101024 " + std::to_string(old) + "\n20101026 " + std::to_string(fresh) +
+                                     "\njunk line\n99999999999 5\n20101301 5\n");
+    for (const char* f : {"20101024E.ar", "20101024C.ar", "20101026E.ar", "20101026C.ar"}) home.Write(f, "x\n");
+    CNewsStore store(&context);
+    EXPECT_FALSE(home.Exists("20101024E.ar"));
+    EXPECT_FALSE(home.Exists("20101024C.ar"));
+    EXPECT_TRUE(home.Exists("20101026E.ar"));
+    EXPECT_TRUE(home.Exists("20101026C.ar"));
+    EXPECT_EQ(home.Read("NewsHdrRef.txt"), "20101026 " + std::to_string(fresh) + "\n");
+}
+
+TEST_F(NewsStoreTest, DamagedAndForeignArchiveLinesAreSkippedAndNeverReplacedByNothing) {
+    CNewsItem good;
+    good.m_time = kNov1Hk + 40;
+    good.m_group = 3;
+    good.m_kind = 'K';
+    good.m_language = 'C';
+    good.m_code = L"G1";
+    good.m_searchText = L"s";
+    good.m_headline = L"kept";
+    std::string junk;
+    for (int i = 0; i < 700; ++i) junk += static_cast<char>((i * 37) & 0xFF);
+    // A line of an 8-bit version: Big5 text cut by byte columns.
+    std::string big5 = "1288540850 004 K C     G2 ";
+    big5 += std::string("\xa4\xa4\xb0\xea") + std::string(97, ' ') + " \xa4\xa4\xb0\xea\r\n";
+    home.Write("20101101C.ar", "1288540800 003 K C\n" + junk + "\n" + CNewsStore::FormatArchiveLine(good) +
+                                   "12885408x0 003 K C     G3 " + std::string(101, ' ') + " bad time\n" + big5 +
+                                   std::string(130, '\0') + "\n");
+    CNewsStore store(&context);
+    store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
+    ASSERT_EQ(listener.got.size(), 2u);
+    EXPECT_EQ(listener.got[0].item.m_headline, L"kept");
+    EXPECT_EQ(listener.got[1].item.m_headline, L"\u4e2d\u570b");
+    EXPECT_EQ(listener.got[1].item.m_searchText, L"\u4e2d\u570b");
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(kNov1Hk + 50));
+    List(store, 'Y', 'C', kNov1Hk + 60, 1, L"N1", L"new");
+    std::string archive = home.Read("20101101C.ar");
+    EXPECT_NE(archive.find("kept"), std::string::npos);
+    EXPECT_NE(archive.find("new"), std::string::npos);
+    EXPECT_EQ(std::count(archive.begin(), archive.end(), '\n'), 3);
+}
+
+TEST_F(NewsStoreTest, TimesAndGroupsOutOfRangeAndBadKeysAreDropped) {
+    CNewsStore store(&context);
+    const int before = CountedWatcher::alive;
+    store.Watch(L"../x/E", new CountedWatcher(&listener, 1, 0));
+    EXPECT_EQ(CountedWatcher::alive, before);
+    EXPECT_TRUE(session.sent.empty());
+    List(store, 'Y', 'E', -5, 1, L"X", L"negative");
+    List(store, 'Y', 'E', 253402300799LL - 8 * 3600 + 1, 1, L"X", L"too late");
+    Push(store, 'E', kNov1Hk, 1000, L"X", L"group");
+    EXPECT_EQ(store.GetItemCount(L"20101101E"), 0);
+    EXPECT_EQ(store.GetItemCount(L"19691231E"), 0);
+}
+
+TEST_F(NewsStoreTest, NotifySoundForNewHeadlinesOfTheUsersLanguage) {
+    CNewsStore store(&context);
+    Push(store, 'E', kNov1Hk + 1, 1, L"A", L"off");
+    context.SetNewAlert(true);
+    context.SetLanguage(1);
+    Push(store, 'E', kNov1Hk + 2, 1, L"A", L"english");
+    Push(store, 'E', kNov1Hk + 2, 1, L"A", L"english again");  // the same story
+    Push(store, 'C', kNov1Hk + 3, 1, L"A", L"chinese");
+    context.SetLanguage(2);
+    Push(store, 'C', kNov1Hk + 4, 1, L"A", L"chinese for language 2");
+    store.SetAlertGroups({7});
+    Push(store, 'C', kNov1Hk + 5, 1, L"A", L"group 1 no longer alerts");
+    Push(store, 'C', kNov1Hk + 6, 7, L"A", L"group 7 alerts");
+    List(store, 'Y', 'C', kNov1Hk + 7, 7, L"A", L"lists never sound");
+    EXPECT_EQ(context.sounds, (std::vector<std::wstring>{L"Notify", L"Notify", L"Notify"}));
+}
+
+TEST_F(NewsStoreTest, StoryRequestSendsTheCodeAndFreesItsWatcher) {
+    CNewsStore store(&context);
+    session.SetRequestTag(777);
+    const int before = CountedWatcher::alive;
+    store.RequestStory(L"20101101 090000E", L"AB12", 'E', kNov1Hk + 5, 42, new CountedWatcher(&listener, 2, 0));
+    EXPECT_EQ(CountedWatcher::alive, before);
+    ASSERT_EQ(session.sent.size(), 1u);
+    EXPECT_EQ(session.sent[0].what, "RQRM");
+    EXPECT_EQ(session.sent[0].tag, 777);
+    EXPECT_EQ(session.sent[0].letter, 'E');
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(kNov1Hk + 5));
+    EXPECT_EQ(session.sent[0].group, 42);
+    EXPECT_EQ(session.sent[0].text, std::string("AB12\0\0", 6));
+    store.RemoveListener(&listener, 2, 0);
+    EXPECT_EQ(store.GetStoryWatcherCount(), 0);
+    // Without a session nothing is sent, and nothing leaks either.
+    context.SetSession(nullptr);
+    store.RequestStory(L"k", L"AB12", 'E', 1, 1, new CountedWatcher(&listener, 2, 0));
+    EXPECT_EQ(CountedWatcher::alive, before);
+}
+
+TEST_F(NewsStoreTest, WatchersAreRemovedOneByOneAndMayUnwatchFromTheCallback) {
+    CNewsStore store(&context);
+    RecordingListener other;
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    store.Watch(L"20101101E", new CFieldWatcher(&other, 1, 0));
+    listener.onItem = [&](const CNewsItem&) {
+        store.RemoveWatcher(L"20101101E", &listener, 1, 0);
+        store.Watch(L"20101102E", new CFieldWatcher(&listener, 1, 0));
+    };
+    Push(store, 'E', kNov1Hk + 1, 1, L"A", L"one");
+    listener.onItem = nullptr;
+    Push(store, 'E', kNov1Hk + 2, 1, L"B", L"two");
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"one"});
+    EXPECT_EQ(other.Headlines(), (std::vector<std::wstring>{L"one", L"two"}));
+    EXPECT_EQ(store.GetWatcherCount(L"20101101E"), 1);
+    store.RemoveWatcher(L"20101101E", &other, 1, 0);
+    store.RemoveWatcher(L"20101101E", &other, 1, 0);
+    EXPECT_EQ(store.GetWatcherCount(L"20101101E"), 0);
+    EXPECT_EQ(store.GetItemCount(L"20101101E"), 2);
+    store.RemoveWatcher(L"20991101E", &other, 1, 0);
+}
+
+TEST_F(NewsStoreTest, GroupNamesFromBothSectionsAndReload) {
+    std::string english = "[English]\n";
+    for (int i = 0; i < 60; ++i) english += std::to_string(i) + "=Group number " + std::to_string(i) + ",x\n";
+    home.Write("newsgroupname.txt", "# names\n" + english + "100=No comma\nbad\n=5,\n[Chinese]\n1=\xa4\xa4\xb0\xea,\n");
+    CNewsStore store(&context);
+    CString name;
+    ASSERT_TRUE(store.GetGroupName(TRUE, 59, name));  // far beyond 256 bytes of section
+    EXPECT_EQ(name, L"Group number 59");
+    ASSERT_TRUE(store.GetGroupName(TRUE, 100, name));
+    EXPECT_EQ(name, L"No comma");
+    ASSERT_TRUE(store.GetGroupName(FALSE, 1, name));
+    EXPECT_EQ(name, L"\u4e2d\u570b");
+    EXPECT_FALSE(store.GetGroupName(FALSE, 2, name));
+    home.Write("newsgroupname.txt", "[Chinese]\n2=Two,\n");
+    EXPECT_TRUE(store.ReloadIfOwnFile(L"newsgroupname.txt"));
+    EXPECT_FALSE(store.ReloadIfOwnFile(L"Broker_C.Txt"));
+    EXPECT_TRUE(store.GetGroupName(FALSE, 2, name));
+    EXPECT_TRUE(store.GetGroupName(FALSE, 1, name));
+}
+
+TEST_F(NewsStoreTest, WireRecordsAreDecodedByTheirLanguage) {
+    CNewsStore store(&context);
+    WireNews e{};
+    e.endFlag = 'N';
+    e.lang = 'C';
+    e.time = static_cast<LONG>(kNov1Hk + 5);
+    e.group = 9;
+    std::strcpy(e.code, "Z9");
+    e.kind = 'K';
+    std::strcpy(e.search, "\xa4\xa4");
+    std::strcpy(e.headline, " \xb0\xea");
+    store.StoreList(e);
+    ASSERT_EQ(store.GetItemCount(L"20101101C"), 1);
+    EXPECT_EQ(store.GetItem(L"20101101C", 0)->m_headline, L"\u570b");
+    e.lang = 'S';
+    e.time += 1;
+    std::strcpy(e.headline, "\xd6\xd0");  // GB2312 for U+4E2D
+    store.AddItem(e);
+    ASSERT_EQ(store.GetItemCount(L"20101101C"), 2);
+    EXPECT_EQ(store.GetItem(L"20101101C", 1)->m_headline, L"\u4e2d");
+}
+
+}  // namespace
