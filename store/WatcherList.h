@@ -106,6 +106,11 @@ public:
         if (--m_walking == 0 && m_dirty) Sweep();
     }
 
+    // Brackets a delivery made outside Notify (a value given at once on
+    // watching): removals inside it only detach.
+    void BeginWalk() { ++m_walking; }
+    void EndWalk() { if (--m_walking == 0 && m_dirty) Sweep(); }
+
 private:
     void Sweep() {
         std::size_t j = 0;

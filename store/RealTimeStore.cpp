@@ -1,0 +1,883 @@
+#include "store/RealTimeStore.h"
+
+#include "platform/CodePage.h"
+#include "store/DerivedFields.h"
+#include "store/FieldWatcher.h"
+#include "store/PageListener.h"
+#include "store/SecurityStore.h"
+#include "store/StoreContext.h"
+#include "store/StoreSession.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// The items of one symbol, indexed by field number, so that the derived
+// update finds its neighbours without building keys.
+struct CRealTimeSymbol {
+    explicit CRealTimeSymbol(const CString& s) : symbol(s) {}
+    CString symbol;
+    CRealTimeItem* base[96] = {};                 // fields 32..127
+    std::unique_ptr<CRealTimeItem*[]> derived;    // fields 128..255, made on first use
+    std::vector<CRealTimeItem*> files;
+    int baseCount = 0;
+    int derivedCount = 0;
+    CCodeMask protect;
+    unsigned protectSerial = 0;
+};
+
+namespace {
+
+constexpr int kBaseWatch = 0, kDerivedWatch = 1, kFileWatch = 2;
+
+int TableOf(int field) { return field < 128 ? kBaseWatch : field <= 255 ? kDerivedWatch : kFileWatch; }
+
+// Which base codes add derived number n (reverse of DerivedFieldsOfCode).
+struct Reverse {
+    CCodeMask of[128];
+    Reverse()
+    {
+        for (int c = 0; c < 128; ++c)
+            for (const unsigned char* p = DerivedFieldsOfCode(c); *p; ++p) of[*p - 128].Set(c);
+    }
+};
+const Reverse& ReverseTable()
+{
+    static const Reverse r;
+    return r;
+}
+
+// Widens 8-bit text into a reused wide string; plain ASCII needs no
+// conversion (and, once the string has room, no allocation).
+void Widen(std::string_view in, std::wstring& out)
+{
+    for (unsigned char c : in)
+        if (c >= 0x80) {
+            out = AnsiToWide(in.data(), in.size());
+            return;
+        }
+    out.resize(in.size());
+    for (std::size_t i = 0; i < in.size(); ++i) out[i] = static_cast<unsigned char>(in[i]);
+}
+
+void Narrow(const CString& in, std::string& out, std::size_t room)
+{
+    const std::wstring& w = in.str();
+    bool ascii = true;
+    for (wchar_t c : w)
+        if (c >= 0x80) { ascii = false; break; }
+    if (ascii) {
+        out.resize(std::min(w.size(), room));
+        for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(w[i]);
+    } else {
+        out = WideToAnsi(w.c_str(), w.size());
+        if (out.size() > room) out.resize(room);
+    }
+}
+
+struct BusyScope {
+    int& n;
+    explicit BusyScope(int& c) : n(c) { ++n; }
+    ~BusyScope() { --n; }
+};
+
+} // namespace
+
+// The derived engine's view of one symbol of the real-time store.
+class CRealTimeSource : public CDerivedSource {
+public:
+    CRealTimeSource(CRealTimeStore* st, CRealTimeSymbol* s) : m_st(st), m_s(s) {}
+    bool HasBase(int code) override { return code > 32 && code < 128 && m_s->base[code - 32]; }
+    bool HasDerived(int n) override { return n >= 128 && n <= 255 && m_s->derived && m_s->derived[n - 128]; }
+    std::wstring_view BaseText(int code) override
+    {
+        return HasBase(code) ? std::wstring_view(m_s->base[code - 32]->m_value.str()) : std::wstring_view();
+    }
+    std::wstring_view DerivedText(int n) override
+    {
+        return HasDerived(n) ? std::wstring_view(m_s->derived[n - 128]->m_value.str()) : std::wstring_view();
+    }
+    void SetDerived(int n, std::wstring_view text, int flag) override
+    {
+        if (!HasDerived(n)) return;
+        CRealTimeItem* d = m_s->derived[n - 128];
+        d->m_value.str().assign(text.data(), text.size());
+        d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
+    }
+    const CSecurity* Security() override
+    {
+        if (!m_looked) {
+            m_sec = m_st->m_securities ? m_st->m_securities->Find(m_s->symbol) : nullptr;
+            m_looked = true;
+        }
+        return m_sec;
+    }
+    void GetClock(int& hour, int& minute, int& zone) override
+    {
+        std::tm t{};
+        if (m_st->m_ctx) m_st->m_ctx->GetLocalTime(t);
+        hour = t.tm_hour;
+        minute = t.tm_min;
+        zone = m_st->m_ctx ? m_st->m_ctx->GetTimeZoneHours() : 8;
+    }
+
+private:
+    CRealTimeStore* m_st;
+    CRealTimeSymbol* m_s;
+    const CSecurity* m_sec = nullptr;
+    bool m_looked = false;
+};
+
+CRealTimeStore::CRealTimeStore(int capacity, CStoreContext* ctx, CSecurityStore* securities)
+    : m_ctx(ctx), m_securities(securities)
+{
+    if (capacity < 1) capacity = 1;
+    m_baseCapacity = m_derivedCapacity = m_fileCapacity = capacity;
+    m_countdown.assign(static_cast<std::size_t>(2 * capacity), 0);
+    m_baseSlots.assign(static_cast<std::size_t>(capacity), nullptr);
+    m_derivedSlots.assign(static_cast<std::size_t>(capacity), nullptr);
+    m_fileSlots.assign(static_cast<std::size_t>(capacity), nullptr);
+    m_nextTimeoutCheck = (ctx ? ctx->GetTime() : 0) + 1;
+    m_keyScratch.reserve(32);
+    m_sendScratch.reserve(64);
+}
+
+CRealTimeStore::~CRealTimeStore()
+{
+    for (auto* ring : {&m_baseSlots, &m_derivedSlots, &m_fileSlots})
+        for (CRealTimeItem*& it : *ring) {
+            delete it;
+            it = nullptr;
+        }
+    for (auto& kv : m_symbols) delete kv.second;
+}
+
+// ---------------------------------------------------------------- lookup
+
+CRealTimeSymbol* CRealTimeStore::Symbol(const CString& symbol) const
+{
+    auto it = m_symbols.find(symbol.str());
+    return it == m_symbols.end() ? nullptr : it->second;
+}
+
+CRealTimeSymbol* CRealTimeStore::MakeSymbol(const CString& symbol)
+{
+    if (CRealTimeSymbol* s = Symbol(symbol)) return s;
+    CRealTimeSymbol* s = new CRealTimeSymbol(symbol);
+    m_symbols.emplace(symbol.str(), s);
+    return s;
+}
+
+void CRealTimeStore::DropSymbolIfEmpty(CRealTimeSymbol* s)
+{
+    if (s->baseCount || s->derivedCount || !s->files.empty()) return;
+    m_symbols.erase(s->symbol.str());
+    delete s;
+}
+
+CRealTimeItem* CRealTimeStore::ItemOf(CRealTimeSymbol* s, int field) const
+{
+    if (!s) return nullptr;
+    if (field >= 32 && field < 128) return s->base[field - 32];
+    if (field >= 128 && field <= 255) return s->derived ? s->derived[field - 128] : nullptr;
+    if (field > 255)
+        for (CRealTimeItem* f : s->files)
+            if (f->m_field == field) return f;
+    return nullptr;
+}
+
+CRealTimeItem* CRealTimeStore::FindItem(const CString& symbol, int field) const
+{
+    return ItemOf(Symbol(symbol), field);
+}
+
+int CRealTimeStore::Find(const CString& symbol, int field) const
+{
+    CRealTimeItem* it = FindItem(symbol, field);
+    return it ? it->m_slot : -1;
+}
+
+const CRealTimeItem* CRealTimeStore::GetBaseItem(int slot) const
+{
+    return slot >= 0 && slot < m_baseCapacity ? m_baseSlots[static_cast<std::size_t>(slot)] : nullptr;
+}
+
+// ---------------------------------------------------------------- items
+
+int CRealTimeStore::FreeSlot(std::vector<CRealTimeItem*>& ring, int& last)
+{
+    const int cap = static_cast<int>(ring.size());
+    for (int k = 1; k < cap; ++k) {
+        int s = (last + k) % cap;
+        if (!ring[static_cast<std::size_t>(s)]) {
+            last = s;
+            return s;
+        }
+    }
+    return -1;
+}
+
+void CRealTimeStore::NoMemory()
+{
+    if (!m_ctx) return;
+    if (m_ctx->GetLanguage() == 1) m_ctx->SetStatusText(L" Not enough memory, please close some pages");
+    else m_ctx->SetStatusText(L" 記憶体不足, 請關閉一些顯示頁");
+}
+
+CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
+{
+    if (field < 33 || field > 127) return nullptr;
+    int slot = FreeSlot(m_baseSlots, m_lastBaseSlot);
+    if (slot < 0) return nullptr;
+    CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
+    if (!it) { NoMemory(); return nullptr; }
+    CRealTimeSymbol* s = MakeSymbol(symbol);
+    it->m_owner = s;
+    it->m_generation = m_generation;
+    s->base[field - 32] = it;
+    ++s->baseCount;
+    m_baseSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_itemCount;
+    m_purgeDirty = true;
+    m_createdInGeneration = true;
+    return it;
+}
+
+CRealTimeItem* CRealTimeStore::CreateDerived(const CString& symbol, int field)
+{
+    if (field < 128 || field > 255) return nullptr;
+    int slot = FreeSlot(m_derivedSlots, m_lastDerivedSlot);
+    if (slot < 0) return nullptr;
+    CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
+    if (!it) { NoMemory(); return nullptr; }
+    CRealTimeSymbol* s = MakeSymbol(symbol);
+    if (!s->derived) {
+        s->derived.reset(new CRealTimeItem*[128]);
+        std::fill(s->derived.get(), s->derived.get() + 128, nullptr);
+    }
+    it->m_owner = s;
+    it->m_generation = m_generation;
+    s->derived[field - 128] = it;
+    ++s->derivedCount;
+    m_derivedSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_derivedCount;
+    m_purgeDirty = true;
+    m_createdInGeneration = true;
+    return it;
+}
+
+CRealTimeItem* CRealTimeStore::CreateFile(const CString& symbol, int field)
+{
+    int slot = FreeSlot(m_fileSlots, m_lastFileSlot);
+    if (slot < 0) return nullptr;
+    CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
+    if (!it) { NoMemory(); return nullptr; }
+    CRealTimeSymbol* s = MakeSymbol(symbol);
+    it->m_owner = s;
+    it->m_generation = m_generation;
+    s->files.push_back(it);
+    m_fileSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_itemCount;
+    m_purgeDirty = true;
+    m_createdInGeneration = true;
+    return it;
+}
+
+void CRealTimeStore::FreeItem(CRealTimeItem* it)
+{
+    CRealTimeSymbol* s = it->m_owner;
+    const int table = TableOf(it->m_field);
+    if (table == kBaseWatch) {
+        m_baseSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
+        s->base[it->m_field - 32] = nullptr;
+        --s->baseCount;
+        --m_itemCount;
+    } else if (table == kDerivedWatch) {
+        m_derivedSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
+        s->derived[it->m_field - 128] = nullptr;
+        --s->derivedCount;
+        --m_derivedCount;
+    } else {
+        m_fileSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
+        s->files.erase(std::find(s->files.begin(), s->files.end(), it));
+        --m_itemCount;
+    }
+    delete it;
+    DropSymbolIfEmpty(s);
+}
+
+void CRealTimeStore::MaybePurgeOnInsert()
+{
+    if (m_itemCount > 400) Purge(300);
+}
+
+// ---------------------------------------------------------------- requests
+
+void CRealTimeStore::RequestField(const CString& symbol, int field)
+{
+    RequestFields(symbol, std::vector<int>{field});
+}
+
+void CRealTimeStore::RequestFields(const CString& symbol, const std::vector<int>& fields)
+{
+    CFieldSet fs(symbol, m_securities);
+    std::vector<int> derived, base;
+    for (int n : fields) {
+        if (n > 255 || n < 0) continue;
+        if (n > 127) {
+            // A trade-history entry moves down from the entries before it, so
+            // those must exist for it ever to take a value.
+            static const int chain[9] = {134, 135, 136, 137, 170, 171, 172, 173, 174};
+            const int* at = std::find(chain, chain + 9, n);
+            if (at != chain + 9)
+                for (const int* p = chain; p < at; ++p)
+                    if (std::find(derived.begin(), derived.end(), *p) == derived.end()) derived.push_back(*p);
+            if (std::find(derived.begin(), derived.end(), n) == derived.end()) derived.push_back(n);
+            fs.GetSourceFields(n, base);
+        } else if (fs.Offers(n) && std::find(base.begin(), base.end(), n) == base.end()) {
+            base.push_back(n);
+        }
+    }
+    for (int n : derived)
+        if (!FindItem(symbol, n)) CreateDerived(symbol, n);
+    for (int c : base) {
+        if (CRealTimeItem* it = FindItem(symbol, c)) {
+            BusyScope busy(m_busy);
+            RunDerived(it, 0, std::wstring_view());
+            continue;
+        }
+        if (CRealTimeItem* it = CreateBase(symbol, c)) {
+            QueueBase(it->m_slot, symbol, c);
+            MaybePurgeOnInsert();
+        }
+    }
+}
+
+bool CRealTimeStore::RequestFileField(const CString& symbol, int field)
+{
+    if (field < 256 || FindItem(symbol, field)) return false;
+    CRealTimeItem* it = CreateFile(symbol, field);
+    if (!it) return false;
+    QueueFile(m_baseCapacity + it->m_slot, symbol, field);
+    MaybePurgeOnInsert();
+    return true;
+}
+
+void CRealTimeStore::AddRecordItems(long firstId, int count)
+{
+    if (count > m_baseCapacity) count = m_baseCapacity;
+    for (int i = 0; i < count; ++i) {
+        long id = firstId + i;
+        if (id < 0 || id > 999999999L) continue;
+        wchar_t key[16];
+        std::swprintf(key, 16, L"#%09ld", id);
+        CString symbol(key);
+        if (FindItem(symbol, kRecordField)) continue;
+        CRealTimeItem* it = CreateBase(symbol, kRecordField);
+        if (!it) return;
+        QueueRecord(it->m_slot, id);
+        MaybePurgeOnInsert();
+    }
+}
+
+// ---------------------------------------------------------------- watching
+
+int CRealTimeStore::Watch(const CString& symbol, int field, CFieldWatcher* watcher)
+{
+    if (!watcher) return -1;
+    CRealTimeItem* it = FindItem(symbol, field);
+    if (!it) {
+        delete watcher;
+        return -1;
+    }
+    // Added first, then given its value: a listener that unwatches from
+    // inside that first delivery really removes its watcher.
+    if (!it->m_watchers.Add(watcher)) {
+        delete watcher;
+        return it->m_slot;
+    }
+    switch (TableOf(field)) {
+    case kBaseWatch: ++m_baseWatchers; break;
+    case kDerivedWatch: ++m_derivedWatchers; break;
+    default: ++m_fileWatchers; break;
+    }
+    ++m_totalWatchers;
+    const int slot = it->m_slot;
+    DeliverAtOnce(it, watcher);
+    return slot;
+}
+
+bool CRealTimeStore::ContractMonth(const CString& symbol, CString& out)
+{
+    if (!IsFuturesMonthSymbol(symbol)) return false;
+    CString s = symbol;
+    s.TrimRight();
+    wchar_t L = s[s.GetLength() - 2], c = s[s.GetLength() - 1];
+    int d = c - L'0';
+    std::tm t{};
+    if (m_ctx) m_ctx->GetLocalTime(t);
+    int year = t.tm_year + 1900;
+    int Y = year - year % 10 + d;
+    if (d < year % 10) Y += 10;
+    int m = static_cast<int>(std::wcschr(g_futuresMonthLetters, L) - g_futuresMonthLetters);
+    static const wchar_t* months[12] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Jun",
+                                        L"Jul", L"Aug", L"Sep", L"Oct", L"Nov", L"Dec"};
+    wchar_t buf[16];
+    if (m_ctx && m_ctx->GetLanguage() != 1) std::swprintf(buf, 16, L"%02d-%02d", m + 1, Y % 100);
+    else std::swprintf(buf, 16, L"%ls %02d", months[m], Y % 100);
+    out = buf;
+    return true;
+}
+
+void CRealTimeStore::DeliverAtOnce(CRealTimeItem* it, CFieldWatcher* w)
+{
+    BusyScope busy(m_busy);
+    const int table = TableOf(it->m_field);
+    it->m_watchers.BeginWalk();
+    auto give = [&](const CString& value) {
+        if (w->IsDetached() || !w->GetListener()) return;
+        w->GetListener()->OnFieldValue(w->GetRow(), w->GetColumn(), it->m_symbol, it->m_field, 0, value);
+    };
+    if (table == kFileWatch || !it->m_value.IsEmpty()) give(it->m_value);
+    if (table == kDerivedWatch) {
+        const int n = it->m_field;
+        const CSecurity* sec = m_securities ? m_securities->Find(it->m_symbol) : nullptr;
+        if (sec && n == 141) give(sec->GetShortName());
+        else if (sec && n == 142) give(sec->GetName(m_ctx));
+        else if (sec && n == 143) give(sec->GetDescription());
+        else if (sec && n == 189) give(sec->GetTypeName());
+        else if (n == 175) {
+            CString month;
+            if (ContractMonth(it->m_symbol, month)) give(month);
+        }
+    }
+    it->m_watchers.EndWalk();
+}
+
+int CRealTimeStore::Unwatch(const CString& symbol, int field, const PageListener* listener, unsigned row,
+                            unsigned column)
+{
+    CRealTimeItem* it = FindItem(symbol, field);
+    if (!it) return -1;
+    if (it->m_watchers.Remove(listener, row, column)) {
+        switch (TableOf(field)) {
+        case kBaseWatch: --m_baseWatchers; break;
+        case kDerivedWatch: --m_derivedWatchers; break;
+        default: --m_fileWatchers; break;
+        }
+        --m_totalWatchers;
+        m_purgeDirty = true;
+    }
+    return 1;
+}
+
+CString CRealTimeStore::GetValueText(const CString& symbol, int field) const
+{
+    CRealTimeItem* it = FindItem(symbol, field);
+    if (!it) return CString();
+    if (field == 141 || field == 142 || field == 143 || field == 189) {
+        if (const CSecurity* sec = m_securities ? m_securities->Find(symbol) : nullptr) {
+            if (field == 141) return sec->GetShortName();
+            if (field == 142) return sec->GetName(m_ctx);
+            if (field == 143) return sec->GetDescription();
+            return sec->GetTypeName();
+        }
+    }
+    return it->m_value;
+}
+
+// ---------------------------------------------------------------- values
+
+void CRealTimeStore::StoreAndNotify(CRealTimeItem* it, int flag)
+{
+    it->m_watchers.Notify(it->m_symbol, it->m_field, flag, it->m_value);
+}
+
+void CRealTimeStore::RunDerived(CRealTimeItem* base, int flag, std::wstring_view previous)
+{
+    CRealTimeSymbol* s = base->m_owner;
+    if (!s || !s->derived || s->derivedCount == 0) return;
+    CRealTimeSource src(this, s);
+    CDerivedFields::Update(src, base->m_field, base->m_value.str(), flag, previous);
+}
+
+int CRealTimeStore::SetValueBySlot(int id, const CString& value, int flag)
+{
+    if (id < 0) return 0;
+    if (id < m_baseCapacity) {
+        CRealTimeItem* it = m_baseSlots[static_cast<std::size_t>(id)];
+        if (!it) return 0;
+        m_countdown[static_cast<std::size_t>(id)] = 0;
+        BusyScope busy(m_busy);
+        CFieldText previous;
+        if (it->m_owner && it->m_owner->derivedCount) previous.Add(it->m_value.str());
+        it->m_value = value;
+        StoreAndNotify(it, flag);
+        RunDerived(it, flag, previous.View());
+        return 1;
+    }
+    if (id < 2 * m_baseCapacity) {
+        CRealTimeItem* it = m_fileSlots[static_cast<std::size_t>(id - m_baseCapacity)];
+        if (!it) return 0;
+        m_countdown[static_cast<std::size_t>(id)] = 0;
+        BusyScope busy(m_busy);
+        it->m_value = value;
+        StoreAndNotify(it, flag);
+        return 1;
+    }
+    return 0;
+}
+
+int CRealTimeStore::SetValueByKey(const CString& symbol, int code, const CString& value, int flag)
+{
+    if (code < 33 || code > 127) return 0;
+    CRealTimeItem* it = FindItem(symbol, code);
+    return it ? SetValueBySlot(it->m_slot, value, flag) : 0;
+}
+
+int CRealTimeStore::SetValueBySlot8(int id, std::string_view value, int flag)
+{
+    if (id < 0 || id >= 2 * m_baseCapacity) return 0;
+    const bool file = id >= m_baseCapacity;
+    CRealTimeItem* it = file ? m_fileSlots[static_cast<std::size_t>(id - m_baseCapacity)]
+                             : m_baseSlots[static_cast<std::size_t>(id)];
+    if (!it) return 0;
+    m_countdown[static_cast<std::size_t>(id)] = 0;
+    BusyScope busy(m_busy);
+    CFieldText previous;
+    if (!file && it->m_owner && it->m_owner->derivedCount) previous.Add(it->m_value.str());
+    Widen(value, it->m_value.str());
+    StoreAndNotify(it, flag);
+    if (!file) RunDerived(it, flag, previous.View());
+    return 1;
+}
+
+int CRealTimeStore::SetValueByKey8(std::string_view symbol, int code, std::string_view value, int flag)
+{
+    if (code < 33 || code > 127) return 0;
+    Widen(symbol, m_keyScratch);
+    auto found = m_symbols.find(m_keyScratch);
+    if (found == m_symbols.end()) return 0;
+    CRealTimeItem* it = found->second->base[code - 32];
+    return it ? SetValueBySlot8(it->m_slot, value, flag) : 0;
+}
+
+void CRealTimeStore::SetDerivedValue(const CString& symbol, int field, std::wstring_view text, int flag)
+{
+    CRealTimeItem* it = field >= 128 && field <= 255 ? FindItem(symbol, field) : nullptr;
+    if (!it) return;
+    BusyScope busy(m_busy);
+    it->m_value.str().assign(text.data(), text.size());
+    StoreAndNotify(it, flag);
+}
+
+CString CRealTimeStore::GetDerivedText(int slot) const
+{
+    if (slot < 0 || slot >= m_derivedCapacity) return CString();
+    CRealTimeItem* it = m_derivedSlots[static_cast<std::size_t>(slot)];
+    return it ? it->m_value : CString();
+}
+
+// ---------------------------------------------------------------- registrations
+
+void CRealTimeStore::Flush()
+{
+    if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) s->Flush();
+}
+
+void CRealTimeStore::QueueBase(int slot, const CString& symbol, int code)
+{
+    m_countdown[static_cast<std::size_t>(slot)] = 30;
+    if (!m_baseRunCodes.empty()) {
+        if (slot == m_baseRunNextSlot && symbol.str() == m_baseRunSymbol.str()) {
+            m_baseRunCodes.push_back(static_cast<char>(code));
+            m_baseRunNextSlot = slot + 1;
+            return;
+        }
+        SendBaseRun();
+    }
+    m_baseRunCodes.assign(1, static_cast<char>(code));
+    m_baseRunSymbol = symbol;
+    m_baseRunFirstSlot = slot;
+    m_baseRunNextSlot = slot + 1;
+}
+
+void CRealTimeStore::SendBaseRun()
+{
+    if (m_baseRunCodes.empty()) return;
+    if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) {
+        Narrow(m_baseRunSymbol, m_sendScratch, 1024);
+        std::string codes = m_baseRunCodes.substr(0, 300);
+        s->SendFieldRegistration(static_cast<unsigned short>(m_baseRunFirstSlot), m_sendScratch, codes, 'E');
+        s->Flush();
+    }
+    m_baseRunCodes.clear();
+}
+
+void CRealTimeStore::QueueRecord(int slot, long id)
+{
+    m_countdown[static_cast<std::size_t>(slot)] = 30;
+    if (m_recordCount > 0 && slot == m_recordNextSlot && id == m_recordNextId) {
+        ++m_recordCount;
+        ++m_recordNextSlot;
+        ++m_recordNextId;
+        return;
+    }
+    SendRecordRun();
+    m_recordCount = 1;
+    m_recordFirstSlot = slot;
+    m_recordNextSlot = slot + 1;
+    m_recordFirstId = id;
+    m_recordNextId = id + 1;
+}
+
+void CRealTimeStore::SendRecordRun()
+{
+    if (m_recordCount <= 0) return;
+    if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) {
+        char key[16], count[16];
+        std::snprintf(key, sizeof key, "#%09ld", m_recordFirstId);
+        std::snprintf(count, sizeof count, " %6.6lu", static_cast<unsigned long>(m_recordCount));
+        s->SendFieldRegistration(static_cast<unsigned short>(m_recordFirstSlot), key, count, 'E');
+        s->Flush();
+    }
+    m_recordCount = 0;
+}
+
+void CRealTimeStore::QueueFile(int id, const CString& symbol, int number)
+{
+    m_countdown[static_cast<std::size_t>(id)] = 30;
+    if (!m_fileRunNumbers.empty()) {
+        if (id == m_fileRunNextId && symbol.str() == m_fileRunSymbol.str()) {
+            m_fileRunNumbers.push_back(number);
+            m_fileRunNextId = id + 1;
+            return;
+        }
+        FlushFileRun();
+    }
+    m_fileRunNumbers.assign(1, number);
+    m_fileRunSymbol = symbol;
+    m_fileRunFirstId = id;
+    m_fileRunNextId = id + 1;
+}
+
+void CRealTimeStore::FlushFileRun()
+{
+    if (m_fileRunNumbers.empty()) return;
+    CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr;
+    std::string symbol;
+    Narrow(m_fileRunSymbol, symbol, 1024);
+    std::string text;
+    int first = m_fileRunFirstId, inText = 0;
+    auto send = [&]() {
+        if (s) {
+            s->SendFieldRegistration(static_cast<unsigned short>(first), symbol, text, 'I');
+            s->Flush();
+        }
+        // The next message starts at the id of its own first number, also
+        // when numbers of four digits made this one hold fewer than 100.
+        first += inText;
+        inText = 0;
+        text.clear();
+    };
+    for (int n : m_fileRunNumbers) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%03d", n);
+        text += buf;
+        ++inText;
+        if (text.size() > 299) send();
+    }
+    if (!text.empty()) send();
+    m_fileRunNumbers.clear();
+}
+
+void CRealTimeStore::AddRelease(int id)
+{
+    if (m_releaseCount > 0 && id == m_releaseLast + 1) {
+        m_releaseLast = id;
+        ++m_releaseCount;
+        return;
+    }
+    SendReleaseRun();
+    m_releaseFirst = m_releaseLast = id;
+    m_releaseCount = 1;
+}
+
+void CRealTimeStore::SendReleaseRun()
+{
+    if (m_releaseCount <= 0) return;
+    if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) {
+        s->SendFieldDeregistration(static_cast<unsigned short>(m_releaseFirst),
+                                   static_cast<unsigned short>(m_releaseCount));
+        s->Flush();
+    }
+    m_releaseCount = 0;
+}
+
+// ---------------------------------------------------------------- protection
+
+bool CRealTimeStore::InPendingRun(const CRealTimeItem* it) const
+{
+    if (it->m_field > 255) {
+        const int id = m_baseCapacity + it->m_slot;
+        return !m_fileRunNumbers.empty() && id >= m_fileRunFirstId && id < m_fileRunNextId;
+    }
+    if (m_recordCount > 0 && it->m_slot >= m_recordFirstSlot && it->m_slot < m_recordNextSlot) return true;
+    return !m_baseRunCodes.empty() && it->m_slot >= m_baseRunFirstSlot && it->m_slot < m_baseRunNextSlot;
+}
+
+// The base codes of a symbol that watched derived fields read or hang on.
+const CCodeMask& CRealTimeStore::Protected(CRealTimeSymbol* s)
+{
+    if (s->protectSerial == m_serial) return s->protect;
+    s->protectSerial = m_serial;
+    s->protect = CCodeMask();
+    if (!s->derived || s->derivedCount == 0) return s->protect;
+    CCodeMask offered;
+    const CSecurity* sec = m_securities ? m_securities->Find(s->symbol) : nullptr;
+    if (sec) {
+        for (int c : sec->GetFieldCodes()) offered.Set(c);
+    } else {
+        for (int c = 33; c < 128; ++c)
+            if (s->base[c - 32]) offered.Set(c);
+    }
+    std::vector<int> sources;
+    for (int n = 128; n <= 255; ++n) {
+        CRealTimeItem* d = s->derived[n - 128];
+        if (!d || d->m_watchers.IsEmpty()) continue;
+        if (n == 128 || n == 161 || n == 141 || n == 142 || n == 143 || n == 189 || n == 175) {
+            // These hang on every base item of the symbol.
+            s->protect.bits[0] = s->protect.bits[1] = ~0ULL;
+            return s->protect;
+        }
+        const CCodeMask& r = ReverseTable().of[n - 128];
+        s->protect.bits[0] |= r.bits[0];
+        s->protect.bits[1] |= r.bits[1];
+        sources.clear();
+        GetSourceFieldsFor(n, offered, sources);
+        for (int c : sources) s->protect.Set(c);
+    }
+    return s->protect;
+}
+
+bool CRealTimeStore::IsNeeded(CRealTimeItem* it)
+{
+    if (!it->m_watchers.IsEmpty() || it->m_watchers.IsWalking()) return true;
+    if (IsFresh(it) || InPendingRun(it)) return true;
+    if (it->m_field < 128 && it->m_owner && Protected(it->m_owner).Has(it->m_field)) return true;
+    if (it->m_field < 128 && it->m_owner && it->m_owner->derived) {
+        // A derived item that hangs on this one and was just asked for is
+        // about to be watched: keep its base item.
+        static thread_local std::vector<int> hang;
+        hang.clear();
+        FillDerivedFieldsAll(it->m_symbol, hang, it->m_field);
+        for (int n : hang) {
+            CRealTimeItem* d = it->m_owner->derived[n - 128];
+            if (d && IsFresh(d)) return true;
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- purge and tick
+
+void CRealTimeStore::Purge(int)
+{
+    if (m_busy) {
+        m_purgeWanted = true;
+        return;
+    }
+    m_purgeWanted = false;
+    if (!m_purgeDirty) return;
+    ++m_serial;
+    bool more = false;
+    std::vector<int> hang;
+
+    int freed = 0;
+    const int cap = m_baseCapacity;
+    const int lastBase = m_lastBaseSlot;
+    for (int k = 1; k < cap; ++k) {
+        const int slot = (lastBase + k) % cap;
+        CRealTimeItem* it = m_baseSlots[static_cast<std::size_t>(slot)];
+        if (!it || IsNeeded(it)) continue;
+        CRealTimeSymbol* s = it->m_owner;
+        if (s->derived) {
+            hang.clear();
+            FillDerivedFieldsAll(it->m_symbol, hang, it->m_field);
+            for (int n : hang) {
+                CRealTimeItem* d = s->derived[n - 128];
+                if (d && d->m_watchers.IsEmpty() && !d->m_watchers.IsWalking()) FreeItem(d);
+            }
+        }
+        AddRelease(slot);
+        m_countdown[static_cast<std::size_t>(slot)] = 0;
+        FreeItem(it);
+        if (++freed >= 50) { more = true; break; }
+    }
+    SendReleaseRun();
+
+    freed = 0;
+    const int lastFile = m_lastFileSlot;
+    for (int k = 1; k < m_fileCapacity; ++k) {
+        const int slot = (lastFile + k) % m_fileCapacity;
+        CRealTimeItem* it = m_fileSlots[static_cast<std::size_t>(slot)];
+        if (!it || it->m_field <= 255 || IsNeeded(it)) continue;
+        AddRelease(m_baseCapacity + slot);
+        m_countdown[static_cast<std::size_t>(m_baseCapacity + slot)] = 0;
+        FreeItem(it);
+        if (++freed >= 50) { more = true; break; }
+    }
+    SendReleaseRun();
+
+    // Derived items of a symbol without base or file items hang on nothing
+    // the walks above reach; free the unwatched ones here (nothing is sent
+    // for derived items).
+    freed = 0;
+    for (int slot = 0; slot < m_derivedCapacity; ++slot) {
+        CRealTimeItem* d = m_derivedSlots[static_cast<std::size_t>(slot)];
+        if (!d || !d->m_watchers.IsEmpty() || d->m_watchers.IsWalking() || IsFresh(d)) continue;
+        CRealTimeSymbol* s = d->m_owner;
+        if (s->baseCount || !s->files.empty()) continue;
+        FreeItem(d);
+        if (++freed >= 50) { more = true; break; }
+    }
+    if (!more) m_purgeDirty = false;
+}
+
+void CRealTimeStore::TimeoutPass()
+{
+    ++m_serial;
+    for (int id = 0; id < m_baseCapacity; ++id) {
+        signed char& c = m_countdown[static_cast<std::size_t>(id)];
+        if (c <= 0) continue;
+        CRealTimeItem* it = m_baseSlots[static_cast<std::size_t>(id)];
+        if (!it) continue;
+        // Watched itself, or read by a watched derived field of its symbol.
+        bool needed = !it->m_watchers.IsEmpty() || (it->m_owner && Protected(it->m_owner).Has(it->m_field));
+        if (!needed || --c > 0) continue;
+        const std::wstring& sym = it->m_symbol.str();
+        if (!sym.empty() && sym[0] == L'#') QueueRecord(id, std::wcstol(sym.c_str() + 1, nullptr, 10));
+        else QueueBase(id, it->m_symbol, it->m_field);
+        if (m_ctx) m_ctx->SetStatusText(L"The network performance is low ");
+    }
+}
+
+void CRealTimeStore::OnTick()
+{
+    if (m_itemCount > 300 || m_purgeWanted) Purge(300);
+    const long long now = m_ctx ? m_ctx->GetTime() : 0;
+    if (now >= m_nextTimeoutCheck) {
+        TimeoutPass();
+        m_nextTimeoutCheck = now + 1;
+    }
+    SendRecordRun();
+    SendBaseRun();
+    FlushFileRun();
+    // Items made before this point are no longer fresh: let the next purge
+    // look at them.
+    ++m_generation;
+    if (m_createdInGeneration) m_purgeDirty = true;
+    m_createdInGeneration = false;
+}
