@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 class RefTestHome {
@@ -46,3 +47,10 @@ public:
 private:
     std::string m_dir;
 };
+
+// A reference file as the stand-in quote server ships it.
+inline std::string ShippedFile(const std::string& name) {
+    const char* src = std::getenv("KVPDA_SOURCE_DIR");
+    std::ifstream f(std::string(src ? src : ".") + "/server/data/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}

@@ -1,6 +1,11 @@
 #include "store/BrokerNameTable.h"
 
 #include "RefTestHome.h"
+#include "store/NewsStore.h"
+#include "store/ProductList.h"
+#include "store/ReferenceTables.h"
+#include "store/TradingCalendar.h"
+#include "NewsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,54 @@ TEST(BrokerNames, BinaryAndTruncatedFilesNeverCrash) {
     EXPECT_EQ(t.GetBrokerName(100, 0), L"Good    ");
     EXPECT_EQ(t.GetBrokerName(65535, 0), L"Edge    ");
     EXPECT_EQ(t.GetBrokerName(200, 1), L"Good               ");
+}
+
+TEST(BrokerNames, ShippedFilesOfTheStandInServer) {
+    RefTestHome home;
+    home.Write("Broker_C.Txt", ShippedFile("Broker_C.Txt"));
+    home.Write("Broker_E.Txt", ShippedFile("Broker_E.Txt"));
+    CBrokerNameTable t;
+    t.Load();
+    ASSERT_GT(t.GetCount(0), 0);
+    ASSERT_GT(t.GetCount(1), 0);
+    // Every number the English file names has a Chinese name too.
+    EXPECT_EQ(t.GetBrokerName(1003, 1), L"Pearl Securities   ");
+    EXPECT_EQ(t.GetBrokerName(2042, 1), L"Dragon Securities  ");
+    EXPECT_EQ(t.GetBrokerName(3011, 1), L"South Securities   ");
+    EXPECT_NE(t.GetBrokerName(1003, 0).Find(L"\u8b49\u5238"), -1);  // "securities" in Chinese
+}
+
+TEST(BrokerNames, ReferenceHookReloadsEachTableOnDownload) {
+    RefTestHome home;
+    CBrokerNameTable brokers;
+    CTradingCalendar calendar;
+    CProductList products;
+    FakeNewsContext context;
+    CNewsStore news(&context);
+    CReferenceTables tables;
+    tables.m_pBrokerNames = &brokers;
+    tables.m_pCalendar = &calendar;
+    tables.m_pProducts = &products;
+    tables.m_getNewsStore = [&] { return &news; };
+    for (const char* f : {"Broker_C.Txt", "Broker_E.Txt", "TimeTable.conf", "LME.conf", "newsgroupname.txt"})
+        home.Write(f, ShippedFile(f));
+    // A current copy reloads nothing but the group names.
+    EXPECT_FALSE(tables.OnReferenceFile(EReferenceFile::BrokerNames, "Broker_C.Txt", FALSE));
+    EXPECT_FALSE(tables.OnReferenceFile(EReferenceFile::TimeTable, "TimeTable.conf", FALSE));
+    EXPECT_EQ(brokers.GetCount(1), 0);
+    EXPECT_EQ(calendar.GetRowCount(), 0);
+    EXPECT_TRUE(tables.OnReferenceFile(EReferenceFile::BrokerNames, "Broker_E.Txt", TRUE));
+    EXPECT_TRUE(tables.OnReferenceFile(EReferenceFile::TimeTable, "TimeTable.conf", TRUE));
+    EXPECT_TRUE(tables.OnReferenceFile(EReferenceFile::ProductList, "LME.conf", TRUE));
+    EXPECT_TRUE(tables.OnReferenceFile(EReferenceFile::NewsGroupNames, "newsgroupname.txt", FALSE));
+    EXPECT_FALSE(tables.OnReferenceFile(EReferenceFile::MonitorItems, "MonitorDBItem.cfg", TRUE));
+    EXPECT_GT(brokers.GetCount(1), 0);
+    EXPECT_GT(calendar.GetRowCount(), 1);
+    EXPECT_GT(products.GetCount(), 0);
+    CString name;
+    EXPECT_TRUE(news.GetGroupName(TRUE, 1, name));
+    tables.m_getNewsStore = [] { return static_cast<CNewsStore*>(nullptr); };
+    EXPECT_FALSE(tables.OnReferenceFile(EReferenceFile::NewsGroupNames, "newsgroupname.txt", TRUE));
 }
 
 }  // namespace

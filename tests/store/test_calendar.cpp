@@ -184,4 +184,18 @@ TEST(TradingCalendar, AtMostTenSessionsARow) {
     EXPECT_EQ(c.GetRow(1)->sessions.size(), 10u);
 }
 
+TEST(TradingCalendar, ShippedFileOfTheStandInServer) {
+    RefTestHome home;
+    home.Write("TimeTable.conf", ShippedFile("TimeTable.conf"));
+    CTradingCalendar c;
+    ASSERT_TRUE(c.Load());
+    UseUtc(c);
+    EXPECT_EQ(c.IsTradingTime(L"00005", 1, At(2026, 12, 14, 10, 0), 0), 1);
+    EXPECT_EQ(c.IsTradingTime(L"00005", 1, At(2026, 12, 25, 10, 0), 0), 0);
+    // The futures night session is named for its symbols and runs over midnight.
+    EXPECT_EQ(c.IsTradingTime(L"HSIZ6", 2, At(2026, 12, 14, 23, 0), 0), 1);
+    EXPECT_EQ(c.IsTradingTime(L"HSIZ6", 2, At(2026, 12, 14, 10, 0), 0), 0);
+    EXPECT_EQ(c.IsTradingTime(L"MHIZ6", 2, At(2026, 12, 14, 10, 0), 0), 1);
+}
+
 }  // namespace

@@ -66,4 +66,15 @@ TEST(ProductList, ReloadReplacesTheWholeList) {
     EXPECT_EQ(p.GetCount(), 0);
 }
 
+TEST(ProductList, ShippedFileOfTheStandInServer) {
+    RefTestHome home;
+    home.Write("LME.conf", ShippedFile("LME.conf"));
+    CProductList p;
+    p.Load();
+    ASSERT_GE(p.GetCount(), 6);
+    EXPECT_EQ(p.GetAt(0)->first, L"CA");
+    EXPECT_EQ(p.GetAt(0)->second, L"Copper");
+    EXPECT_EQ(p.GetAt(0)->third, L"LME Copper Grade A");
+}
+
 }  // namespace
