@@ -123,8 +123,8 @@ CSecurity* CSecurity::FromReplyText(const char* text, std::size_t length)
 {
     // Class (4), code (10), series (10), record base (10), names (20 + 20).
     if (!text || length < 74 || std::memcmp(text, "DQRF", 4) != 0) return nullptr;
-    CSecurity* s = new CSecurity(Field8(text, length, 4, 10, false), 1, 0);
-    s->m_seriesCode = Field8(text, length, 14, 10, false);
+    CSecurity* s = new CSecurity(Field8(text, length, 4, 10, true), 1, 0);
+    s->m_seriesCode = Field8(text, length, 14, 10, true);
     s->m_recordBase = ParseNumber(text + 24, 10);
     s->m_englishName = Field8(text, length, 34, 20, true);
     s->m_chineseName = Field8(text, length, 54, 20, true);
