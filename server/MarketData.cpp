@@ -1,0 +1,463 @@
+#include "server/MarketData.h"
+
+#include "server/TextCodes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+const char kMonths[] = "FGHJKMNQUVXZ";
+// Columns of an option series record: code and its start; every field is 8 wide.
+const char kOptionCodes[] = "SZ31!2@6O45I";
+constexpr int kOptionWidth = 8;
+constexpr int kOptionStrikes = 12;
+constexpr long kOptionRecordBase = 100000;
+constexpr long kRankRecordBase = 200000;
+
+std::string Fmt(const char* f, double v)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return b;
+}
+
+std::string Volume(double v)
+{
+    // Queue volumes with K and M suffixes, as the depth texts carry them.
+    if (v >= 1e6) return Fmt("%.1fM", v / 1e6);
+    if (v >= 1e4) return Fmt("%.0fK", v / 1e3);
+    return Fmt("%.0f", v);
+}
+}
+
+CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start(now)
+{
+    std::time_t t = static_cast<std::time_t>(now + 8 * 3600);  // Hong Kong date
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    int month = tm.tm_mon, year = tm.tm_year + 1900;
+
+    auto add = [&](CServerSymbol s) { m_symbols.push_back(std::move(s)); };
+    struct Stock { const char* code; const char* e; const char* c; double price; int lot; };
+    const Stock stocks[] = {
+        {"00001", "HARBOUR HOLDINGS", "港灣控股", 48.35, 500},
+        {"00005", "PEARL BANK", "明珠銀行", 72.60, 400},
+        {"00700", "DRAGON NET", "飛龍網絡", 398.20, 100},
+        {"00941", "SOUTH MOBILE", "南方流動", 81.45, 500},
+        {"02800", "TRACKER UNITS", "盈富單位", 19.88, 500},
+    };
+    // Stocks offer every field the depth and fundamental pages show.
+    const std::string stockFields = "1230P456EN|!@()[]ABCD<>{}Uabcdefghijklmnopqrst7=";
+    for (const Stock& st : stocks) {
+        CServerSymbol s;
+        s.code = st.code;
+        s.series = st.code;
+        s.nameE = st.e;
+        s.nameC = ToBig5(st.c);
+        s.fields = stockFields;
+        s.market = 1;
+        s.marketText = "HKSE";
+        s.type = std::string(st.code) == "02800" ? 'F' : 'S';
+        s.page = "HKEXS.FPG";
+        s.description = std::string(st.code) + " " + st.e;
+        s.price = st.price;
+        s.decimals = st.price < 10 ? 3 : 2;
+        s.tick = st.price < 20 ? 0.01 : st.price < 100 ? 0.05 : 0.2;
+        add(s);
+    }
+    // One stock with the packed trade text instead of the traded volume.
+    m_symbols[3].fields = "1230P456EN|!@()[]ABCD<>{}Uabcdefghijklmnopqrst;=";
+
+    CServerSymbol w;
+    w.code = "13456"; w.series = w.code; w.nameE = "DRAGON NET CALL W"; w.nameC = ToBig5("飛龍認購證");
+    w.fields = "1230456E|!@="; w.market = 3; w.marketText = "HKWT"; w.type = 'W';
+    w.page = "QUOTE.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
+    w.underlying = "00700"; w.strike = 420; w.callPut = 'C';
+    add(w);
+    w.code = "14567"; w.series = w.code; w.nameE = "PEARL BANK PUT W"; w.nameC = ToBig5("明珠認沽證");
+    w.description = "Put warrant on 00005"; w.price = 0.134; w.underlying = "00005"; w.strike = 65; w.callPut = 'P';
+    add(w);
+
+    CServerSymbol hsi;
+    hsi.code = "HSI"; hsi.series = "HSI"; hsi.nameE = "HANG SENG INDEX"; hsi.nameC = ToBig5("恆生指數");
+    hsi.fields = "30456N"; hsi.market = 1; hsi.marketText = "HKSE"; hsi.type = 'I'; hsi.page = "QUOTE.FPG";
+    hsi.description = "Index"; hsi.price = 22150.37; hsi.decimals = 2; hsi.tick = 0.01;
+    add(hsi);
+
+    // Futures: two years of contract months of the index, and the spot and
+    // next month under their standing names.
+    for (int k = 0; k < 24; ++k) {
+        int m = (month + k) % 12, y = year + (month + k) / 12;
+        CServerSymbol f;
+        f.code = std::string("HSI") + kMonths[m] + static_cast<char>('0' + y % 10);
+        f.series = f.code;
+        f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
+        f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
+        f.fields = "12306\"4V!@Lv";
+        f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
+        f.description = "Index futures"; f.price = 22150 + 15 * k; f.decimals = 0; f.tick = 1;
+        f.openInterest = std::max(1000, 120000 - 30000 * k);
+        if (k < 4) m_front.push_back(f.code);
+        add(f);
+        if (k < 2) {
+            f.code = k == 0 ? "HSINF1" : "HSINF2";
+            f.nameE = k == 0 ? "HSI FUTURES SPOT" : "HSI FUTURES NEXT";
+            add(f);
+        }
+    }
+
+    // Options of the index for the current month: the class record and two series.
+    std::string optFields = "12";
+    for (int i = 0; i < 12; ++i) {
+        char g[8];
+        std::snprintf(g, sizeof g, "%c%02d", kOptionCodes[i], i * kOptionWidth);
+        optFields += g;
+    }
+    for (int k = 0; k < 3; ++k) {
+        int m = (month + k) % 12, y = year + (month + k) / 12;
+        char my[3] = {kMonths[m], static_cast<char>('0' + y % 10), 0};
+        CServerSymbol o;
+        o.code = std::string("HSIO") + my; o.series = o.code; o.recordBase = kOptionRecordBase + 100 * k;
+        o.nameE = "HSI OPTIONS " + std::string(my); o.nameC = ToBig5("恆指期權");
+        o.fields = optFields; o.market = 2; o.marketText = "HKFE"; o.type = 'O'; o.page = "QUOTE.FPG";
+        o.description = "Index options"; o.price = 22150; o.decimals = 0; o.tick = 1; o.underlying = "HSI";
+        m_front.push_back(o.code);
+        add(o);
+        // Single series: the call and the put at the middle strike.
+        for (int cp = 0; cp < 2; ++cp) {
+            int strike = 22000;
+            int row = 2 * 6 + cp;  // strike index 6 is 22000
+            char code[16];
+            // Calls take the months A to L, puts M to X.
+            std::snprintf(code, sizeof code, "HSI%05d%c%c", strike, static_cast<char>((cp ? 'M' : 'A') + m),
+                          static_cast<char>('0' + y % 10));
+            CServerSymbol s = o;
+            s.code = code; s.series = code; s.recordBase = o.recordBase + row;
+            s.nameE = std::string("HSI ") + std::to_string(strike) + (cp ? " PUT" : " CALL");
+            s.nameC = ToBig5(cp ? "恆指認沽期權" : "恆指認購期權");
+            s.strike = strike; s.callPut = cp ? 'P' : 'C';
+            m_front.push_back(s.code);
+            add(s);
+        }
+    }
+
+    // Rank tables: each row is one record item under the symbol's record base.
+    for (int k = 0; k < 2; ++k) {
+        CServerSymbol r;
+        r.code = k == 0 ? "RKGAIN" : "RKVOL"; r.series = r.code; r.recordBase = kRankRecordBase + 100 * k;
+        r.nameE = k == 0 ? "TOP GAINERS" : "TOP VOLUME"; r.nameC = ToBig5(k == 0 ? "升幅榜" : "成交量榜");
+        r.fields = "3"; r.market = 1; r.marketText = "HKSE"; r.type = 'I'; r.page = "QUOTE.FPG";
+        r.description = "Rank table"; r.price = 0; r.decimals = 0; r.tick = 1;
+        add(r);
+    }
+
+    struct Fx { const char* code; const char* e; const char* c; double price; int dec; char type; const char* mk; int market; };
+    const Fx fx[] = {
+        {"EURUSD", "EURO/US DOLLAR", "歐元/美元", 1.0842, 4, 'X', "FOREX", 4},
+        {"USDJPY", "US DOLLAR/YEN", "美元/日圓", 151.37, 2, 'X', "FOREX", 4},
+        {"GBPUSD", "STERLING/US DOLLAR", "英鎊/美元", 1.2675, 4, 'X', "FOREX", 4},
+        {"USDHKD", "US DOLLAR/HK DOLLAR", "美元/港元", 7.8125, 4, 'X', "FOREX", 4},
+        {"XAUUSD", "GOLD", "黃金", 2345.60, 2, 'C', "METAL", 5},
+        {"XAGUSD", "SILVER", "白銀", 27.84, 3, 'C', "METAL", 5},
+    };
+    for (const Fx& x : fx) {
+        CServerSymbol s;
+        s.code = x.code; s.series = x.code; s.nameE = x.e; s.nameC = ToBig5(x.c);
+        s.fields = x.type == 'X' ? "9M" : "9M45";
+        s.market = x.market; s.marketText = x.mk; s.type = x.type; s.page = "QUOTE.FPG";
+        s.description = x.e; s.price = x.price; s.decimals = x.dec; s.tick = std::pow(10.0, -x.dec);
+        add(s);
+    }
+
+    std::normal_distribution<double> n01(0.0, 1.0);
+    for (CServerSymbol& s : m_symbols) {
+        MakeBars(s);
+        s.prevClose = s.price;
+        s.open = s.price;
+        s.high = s.low = s.price;
+        if (s.type == 'S' || s.type == 'F' || s.type == 'W') {
+            s.volume = std::floor(1e6 + 5e5 * std::fabs(n01(m_rng)));
+            s.turnover = s.volume * s.price;
+        }
+    }
+}
+
+const CServerSymbol* CMarketData::Find(const std::string& code) const
+{
+    for (const CServerSymbol& s : m_symbols) if (s.code == code) return &s;
+    return nullptr;
+}
+
+const CServerSymbol* CMarketData::FindSeries(const std::string& series) const
+{
+    for (const CServerSymbol& s : m_symbols) if (s.series == series) return &s;
+    return nullptr;
+}
+
+std::string CMarketData::SecurityRecord(const CServerSymbol& s) const
+{
+    char head[128];
+    std::snprintf(head, sizeof head, "%-10.10s%-10.10s%10ld%-20.20s", s.code.c_str(), s.series.c_str(), s.recordBase,
+                  s.nameE.c_str());
+    std::string r = head;
+    std::string c = s.nameC.substr(0, 20);
+    c.resize(20, ' ');
+    r += c;
+    char tail[256];
+    std::snprintf(tail, sizeof tail, " %03d%-10.10s%c%c%s*%s*%03d%03d", s.market, s.marketText.c_str(), s.type, s.flag,
+                  s.page.c_str(), s.description.c_str(), 0, 0);
+    return r + s.fields.substr(0, 100) + tail;
+}
+
+std::string CMarketData::Price(const CServerSymbol& s, double v) const
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "%.*f", s.decimals, v);
+    return b;
+}
+
+std::string CMarketData::Value(const std::string& code, char field) const
+{
+    const CServerSymbol* p = Find(code);
+    if (!p) return {};
+    const CServerSymbol& s = *p;
+    if (s.fields.find(field) == std::string::npos || s.type == 'O') return {};
+    double bid = s.price - s.tick, ask = s.price;
+    double lot = s.type == 'W' ? 10000 : 1000;
+    auto level = [&](int k) { return 1 + ((static_cast<long>(s.volume) / (k + 3)) % 40); };
+    auto vol = [&](int k) { return lot * static_cast<double>(1 + ((static_cast<long>(s.volume) / (k + 7)) % 500)); };
+    switch (field) {
+    case '0': return Price(s, s.prevClose);
+    case '1': return Price(s, bid);
+    case '2': return Price(s, ask);
+    case '3': return Price(s, s.price);
+    case '4': return Price(s, s.high);
+    case '5': return Price(s, s.low);
+    case '6': return Fmt("%.0f", s.volume);
+    case '7': return Fmt("%.0f", lot * static_cast<double>(1 + m_steps % 9));
+    case ';': return Fmt("%06.0f", 93000.0 + static_cast<double>(m_steps % 60)) + Fmt("%5.0f", lot * static_cast<double>(1 + m_steps % 9)) + " X";
+    case '9': return Price(s, s.price) + " " + Price(s, s.price + s.tick * 3);
+    case 'M': return Price(s, s.price + s.tick * 1.5);
+    case 'E': return Fmt("%.0f", s.turnover);
+    case 'N': return Fmt("%.0f", s.volume) + " " + Fmt("%.0f", s.turnover);
+    case 'P': return Price(s, s.prevClose) + " " + Price(s, s.open);
+    case 'O': return Price(s, s.open);
+    case 'V': return Fmt("%.0f", s.volume) + " " + Fmt("%.0f", s.openInterest);
+    case 'X': return Price(s, s.prevClose) + " " + Fmt("%.0f", s.openInterest);
+    case 'I': return Fmt("%.0f", s.openInterest);
+    case '"': return Price(s, s.prevClose);
+    case 'L': return Fmt("%.0f", lot) + " " + Price(s, s.price);
+    case '|': return Fmt("%.0f", lot) + " " + Fmt("%.0f", lot);
+    case '!': return Fmt("%.0f", vol(0));
+    case '@': return Fmt("%.0f", vol(1));
+    case '(': return Volume(vol(0)) + " " + Volume(vol(2)) + " " + Volume(vol(4));
+    case ')': return Volume(vol(1)) + " " + Volume(vol(3)) + " " + Volume(vol(5));
+    case '[': return Volume(vol(6)) + " " + Volume(vol(8));
+    case ']': return Volume(vol(7)) + " " + Volume(vol(9));
+    case 'A': case 'B': case 'C': case 'D': return Fmt("%.0f", static_cast<double>(level(field - 'A')));
+    case '<': case '>': return Fmt("%.0f", static_cast<double>(level(field))) + " " + Fmt("%.0f", static_cast<double>(level(field + 1))) + " " +
+                               Fmt("%.0f", static_cast<double>(level(field + 2)));
+    case '{': case '}': case 'U': return Fmt("%.0f", static_cast<double>(level(field))) + " " + Fmt("%.0f", static_cast<double>(level(field + 1)));
+    case 'q': return "12,345,678,901";
+    case 'r': return "2.35/1.10";
+    case 's': return Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
+    case 't': return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
+    case '=': return s.type == 'W' ? s.underlying : std::string("HSI");
+    case 'v': { const CServerSymbol* spot = Find("HSI"); return Fmt("%+.0f", spot ? s.price - spot->price : 0.0); }
+    default:
+        if (field >= 'a' && field <= 'h') {
+            int k = (field - 'a') / 2 + 1;  // level 2..5
+            return Price(s, (field - 'a') % 2 == 0 ? bid - s.tick * k : ask + s.tick * k);
+        }
+        if (field >= 'i' && field <= 'p') return Fmt("%.0f", vol(field - 'i' + 10));
+        return {};
+    }
+}
+
+std::string CMarketData::FileValue(const std::string& code, int number) const
+{
+    const CServerSymbol* s = Find(code);
+    if (!s) return {};
+    switch (number) {
+    case 256: return s->nameE;
+    case 257: return Fmt("%.0f", s->type == 'W' ? 10000.0 : 500.0);  // board lot
+    case 258: return s->underlying;
+    case 259: return s->strike > 0 ? Price(*s, s->strike) : std::string();
+    default: return {};
+    }
+}
+
+std::string CMarketData::RankText(int table, int row) const
+{
+    std::vector<const CServerSymbol*> list;
+    for (const CServerSymbol& s : m_symbols) {
+        if (s.type == 'S' || s.type == 'F' || s.type == 'W') list.push_back(&s);
+    }
+    auto change = [](const CServerSymbol* s) { return s->prevClose > 0 ? (s->price - s->prevClose) / s->prevClose : 0.0; };
+    std::stable_sort(list.begin(), list.end(), [&](const CServerSymbol* a, const CServerSymbol* b) {
+        return table == 0 ? change(a) > change(b) : a->volume > b->volume;
+    });
+    if (row < 0 || static_cast<std::size_t>(row) >= list.size()) return {};
+    const CServerSymbol& s = *list[static_cast<std::size_t>(row)];
+    return s.code + "|" + s.nameE + "|" + s.nameC + "|" + Price(s, s.price) + "|" + Fmt("%+.2f%%", change(&s) * 100) + "|" +
+           Fmt("%.0f", s.volume);
+}
+
+std::string CMarketData::RecordText(long record) const
+{
+    if (record >= kRankRecordBase && record < kRankRecordBase + 200) {
+        long r = record - kRankRecordBase;
+        return RankText(static_cast<int>(r / 100), static_cast<int>(r % 100));
+    }
+    long row = (record - kOptionRecordBase) % 100;
+    long month = (record - kOptionRecordBase) / 100;
+    if (record < kOptionRecordBase || month >= 3 || row >= 2 * kOptionStrikes) return {};
+    const CServerSymbol* under = Find("HSI");
+    double spot = under ? under->price : 22000;
+    int strike = 21400 + 100 * static_cast<int>(row / 2);
+    bool call = row % 2 == 0;
+    double intrinsic = call ? std::max(0.0, spot - strike) : std::max(0.0, strike - spot);
+    double premium = std::floor(intrinsic + 180.0 + 40.0 * static_cast<double>(month) + static_cast<double>((m_steps * 7 + static_cast<std::uint64_t>(row) * 13) % 40));
+    double prev = std::floor(intrinsic + 190.0);
+    std::string r;
+    auto put = [&](const std::string& v) {
+        std::string f = v.substr(0, kOptionWidth);
+        f.insert(0, kOptionWidth - f.size(), ' ');
+        r += f;
+    };
+    long oi = 1000 + row * 37;
+    for (const char* c = kOptionCodes; *c; ++c) {
+        switch (*c) {
+        case 'S': put(std::to_string(strike) + (call ? "C" : "P")); break;
+        case 'Z': put(Fmt("%+.0f", premium - prev)); break;
+        case '3': put(Fmt("%.0f", premium)); break;
+        case '1': put(Fmt("%.0f", premium - 1)); break;
+        case '!': put(std::to_string(10 + row)); break;
+        case '2': put(Fmt("%.0f", premium + 1)); break;
+        case '@': put(std::to_string(12 + row)); break;
+        case '6': put(std::to_string(300 + row * 11 + static_cast<long>(m_steps % 50))); break;
+        case 'O': put(Fmt("%.0f", prev + 3)); break;
+        case '4': put(Fmt("%.0f", premium + 25)); break;
+        case '5': put(Fmt("%.0f", premium - 25)); break;
+        case 'I': put(std::to_string(oi)); break;
+        }
+    }
+    return r;
+}
+
+void CMarketData::Step()
+{
+    ++m_steps;
+    std::normal_distribution<double> n01(0.0, 1.0);
+    for (CServerSymbol& s : m_symbols) {
+        double z = n01(m_rng);
+        if (s.type == 'O') continue;
+        double v = s.price * std::exp(0.0015 * z);
+        v = std::round(v / s.tick) * s.tick;
+        if (v <= s.tick) v = s.tick;
+        s.price = v;
+        s.high = std::max(s.high, v);
+        s.low = std::min(s.low, v);
+        if (s.type == 'S' || s.type == 'F' || s.type == 'W' || s.market == 2) {
+            double traded = 1000.0 * static_cast<double>(1 + static_cast<int>(std::fabs(z) * 20));
+            s.volume += traded;
+            s.turnover += traded * v;
+        }
+    }
+}
+
+void CMarketData::MakeBars(CServerSymbol& s)
+{
+    // A year of daily bars ending yesterday (weekdays only), walking back
+    // from today's price so that the last close meets it.
+    std::vector<Bar> bars;
+    std::normal_distribution<double> n01(0.0, 1.0);
+    std::int64_t day = (m_start + 8 * 3600) / 86400 * 86400 - 8 * 3600;  // Hong Kong midnight, UTC seconds
+    double close = s.price;
+    for (int d = 1; d <= 366; ++d) {
+        std::int64_t t = day - static_cast<std::int64_t>(d) * 86400;
+        std::time_t tt = static_cast<std::time_t>(t + 8 * 3600);
+        std::tm tm{};
+        gmtime_r(&tt, &tm);
+        if (tm.tm_wday == 0 || tm.tm_wday == 6) continue;
+        double open = close * std::exp(0.01 * n01(m_rng));
+        double hi = std::max(open, close) * (1 + 0.005 * std::fabs(n01(m_rng)));
+        double lo = std::min(open, close) * (1 - 0.005 * std::fabs(n01(m_rng)));
+        double vol = std::floor(1e6 * (1 + std::fabs(n01(m_rng))));
+        Bar b{t, open, hi, lo, close, vol, vol * close, s.openInterest};
+        bars.push_back(b);
+        close = open * std::exp(0.004 * n01(m_rng));
+    }
+    std::reverse(bars.begin(), bars.end());
+    for (Bar& b : bars) {
+        b.open = std::round(b.open / s.tick) * s.tick;
+        b.close = std::round(b.close / s.tick) * s.tick;
+        b.high = std::max({std::round(b.high / s.tick) * s.tick, b.open, b.close});
+        b.low = std::min({std::round(b.low / s.tick) * s.tick, b.open, b.close});
+    }
+    m_bars[s.code] = std::move(bars);
+}
+
+const std::vector<CMarketData::Bar>& CMarketData::DailyBars(const std::string& code) const
+{
+    static const std::vector<Bar> none;
+    auto it = m_bars.find(code);
+    return it == m_bars.end() ? none : it->second;
+}
+
+std::vector<CMarketData::Bar> CMarketData::MinuteBars(const std::string& code, std::int64_t now) const
+{
+    // Today's minutes from the 09:30 Hong Kong open up to now, drawn
+    // around the current price (a stand-in, not a record of the walk).
+    std::vector<Bar> bars;
+    const CServerSymbol* s = Find(code);
+    if (!s) return bars;
+    std::int64_t day = (now + 8 * 3600) / 86400 * 86400 - 8 * 3600;
+    std::int64_t open = day + 9 * 3600 + 30 * 60;
+    std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(code)) ^ static_cast<unsigned>(day));
+    std::normal_distribution<double> n01(0.0, 1.0);
+    double p = s->prevClose;
+    for (std::int64_t t = open; t + 60 <= now && bars.size() < 400; t += 60) {
+        double o = p;
+        p = std::round(p * std::exp(0.0008 * n01(rng)) / s->tick) * s->tick;
+        double hi = std::max(o, p) + s->tick, lo = std::min(o, p) - s->tick;
+        double vol = std::floor(1e4 * (1 + std::fabs(n01(rng))));
+        bars.push_back({t, o, hi, lo, p, vol, vol * p, s->openInterest});
+    }
+    return bars;
+}
+
+std::string CMarketData::CompanyText(const std::string& code, char language) const
+{
+    const CServerSymbol* s = Find(code);
+    if (!s || (s->type != 'S' && s->type != 'F')) return {};
+    if (language == 'E') {
+        return s->nameE + " (" + s->code + ")\n"
+               "Business: a company of the stand-in market, made up for tests.\n"
+               "Board lot: 500\nChairman: A. N. Other\nListed: 1990\n"
+               "Issued shares: 12,345,678,901\nEPS: 2.35  DPS: 1.10\n";
+    }
+    return s->nameC + " (" + s->code + ")\n" + ToBig5("業務：模擬市場的公司，供測試之用。\n每手股數：500\n主席：某先生\n上市年份：1990\n");
+}
+
+std::string CMarketData::Expand(const std::string& text) const
+{
+    // {FUT0}..{FUT3}: futures months; {OPTn}, {OPTCn}, {OPTPn}: option class and series.
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t close = text[i] == '{' ? text.find('}', i) : std::string::npos;
+        if (close == std::string::npos || close - i > 8) { out.push_back(text[i++]); continue; }
+        std::string key = text.substr(i + 1, close - i - 1);
+        std::string value;
+        if (key.size() == 4 && key.compare(0, 3, "FUT") == 0 && key[3] >= '0' && key[3] <= '3') value = m_front[static_cast<std::size_t>(key[3] - '0')];
+        else if (key.size() == 4 && key.compare(0, 3, "OPT") == 0 && key[3] >= '0' && key[3] <= '2') value = m_front[4 + 3 * static_cast<std::size_t>(key[3] - '0')];
+        else if (key.size() == 5 && key.compare(0, 4, "OPTC") == 0 && key[4] >= '0' && key[4] <= '2') value = m_front[5 + 3 * static_cast<std::size_t>(key[4] - '0')];
+        else if (key.size() == 5 && key.compare(0, 4, "OPTP") == 0 && key[4] >= '0' && key[4] <= '2') value = m_front[6 + 3 * static_cast<std::size_t>(key[4] - '0')];
+        else { out.push_back(text[i++]); continue; }
+        out += value;
+        i = close + 1;
+    }
+    return out;
+}

@@ -1,0 +1,75 @@
+// The stand-in's own small market: a fixed universe of symbols with their
+// security records, base field values that move by a seeded random walk,
+// option quote records, daily bars and company texts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+struct CServerSymbol {
+    std::string code;
+    std::string series;      // series code used in chart requests
+    long recordBase = 0;     // quote record id (options), else 0
+    std::string nameE;
+    std::string nameC;       // Big5 bytes
+    std::string fields;      // offered base field codes (options: "nn" + code + "%02d" position)
+    int market = 0;
+    std::string marketText;
+    char type = 'S';         // B C F I O S W X
+    char flag = ' ';
+    std::string page;
+    std::string description;
+    double price = 0;        // last price (bid for forex)
+    double prevClose = 0;
+    double open = 0, high = 0, low = 0;
+    double volume = 0, turnover = 0;
+    double openInterest = 0;
+    int decimals = 3;
+    double tick = 0.05;
+    std::string underlying;  // options and warrants
+    double strike = 0;
+    char callPut = 0;
+};
+
+class CMarketData {
+public:
+    CMarketData(unsigned seed, std::int64_t now);
+
+    const CServerSymbol* Find(const std::string& code) const;
+    const std::vector<CServerSymbol>& Symbols() const { return m_symbols; }
+    // The security record text after the class ("DQRF" follows it).
+    std::string SecurityRecord(const CServerSymbol& s) const;
+    // Value text of a base field, empty where the symbol has none.
+    std::string Value(const std::string& code, char field) const;
+    // Value of a file field (256 and up), empty where there is none.
+    std::string FileValue(const std::string& code, int number) const;
+    // The quote record of an option by its record id, empty when unknown.
+    std::string RecordText(long record) const;
+    // One step of the random walk for every symbol.
+    void Step();
+    std::uint64_t Steps() const { return m_steps; }
+    // Daily bars (time, open, high, low, close, volume, turnover), oldest first.
+    struct Bar { std::int64_t time; double open, high, low, close, volume, turnover, oi; };
+    const std::vector<Bar>& DailyBars(const std::string& code) const;
+    std::vector<Bar> MinuteBars(const std::string& code, std::int64_t now) const;
+    const CServerSymbol* FindSeries(const std::string& series) const;
+    // Company text for the symbol in 'E' or 'C' (Big5); empty when none.
+    std::string CompanyText(const std::string& code, char language) const;
+    // A symbol file with the current contract codes filled in.
+    std::string Expand(const std::string& text) const;
+
+private:
+    std::string Price(const CServerSymbol& s, double v) const;
+    void MakeBars(CServerSymbol& s);
+    std::string RankText(int table, int row) const;
+
+    std::vector<CServerSymbol> m_symbols;
+    std::vector<std::string> m_front;  // four futures months, then class, call, put of three option months
+    std::map<std::string, std::vector<Bar>> m_bars;
+    std::mt19937 m_rng;
+    std::uint64_t m_steps = 0;
+    std::int64_t m_start;
+};

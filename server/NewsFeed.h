@@ -1,0 +1,35 @@
+// Headlines and stories of the stand-in, in English and in Chinese (Big5):
+// a few days of them made at start, and new ones pushed as time goes on.
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+struct CServerHeadline {
+    char language;         // 'E' or 'C'
+    std::int64_t time;     // seconds since 1970, UTC
+    int group;
+    std::string code;      // six characters
+    char kind;
+    std::string search;    // symbols or keywords, no '*'
+    std::string headline;  // Big5 for 'C'
+    std::string story;     // LF line ends
+};
+
+class CNewsFeed {
+public:
+    CNewsFeed(unsigned seed, std::int64_t now);
+    const std::vector<CServerHeadline>& Items() const { return m_items; }
+    // Adds a new headline in each language at the given time; returns the
+    // indexes added.
+    std::vector<std::size_t> Publish(std::int64_t now);
+    const CServerHeadline* FindStory(char language, std::int64_t time, int group, const std::string& code) const;
+
+private:
+    void Add(std::int64_t time, int story);
+    std::vector<CServerHeadline> m_items;
+    std::mt19937 m_rng;
+    int m_serial = 0;
+};

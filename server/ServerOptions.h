@@ -1,0 +1,45 @@
+// Command-line switches of the stand-in quote server.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CServerFault {
+    std::string kind;  // bad-checksum, dot-checksum, out-of-sequence, junk-before-soh,
+                       // unknown-class, unknown-subletter, envelope-error, block-counter
+    long frame = 1;    // the server frame (0 = the hello) it applies to
+};
+
+class CServerOptions {
+public:
+    int port = 4200;
+    std::string dataDir;
+    std::string question = "SELECT";   // caret text, as the client's setting
+    std::string answer = "IZNG^K";     // caret text; '#' marks a pause and is not sent
+    std::string password = "12345678";
+    bool skipQuestion = false;         // open with "Subscriber: " ENQ at once
+    bool badPasswordClose = false;     // close at once instead of "HKK" 'A' first
+    unsigned seed = 1;
+    long timeIntervalMs = 30000;       // "DUP" 'T' period; 0 = on demand only
+    long timeStepMs = 0;               // >0: clock advances this much per time message
+    std::string clockStart;            // "YYYYMMDDhhmmss" UTC; empty = host clock
+    long updateIntervalMs = 1000;      // price steps; 0 = on demand only
+    long newsIntervalMs = 20000;       // pushed headlines; 0 = on demand only
+    int blockSize = 500;               // download block payload, 1..999
+    long fileTime = -1;                // file time sent in "DFV"; -1 = the file's own
+    long dropAfterFrames = -1;         // close after sending this many frames
+    long dropAfterSeconds = -1;        // close this long after the logon
+    bool noTime = false;               // never send "DUP" 'T'
+    bool splitWrites = false;          // one byte per send()
+    bool offerLme = true;              // announce "LME.conf" after the reference files
+    bool controlStdin = false;         // read commands from standard input
+    std::string logFile;               // every frame in and out
+    std::vector<std::string> barred;   // symbols refused with "HKK" 'S'
+    std::vector<CServerFault> faults;
+
+    // Parses argv; on error returns false and sets the message.
+    bool Parse(int argc, char** argv, std::string& error);
+    static std::string Usage();
+    // Caret-decoded text: "^K" becomes 0x0B; '#' pauses are removed when asked.
+    static std::string DecodeCaret(const std::string& text, bool dropPauses);
+};
