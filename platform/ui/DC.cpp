@@ -742,10 +742,11 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     if (needSrc && (!src || !src->m_target || src->m_target->IsEmpty())) return FALSE;
     // A negative width or height on either side mirrors.
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-    if (w < 0) { x += w; w = -w; }
-    if (h < 0) { y += h; h = -h; }
-    if (sw < 0) { sx += sw; sw = -sw; }
-    if (sh < 0) { sy += sh; sh = -sh; }
+    // (x, w) = (w - 1, -w) covers [0, w), as the device took it.
+    if (w < 0) { x += w + 1; w = -w; }
+    if (h < 0) { y += h + 1; h = -h; }
+    if (sw < 0) { sx += sw + 1; sw = -sw; }
+    if (sh < 0) { sy += sh + 1; sh = -sh; }
     CRect dst(DX(x), DY(y), DX(x) + w, DY(y) + h);
     CRect clipped = dst & m_clip;
     if (clipped.IsRectEmpty()) return TRUE;
@@ -920,19 +921,18 @@ int CDC::DrawText(LPCTSTR text, int count, LPRECT rect, UINT format) {
             int s = start;
             if (format & DT_WORDBREAK) {
                 while (s < end) {
-                    int w = 0, k = s, lastBreak = -1;
+                    // cut: where the line may end (before a space, before or after a Chinese character).
+                    int w = 0, k = s, cut = -1;
                     while (k < end) {
                         int a = f->Advance(static_cast<std::uint32_t>(buf[k]));
                         if (w + a > maxW && k > s) break;
+                        if (buf[k] == L' ' || (BreaksBefore(buf[k]) && k > s)) cut = k;
                         w += a;
-                        if (buf[k] == L' ') lastBreak = k;
-                        else if (k + 1 < end && BreaksBefore(buf[k + 1])) lastBreak = k + 1 - 1;
                         ++k;
+                        if (k < end && BreaksBefore(buf[k - 1])) cut = k;
                     }
                     if (k >= end) { lines.emplace_back(s, end - s); break; }
-                    int cut = k;
-                    if (lastBreak >= s && buf[lastBreak] == L' ') cut = lastBreak;
-                    else if (lastBreak >= s) cut = lastBreak + 1;
+                    if (buf[k] == L' ' || BreaksBefore(buf[k])) cut = k;
                     if (cut <= s) cut = k;
                     lines.emplace_back(s, cut - s);
                     s = cut;
