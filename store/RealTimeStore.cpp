@@ -329,11 +329,18 @@ void CRealTimeStore::RequestFields(const CString& symbol, const std::vector<int>
         if (n > 127) {
             // A trade-history entry moves down from the entries before it, so
             // those must exist for it ever to take a value.
+            // So must the last trade (133) where the symbol offers it: '3' and
+            // 'L' move its text in as the newest entry.
             static const int chain[9] = {134, 135, 136, 137, 170, 171, 172, 173, 174};
             const int* at = std::find(chain, chain + 9, n);
-            if (at != chain + 9)
+            if (at != chain + 9) {
+                const std::vector<int>& offered = fs.GetExtraFields();
+                if (std::find(offered.begin(), offered.end(), 133) != offered.end() &&
+                    std::find(derived.begin(), derived.end(), 133) == derived.end())
+                    derived.push_back(133);
                 for (const int* p = chain; p < at; ++p)
                     if (std::find(derived.begin(), derived.end(), *p) == derived.end()) derived.push_back(*p);
+            }
             if (std::find(derived.begin(), derived.end(), n) == derived.end()) derived.push_back(n);
             fs.GetSourceFields(n, base);
         } else if (fs.Offers(n) && std::find(base.begin(), base.end(), n) == base.end()) {

@@ -1,0 +1,266 @@
+// Derived fields computed in the real-time store as base fields change.
+#include "StoreTestSupport.h"
+
+#include "store/DerivedFields.h"
+#include "store/FieldWatcher.h"
+#include "store/PriceFormat.h"
+#include "store/RealTimeStore.h"
+#include "store/SecurityStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+struct Derived : ::testing::Test {
+    TestContext ctx;
+    CSecurityStore securities{&ctx};
+    CRealTimeStore rt{1536, &ctx, &securities};
+    RecordingListener page;
+
+    // Requests and watches each field of the symbol.
+    void Show(const char* symbol, const char* codes, std::initializer_list<int> fields, int market = 1)
+    {
+        securities.OnSecurityRecord(MakeSecurity(symbol, codes, 'S', market), 0);
+        for (int n : fields) rt.RequestField(symbol, n);
+        for (int n : fields) rt.Watch(symbol, n, new CFieldWatcher(&page, 0, static_cast<unsigned>(n)));
+        page.got.clear();
+    }
+    void Put(const char* symbol, int code, const wchar_t* value, int flag = 2)
+    {
+        rt.SetValueByKey(symbol, code, value, flag);
+    }
+};
+
+std::wstring W(const char* s) { return std::wstring(s, s + std::strlen(s)); }
+
+} // namespace
+
+TEST(PriceFormat, reads_and_formats_prices_with_halves_away_from_zero)
+{
+    EXPECT_DOUBLE_EQ(CPriceFormat::ParseDecimal(L" -1,234.5K"), -1234500);
+    EXPECT_DOUBLE_EQ(CPriceFormat::ParseDecimal(L"12M"), 12000000);
+    EXPECT_DOUBLE_EQ(CPriceFormat::ParseDecimal(L".5"), 0.5);
+    EXPECT_DOUBLE_EQ(CPriceFormat::ParseDecimal(L"abc"), 0);
+    struct { const wchar_t *a, *b, *mid, *net, *pct; } cases[] = {
+        {L"12.30", L"12.40", L"12.35", L"+0.10", L"+0.81"},
+        {L"1000", L"1002", L"1,001", L"+2", L"+0.20"},
+        {L"10.00", L"10.50", L"10.25", L"+0.50", L"+5.00"},
+        // (10.2 + 10.3) / 2 = 10.25 exactly: one decimal rounds away from zero.
+        {L"10.2", L"10.3", L"10.3", L"+0.1", L"+0.98"},
+        {L"100", L"97", L"99", L"-3", L"-3.00"},
+        {L"0", L"5.5", L"5.5", L"", L""},
+        {L"x", L"5.5", L"5.5", L"", L""},
+    };
+    for (auto& c : cases) {
+        CFieldText t;
+        CPriceFormat::FormatMidPrice(c.a, c.b, t);
+        EXPECT_EQ(std::wstring(t.View()), c.mid) << c.a << " " << c.b;
+        CPriceFormat::FormatNetChange(c.a, c.b, t);
+        EXPECT_EQ(std::wstring(t.View()), c.net) << c.a << " " << c.b;
+        CPriceFormat::FormatPercentChange(c.a, c.b, t);
+        EXPECT_EQ(std::wstring(t.View()), c.pct) << c.a << " " << c.b;
+    }
+}
+
+TEST(PriceFormat, huge_values_and_many_decimals_stay_inside_their_buffers)
+{
+    CFieldText t;
+    CPriceFormat::FormatMidPrice(L"1.12345678901234567890", L"1e300", t);
+    EXPECT_LE(t.Length(), CFieldText::kRoom);
+    std::wstring huge(400, L'9');
+    CPriceFormat::FormatMidPrice(huge, huge, t);
+    EXPECT_LE(t.Length(), CFieldText::kRoom);
+    char small[8];
+    int n = CPriceFormat::Fixed(small, sizeof small, 1e300, 2);
+    EXPECT_EQ(n, 7);
+    EXPECT_EQ(small[7], 0);
+}
+
+TEST(QueueText, columns_by_kind_and_unit)
+{
+    static const std::wstring huge(300, L'9');
+    const wchar_t* kHuge = huge.c_str();
+    struct { const wchar_t* v; int kind; bool m3; const wchar_t* want; } cases[] = {
+        {L"2500", 1, false, L"2500(   )      (   ) "},
+        {L"12000", 1, false, L" 12K(   )      (   ) "},
+        {L"0.5", 1, false, L"0.50(   )      (   ) "},
+        {L"999600", 1, false, L"1.0M(   )      (   ) "},   // not "1000K"
+        {L"9960000", 1, false, L" 10M(   )      (   ) "},  // not "10.0M"
+        {L"0.5", 1, true, L" 500(   )      (   ) "},
+        {L"12", 1, true, L" 12K(   )      (   ) "},
+        {L"0", 1, false, L"    (   )      (   ) "},
+        {L"12", 2, false, L"    ( 12)      (   ) "},
+        {L"1234", 2, false, L"    (1234)     (   ) "},
+        {L"0", 2, false, L"    (   )      (   ) "},
+        {L"12000", 3, false, L"    (   )   12K(   ) "},
+        {L"1234", 4, false, L"    (   )      (1234)"},
+        // Oversize values never run past the 21 characters.
+        {L"99999", 4, false, L"    (   )      (****)"},
+        {kHuge, 3, false, L"    (   )  ****(   ) "},
+        {L"2000000000000", 1, false, L"****(   )      (   ) "},
+    };
+    for (auto& c : cases) {
+        CFieldText t;
+        CDerivedFields::FormatQueueText(L"", c.v, c.kind, c.m3, t);
+        EXPECT_EQ(std::wstring(t.View()), c.want) << c.v << " kind " << c.kind;
+        EXPECT_EQ(t.Length(), 21);
+    }
+    EXPECT_EQ(std::wstring(CDerivedFields::Token(L"  a/b c", 0)), L"a");
+    EXPECT_EQ(std::wstring(CDerivedFields::Token(L"  a/b c", 2)), L"c");
+    EXPECT_EQ(std::wstring(CDerivedFields::Token(L"  a/b c", 3)), L"");
+}
+
+TEST_F(Derived, bid_ask_text_keeps_three_or_five_characters_of_the_ask)
+{
+    Show("0005", "12", {131});
+    Put("0005", '1', L"10.20");
+    Put("0005", '2', L"10.30");
+    EXPECT_EQ(page.Last(131), L"10.20/.30");
+    Put("0005", '1', L"10.25");
+    Put("0005", '2', L"11.25");
+    EXPECT_EQ(page.Last(131), L"10.25/11.25");
+}
+
+TEST_F(Derived, mid_price_takes_the_bids_decimals_and_groups_thousands)
+{
+    Show("0005", "12", {132});
+    Put("0005", '1', L"10.200");
+    Put("0005", '2', L"10.300");
+    EXPECT_EQ(page.Last(132), L"10.250");
+    Put("0005", '1', L"1234.5");
+    Put("0005", '2', L"1235.5");
+    EXPECT_EQ(page.Last(132), L"1,235.0");
+}
+
+TEST_F(Derived, changes_from_previous_close_and_last)
+{
+    Show("0005", "30", {139, 140});
+    Put("0005", '0', L"100", 0);
+    Put("0005", '3', L"103.5");
+    EXPECT_EQ(page.Last(139), L"+3.50");
+    EXPECT_EQ(page.Last(140), L"+4");
+}
+
+TEST_F(Derived, close_and_open_pair_and_settle)
+{
+    Show("HSIH5", "3P\"", {139, 153, 154, 160});
+    Put("HSIH5", '3', L"21000");
+    Put("HSIH5", 'P', L"20000 20100");
+    EXPECT_EQ(page.Last(153), L"20000");
+    EXPECT_EQ(page.Last(154), L"20100");
+    EXPECT_EQ(page.Last(139), L"+5.00");
+    Put("HSIH5", '"', L"20500");
+    EXPECT_EQ(page.Last(160), L"20500");
+    EXPECT_EQ(page.Last(139), L"+2.44");
+}
+
+TEST_F(Derived, load_sets_last_and_limits_but_not_times_or_history)
+{
+    Show("0005", "3", {133, 134, 162, 163, 161, 128});
+    Put("0005", '3', L"50", 0);
+    EXPECT_EQ(page.Last(133), L"50");
+    EXPECT_EQ(page.Last(162), L"50");
+    EXPECT_EQ(page.Last(163), L"50");
+    EXPECT_TRUE(page.Of(134).empty());
+    EXPECT_TRUE(page.Of(161).empty());
+    Put("0005", '3', L"51", 2);
+    EXPECT_EQ(page.Last(134), L"50");
+    EXPECT_EQ(page.Last(133), L"51");
+    EXPECT_EQ(page.Last(161), L"10:30");
+    EXPECT_EQ(page.Last(128), L"02:30");
+    EXPECT_EQ(page.Of(134)[0].flag, 2);
+}
+
+TEST_F(Derived, history_moves_nine_deep)
+{
+    Show("0005", "3", {134, 135, 136, 137, 170, 171, 172, 173, 174});
+    for (int i = 1; i <= 11; ++i) Put("0005", '3', W(std::to_string(i).c_str()).c_str());
+    const int order[9] = {134, 135, 136, 137, 170, 171, 172, 173, 174};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(page.Last(order[k]), W(std::to_string(10 - k).c_str())) << order[k];
+}
+
+TEST_F(Derived, deliveries_come_base_first_then_derived_in_rule_order)
+{
+    Show("0005", "30", {'3', 161, 133, 139, 140});
+    Put("0005", '0', L"100", 0);
+    page.got.clear();
+    Put("0005", '3', L"101");
+    std::vector<int> order;
+    for (auto& d : page.got) order.push_back(d.field);
+    EXPECT_EQ(order, (std::vector<int>{'3', 161, 133, 139, 140}));
+}
+
+TEST_F(Derived, bid_and_ask_in_one_text)
+{
+    Show("EURUSD", "9", {129, 130, 131, 132, 134});
+    Put("EURUSD", '9', L"1.1010 1.1020");
+    EXPECT_EQ(page.Last(129), L"1.1010");
+    EXPECT_EQ(page.Last(130), L"1.1020");
+    EXPECT_EQ(page.Last(131), L"1.1010/1.1020");
+    EXPECT_EQ(page.Last(132), L"1.1015");
+    Put("EURUSD", '9', L"1.1030/1.1040");
+    EXPECT_EQ(page.Last(134), L"1.1010");
+}
+
+TEST_F(Derived, high_low_volume_and_pairs)
+{
+    Show("0005", "45N|r;", {146, 147, 148, 149, 150, 177, 178, 179, 190});
+    Put("0005", '4', L"12");
+    Put("0005", '5', L"10");
+    EXPECT_EQ(page.Last(146), L"12/10");
+    Put("0005", 'N', L"1000 25000");
+    EXPECT_EQ(page.Last(147), L"1000");
+    EXPECT_EQ(page.Last(148), L"25000");
+    Put("0005", '|', L"400/500");
+    EXPECT_EQ(page.Last(149), L"400");
+    EXPECT_EQ(page.Last(150), L"500");
+    Put("0005", 'r', L"1.2/0.5");
+    EXPECT_EQ(page.Last(179), L"1.2/0.5");
+    EXPECT_EQ(page.Last(177), L"1.2");
+    EXPECT_EQ(page.Last(178), L"0.5");
+    Put("0005", ';', L"ABCDEF12345XYZ");
+    EXPECT_EQ(page.Last(190), L"12345");
+}
+
+TEST_F(Derived, queue_columns_and_summaries)
+{
+    Show("0005", "()AC<>[]", {151, 152, 156, 157, 158, 159, 164, 165, 166, 167, 168});
+    Put("0005", '(', L"2500 12000 0.5");
+    EXPECT_EQ(page.Last(151), L"2500K");
+    EXPECT_EQ(page.Last(164), L"2500(   )      (   ) ");
+    EXPECT_EQ(page.Last(165), L" 12K(   )      (   ) ");
+    EXPECT_EQ(page.Last(166), L"0.50(   )      (   ) ");
+    EXPECT_EQ(page.Last(158), L"2500/12000/0.5//");
+    Put("0005", 'A', L"12");
+    EXPECT_EQ(page.Last(164), L"2500( 12)      (   ) ");
+    EXPECT_EQ(page.Last(156), L"12////");
+    Put("0005", '<', L"3 4 5");
+    EXPECT_EQ(page.Last(156), L"12//3/4/5");
+    EXPECT_EQ(page.Last(168), L"    (  5)      (   ) ");
+    Put("0005", '[', L"7 8");
+    EXPECT_EQ(page.Last(158), L"2500/12000/0.5/7/8");
+    Put("0005", ')', L"0.25");
+    EXPECT_EQ(page.Last(152), L"250");
+    Put("0005", 'C', L"1234");
+    EXPECT_EQ(page.Last(164), L"2500( 12)  0.25(1234)");
+}
+
+TEST_F(Derived, market_3_counts_volumes_in_thousands)
+{
+    Show("0700", "(", {164}, 3);
+    Put("0700", '(', L"0.5 12 1");
+    EXPECT_EQ(page.Last(164), L" 500(   )      (   ) ");
+}
+
+TEST_F(Derived, derived_fields_requested_later_take_values_from_existing_items)
+{
+    Show("0005", "30", {'3', '0'});
+    Put("0005", '0', L"100", 0);
+    Put("0005", '3', L"110", 2);
+    rt.RequestField("0005", 139);
+    rt.Watch("0005", 139, new CFieldWatcher(&page, 0, 139));
+    EXPECT_EQ(page.Last(139), L"+10.00");
+    EXPECT_EQ(page.Of(139).back().flag, 0);
+}
