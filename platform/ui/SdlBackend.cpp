@@ -222,6 +222,22 @@ void SdlBackend::PlaySound(const CString& name) {
     if (!it->second.empty()) SDL_QueueAudio(m_audio, it->second.data(), static_cast<Uint32>(it->second.size()));
 }
 
+bool SdlBackend::ReadWindow(Surface& out) {
+    if (!m_renderer) return false;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(m_renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    Surface s(w, h);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, s.Data(), w * 4) != 0) return false;
+    for (int i = 0; i < w * h; ++i) s.Data()[i] &= 0x00FFFFFF;
+    out = std::move(s);
+    return true;
+}
+
+bool SdlBackend::SoundLoaded(const CString& name) const {
+    auto it = m_sounds.find(WideToUtf8(name.str()));
+    return it != m_sounds.end() && !it->second.empty();
+}
+
 // --- the run's backend ------------------------------------------------------------
 
 bool Backend::HeadlessRequested() {

@@ -29,6 +29,10 @@ public:
     void PlaySound(const CString& name) override;
 
     int Zoom() const { return m_zoom; }
+    // What the window shows now, at the window's size (tests); false on failure.
+    bool ReadWindow(Surface& out);
+    // Whether the sound was found and queued on an audio device.
+    bool SoundLoaded(const CString& name) const;
 
 private:
     bool Translate(const SDL_Event& e, InputEvent& ev);
