@@ -1,0 +1,182 @@
+// Security records, registrations, initial values, updates and releases.
+#include "LoggedOnFixture.h"
+
+#include "server/MarketData.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace std::string_literals;
+
+namespace {
+std::string Pad10(const std::string& s) { return (s + std::string(10, ' ')).substr(0, 10); }
+}
+
+TEST(ServerMarket, security_record_of_a_stock_by_its_fixed_columns)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRF" + Pad10("00700"), 300);
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DQRF", &f));
+    EXPECT_EQ(f.tag, 300u);
+    const std::string& t = f.text;
+    EXPECT_EQ(t.substr(4, 10), Pad10("00700"));             // code
+    EXPECT_EQ(t.substr(14, 10), Pad10("00700"));            // series code
+    EXPECT_EQ(t.substr(24, 10), "         0");              // record base
+    EXPECT_EQ(t.substr(34, 20), "DRAGON NET          ");    // English name
+    EXPECT_EQ(t.substr(54, 4), "\xAD\xB8\xC0\x73"s);         // 飛龍 in Big5
+    std::size_t blank = t.find(' ', 74);
+    std::string codes = t.substr(74, blank - 74);
+    EXPECT_NE(codes.find('1'), std::string::npos);
+    EXPECT_NE(codes.find('('), std::string::npos);
+    EXPECT_NE(codes.find('7'), std::string::npos);
+    // blank, market "%03d", market text 10, type, flag, page '*' description '*' two numbers
+    std::string rest = t.substr(blank + 1);
+    EXPECT_EQ(rest.substr(0, 3), "001");
+    EXPECT_EQ(rest.substr(3, 10), Pad10("HKSE"));
+    EXPECT_EQ(rest[13], 'S');
+    EXPECT_EQ(rest.substr(15, 10), "HKEXS.FPG*");
+    EXPECT_EQ(rest.substr(rest.size() - 7), "*000000");
+}
+
+TEST(ServerMarket, option_record_lists_codes_with_their_positions)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRF" + Pad10("HSIOZ6"), 301);
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DQRF", &f));
+    std::size_t blank = f.text.find(' ', 74);
+    std::string codes = f.text.substr(74, blank - 74);
+    // "12" groups: code and two-digit start in the quote record.
+    ASSERT_EQ(codes.size(), 2u + 12u * 3u);
+    EXPECT_EQ(codes.substr(0, 5), "12S00");
+    EXPECT_EQ(codes.substr(5, 3), "Z08");
+    EXPECT_EQ(f.text[blank + 14], 'O');
+    EXPECT_EQ(f.text.substr(24, 10), "    100000");
+}
+
+TEST(ServerMarket, unknown_and_barred_symbols_are_refused_with_the_request_tag)
+{
+    CServerOptions o = TestOptions();
+    o.barred.push_back("00005");
+    LoggedOnClient l(o);
+    l.client.Send("RQRF" + Pad10("NOSUCH"), 450);
+    l.client.Send("RQRF" + Pad10("00005"), 451);
+    ASSERT_TRUE(l.WaitCount("HKK", 2));
+    auto k = l.client.Find("HKK");
+    EXPECT_EQ(k[0].text[3], 'N');
+    EXPECT_EQ(k[0].tag, 450u);
+    EXPECT_EQ(k[0].text.size(), 44u);
+    EXPECT_EQ(k[1].text[3], 'S');
+    EXPECT_EQ(k[1].tag, 451u);
+    EXPECT_TRUE(l.client.Find("DQRF").empty());
+}
+
+TEST(ServerMarket, registration_gets_an_initial_value_for_every_id_then_updates_as_prices_move)
+{
+    LoggedOnClient l;
+    // ids 10..13 for '3', '1', '2' and 'Z', which 00700 does not offer.
+    l.client.Send("RARi   10" + Pad10("00700") + "312Z.");
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DUPLi", &f));
+    auto items = ValueItems(f.text);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].first, 10u);
+    EXPECT_EQ(items[3].first, 13u);
+    EXPECT_EQ(items[3].second, "");  // blank where the symbol has none
+    double last = std::stod(items[0].second), bid = std::stod(items[1].second), ask = std::stod(items[2].second);
+    EXPECT_GT(last, 0);
+    EXPECT_LT(bid, ask);
+    EXPECT_EQ(f.text.substr(f.text.size() - 2), "~.");
+    // Prices move: updates name only the ids whose values changed.
+    bool moved = false;
+    for (int i = 0; i < 20 && !moved; ++i) {
+        l.server->StepMarket();
+        l.Drain(5);
+        moved = !l.client.Find("DUPUi").empty();
+    }
+    ASSERT_TRUE(moved);
+    for (const RawFrame& u : l.client.Find("DUPUi")) {
+        for (auto& [id, v] : ValueItems(u.text)) {
+            EXPECT_GE(id, 10u);
+            EXPECT_LE(id, 12u);
+            EXPECT_FALSE(v.empty());
+        }
+    }
+}
+
+TEST(ServerMarket, release_stops_the_updates_of_those_ids)
+{
+    LoggedOnClient l;
+    l.client.Send("RARi    1" + Pad10("00700") + "3.");
+    l.client.Send("RARi    2" + Pad10("00005") + "3.");
+    ASSERT_TRUE(l.WaitCount("DUPLi", 2));
+    l.client.Send("RDRi    11");  // "RDR" 'i', id "%5hu" = 1, count 1
+    l.Drain();
+    l.client.Frames().clear();
+    for (int i = 0; i < 30; ++i) l.server->StepMarket();
+    l.Drain(50);
+    std::map<unsigned, int> seen;
+    for (const RawFrame& u : l.client.Find("DUPUi")) for (auto& [id, v] : ValueItems(u.text)) ++seen[id];
+    EXPECT_EQ(seen.count(1), 0u);
+    EXPECT_GT(seen[2], 0);
+}
+
+TEST(ServerMarket, same_seed_gives_the_same_walk)
+{
+    CMarketData a(42, 1796868000), b(42, 1796868000), c(43, 1796868000);
+    for (int i = 0; i < 50; ++i) { a.Step(); b.Step(); c.Step(); }
+    EXPECT_EQ(a.Value("00700", '3'), b.Value("00700", '3'));
+    EXPECT_EQ(a.Value("HSI", '3'), b.Value("HSI", '3'));
+    EXPECT_NE(a.Value("HSI", '3') + a.Value("00700", '3'), c.Value("HSI", '3') + c.Value("00700", '3'));
+}
+
+TEST(ServerMarket, option_record_items_carry_the_series_records_at_the_announced_positions)
+{
+    LoggedOnClient l;
+    // Record key "#%09d" of the first record id, then " %06lu" consecutive items.
+    l.client.Send("RARi  100#000100012 000002.");
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DUPLi", &f));
+    auto items = ValueItems(f.text);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].first, 100u);
+    EXPECT_EQ(items[1].first, 101u);
+    const std::string& call = items[0].second;
+    ASSERT_EQ(call.size(), 96u);
+    // 'S' at 0..7 is the strike with C or P; the series code holds the strike.
+    EXPECT_EQ(call.substr(0, 8), "  22000C");
+    EXPECT_EQ(items[1].second.substr(0, 8), "  22000P");
+    EXPECT_EQ(call.substr(88, 8).find_first_not_of(' ') != std::string::npos, true);  // 'I' open interest
+}
+
+TEST(ServerMarket, file_fields_and_rank_rows)
+{
+    LoggedOnClient l;
+    // "RAR" 'x': three-digit numbers from id 1536.
+    l.client.Send("RARx 1536" + Pad10("13456") + "256258259.");
+    l.client.Send("RARi 1600#000200000 000003.");
+    ASSERT_TRUE(l.WaitCount("DUPLi", 2));
+    auto files = ValueItems(l.client.Find("DUPLi")[0].text);
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[0], (std::pair<unsigned, std::string>(1536, "DRAGON NET CALL W")));
+    EXPECT_EQ(files[1].second, "00700");
+    EXPECT_EQ(files[2].second, "420.000");
+    auto ranks = ValueItems(l.client.Find("DUPLi")[1].text);
+    ASSERT_EQ(ranks.size(), 3u);
+    for (auto& [id, row] : ranks) EXPECT_EQ(std::count(row.begin(), row.end(), '|'), 5) << row;
+}
+
+TEST(ServerMarket, every_default_ticker_symbol_and_field_is_served)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRF" + Pad10("HSI"), 300);
+    l.client.Send("RQRF" + Pad10("HSINF1"), 301);
+    ASSERT_TRUE(l.WaitCount("DQRF", 2));
+    // "HSINF1=133,118,147,155": 118 is the base field 'v'.
+    l.client.Send("RARi    1" + Pad10("HSINF1") + "3v6V.");
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DUPLi", &f));
+    for (auto& [id, v] : ValueItems(f.text)) EXPECT_FALSE(v.empty()) << id;
+}

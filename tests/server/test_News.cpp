@@ -1,0 +1,159 @@
+// Headline lists, pushed headlines, stories, searches and company texts.
+#include "LoggedOnFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace std::string_literals;
+
+namespace {
+// The test clock is 2026-12-14 02:00 UTC (1797213600), 10:00 in Hong Kong;
+// Hong Kong midnight of that day is 2026-12-13 16:00 UTC.
+constexpr long long kNow = 1797213600LL;
+constexpr long long kHkMidnight = kNow - 10 * 3600;
+
+struct Headline {
+    char end, language;
+    long long time;
+    int group;
+    std::string code;
+    char kind;
+    std::string search, headline;
+};
+
+// "DQRR" / "DUP" 'N' / "DQRE" from position 4 (or 5): end flag, language,
+// "%010d" time, "%03d" group, "%-6.6s" code, kind, search text '*' headline.
+Headline Parse(const std::string& t, std::size_t at)
+{
+    Headline h;
+    h.end = t[at];
+    h.language = t[at + 1];
+    h.time = std::stoll(t.substr(at + 2, 10));
+    h.group = std::stoi(t.substr(at + 12, 3));
+    h.code = t.substr(at + 15, 6);
+    h.kind = t[at + 21];
+    std::size_t star = t.find('*', at + 22);
+    h.search = t.substr(at + 22, star - at - 22);
+    h.headline = t.substr(star + 1);
+    return h;
+}
+
+std::string ListRequest(long long since, char language)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "RQRR%010lld%cG%-10.10s", since, language, "000");
+    return b;
+}
+}
+
+TEST(ServerNews, list_of_today_in_english_ends_with_Y_and_echoes_the_tag)
+{
+    LoggedOnClient l;
+    long long midnight = kHkMidnight;
+    l.client.Send(ListRequest(midnight, 'E'), 752);
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() {
+        auto r = l.client.Find("DQRR");
+        return !r.empty() && r.back().text[4] == 'Y';
+    }));
+    auto list = l.client.Find("DQRR");
+    // Today so far (up to 10:00): 00:05 and 09:15.
+    ASSERT_EQ(list.size(), 2u);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Headline h = Parse(list[i].text, 4);
+        EXPECT_EQ(list[i].tag, 752u);
+        EXPECT_EQ(h.end, i + 1 == list.size() ? 'Y' : 'N');
+        EXPECT_EQ(h.language, 'E');
+        EXPECT_GE(h.time, midnight);
+        EXPECT_LT(h.time, midnight + 86400);
+        EXPECT_EQ(h.search.find('*'), std::string::npos);
+        EXPECT_FALSE(h.headline.empty());
+    }
+    EXPECT_EQ(Parse(list[0].text, 4).time, midnight + 5 * 60);
+}
+
+TEST(ServerNews, list_of_an_earlier_day_in_chinese_is_big5_and_stays_within_that_day)
+{
+    LoggedOnClient l;
+    long long day = kHkMidnight - 2 * 86400;
+    l.client.Send(ListRequest(day, 'C'), 760);
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() {
+        auto r = l.client.Find("DQRR");
+        return !r.empty() && r.back().text[4] == 'Y';
+    }));
+    auto list = l.client.Find("DQRR");
+    EXPECT_EQ(list.size(), 7u);
+    Headline last = Parse(list.back().text, 4);
+    EXPECT_EQ(last.language, 'C');
+    EXPECT_EQ(last.time, day + 23 * 3600 + 58 * 60);  // two minutes before Hong Kong midnight
+    bool big5 = false;
+    for (unsigned char c : last.headline) big5 = big5 || c >= 0xA1;
+    EXPECT_TRUE(big5);
+}
+
+TEST(ServerNews, list_after_the_newest_headline_sends_nothing)
+{
+    LoggedOnClient l;
+    l.client.Send(ListRequest(kHkMidnight + 9 * 3600 + 15 * 60, 'E'), 753);
+    l.Drain(50);
+    EXPECT_TRUE(l.client.Find("DQRR").empty());
+}
+
+TEST(ServerNews, headlines_are_pushed_once_the_language_is_registered)
+{
+    LoggedOnClient l;
+    l.server->PushNewsNow();
+    l.Drain();
+    EXPECT_TRUE(l.client.Find("DUP").empty());
+    l.client.Send("RARN001E000");
+    l.Drain();
+    l.server->PushNewsNow();
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DUP", &f));
+    EXPECT_EQ(f.text.substr(4, 2), "NE");
+    Headline h = Parse(f.text, 4);
+    EXPECT_EQ(h.time, kNow);  // the server clock
+    l.Drain();
+    EXPECT_EQ(l.client.Find("DUP").size(), 1u);  // no Chinese: not registered
+}
+
+TEST(ServerNews, story_and_search_and_company_text)
+{
+    LoggedOnClient l;
+    long long midnight = kHkMidnight;
+    l.client.Send(ListRequest(midnight, 'C'), 754);
+    ASSERT_TRUE(l.Wait("DQRR"));
+    Headline h = Parse(l.client.Find("DQRR")[0].text, 4);
+    char req[64];
+    std::snprintf(req, sizeof req, "RQRM%c%010lld%03d%-6.6s", 'C', h.time, h.group, h.code.c_str());
+    l.client.Send(req, 755);
+    RawFrame story;
+    ASSERT_TRUE(l.Wait("DQRM", &story));
+    EXPECT_EQ(story.tag, 755u);
+    EXPECT_EQ(story.text.substr(4, 1 + 10 + 3 + 6), std::string(req).substr(4, 20));
+    EXPECT_NE(story.text.find('\n'), std::string::npos);
+
+    // From, to, language, "%3.3hd" count, logic, target, keywords.
+    l.client.Send("RQRE0         2000000000E  5AHpearl bank", 800);
+    ASSERT_TRUE(l.Wait("DQRE"));
+    l.Drain();
+    auto found = l.client.Find("DQRE");
+    ASSERT_FALSE(found.empty());
+    EXPECT_LE(found.size(), 5u);
+    for (const RawFrame& f : found) {
+        EXPECT_EQ(f.tag, 800u);
+        EXPECT_NE(Parse(f.text, 4).headline.find("Pearl Bank"), std::string::npos);
+    }
+
+    l.client.Send("RQRCE" "00700     ");
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() {
+        auto c = l.client.Find("DQRC");
+        return !c.empty() && c.back().text[4] == 'Y';
+    }));
+    std::string text;
+    for (const RawFrame& f : l.client.Find("DQRC")) {
+        EXPECT_EQ(f.text.substr(5, 10), "00700     ");
+        text += f.text.substr(15);
+    }
+    EXPECT_NE(text.find("DRAGON NET"), std::string::npos);
+}
