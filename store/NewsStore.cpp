@@ -163,6 +163,17 @@ bool CNewsStore::ParseArchiveLine(std::string_view bytes, CNewsItem& item) {
     while (!bytes.empty() && (bytes.back() == '\n' || bytes.back() == '\r')) bytes.remove_suffix(1);
     // A line of another version in 8-bit text is cut by byte columns and its
     // texts decoded afterwards; UTF-8 lines by character columns.
+    // A line cut inside its last character (a write that stopped short) is
+    // still UTF-8: the broken tail is dropped rather than the whole line
+    // being taken for 8-bit text.
+    for (std::size_t k = 1; k <= 3 && k <= bytes.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(bytes[bytes.size() - k]);
+        if ((c & 0xC0) == 0x80) continue;
+        if (c >= 0xC0 && !StoreFiles::IsUtf8(bytes.substr(bytes.size() - k)) &&
+            StoreFiles::IsUtf8(bytes.substr(0, bytes.size() - k)))
+            bytes.remove_suffix(k);
+        break;
+    }
     const bool utf8 = StoreFiles::IsUtf8(bytes);
     std::wstring line;
     if (utf8) {
@@ -351,6 +362,10 @@ void CNewsStore::LoadArchive(const CString& key, Day& day) {
     if (!opened && StoreFiles::Exists(name)) day.archiveUnsafe = true;
     if (opened && bytes.size() >= kMaxArchiveBytes) day.archiveUnsafe = true;
     if (opened) {
+        // Every line is written with its line end: a last line without one
+        // was cut short and is left to the history request to fetch again.
+        const std::size_t end = bytes.find_last_of('\n');
+        bytes.resize(end == std::string::npos ? 0 : end + 1);
         std::vector<std::unique_ptr<CNewsItem>> pushed = std::move(day.items);
         day.items.clear();
         day.stories.clear();

@@ -356,4 +356,49 @@ TEST_F(NewsStoreTest, WireRecordsAreDecodedByTheirLanguage) {
     EXPECT_EQ(store.GetItem(L"20101101C", 1)->m_headline, L"\u4e2d");
 }
 
+TEST_F(NewsStoreTest, ArchiveLineCutAtEveryLengthNeverMisparses) {
+    CNewsItem item;
+    item.m_time = kNov1Hk + 77;
+    item.m_group = 45;
+    item.m_kind = 'Q';
+    item.m_language = 'C';
+    item.m_code = L"XY9";
+    item.m_searchText = L"\u4e2d search";
+    item.m_headline = L"\u570b headline";
+    const std::string line = CNewsStore::FormatArchiveLine(item);
+    for (std::size_t n = 0; n <= line.size(); ++n) {
+        CNewsItem got;
+        const bool ok = CNewsStore::ParseArchiveLine(std::string_view(line).substr(0, n), got);
+        if (!ok) continue;
+        // Once the fixed columns are whole, the fields are right; the
+        // headline may be cut short but never holds anything else.
+        EXPECT_EQ(got.m_time, item.m_time) << n;
+        EXPECT_EQ(got.m_group, 45) << n;
+        EXPECT_EQ(got.m_code, L"XY9") << n;
+        EXPECT_EQ(got.m_searchText, item.m_searchText) << n;
+        EXPECT_EQ(item.m_headline.Find(got.m_headline), 0) << n;
+    }
+    CNewsItem whole;
+    ASSERT_TRUE(CNewsStore::ParseArchiveLine(line, whole));
+    EXPECT_EQ(whole.m_headline, item.m_headline);
+    // An archive whose last write stopped short: that line is left for the
+    // history request to bring again.
+    CNewsItem earlier = item;
+    earlier.m_time -= 10;
+    earlier.m_code = L"XY8";
+    home.Write("20101101C.ar", CNewsStore::FormatArchiveLine(earlier) + line.substr(0, line.size() - 4));
+    CNewsStore store(&context);
+    store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
+    EXPECT_EQ(store.GetItemCount(L"20101101C"), 1);
+    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(earlier.m_time));
+}
+
+TEST_F(NewsStoreTest, HeadlineLateInTheUtcDayFilesUnderTheNextHongKongDay) {
+    CNewsStore store(&context);
+    store.Watch(L"20101102E", new CFieldWatcher(&listener, 1, 0));
+    Push(store, 'E', kNov1Utc + 23 * 3600 + 1800, 1, L"L1", L"late");
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"late"});
+    EXPECT_EQ(store.GetItemCount(L"20101101E"), 0);
+}
+
 }  // namespace
