@@ -1,0 +1,93 @@
+#include "platform/ui/UiStyle.h"
+
+#include <algorithm>
+
+#include "platform/ui/WindowManager.h"
+
+COLORREF GetSysColor(int index) {
+    switch (index) {
+    case COLOR_ACTIVECAPTION: return ui::kCaption;
+    case COLOR_CAPTIONTEXT: return ui::kCaptionText;
+    case COLOR_HIGHLIGHT: return ui::kHighlight;
+    case COLOR_HIGHLIGHTTEXT: return ui::kHighlightText;
+    case COLOR_BTNFACE:
+    case COLOR_3DLIGHT:
+    case COLOR_SCROLLBAR: return ui::kFace;
+    case COLOR_BTNSHADOW: return ui::kShadow;
+    case COLOR_3DDKSHADOW:
+    case COLOR_WINDOWFRAME: return ui::kFrame;
+    case COLOR_GRAYTEXT: return ui::kGrayText;
+    case COLOR_BTNHIGHLIGHT:
+    case COLOR_WINDOW:
+    case COLOR_MENU:
+    case COLOR_STATIC:
+    case COLOR_BACKGROUND: return ui::kWindow;
+    default: return ui::kText;
+    }
+}
+
+HBRUSH GetSysColorBrush(int index) {
+    static HBRUSH brushes[32] = {};
+    if (index < 0 || index >= 32) return nullptr;
+    if (!brushes[index]) brushes[index] = CreateSolidBrush(GetSysColor(index));
+    return brushes[index];
+}
+
+namespace ui {
+
+HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+HFONT BoldFont() {
+    static HFONT f = [] {
+        LOGFONT lf{};
+        GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
+        lf.lfWeight = FW_BOLD;
+        return CreateFontIndirect(&lf);
+    }();
+    return f;
+}
+
+int Px(int v) { return (v * wm::ScreenDpi() + 48) / 96; }
+
+void Frame(CDC& dc, const CRect& r, COLORREF c) {
+    if (r.IsRectEmpty()) return;
+    int t = 1;
+    dc.FillSolidRect(r.left, r.top, r.Width(), t, c);
+    dc.FillSolidRect(r.left, r.bottom - t, r.Width(), t, c);
+    dc.FillSolidRect(r.left, r.top, t, r.Height(), c);
+    dc.FillSolidRect(r.right - t, r.top, t, r.Height(), c);
+}
+
+void Arrow(CDC& dc, const CRect& r, int dir, COLORREF c) {
+    int size = std::max(2, std::min(r.Width(), r.Height()) / 3);
+    CPoint m = r.CenterPoint();
+    for (int i = 0; i < size; ++i) {
+        int half = i;
+        switch (dir) {
+        case 0: dc.FillSolidRect(m.x - half, m.y - size / 2 + i, 2 * half + 1, 1, c); break;
+        case 1: dc.FillSolidRect(m.x - half, m.y + size / 2 - i, 2 * half + 1, 1, c); break;
+        case 2: dc.FillSolidRect(m.x - size / 2 + i, m.y - half, 1, 2 * half + 1, c); break;
+        default: dc.FillSolidRect(m.x + size / 2 - i, m.y - half, 1, 2 * half + 1, c); break;
+        }
+    }
+}
+
+void CheckMark(CDC& dc, const CRect& r, COLORREF c) {
+    int w = r.Width(), h = r.Height();
+    if (w < 4 || h < 4) return;
+    int t = std::max(1, w / 8);
+    // two strokes: down-right from the left middle, then up-right to the top right
+    int x0 = r.left + w / 5, y0 = r.top + h / 2;
+    int x1 = r.left + w * 2 / 5, y1 = r.bottom - h / 4;
+    int x2 = r.right - w / 5, y2 = r.top + h / 4;
+    for (int x = x0; x <= x1; ++x) {
+        int y = y0 + (y1 - y0) * (x - x0) / std::max(1, x1 - x0);
+        dc.FillSolidRect(x, y - t, t + 1, 2 * t, c);
+    }
+    for (int x = x1; x <= x2; ++x) {
+        int y = y1 + (y2 - y1) * (x - x1) / std::max(1, x2 - x1);
+        dc.FillSolidRect(x, y - t, t + 1, 2 * t, c);
+    }
+}
+
+}  // namespace ui
