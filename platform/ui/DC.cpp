@@ -29,11 +29,14 @@ Scratch& Tmp() {
 
 inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {
     if (a >= 255) return src;
+    // Red and blue together in one word, then green: v * a / 255 rounded
+    // as (t + 128 + ((t + 128) >> 8)) >> 8.
     unsigned ia = 255 - a;
-    unsigned r = (((src >> 16) & 0xFF) * a + ((dst >> 16) & 0xFF) * ia + 127) / 255;
-    unsigned g = (((src >> 8) & 0xFF) * a + ((dst >> 8) & 0xFF) * ia + 127) / 255;
-    unsigned b = ((src & 0xFF) * a + (dst & 0xFF) * ia + 127) / 255;
-    return (r << 16) | (g << 8) | b;
+    std::uint32_t rb = (src & 0xFF00FF) * a + (dst & 0xFF00FF) * ia + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    std::uint32_t g = (src & 0x00FF00) * a + (dst & 0x00FF00) * ia + 0x008000;
+    g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+    return rb | g;
 }
 
 // A ternary raster operation on 24-bit values: bit i of `code` is the result

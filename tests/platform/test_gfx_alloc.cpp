@@ -1,0 +1,69 @@
+// Once warm, a repaint of a text page allocates nothing: the glyphs come from
+// the cache and the scratch buffers are reused. Counted by replacing the
+// global allocator of this test program.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/ui/DC.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++g_allocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+TEST(GfxAlloc, AWarmRepaintOfATextPageAllocatesNothing) {
+    TextLog::Enable(false);
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bmp;
+    bmp.CreateCompatibleBitmap(&dc, 240, 320);
+    dc.SelectObject(&bmp);
+    CFont font;
+    LOGFONT lf{};
+    lf.lfHeight = 14;
+    lf.lfWidth = 6;
+    std::wcscpy(lf.lfFaceName, L"Courier");
+    font.CreateFontIndirect(&lf);
+    CPen pen(PS_DASH, 1, RGB(128, 128, 128));
+    const CString texts[] = {CString(L"00005"), CString(L"滙豐控股"), CString(L"88.45"), CString(L"+1.25"),
+                             CString(L"恒生指数 12.3M")};
+    auto paint = [&] {
+        dc.SelectObject(&font);
+        CPen* old = dc.SelectObject(&pen);
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 5; ++c) {
+                CRect cell(c * 48, r * 16, c * 48 + 48, r * 16 + 16);
+                dc.ExtTextOut(cell.left, cell.top, ETO_OPAQUE | ETO_CLIPPED, &cell, texts[c], nullptr);
+                dc.DrawText(texts[c].GetString(), texts[c].GetLength(), &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            }
+        dc.MoveTo(0, 100);
+        dc.LineTo(240, 100);
+        POINT tri[] = {{10, 10}, {20, 10}, {15, 20}};
+        dc.Polygon(tri, 3);
+        dc.BitBlt(0, 0, 240, 160, &dc, 0, 160, SRCCOPY);
+        dc.SelectObject(old);
+    };
+    paint();
+    long before = g_allocations.load();
+    paint();
+    paint();
+    EXPECT_EQ(g_allocations.load() - before, 0);
+}
+
+}  // namespace
