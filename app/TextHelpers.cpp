@@ -1,0 +1,545 @@
+#include "app/TextHelpers.h"
+
+#include "platform/BinaryResources.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+// ---------------------------------------------------------------------------
+// Lines of a text file, with whether each one had a line end.
+struct TextLine {
+    std::wstring text;
+    bool hasEnd;
+};
+
+bool ReadLines(LPCTSTR path, std::vector<TextLine>& lines, bool& exists) {
+    lines.clear();
+    exists = FileExists(path);
+    CString text;
+    if (!exists || !ReadTextFile(path, text)) return false;
+    const std::wstring& s = text.str();
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t nl = s.find(L'\n', pos);
+        std::size_t end = nl == std::wstring::npos ? s.size() : nl;
+        std::size_t stop = (end > pos && s[end - 1] == L'\r') ? end - 1 : end;
+        lines.push_back(TextLine{s.substr(pos, stop - pos), nl != std::wstring::npos});
+        if (nl == std::wstring::npos) break;
+        pos = nl + 1;
+    }
+    return true;
+}
+
+bool StartsWith(const std::wstring& s, const std::wstring& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+bool EndsSection(const std::wstring& line) { return !line.empty() && line[0] == L'[' && line.find(L']') != std::wstring::npos; }
+
+// The key of an entry line (the text before the first "="), or false.
+bool EntryKey(const std::wstring& line, std::wstring& key) {
+    std::size_t eq = line.find(L'=');
+    if (eq == std::wstring::npos) return false;
+    key = line.substr(0, eq);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Conversion tables, turned at load into character maps: each cell's source
+// code decoded with the source code page, its target code with the target's.
+struct Tables {
+    std::mutex mutex;
+    bool big5ToGb = false;
+    bool gbToBig5 = false;
+    std::unordered_map<wchar_t, wchar_t> toGb;
+    std::unordered_map<wchar_t, wchar_t> toBig5;
+    std::function<int()> languageSource;
+    int language = 1;
+};
+
+Tables& TheTables() {
+    static Tables t;
+    return t;
+}
+
+bool DecodePair(UINT cp, int lead, int trail, wchar_t& out) {
+    const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+    std::wstring w = MultiByteToWide(cp, bytes, 2);
+    if (w.size() != 1 || w[0] == L'\xFFFD') return false;
+    out = w[0];
+    return true;
+}
+
+bool IsBlankCell(const BYTE* cell) { return cell[0] == 0x20 || cell[1] == 0x20; }
+
+// ---------------------------------------------------------------------------
+std::mutex& StatusMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(const CString&)>& StatusSink() {
+    static std::function<void(const CString&)> sink;
+    return sink;
+}
+CString& FallbackStatus() {
+    static CString s;
+    return s;
+}
+
+// Decimal digits of |v| rounded half away from zero at `decimals`, judged on
+// the value's 15 significant digits (so 2.675 is the half it reads as).
+std::string RoundedDigits(double a, int decimals, int& intDigits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
+    std::string mant;
+    mant += buf[0];
+    mant.append(buf + 2, 14);
+    int exp = std::atoi(std::strchr(buf, 'e') + 1);
+    // Digits of the value: mant with the point after (exp + 1) digits.
+    int pointPos = exp + 1;
+    std::string digits;
+    if (pointPos <= 0) {
+        digits = std::string(static_cast<std::size_t>(-pointPos), '0') + mant;
+        pointPos = 0;
+    } else {
+        digits = mant;
+        if (static_cast<int>(digits.size()) < pointPos) digits.append(static_cast<std::size_t>(pointPos) - digits.size(), '0');
+    }
+    int keep = pointPos + decimals;
+    if (static_cast<int>(digits.size()) < keep + 1) digits.append(static_cast<std::size_t>(keep + 1) - digits.size(), '0');
+    bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+    digits.resize(static_cast<std::size_t>(keep));
+    if (up) {
+        int i = keep - 1;
+        for (; i >= 0; --i) {
+            if (digits[static_cast<std::size_t>(i)] == '9') {
+                digits[static_cast<std::size_t>(i)] = '0';
+            } else {
+                ++digits[static_cast<std::size_t>(i)];
+                break;
+            }
+        }
+        if (i < 0) {
+            digits.insert(digits.begin(), '1');
+            ++pointPos;
+        }
+    }
+    intDigits = pointPos;
+    return digits;
+}
+
+int DecimalsOf(LPCTSTR text) {
+    if (!text) return 0;
+    const wchar_t* dot = std::wcschr(text, L'.');
+    return dot ? static_cast<int>(std::wcslen(dot + 1)) : 0;
+}
+}  // namespace
+
+// ---------------------------------------------------------------------------
+int GetIniString(LPCTSTR section, LPCTSTR key, wchar_t* buffer, int count, LPCTSTR path) {
+    if (!section || !key || !path) return 0;
+    std::vector<TextLine> lines;
+    bool exists;
+    if (!ReadLines(path, lines, exists)) return 0;
+    const std::wstring header = L"[" + std::wstring(section) + L"]";
+    const std::wstring wantKey(key);
+    std::size_t i = 0;
+    while (i < lines.size() && !StartsWith(lines[i].text, header)) ++i;
+    if (i == lines.size()) return 0;
+    for (++i; i < lines.size(); ++i) {
+        const std::wstring& line = lines[i].text;
+        if (EndsSection(line)) return 0;
+        std::wstring k;
+        if (!EntryKey(line, k) || k != wantKey) continue;
+        std::wstring value = line.substr(k.size() + 1);
+        if (buffer && count > 0) {
+            std::size_t n = value.size() < static_cast<std::size_t>(count - 1) ? value.size() : static_cast<std::size_t>(count - 1);
+            std::wmemcpy(buffer, value.data(), n);
+            buffer[n] = L'\0';
+        }
+        return static_cast<int>(value.size()) + (lines[i].hasEnd ? 1 : 0);
+    }
+    return 0;
+}
+
+int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path) {
+    wchar_t buf[256];
+    buf[0] = L'\0';
+    if (GetIniString(section, key, buf, 256, path) > 0) return WideToInt(buf);
+    return defaultValue;
+}
+
+int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
+    if (!section || !key || !value || !path) return 0;
+    std::vector<TextLine> lines;
+    bool exists;
+    if (!ReadLines(path, lines, exists) && exists) return 0;  // never replace what we could not read
+    for (const TextLine& l : lines)
+        if (l.text.find(L'\0') != std::wstring::npos) return 0;  // not a text file
+    const std::wstring header = L"[" + std::wstring(section) + L"]";
+    const std::wstring wantKey(key);
+    const std::wstring newLine = wantKey + L"=" + value;
+    std::wstring out;
+    bool inSection = false, found = false;
+    for (const TextLine& l : lines) {
+        if (inSection) {
+            if (EndsSection(l.text)) {
+                inSection = false;
+            } else {
+                std::wstring k;
+                if (EntryKey(l.text, k) && k == wantKey) continue;  // the old entry
+            }
+        }
+        out += l.text;
+        out += L'\n';
+        if (!inSection && StartsWith(l.text, header)) {
+            out += newLine;
+            out += L'\n';
+            inSection = true;
+            found = true;
+        }
+    }
+    if (!found) {
+        out += header;
+        out += L'\n';
+        out += newLine;
+        out += L'\n';
+    }
+    return WriteTextFile(path, CString(std::move(out))) ? 1 : 0;
+}
+
+int GetIniSection8(const char* section, char* buffer, int size, LPCTSTR path) {
+    if (!section || !path) return -1;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return -1;
+    const std::string header = std::string("[") + section + "]";
+    if (buffer && size > 0) buffer[0] = '\0';
+    int total = 0;
+    bool inSection = false, found = false;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t nl = bytes.find('\n', pos);
+        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? bytes.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '#') continue;
+        if (!inSection) {
+            if (line.find(header) != std::string::npos) {
+                inSection = true;
+                found = true;
+            }
+            continue;
+        }
+        if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) break;
+        std::size_t nul = line.find('\0');
+        if (nul != std::string::npos) line.resize(nul);
+        // An empty entry would end the zero-separated list early.
+        if (line.empty()) continue;
+        int len = static_cast<int>(line.size());
+        if (!buffer || size <= 0 || total + len + 2 > size) continue;  // does not fit
+        std::memcpy(buffer + total, line.data(), line.size());
+        buffer[total + len] = '\0';
+        total += len + 1;
+        buffer[total] = '\0';
+    }
+    return found ? total : -1;
+}
+
+// ---------------------------------------------------------------------------
+long WideToLong(LPCTSTR text) {
+    if (!text) return 0;
+    const wchar_t* p = text;
+    while (*p == L' ' || (*p >= L'\t' && *p <= L'\r')) ++p;
+    bool neg = false;
+    if (*p == L'-' || *p == L'+') neg = *p++ == L'-';
+    long long v = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p) {
+        v = v * 10 + (*p - L'0');
+        if (v > 2147483648LL) v = 2147483648LL;  // clamps as strtol did
+    }
+    if (neg) v = -v;
+    if (v > 2147483647LL) v = 2147483647LL;
+    return static_cast<long>(v);
+}
+
+int WideToInt(LPCTSTR text) { return static_cast<int>(WideToLong(text)); }
+
+double ParseDecimal(LPCTSTR text) {
+    if (!text) return 0;
+    const wchar_t* p = text;
+    while (*p == L' ') ++p;
+    double sign = 1;
+    if (*p == L'-') {
+        sign = -1;
+        ++p;
+    } else if (*p == L'+') {
+        ++p;
+    }
+    double v = 0;
+    for (; *p; ++p) {
+        if (*p == L',') continue;
+        if (*p < L'0' || *p > L'9') break;
+        v = v * 10 + (*p - L'0');
+    }
+    if (*p == L'.') {
+        // Decimals gathered as a whole number and divided once: 12.3 is the
+        // nearest double to 12.3, not 12 + 3 * 0.1.
+        double frac = 0, scale = 1;
+        for (++p; *p >= L'0' && *p <= L'9'; ++p) {
+            if (scale < 1e18) {
+                frac = frac * 10 + (*p - L'0');
+                scale *= 10;
+            }
+        }
+        v += frac / scale;
+    }
+    if (*p == L'K') v *= 1000;
+    else if (*p == L'M') v *= 1000000;
+    return sign * v;
+}
+
+CString FormatFixed(double v, int decimals, bool plus, bool commas) {
+    if (decimals < 0) decimals = 0;
+    if (decimals > 20) decimals = 20;
+    if (!std::isfinite(v)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, plus ? "%+.*f" : "%.*f", decimals, v);
+        return CString(buf);
+    }
+    int intDigits = 0;
+    std::string digits = RoundedDigits(std::fabs(v), decimals, intDigits);
+    std::string intPart = intDigits > 0 ? digits.substr(0, static_cast<std::size_t>(intDigits)) : std::string();
+    std::size_t firstNonZero = intPart.find_first_not_of('0');
+    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
+    std::string out;
+    if (v < 0) out += '-';  // "-0.00" as the C library writes it
+    else if (plus) out += '+';
+    for (std::size_t i = 0; i < intPart.size(); ++i) {
+        if (commas && i > 0 && (intPart.size() - i) % 3 == 0) out += ',';
+        out += intPart[i];
+    }
+    if (decimals > 0) {
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(intDigits));
+    }
+    return CString(std::wstring(out.begin(), out.end()));
+}
+
+CString FormatMidPrice(LPCTSTR a, LPCTSTR b) {
+    double x = ParseDecimal(a), y = ParseDecimal(b);
+    if (x == 0) return CString(b);
+    if (y == 0) return CString(a);
+    double mid = (x + y) * 0.5;
+    return FormatFixed(mid, DecimalsOf(a), false, mid >= 1000);
+}
+
+CString FormatNetChange(LPCTSTR a, LPCTSTR b) {
+    double x = ParseDecimal(a), y = ParseDecimal(b);
+    if (x == 0 || y == 0) return CString();
+    return FormatFixed(y - x, DecimalsOf(a), true);
+}
+
+CString FormatPercentChange(LPCTSTR a, LPCTSTR b) {
+    double x = ParseDecimal(a), y = ParseDecimal(b);
+    if (x == 0 || y == 0) return CString();
+    return FormatFixed((y - x) / x * 100, 2, true);
+}
+
+// ---------------------------------------------------------------------------
+CString MultiByteToCString(const char* text) {
+    if (!text || !*text) return CString();
+    return CString(AnsiToWide(text, std::strlen(text)));
+}
+
+CString MultiByteToCString(const char* text, std::size_t length) {
+    if (!text || length == 0) return CString();
+    const void* nul = std::memchr(text, '\0', length);
+    if (nul) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    return CString(AnsiToWide(text, length));
+}
+
+int Big5CellIndex(int lead, int trail) {
+    if (lead <= 0xA0 || lead > 0xFE) return -1;
+    if (trail >= 0x40 && trail <= 0x7E) return (lead * 157 + trail - 25341) * 2;
+    if (trail >= 0xA1 && trail <= 0xFE) return (lead * 157 + trail - 25375) * 2;
+    return -1;
+}
+
+int GbCellIndex(int lead, int trail) {
+    if (lead < 0xA1 || lead > 0xF7 || trail < 0xA1 || trail > 0xFE) return -1;
+    return (lead * 94 + trail - 15295) * 2;
+}
+
+bool LoadConversionTables() {
+    Tables& t = TheTables();
+    std::size_t n133 = 0, n134 = 0;
+    const BYTE* t133 = FindBinaryResource(133, n133);
+    const BYTE* t134 = FindBinaryResource(134, n134);
+    std::unordered_map<wchar_t, wchar_t> toGb, toBig5;
+    bool ok133 = t133 && n133 == 29516;
+    bool ok134 = t134 && n134 == 16356;
+    if (ok133) {
+        for (int lead = 0xA1; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                int idx = Big5CellIndex(lead, trail);
+                if (idx < 0 || idx + 1 >= static_cast<int>(n133) || IsBlankCell(t133 + idx)) continue;
+                wchar_t from, to;
+                if (!DecodePair(CP_BIG5, lead, trail, from) || !DecodePair(CP_GB2312, t133[idx + 1], t133[idx], to)) continue;
+                toGb.emplace(from, to);
+            }
+        }
+    }
+    if (ok134) {
+        for (int lead = 0xA1; lead <= 0xF7; ++lead) {
+            for (int trail = 0xA1; trail <= 0xFE; ++trail) {
+                int idx = GbCellIndex(lead, trail);
+                if (idx < 0 || idx + 1 >= static_cast<int>(n134) || IsBlankCell(t134 + idx)) continue;
+                wchar_t from, to;
+                if (!DecodePair(CP_GB2312, lead, trail, from) || !DecodePair(CP_BIG5, t134[idx + 1], t134[idx], to)) continue;
+                toBig5.emplace(from, to);
+            }
+        }
+        // The fixed pairs of the original converter (U+3016, U+3017 are handled
+        // in the walk because they become two characters).
+        toBig5[L'香'] = L'香';
+    }
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.big5ToGb = ok133;
+    t.gbToBig5 = ok134;
+    t.toGb.swap(toGb);
+    t.toBig5.swap(toBig5);
+    return ok133 && ok134;
+}
+
+void UnloadConversionTables() {
+    Tables& t = TheTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    t.big5ToGb = t.gbToBig5 = false;
+    t.toGb.clear();
+    t.toBig5.clear();
+}
+
+bool IsBig5ToGbLoaded() {
+    std::lock_guard<std::mutex> lock(TheTables().mutex);
+    return TheTables().big5ToGb;
+}
+
+bool IsGbToBig5Loaded() {
+    std::lock_guard<std::mutex> lock(TheTables().mutex);
+    return TheTables().gbToBig5;
+}
+
+void SetTextLanguageSource(std::function<int()> source) {
+    std::lock_guard<std::mutex> lock(TheTables().mutex);
+    TheTables().languageSource = std::move(source);
+}
+
+void SetTextLanguage(int language) {
+    std::lock_guard<std::mutex> lock(TheTables().mutex);
+    TheTables().language = language;
+}
+
+int GetTextLanguage() {
+    std::function<int()> source;
+    {
+        std::lock_guard<std::mutex> lock(TheTables().mutex);
+        if (!TheTables().languageSource) return TheTables().language;
+        source = TheTables().languageSource;
+    }
+    return source();
+}
+
+CString ConvertBig5ToGb(const CString& text) {
+    if (text.IsEmpty() || GetTextLanguage() != 2) return text;
+    Tables& t = TheTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.big5ToGb) return text;
+    std::wstring out(text.str());
+    for (wchar_t& c : out) {
+        auto it = t.toGb.find(c);
+        if (it != t.toGb.end()) c = it->second;
+    }
+    return CString(std::move(out));
+}
+
+CString ConvertGbToBig5(const CString& text) {
+    Tables& t = TheTables();
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.gbToBig5 || text.IsEmpty()) return text;
+    std::wstring out;
+    out.reserve(static_cast<std::size_t>(text.GetLength()) + 8);
+    for (wchar_t c : text.str()) {
+        if (c == L'\x3016') {
+            out += L" [";
+        } else if (c == L'\x3017') {
+            out += L"] ";
+        } else {
+            auto it = t.toBig5.find(c);
+            out += it != t.toBig5.end() ? it->second : c;
+        }
+    }
+    return CString(std::move(out));
+}
+
+// ---------------------------------------------------------------------------
+void ApplyStatusText(CString& statusText, const CString& text) {
+    if (text.IsEmpty()) {
+        statusText.Empty();
+    } else if (!statusText.IsEmpty()) {
+        statusText += L"  ";
+        statusText += text;
+    } else {
+        statusText = CString(L' ', 10) + text;
+    }
+}
+
+void SetStatusTextSink(std::function<void(const CString&)> sink) {
+    std::lock_guard<std::mutex> lock(StatusMutex());
+    StatusSink() = std::move(sink);
+}
+
+void SetStatusText(const CString& text) {
+    std::function<void(const CString&)> sink;
+    {
+        std::lock_guard<std::mutex> lock(StatusMutex());
+        if (!StatusSink()) {
+            ApplyStatusText(FallbackStatus(), text);
+            return;
+        }
+        sink = StatusSink();
+    }
+    sink(text);
+}
+
+CString GetFallbackStatusText() {
+    std::lock_guard<std::mutex> lock(StatusMutex());
+    return FallbackStatus();
+}
+
+// ---------------------------------------------------------------------------
+const char* PlatformLanguageLetter(WORD id) {
+    switch (id) {
+        case 0x0404: case 0x0C04: case 0x1004: return "C";
+        case 0x0804: return "J";
+        case 0x0409: case 0x0809: case 0x0C09: case 0x1009: case 0x1409: case 0x1809:
+        case 0x1C09: case 0x2009: case 0x2409: case 0x2809: case 0x2C09: return "E";
+        default: return "U";
+    }
+}
+
+void GetPlatformText(char* buffer, std::size_t size) {
+    if (!buffer || size == 0) return;
+    DeviceSystemVersion v = GetDeviceSystemVersion();
+    std::string kind = std::string(PlatformLanguageLetter(GetSystemDefaultLangID())) + v.kind;
+    unsigned long long mb = GetTotalPhysicalMemory() / 1000000ULL;
+    std::snprintf(buffer, size, "%sv%u.%u %lluM", kind.c_str(), static_cast<unsigned>(v.major),
+                  static_cast<unsigned>(v.minor), mb);
+}

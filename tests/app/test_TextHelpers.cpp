@@ -1,0 +1,334 @@
+#include "app/TextHelpers.h"
+
+#include "platform/BinaryResources.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "res/ConvTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+// A fresh data folder (KVPDA_HOME) for one test.
+struct DataFolder : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "kvpda-app-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl + "/";
+        ::setenv("KVPDA_HOME", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        ::unsetenv("KVPDA_HOME");
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream f(dir + name, std::ios::binary | std::ios::trunc);
+        f << bytes;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream f(dir + name, std::ios::binary);
+        std::ostringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    CString Path(const wchar_t* name) { return MakeDataPath(name); }
+};
+
+struct Tables : ::testing::Test {
+    void SetUp() override {
+        RegisterConversionTableResources();
+        ASSERT_TRUE(LoadConversionTables());
+        SetTextLanguageSource(nullptr);
+        SetTextLanguage(2);
+    }
+    void TearDown() override {
+        SetTextLanguage(1);
+        RegisterConversionTableResources();
+        LoadConversionTables();
+    }
+};
+}  // namespace
+
+using IniTest = DataFolder;
+
+TEST_F(IniTest, ReaderFindsTheExactKeyOfItsOwnSection) {
+    Write("a.conf", "[Other]\nSymbol=NO\n[General]\nSymbolX=XYZ\nSymbol=ABC\r\nEmpty=\n[Later]\nKey=later\nLast=12");
+    wchar_t buf[64] = L"unchanged";
+    EXPECT_EQ(GetIniString(L"General", L"Symbol", buf, 64, Path(L"a.conf")), 4);  // "ABC" + the line end
+    EXPECT_STREQ(buf, L"ABC");
+    wcscpy(buf, L"unchanged");
+    EXPECT_EQ(GetIniString(L"General", L"Key", buf, 64, Path(L"a.conf")), 0);  // only in a later section
+    EXPECT_STREQ(buf, L"unchanged");
+    EXPECT_EQ(GetIniString(L"General", L"Empty", buf, 64, Path(L"a.conf")), 1);
+    EXPECT_STREQ(buf, L"");
+    // The last line without a line end keeps its last character.
+    EXPECT_EQ(GetIniString(L"Later", L"Last", buf, 64, Path(L"a.conf")), 2);
+    EXPECT_STREQ(buf, L"12");
+    // A value longer than the buffer is cut to count - 1, never past it.
+    wchar_t small[3] = {L'x', L'x', L'x'};
+    EXPECT_EQ(GetIniString(L"General", L"SymbolX", small, 3, Path(L"a.conf")), 4);
+    EXPECT_STREQ(small, L"XY");
+    EXPECT_EQ(GetIniInt(L"Later", L"Last", -1, Path(L"a.conf")), 12);
+    EXPECT_EQ(GetIniInt(L"Later", L"None", -1, Path(L"a.conf")), -1);
+    EXPECT_EQ(GetIniString(L"General", L"Symbol", buf, 64, Path(L"missing.conf")), 0);
+}
+
+TEST_F(IniTest, ReaderTakesLongLinesWhole) {
+    std::string longValue(1500, 'v');
+    Write("long.conf", "[S]\nK=" + longValue + "\nNext=1\n");
+    std::vector<wchar_t> buf(2000);
+    EXPECT_EQ(GetIniString(L"S", L"K", buf.data(), 2000, Path(L"long.conf")), 1501);
+    EXPECT_EQ(std::wcslen(buf.data()), 1500u);
+    EXPECT_EQ(GetIniInt(L"S", L"Next", 0, Path(L"long.conf")), 1);
+}
+
+TEST_F(IniTest, WriterReplacesOnlyTheExactKeyAndPutsItAfterTheHeader) {
+    Write("w.conf", "[A]\nSymbol=1\n[General]\nSymbol=OLD\nSymbolX=KEEP\nCol1=a\nCol10=b\n[B]\nSymbol=2\n");
+    EXPECT_EQ(WriteIniString(L"General", L"Symbol", L"NEW", Path(L"w.conf")), 1);
+    EXPECT_EQ(WriteIniString(L"General", L"Col1", L"z", Path(L"w.conf")), 1);
+    EXPECT_EQ(Read("w.conf"), "[A]\nSymbol=1\n[General]\nCol1=z\nSymbol=NEW\nSymbolX=KEEP\nCol10=b\n[B]\nSymbol=2\n");
+}
+
+TEST_F(IniTest, WriterCreatesAMissingFileAndAppendsAMissingSection) {
+    EXPECT_EQ(WriteIniString(L"General", L"Symbol", L"國", Path(L"new.conf")), 1);
+    EXPECT_EQ(Read("new.conf"), "[General]\nSymbol=\xE5\x9C\x8B\n");
+    EXPECT_EQ(WriteIniString(L"Other", L"K", L"1", Path(L"new.conf")), 1);
+    EXPECT_EQ(Read("new.conf"), "[General]\nSymbol=\xE5\x9C\x8B\n[Other]\nK=1\n");
+    wchar_t buf[8] = L"";
+    EXPECT_GT(GetIniString(L"General", L"Symbol", buf, 8, Path(L"new.conf")), 0);
+    EXPECT_STREQ(buf, L"國");
+}
+
+TEST_F(IniTest, WriterNeverReplacesAFileItCouldNotReadOrWrite) {
+    // Unreadable (a folder where the file should be): refused, nothing lost.
+    std::filesystem::create_directory(dir + "dir.conf");
+    EXPECT_EQ(WriteIniString(L"S", L"K", L"v", Path(L"dir.conf")), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "dir.conf"));
+    // Binary content is not a settings file: left as it is.
+    const std::string binary("\x7F" "ELF\x00\x01\x02", 7);
+    Write("bin.conf", binary);
+    EXPECT_EQ(WriteIniString(L"S", L"K", L"v", Path(L"bin.conf")), 0);
+    EXPECT_EQ(Read("bin.conf"), binary);
+    // A file without read permission: refused (unless we run as root).
+    Write("locked.conf", "[S]\nK=old\n");
+    std::filesystem::permissions(dir + "locked.conf", std::filesystem::perms::none);
+    std::ifstream probe(dir + "locked.conf");
+    if (!probe.is_open()) {
+        EXPECT_EQ(WriteIniString(L"S", L"K", L"v", Path(L"locked.conf")), 0);
+        std::filesystem::permissions(dir + "locked.conf", std::filesystem::perms::owner_all);
+        EXPECT_EQ(Read("locked.conf"), "[S]\nK=old\n");
+    }
+    // A folder that is missing: the write fails and says so.
+    EXPECT_EQ(WriteIniString(L"S", L"K", L"v", Path(L"nofolder\\x.conf")), 0);
+}
+
+TEST_F(IniTest, Section8CopiesLinesWithZerosAndNeverPastTheBuffer) {
+    Write("t.conf",
+          "# comment [Session Time]\n[Session Time]\n1=0930-1200,\r\n#skip\n\n2=1300-1600,\n[Holidays]\n1=0101\n");
+    char buf[64];
+    std::memset(buf, 'X', sizeof buf);
+    int n = GetIniSection8("Session Time", buf, sizeof buf, Path(L"t.conf"));
+    // Two lines of 12 bytes, each with its zero: 26, then one more zero.
+    ASSERT_EQ(n, 26);
+    EXPECT_EQ(std::string(buf, 13), std::string("1=0930-1200,\0", 13));
+    EXPECT_EQ(std::string(buf + 13, 13), std::string("2=1300-1600,\0", 13));
+    EXPECT_EQ(buf[26], '\0');
+    EXPECT_EQ(GetIniSection8("Missing", buf, sizeof buf, Path(L"t.conf")), -1);
+    EXPECT_EQ(GetIniSection8("Holidays", buf, sizeof buf, Path(L"none.conf")), -1);
+    // A buffer too small for the second line: it is left out, nothing past the end.
+    char small[20];
+    std::memset(small, 'X', sizeof small);
+    EXPECT_EQ(GetIniSection8("Session Time", small, 16, Path(L"t.conf")), 13);
+    EXPECT_EQ(small[13], '\0');
+    for (int i = 16; i < 20; ++i) EXPECT_EQ(small[i], 'X');
+}
+
+TEST(NumberTest, WideToIntTakesTheLeadingInteger) {
+    struct Case {
+        const wchar_t* text;
+        int want;
+    };
+    const Case cases[] = {{L"42", 42},          {L"  -17abc", -17}, {L"+8", 8},       {L"abc", 0},
+                          {L"", 0},             {L"\t12", 12},      {L"99999999999", 2147483647},
+                          {L"-99999999999", -2147483647 - 1},       {L"1,234", 1}};
+    for (const Case& c : cases) EXPECT_EQ(WideToInt(c.text), c.want) << CString(c.text).GetString();
+    EXPECT_EQ(WideToInt(nullptr), 0);
+}
+
+TEST(NumberTest, ParseDecimalReadsSignsCommasAndMultipliers) {
+    struct Case {
+        const wchar_t* text;
+        double want;
+    };
+    const Case cases[] = {{L" -1,234.5K", -1234500}, {L"12M", 12000000}, {L".5", 0.5},  {L"abc", 0},
+                          {L"+3.25", 3.25},          {L"12.30", 12.3},   {L"", 0},      {L"7.5.3", 7.5},
+                          {L"0.300000", 0.3}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(ParseDecimal(c.text), c.want) << CString(c.text).GetString();
+}
+
+TEST(NumberTest, PriceFormatsUseTheFirstPricesDecimalsAndRoundHalvesAway) {
+    EXPECT_EQ(FormatMidPrice(L"12.30", L"12.40"), L"12.35");
+    EXPECT_EQ(FormatMidPrice(L"1000", L"1002"), L"1,001");
+    EXPECT_EQ(FormatMidPrice(L"1000", L"1003"), L"1,002");  // 1001.5 away from zero
+    EXPECT_EQ(FormatMidPrice(L"12.30", L"12.41"), L"12.36");  // 12.355
+    EXPECT_EQ(FormatMidPrice(L"0", L"5.5"), L"5.5");
+    EXPECT_EQ(FormatMidPrice(L"5.5", L"0"), L"5.5");
+    EXPECT_EQ(FormatMidPrice(L"1234567.000", L"1234567.000"), L"1,234,567.000");
+    EXPECT_EQ(FormatNetChange(L"10.00", L"10.50"), L"+0.50");
+    EXPECT_EQ(FormatNetChange(L"10.50", L"10.00"), L"-0.50");
+    EXPECT_EQ(FormatNetChange(L"10", L"10"), L"+0");
+    EXPECT_EQ(FormatNetChange(L"0", L"10"), L"");
+    EXPECT_EQ(FormatPercentChange(L"10", L"11"), L"+10.00");
+    EXPECT_EQ(FormatPercentChange(L"8", L"7.9999"), L"-0.00");  // the sign of the C library's "%+.2lf"
+    EXPECT_EQ(FormatPercentChange(L"10", L"0"), L"");
+    // 2.675 reads as a half: away from zero, unlike glibc's binary rounding.
+    EXPECT_EQ(FormatFixed(2.675, 2), L"2.68");
+    EXPECT_EQ(FormatFixed(-2.675, 2), L"-2.68");
+    EXPECT_EQ(FormatFixed(0.5, 0), L"1");
+    EXPECT_EQ(FormatFixed(-0.4, 0), L"-0");
+    EXPECT_EQ(FormatFixed(999.995, 2, false, true), L"1,000.00");
+    EXPECT_EQ(FormatFixed(0.001, 2, true), L"+0.00");
+}
+
+TEST(CodePageTest, MultiByteToCStringFollowsTheAnsiCodePageWithNoLengthCap) {
+    SetACP(CP_BIG5);
+    EXPECT_EQ(MultiByteToCString(nullptr), L"");
+    EXPECT_EQ(MultiByteToCString(""), L"");
+    EXPECT_EQ(MultiByteToCString("\xB0\xEA"), L"國");
+    std::string big(9000, 'a');
+    big += "\xB0\xEA";
+    CString w = MultiByteToCString(big.c_str());
+    EXPECT_EQ(w.GetLength(), 9001);  // past the original 8192-byte cut
+    EXPECT_EQ(w.Right(1), L"國");
+    EXPECT_EQ(MultiByteToCString("ab\0cd", 5), L"ab");
+    SetACP(CP_GB2312);
+    EXPECT_EQ(MultiByteToCString("\xB9\xFA"), L"国");
+    SetACP(CP_BIG5);
+}
+
+TEST(CodePageTest, Big5CellIndexFollowsTheTableLayout) {
+    struct Case {
+        int lead, trail, want;
+    };
+    const Case cases[] = {{0xA1, 0x40, 0}, {0xA1, 0x7E, 124}, {0xA1, 0xA1, 126}, {0xFE, 0xFE, 29514},
+                          {0xA0, 0x40, -1}, {0xA1, 0x7F, -1}, {0xA1, 0xFF, -1},  {0xA1, 0x3F, -1}};
+    for (const Case& c : cases) EXPECT_EQ(Big5CellIndex(c.lead, c.trail), c.want) << c.lead << " " << c.trail;
+    EXPECT_EQ(GbCellIndex(0xA1, 0xA1), 0);
+    EXPECT_EQ(GbCellIndex(0xF7, 0xFE), 16354);  // (0xF7 * 94 + 0xFE - 15295) * 2
+    EXPECT_EQ(GbCellIndex(0xB0, 0x20), -1);
+}
+
+TEST_F(Tables, TheResourceTablesHaveTheirSizesAndWellKnownPairs) {
+    std::size_t n = 0;
+    ASSERT_NE(FindBinaryResource(133, n), nullptr);
+    EXPECT_EQ(n, 29516u);
+    const BYTE* t134 = FindBinaryResource(134, n);
+    EXPECT_EQ(n, 16356u);
+    // 國 is Big5 B0 EA; its cell holds 国 = GB B9 FA, trail byte first.
+    const BYTE* t133 = FindBinaryResource(133, n);
+    int i = Big5CellIndex(0xB0, 0xEA);
+    EXPECT_EQ(t133[i], 0xFA);
+    EXPECT_EQ(t133[i + 1], 0xB9);
+    // 国 (B9 FA) back to 國 (B0 EA).
+    int g = GbCellIndex(0xB9, 0xFA);
+    EXPECT_EQ(t134[g], 0xEA);
+    EXPECT_EQ(t134[g + 1], 0xB0);
+}
+
+TEST_F(Tables, Big5ToGbConvertsOnlyUnderLanguage2) {
+    EXPECT_EQ(ConvertBig5ToGb(L"國際連線 港認股證排行頁 ABC 123"), L"国际连线 港认股证排行页 ABC 123");
+    EXPECT_EQ(ConvertBig5ToGb(L"虛礙大小:"), L"虚碍大小:");
+    // A character with no GB2312 form keeps its own.
+    EXPECT_EQ(ConvertBig5ToGb(L"Ω€"), L"Ω€");
+    for (int lang : {0, 1}) {
+        SetTextLanguage(lang);
+        EXPECT_EQ(ConvertBig5ToGb(L"連線"), L"連線");
+    }
+    SetTextLanguageSource([] { return 2; });
+    SetTextLanguage(1);
+    EXPECT_EQ(ConvertBig5ToGb(L"連線"), L"连线");
+    SetTextLanguageSource(nullptr);
+}
+
+TEST_F(Tables, GbToBig5ConvertsWhateverTheLanguageWithTheFixedPairs) {
+    SetTextLanguage(1);
+    EXPECT_EQ(ConvertGbToBig5(L"国际连线"), L"國際連線");
+    EXPECT_EQ(ConvertGbToBig5(L"〖新闻〗香港"), L" [新聞] 香港");
+    EXPECT_EQ(ConvertGbToBig5(L""), L"");
+    // 香 (GB CF E3) is fixed to Big5 AD BB, itself.
+    EXPECT_EQ(WideToMultiByte(CP_BIG5, ConvertGbToBig5(L"香").GetString(), 1), "\xAD\xBB");
+}
+
+TEST_F(Tables, ConvertersTakeTextsAtAndPastTheOriginalLimits) {
+    for (int len : {7999, 8000, 8001, 16001, 40000}) {
+        std::wstring in(static_cast<std::size_t>(len - 1), L'連');
+        in += L'國';
+        CString out = ConvertBig5ToGb(CString(in));
+        ASSERT_EQ(out.GetLength(), len);
+        EXPECT_EQ(out[0], L'连');
+        EXPECT_EQ(out[len - 1], L'国');
+        CString back = ConvertGbToBig5(out);
+        ASSERT_EQ(back.GetLength(), len);
+        EXPECT_EQ(back[len - 1], L'國');
+    }
+}
+
+TEST_F(Tables, WithoutATableTheTextComesBackUnchanged) {
+    UnregisterBinaryResource(133);
+    EXPECT_FALSE(LoadConversionTables());
+    EXPECT_FALSE(IsBig5ToGbLoaded());
+    EXPECT_TRUE(IsGbToBig5Loaded());
+    EXPECT_EQ(ConvertBig5ToGb(L"連線"), L"連線");
+    EXPECT_EQ(ConvertGbToBig5(L"连线"), L"連線");
+    // A resource of the wrong size is not a table.
+    static const BYTE shortTable[10] = {};
+    RegisterBinaryResource(134, shortTable, sizeof shortTable);
+    LoadConversionTables();
+    EXPECT_FALSE(IsGbToBig5Loaded());
+    EXPECT_EQ(ConvertGbToBig5(L"连线"), L"连线");
+}
+
+TEST(StatusTextTest, TenBlanksFirstThenTwoBetweenAndEmptyClears) {
+    CString s;
+    ApplyStatusText(s, L"Hello");
+    EXPECT_EQ(s, L"          Hello");
+    ApplyStatusText(s, L"World");
+    EXPECT_EQ(s, L"          Hello  World");
+    ApplyStatusText(s, L"");
+    EXPECT_EQ(s, L"");
+    // Through the sink the application registers.
+    CString seen;
+    SetStatusTextSink([&](const CString& t) { seen = t; });
+    SetStatusText(L"x");
+    EXPECT_EQ(seen, L"x");
+    SetStatusTextSink(nullptr);
+    SetStatusText(L"");
+    SetStatusText(L"y");
+    EXPECT_EQ(GetFallbackStatusText(), L"          y");
+}
+
+TEST(PlatformTextTest, LetterKindVersionAndMemory) {
+    ::setenv("KVPDA_LANGID", "0x0409", 1);
+    char buf[64];
+    GetPlatformText(buf, sizeof buf);
+    std::string s(buf);
+    EXPECT_EQ(s.rfind("ELXv5.0 ", 0), 0u) << s;
+    EXPECT_EQ(s.back(), 'M');
+    ::setenv("KVPDA_LANGID", "0x0C04", 1);
+    GetPlatformText(buf, sizeof buf);
+    EXPECT_EQ(buf[0], 'C');
+    char tiny[4];
+    GetPlatformText(tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "CLX");
+    ::unsetenv("KVPDA_LANGID");
+    EXPECT_STREQ(PlatformLanguageLetter(0x0804), "J");
+    EXPECT_STREQ(PlatformLanguageLetter(0x2C09), "E");
+    EXPECT_STREQ(PlatformLanguageLetter(0x0411), "U");
+}
