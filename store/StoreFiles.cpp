@@ -112,46 +112,12 @@ bool IsUtf8(std::string_view s) {
 }
 
 std::wstring FromUtf8(std::string_view s) {
-    if (!IsUtf8(s)) return MultiByteToWide(CP_ACP, s.data(), s.size());
     std::wstring out;
-    out.reserve(s.size());
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp;
-        std::size_t len;
-        if (c < 0x80) { cp = c; len = 1; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
-        else { cp = c & 0x07; len = 4; }
-        for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out += static_cast<wchar_t>(cp);
-        i += len;
-    }
-    return out;
+    if (Utf8ToWide(s.data(), s.size(), out)) return out;
+    return MultiByteToWide(CP_ACP, s.data(), s.size());
 }
 
-std::string ToUtf8(const std::wstring& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (wchar_t wc : s) {
-        std::uint32_t c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x800) { out += static_cast<char>(0xC0 | (c >> 6)); out += static_cast<char>(0x80 | (c & 0x3F)); }
-        else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string ToUtf8(const std::wstring& s) { return WideToUtf8(s); }
 
 bool ReadIniString(const CString& fileName, const wchar_t* section, const wchar_t* key, CString& value,
                    int maxChars) {
