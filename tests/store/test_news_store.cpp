@@ -401,4 +401,20 @@ TEST_F(NewsStoreTest, HeadlineLateInTheUtcDayFilesUnderTheNextHongKongDay) {
     EXPECT_EQ(store.GetItemCount(L"20101101E"), 0);
 }
 
+TEST_F(NewsStoreTest, AnArchiveTooBigToReadIsNeverReplaced) {
+    CNewsItem item;
+    item.m_time = kNov1Hk + 1;
+    item.m_headline = L"old";
+    const std::string line = CNewsStore::FormatArchiveLine(item);
+    std::string big;
+    while (big.size() <= (16u << 20)) big += line;
+    home.Write("20101101E.ar", big);
+    CNewsStore store(&context);
+    store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
+    List(store, 'Y', 'E', kNov1Hk + 50, 1, L"N1", L"new");
+    Push(store, 'E', kNov1Hk + 60, 1, L"N2", L"pushed");
+    EXPECT_EQ(listener.Headlines(), (std::vector<std::wstring>{L"new", L"pushed"}));
+    EXPECT_EQ(home.Read("20101101E.ar").size(), big.size());
+}
+
 }  // namespace
