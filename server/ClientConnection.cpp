@@ -4,6 +4,7 @@
 #include "server/MarketData.h"
 #include "server/NewsFeed.h"
 #include "server/QuoteServer.h"
+#include "server/SeriesReply.h"
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -708,8 +709,10 @@ void CClientConnection::OnCompanyInfo(unsigned tag, const std::string& text)
     }
 }
 
+// "RQRH" and the request text of the chart data manager.
 void CClientConnection::OnSeriesRequest(unsigned tag, const std::string& text)
 {
-    (void)tag;
-    (void)text;
+    int slot = -1;
+    for (const std::string& t : CSeriesReply::Build(m_server.Market(), text.substr(4), m_server.Now(), slot))
+        SendFrame(tag, "DQRH" + t);
 }

@@ -1,0 +1,139 @@
+// Chart series: "RQRH" "DR..." answered with "DS", "DT+" records and "DT-".
+#include "LoggedOnFixture.h"
+
+#include "server/SeriesReply.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace std::string_literals;
+
+namespace {
+struct Record {
+    std::string time;
+    std::map<char, std::string> tokens;
+};
+
+// Records of one "DT%02d+" text: " R<time> <tok> <tok> R<time> ...".
+std::vector<Record> Records(const std::string& text)
+{
+    std::vector<Record> out;
+    std::size_t at = 6;
+    while (at < text.size() && text[at] == 'R') {
+        std::size_t next = text.find(" R", at);
+        std::string r = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        Record rec;
+        std::size_t sp = r.find(' ');
+        rec.time = r.substr(1, sp - 1);
+        while (sp != std::string::npos) {
+            std::size_t e = r.find(' ', sp + 1);
+            std::string tok = r.substr(sp + 1, e == std::string::npos ? std::string::npos : e - sp - 1);
+            if (!tok.empty()) rec.tokens[tok[0]] = tok;
+            sp = e;
+        }
+        out.push_back(rec);
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return out;
+}
+
+// Value of a token: hexadecimal between the letter and the scale digit.
+double Value(const std::string& tok)
+{
+    long v = static_cast<long>(static_cast<int>(std::strtoul(tok.substr(1, tok.size() - 2).c_str(), nullptr, 16)));
+    char scale = tok.back();
+    if (scale == 'T') return v * 1000.0;
+    if (scale == 'M') return v * 1e6;
+    double d = static_cast<double>(v);
+    for (int i = 0; i < scale - '0'; ++i) d /= 10;
+    return d;
+}
+}
+
+TEST(ServerSeries, time_codes_by_hand)
+{
+    // 2009-01-01 00:00 Hong Kong: '^' (2009 - 1915 = 94), 'A' January, 'A' day 1,
+    // 'C' hour 0, 'G' minute 0, "00" seconds.
+    // 2009-01-01 00:00 UTC is 1230768000; Hong Kong midnight is 8 hours earlier.
+    std::int64_t t = 1230768000 - 8 * 3600;
+    EXPECT_EQ(CSeriesReply::EncodeTime('T', t), "^AACG00");
+    EXPECT_EQ(CSeriesReply::EncodeTime('D', t), "^AA**");
+    EXPECT_EQ(CSeriesReply::DecodeTime("^AACG00"), t);
+    // 'B' as the minute is the next whole hour.
+    EXPECT_EQ(CSeriesReply::DecodeTime("^AAMB59"), t + 11 * 3600);
+    // Close 398.20 with two decimals: 39820 = 0x9B8C.
+    EXPECT_EQ(CSeriesReply::Token('C', 398.20, 2), "C9B8C2");
+    // Turnover too large for 32 bits goes in thousands.
+    EXPECT_EQ(CSeriesReply::Token('T', 5.0e9, 0), "T4C4B40T");
+}
+
+TEST(ServerSeries, daily_series_comes_newest_fifty_oldest_first_under_the_slot_tag)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRHDR05 00700 D #50  ***** HLCOVTI", 655);
+    ASSERT_TRUE(l.Wait("DQRHDT05-"));
+    std::vector<RawFrame> all = l.client.Find("DQRH");
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all.front().text, "DQRHDS05");
+    for (const RawFrame& f : all) EXPECT_EQ(f.tag, 655u);
+    std::vector<Record> recs;
+    for (const RawFrame& f : l.client.Find("DQRHDT05+")) {
+        auto r = Records(f.text.substr(4));
+        recs.insert(recs.end(), r.begin(), r.end());
+        EXPECT_LE(f.text.size(), 8000u);
+    }
+    ASSERT_EQ(recs.size(), 50u);
+    for (std::size_t i = 1; i < recs.size(); ++i) EXPECT_LT(recs[i - 1].time, recs[i].time);
+    // The last bar is today, 14 December 2026: 'o' (111 + 1915), 'L', 'N' (64 + 14).
+    EXPECT_EQ(recs.back().time, "oLN**");
+    for (const Record& r : recs) {
+        for (char f : "HLCOVTI"s) ASSERT_TRUE(r.tokens.count(f)) << f;
+        double h = Value(r.tokens.at('H')), lo = Value(r.tokens.at('L')), c = Value(r.tokens.at('C'));
+        EXPECT_LE(lo, c);
+        EXPECT_GE(h, c);
+        EXPECT_GT(c, 0);
+    }
+}
+
+TEST(ServerSeries, older_bars_end_at_the_time_asked_for)
+{
+    LoggedOnClient l;
+    // "#50 " and the time code of 1 June 2026: 'o', 'F' June, 'A' day 1, "**".
+    l.client.Send("RQRHDR07 00005 D #50 oFA** HLCOVT", 657);
+    ASSERT_TRUE(l.Wait("DQRHDT07-"));
+    std::vector<Record> recs;
+    for (const RawFrame& f : l.client.Find("DQRHDT07+")) {
+        auto r = Records(f.text.substr(4));
+        recs.insert(recs.end(), r.begin(), r.end());
+    }
+    ASSERT_EQ(recs.size(), 50u);
+    EXPECT_EQ(recs.back().time, "oFA**");  // a Monday: the overlap bar is included
+    EXPECT_EQ(recs.back().tokens.count('I'), 0u);
+}
+
+TEST(ServerSeries, minute_and_tick_series_of_today)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRHDR01 HSI M #30  ***** HLCOVT", 651);
+    l.client.Send("RQRHDR02 00700 R #10  ***** CVTF", 652);
+    ASSERT_TRUE(l.Wait("DQRHDT01-"));
+    ASSERT_TRUE(l.Wait("DQRHDT02-"));
+    auto m = Records(l.client.Find("DQRHDT01+")[0].text.substr(4));
+    EXPECT_EQ(m.size(), 30u);
+    // 10:00 Hong Kong: the last whole minute is 09:59, 'L' (hour 9 + 'C'), 'G' + 59.
+    EXPECT_EQ(m.back().time, "oLNL\x82"s);
+    auto t = Records(l.client.Find("DQRHDT02+")[0].text.substr(4));
+    EXPECT_EQ(t.size(), 10u);
+    EXPECT_EQ(t.back().time.size(), 7u);  // with seconds
+    EXPECT_TRUE(t.back().tokens.count('F'));
+}
+
+TEST(ServerSeries, unknown_series_gets_an_empty_reply)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRHDR09 NOSUCH D #50  ***** HLCOVT", 659);
+    ASSERT_TRUE(l.Wait("DQRHDT09-"));
+    EXPECT_TRUE(l.client.Find("DQRHDT09+").empty());
+}
