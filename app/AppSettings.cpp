@@ -152,6 +152,9 @@ CString ReadString(const wchar_t* key, const wchar_t* def) {
     return v.IsEmpty() ? CString(def) : v;
 }
 
+// The record whose Language the converters follow (the last one loaded).
+const CAppSettings* g_languageOwner = nullptr;
+
 bool IsRetired(const CString& server) {
     CString s(server);
     s.Trim();
@@ -169,7 +172,12 @@ CAppSettings::CAppSettings() : m_random([] { return std::rand(); }) {
     for (const StudyField& f : StudyFields(*this)) SetField(f, 0);
 }
 
-CAppSettings::~CAppSettings() = default;
+CAppSettings::~CAppSettings() {
+    if (g_languageOwner == this) {
+        g_languageOwner = nullptr;
+        SetTextLanguageSource(nullptr);
+    }
+}
 
 int CAppSettings::LanguageForLangId(WORD langId) {
     int primary = langId & 0x3FF;
@@ -205,6 +213,9 @@ void CAppSettings::Load() {
     m_strGridSize = ReadString(L"GridSize", L"SMALL");
     // 8-bit text follows the language: Big5 for 0 and 1, GB2312 for 2.
     SetACP(CodePageForLanguage(m_nLanguage));
+    // The Big5-to-GB conversion follows this record's Language from now on.
+    g_languageOwner = this;
+    SetTextLanguageSource([this] { return m_nLanguage; });
     LoadStudySettings();
 }
 
@@ -240,9 +251,8 @@ void CAppSettings::LoadStudySettings() {
 void CAppSettings::SaveStudySettings() {
     for (const StudyField& f : StudyFields(*this)) {
         if (f.d) {
-            CString text;
-            text.Format(L"%lf", *f.d);
-            WriteProfileString(f.section, f.key, text);
+            // "%lf": six decimals, with a "." whatever the C locale says.
+            WriteProfileString(f.section, f.key, FormatFixed(*f.d, 6));
         } else {
             WriteProfileInt(f.section, f.key, f.i ? *f.i : static_cast<int>(*f.c));
         }

@@ -19,7 +19,9 @@ public:
     CAppSettings();
     virtual ~CAppSettings();
 
-    // Reads "General" with the defaults, then the study sections.
+    // Reads "General" with the defaults, then the study sections. Also sets
+    // the ANSI code page from Language, and makes the Big5-to-GB conversion
+    // follow this record's Language (until the record is destroyed).
     void Load();
     // Writes "General" (never Question and Answer: they are provisioned).
     void Save();

@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "app/TextHelpers.h"
+
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
@@ -200,4 +202,17 @@ TEST_F(SettingsTest, PickServerSkipsEmptyServersAndAvoidsTheLastIndex) {
     draw = -7;  // a negative draw is still a valid index
     s.PickServer(server);
     EXPECT_FALSE(server.IsEmpty());
+}
+
+TEST_F(SettingsTest, TheConverterFollowsTheLoadedLanguage) {
+    {
+        CAppSettings s;
+        WriteProfileInt(L"General", L"Language", 2);
+        s.Load();
+        EXPECT_EQ(GetTextLanguage(), 2);
+        s.m_nLanguage = 0;  // the language command changes it in memory
+        EXPECT_EQ(GetTextLanguage(), 0);
+    }
+    SetTextLanguage(1);
+    EXPECT_EQ(GetTextLanguage(), 1);  // the record is gone: no dangling source
 }
