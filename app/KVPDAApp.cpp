@@ -1,0 +1,386 @@
+// The application object: construction, start-up, shut-down, the two
+// reference-file loaders, and the session sink that hands replies on to the
+// stores and tables.
+#include "app/KVPDAApp.h"
+
+#include "app/AppStoreContext.h"
+#include "app/DocTemplateClasses.h"
+#include "app/KVPDAView.h"
+#include "app/ScreenScale.h"
+#include "app/TextHelpers.h"
+#include "net/LogonSession.h"
+#include "net/OXLSockPort.h"
+#include "net/Session.h"
+#include "net/SessionBase.h"
+#include "pages/KvPDAPage.h"
+#include "platform/BinaryResources.h"
+#include "platform/CodePage.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Winsock.h"
+#include "platform/ui/DocTemplate.h"
+#include "res/ConvTables.h"
+#include "store/NewsStore.h"
+#include "store/QuoteStore.h"
+#include "store/RealTimeStore.h"
+#include "store/ReferenceTables.h"
+#include "store/Security.h"
+#include "store/SecurityStore.h"
+
+#include <cstring>
+#include <new>
+
+CKVPDAApp theApp;
+
+CKVPDAApp::CKVPDAApp() : CWinApp(L"KVPDA") {
+    // Steps 1 to 4: members are built empty above; the pointers start null.
+    m_pStoreContext = std::make_unique<CAppStoreContext>(this);
+    m_pNewsContext = std::make_unique<CAppNewsContext>(this);
+    // Step 5: the two tables that live for the whole run.
+    m_brokerNames.Load();
+    m_calendar.Load();
+    // Step 6.
+    for (int& s : m_pageSlots) s = 0;
+    std::memset(m_stats, 0, sizeof(m_stats));
+    m_statusText.Empty();
+    m_bAutoReconnect = 1;
+}
+
+CKVPDAApp::~CKVPDAApp() {
+    // Whatever start-up made and exit did not free (a test that never ran
+    // ExitInstance): nothing may outlive the object.
+    delete m_pLogon;
+    m_pLogon = nullptr;
+    DeleteStores();
+    m_stack.Teardown();
+    for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
+        int key;
+        CMonitorItem* item;
+        m_monitorItems.GetNextAssoc(pos, key, item);
+        delete item;
+    }
+    m_monitorItems.RemoveAll();
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        delete e->m_pPage;
+        delete e;
+    }
+    m_pageList.RemoveAll();
+    for (POSITION pos = m_pageMenuEntries.GetHeadPosition(); pos;) delete m_pageMenuEntries.GetNext(pos);
+    m_pageMenuEntries.RemoveAll();
+    if (PageHost::Get() == this) PageHost::Set(nullptr);
+}
+
+void CKVPDAApp::RecreateForTest() {
+    theApp.~CKVPDAApp();
+    new (&theApp) CKVPDAApp();
+}
+
+const CLogonSettings& CKVPDAApp::GetLogonSettings() const {
+    m_logonSettings.m_strServer[0] = m_settings.m_strServer[0];
+    m_logonSettings.m_strServer[1] = m_settings.m_strServer[1];
+    m_logonSettings.m_strServer[2] = m_settings.m_strServer[2];
+    m_logonSettings.m_strProxy = m_settings.m_strProxy;
+    m_logonSettings.m_bIsProxy = m_settings.m_nIsProxy;
+    m_logonSettings.m_strPassword = m_settings.m_strPassword;
+    m_logonSettings.m_strQuestion = m_settings.m_strQuestion;
+    m_logonSettings.m_strAnswer = m_settings.m_strAnswer;
+    m_logonSettings.m_nBufferSize = m_settings.m_nBufferSize;
+    m_logonSettings.m_nLanguage = m_settings.m_nLanguage;
+    return m_logonSettings;
+}
+
+CString CKVPDAApp::Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const {
+    switch (m_settings.m_nLanguage) {
+    case 1: return CString(english);
+    case 2: return CString(simplified);
+    default: return CString(traditional);
+    }
+}
+
+BOOL CKVPDAApp::InitInstance() {
+    m_bStarted = false;
+    PageHost::Set(this);
+    SetStatusTextSink([](const CString& text) { theApp.SetStatusText(text); });
+    SetTextLanguageSource([] { return theApp.m_settings.m_nLanguage; });
+
+    // 1. The shell library needs no start here.
+    // 2. The socket layer.
+    WSADATA wsa;
+    if (WSAStartup(0x0101, &wsa) != 0) {
+        CString text;
+        if (!text.LoadString(104)) text = L"Windows sockets initialization failed.";
+        ShowMessage(text);
+        return FALSE;
+    }
+    // 3. Settings under "KVPPC".
+    SetRegistryKey(L"KVPPC");
+    m_settings.Load();
+    SetACP(CodePageForLanguage(m_settings.m_nLanguage));
+
+    // A data folder that cannot be written loses pages and downloads: say
+    // so at once; the program still runs on what it can read.
+    if (!DirectoryExists(GetAppFolder()) || !IsDataFolderWritable())
+        SetStatusText(Lang(L"The data folder cannot be written: " + GetAppFolder(),
+                           L"資料夾無法寫入: " + GetAppFolder(), L"资料夹无法写入: " + GetAppFolder()));
+
+    // 4. The document template; processing the command line makes the
+    // frame (with its command bar and timer) and the view.
+    AddDocTemplate(new CSingleDocTemplate(128, KVPDADocClass(), MainFrameClass(), KVPDAViewClass()));
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    // 5. The conversion tables.
+    std::size_t size = 0;
+    m_pBig5ToGbTable = FindBinaryResource(kBig5ToGbResourceId, size);
+    m_pGbToBig5Table = FindBinaryResource(kGbToBig5ResourceId, size);
+    LoadConversionTables();
+
+    // 6. Show the main window.
+    if (m_pMainWnd) {
+        m_pMainWnd->ShowWindow(SW_SHOW);
+        m_pMainWnd->UpdateWindow();
+    }
+
+    // 7., 8. Menus.
+    BuildPageMenus();
+    BuildMainMenus();
+
+    // 9. The monitor item set.
+    LoadMonitorItems();
+
+    // 10. "cache.conf" with its header when missing.
+    CString cachePath = MakeDataPath(L"cache.conf");
+    if (!FileExists(cachePath)) WriteTextFile(cachePath, L"[CACHE]\n");
+
+    // 11. The cached pages.
+    m_bRestoring = 1;
+    RestorePages();
+    m_bRestoring = 0;
+
+    // 12. "ticker.conf" with its default entries.
+    CString tickerPath = MakeDataPath(L"ticker.conf");
+    if (!FileExists(tickerPath))
+        WriteTextFile(tickerPath, L"[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\nNEWS\nNEWS\nNEWS\n");
+    // 13.
+    DeleteFile(MakeDataPath(L"ticker.log"));
+
+    // 14.
+    m_buildText = L"090507";
+
+    // From here on the timer's ticks do their work.
+    m_bStarted = true;
+
+    // 16. Connect when a password is set.
+    OnStart();
+    return TRUE;
+}
+
+bool CKVPDAApp::IsDataFolderWritable() {
+    CString probe = MakeDataPath(L"kvpda-write-test.tmp");
+    if (!WriteFileAtomic(probe, "x", 0600)) return false;
+    DeleteFile(probe);
+    return true;
+}
+
+int CKVPDAApp::ExitInstance() {
+    m_bStarted = false;
+    // 1. The page cache, from the entries (they hold copies of the names).
+    SavePageCache();
+    // 2. The monitor item set.
+    for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
+        int key;
+        CMonitorItem* item;
+        m_monitorItems.GetNextAssoc(pos, key, item);
+        delete item;
+    }
+    m_monitorItems.RemoveAll();
+    // 3. A logon in progress goes first; then the whole stack and every
+    // store, whatever the connected flag says.
+    delete m_pLogon;
+    m_pLogon = nullptr;
+    m_bDisconnectPending = false;
+    Disconnect();
+    // 4., 5. The pages and their entries.
+    CloseAllPages();
+    m_pCurrentPage = nullptr;
+    m_pAlertPage = nullptr;
+    m_pPortfolioPage = nullptr;
+    DestroyTicker();
+    // 6. Nothing of the stack is left (Disconnect tore it down).
+    // 7. The tables belong to the resources.
+    m_pBig5ToGbTable = nullptr;
+    m_pGbToBig5Table = nullptr;
+    m_pMainView = nullptr;
+    WSACleanup();
+    if (PageHost::Get() == this) PageHost::Set(nullptr);
+    return CWinApp::ExitInstance();
+}
+
+void CKVPDAApp::LoadMonitorItems() {
+    for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
+        int key;
+        CMonitorItem* item;
+        m_monitorItems.GetNextAssoc(pos, key, item);
+        delete item;
+    }
+    m_monitorItems.RemoveAll();
+
+    std::string bytes;
+    if (!ReadFileBytes(MakeDataPath(L"MonitorDBItem.cfg"), bytes)) return;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view line(bytes.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        start = end + 1;
+        int key = 0;
+        CMonitorItem parsed;
+        if (!CMonitorItem::ParseLine(line, key, parsed)) continue;
+        CMonitorItem* old = nullptr;
+        if (m_monitorItems.Lookup(key, old)) delete old;
+        m_monitorItems.SetAt(key, new CMonitorItem(parsed));
+    }
+}
+
+void CKVPDAApp::RequestRankFiles() {
+    CSession* session = GetSession();
+    if (!session) return;
+    CString path = MakeDataPath(L"Main.rk");
+    int count = GetIniInt(L"GENERAL", L"NUMRANK", 0, path);
+    for (int i = 0; i < count && i < 100; ++i) {
+        CString section;
+        section.Format(L"RANK%d", i);
+        wchar_t buffer[50] = {0};
+        GetIniString(section, L"FILE", buffer, 50, path);
+        CString name(buffer);
+        if (name.IsEmpty()) continue;
+        // The server's list names plain files of the rank folder: anything
+        // else is not asked for.
+        if (!IsSafeFileName(name) || name.GetLength() > 19) {
+            SetStatusText(L"Main.rk: rank file name refused (" + name + L")");
+            continue;
+        }
+        std::string narrow = WideToAnsi(name.GetString(), name.GetLength());
+        std::string query = "kvppc\\" + narrow;
+        session->SendFileQuery(query.c_str());
+    }
+    m_stack.Flush();
+}
+
+// ---- session sink ----
+
+std::string CKVPDAApp::GetPlatformText() const {
+    char buffer[64] = {0};
+    ::GetPlatformText(buffer, sizeof(buffer));
+    return std::string(buffer);
+}
+
+void CKVPDAApp::OnHello(const BYTE* body, int length) {
+    std::memset(m_stats, 0, sizeof(m_stats));
+    m_statsLength = length < 0 ? 0 : (length > static_cast<int>(sizeof(m_stats)) ? static_cast<int>(sizeof(m_stats)) : length);
+    if (body && m_statsLength) std::memcpy(m_stats, body, static_cast<std::size_t>(m_statsLength));
+}
+
+void CKVPDAApp::OnServerTime(LONGLONG serverClock, LONGLONG localServerTime) {
+    m_clockA = serverClock;
+    m_clockB = localServerTime;
+}
+
+void CKVPDAApp::OnFieldValueByKey(const char* symbol, char code, const char* value, int flag) {
+    if (m_pRealTimeStore && symbol && value)
+        m_pRealTimeStore->SetValueByKey8(symbol, static_cast<unsigned char>(code), value, flag);
+}
+
+void CKVPDAApp::OnFieldValueBySlot(WORD id, const char* value, int flag) {
+    if (m_pRealTimeStore && value) m_pRealTimeStore->SetValueBySlot8(id, value, flag);
+}
+
+void CKVPDAApp::OnSecurityRecord(const WireDQRF& record, WORD tag) {
+    if (!m_pSecurityStore) return;
+    if (CSecurity* s = CSecurity::FromWire(record)) m_pSecurityStore->OnSecurityRecord(s, tag);
+}
+
+void CKVPDAApp::OnSecurityRefused(WORD tag, int reason) {
+    if (m_pSecurityStore) m_pSecurityStore->OnRefused(tag, reason);
+}
+
+void CKVPDAApp::OnNewsList(const WireNews& entry) {
+    if (m_pNewsStore) m_pNewsStore->StoreList(entry);
+}
+
+void CKVPDAApp::OnNewsItem(const WireNews& entry) {
+    if (m_pNewsStore) m_pNewsStore->AddItem(entry);
+}
+
+void CKVPDAApp::OnSeriesReply(const char* text, WORD tag) {
+    // The chart data manager takes these once the charts are built.
+}
+
+void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) {
+    switch (kind) {
+    case EReferenceFile::MonitorItems:
+        LoadMonitorItems();
+        return;
+    case EReferenceFile::RankMenu:
+        RequestRankFiles();
+        return;
+    case EReferenceFile::SymbolFile:
+        SendToSearchPage(CString(baseName ? baseName : ""));
+        return;
+    default: {
+        CReferenceTables tables;
+        tables.m_pBrokerNames = &m_brokerNames;
+        tables.m_pCalendar = &m_calendar;
+        tables.m_pProducts = &m_products;
+        tables.m_getNewsStore = [this] { return m_pNewsStore; };
+        tables.OnReferenceFile(kind, baseName, downloaded);
+        return;
+    }
+    }
+}
+
+void CKVPDAApp::OnLogonReady() {
+    DeleteStores();
+    CreateStores();
+}
+
+void CKVPDAApp::CreateStores() {
+    CSession* session = GetSession();
+    m_pStoreContext->Attach(session, GetSockPort());
+    m_pNewsContext->Attach(session);
+    m_pSecurityStore = new CSecurityStore(m_pStoreContext.get());
+    m_pRealTimeStore = new CRealTimeStore(1536, m_pStoreContext.get(), m_pSecurityStore);
+    // The chart data manager joins here once the charts are built.
+    m_pNewsStore = new CNewsStore(m_pNewsContext.get());
+    m_pQuoteStore = new CQuoteStore(m_pStoreContext.get(), m_pSecurityStore, m_pRealTimeStore);
+}
+
+void CKVPDAApp::DeleteStores() {
+    delete m_pQuoteStore;
+    m_pQuoteStore = nullptr;
+    delete m_pSecurityStore;
+    m_pSecurityStore = nullptr;
+    delete m_pRealTimeStore;
+    m_pRealTimeStore = nullptr;
+    m_pChartData = nullptr;
+    delete m_pNewsStore;
+    m_pNewsStore = nullptr;
+    if (m_pStoreContext) m_pStoreContext->Attach(nullptr, nullptr);
+    if (m_pNewsContext) m_pNewsContext->Attach(nullptr);
+}
+
+void CKVPDAApp::SetStatusText(const CString& text) {
+    ApplyStatusText(m_statusText, text);
+    // The text scrolls only while no logon runs, and every logon step adds
+    // to it: keep the newest part so that a long outage cannot grow it
+    // without end.
+    constexpr int kMaxStatus = 300;
+    if (m_statusText.GetLength() > kMaxStatus) m_statusText = m_statusText.Right(kMaxStatus);
+}
+
+void CKVPDAApp::ShowMessage(const CString& text) {
+    SetStatusText(text);
+}

@@ -1,0 +1,233 @@
+// The application object: the hub of the program. It owns everything that
+// outlives one window message (settings, connection, stores, open pages,
+// status text, clock pair) and drives it all from the main frame's 80 ms
+// timer. Other parts reach it through `theApp`.
+#pragma once
+
+#include "app/AppSettings.h"
+#include "app/MonitorItem.h"
+#include "app/PageEntry.h"
+#include "app/PageMenuEntry.h"
+#include "net/LogonHost.h"
+#include "net/LogonSettings.h"
+#include "net/ProtocolStack.h"
+#include "net/SessionSink.h"
+#include "pages/PageHost.h"
+#include "platform/CString.h"
+#include "platform/Collections.h"
+#include "platform/ui/WinApp.h"
+#include "store/BrokerNameTable.h"
+#include "store/ProductList.h"
+#include "store/TradingCalendar.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class CDC;
+class CKVPDAView;
+class CKvPDAPage;
+class CLogonSession;
+class COXLSockPort;
+class CEnvelopeFramer;
+class CWireCodec;
+class CSession;
+class CSecurityStore;
+class CRealTimeStore;
+class CNewsStore;
+class CQuoteStore;
+class CChartDataManager;
+class CTicker;
+class CAppStoreContext;
+class CAppNewsContext;
+
+// Command ids the shell itself answers.
+constexpr UINT ID_CONNECT = 30000;
+constexpr UINT ID_DELETE_PAGE = 32774;
+constexpr UINT ID_BACKWARD = 32775;
+constexpr UINT ID_FORWARD = 32776;
+
+class CKVPDAApp : public CWinApp, public ILogonHost, public ISessionSink, public PageHost {
+public:
+    CKVPDAApp();
+    ~CKVPDAApp() override;
+
+    // ---- members (other parts read and write them directly) ----
+    const BYTE* m_pBig5ToGbTable = nullptr;
+    const BYTE* m_pGbToBig5Table = nullptr;
+    CString m_buildText;
+    int m_logPixelsX = 96;
+    CKVPDAView* m_pMainView = nullptr;
+    int m_bConnected = 0;
+    LONGLONG m_clockA = 0;
+    LONGLONG m_clockB = 0;
+    CAppSettings m_settings;
+    BYTE m_stats[373];               // the server's hello body as it arrived
+    int m_statsLength = 0;
+    CLogonSession* m_pLogon = nullptr;
+    CProtocolStack m_stack;          // port, framer, codec, session
+    CSecurityStore* m_pSecurityStore = nullptr;
+    CRealTimeStore* m_pRealTimeStore = nullptr;
+    CChartDataManager* m_pChartData = nullptr;
+    CNewsStore* m_pNewsStore = nullptr;
+    CQuoteStore* m_pQuoteStore = nullptr;
+    CTicker* m_pTicker = nullptr;
+    CKvPDAPage* m_pCurrentPage = nullptr;
+    CKvPDAPage* m_pAlertPage = nullptr;
+    CKvPDAPage* m_pPortfolioPage = nullptr;
+    int m_pageSlots[MAX_OPEN_PAGES];
+    CList<CPageEntry*, CPageEntry*> m_pageList;
+    int m_bRestoring = 0;
+    CList<CPageMenuEntry*, CPageMenuEntry*> m_pageMenuEntries;
+    UINT m_nextMenuId = 1000;
+    CString m_statusText;
+    CBrokerNameTable m_brokerNames;
+    CTradingCalendar m_calendar;
+    int m_bAutoReconnect = 1;
+    CMap<int, int, CMonitorItem*, CMonitorItem*> m_monitorItems;
+    CProductList m_products;
+    RECT m_lastViewRect{0, 0, 0, 0};
+
+    // The protocol objects, as the rest of the program names them.
+    COXLSockPort* GetSockPort() const { return m_stack.m_pSockPort; }
+    CSession* GetSession() const { return m_stack.m_pSession; }
+
+    // ---- start-up and shut-down ----
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    void LoadMonitorItems();
+    void RequestRankFiles();
+
+    // ---- main loop and connection control ----
+    void OnTick();
+    void OnSecondTick();
+    void OnMinuteTick();
+    void OnStart();
+    void OnLogonSuccess() override;
+    void Disconnect() override;
+    void InvalidateStatusIcon();
+    LONGLONG AddClockOffset(LONGLONG t) const;
+    LONGLONG SubtractClockOffset(LONGLONG t) const;
+    // True while the lost-connection watch runs (from the identification on).
+    bool IsConnectionWatchOn() const;
+
+    // ---- page manager ----
+    // A creator makes the page object of a kind for a name (null when the
+    // name is not one of that kind). Kinds without a creator are refused.
+    using PageCreator = std::function<CKvPDAPage*(const CString& name)>;
+    void SetPageCreator(int kind, PageCreator creator);
+    bool HasPageCreator(int kind) const;
+
+    int AddPage(CKvPDAPage* page, int kind);
+    int OpenFullPage(const CString& name, const CString& symbol);
+    int OpenMonitorPage(const CString& name, const CString& symbol);
+    int OpenChartPage(const CString& symbol);
+    int OpenNewsPage();
+    int OpenFuturesPage(const CString& name, const CString& symbol);
+    int OpenSearchPage();
+    int OpenAlertPage();
+    int OpenRankPage(const CString& name);
+    int OpenOptionPage(const CString& name, const CString& symbol);
+    int OpenNewsSearchPage();
+    int OpenIntradayPage(const CString& symbol);
+    int OpenPortfolioPage();
+    void OpenPageByMenuId(UINT id);
+    void RestorePages();
+    // Writes "cache.conf" (whole, through a temporary); false when it
+    // could not be written (the old file is then left as it was).
+    BOOL SavePageCache();
+    void OnBackward();
+    void OnForward();
+    void OnDeletePage();
+    void SendToSearchPage(const CString& fileName);
+    // The symbol search page takes downloaded symbol files through this.
+    void SetSearchFileHandler(std::function<void(CKvPDAPage*, const CString&)> handler);
+    CPageEntry* FindPageEntry(const CString& name) const;
+    CPageEntry* FindPageEntry(const CKvPDAPage* page) const;
+    int GetPageCount() const { return static_cast<int>(m_pageList.GetCount()); }
+    // Hides, destroys and deletes every open page (exit).
+    void CloseAllPages();
+
+    // The page area: the main view's client area less the ticker band.
+    void GetPageRect(RECT& r) const;
+    // The same with the bottom set as for the standard rectangle.
+    void GetStandardPageRect(RECT& r) const;
+
+    // ---- text helpers that live on the application ----
+    void SetStatusText(const CString& text) override;
+    // A text in the current language: English for 1, Traditional for 0,
+    // Simplified for 2.
+    CString Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const;
+    // Shows a message box (or, with no main window, only the status line).
+    void ShowMessage(const CString& text);
+
+    // ---- menus and commands (filled in by the menu code) ----
+    void BuildMainMenus();
+    void BuildPageMenus();
+    void SetConnectMenuText();
+
+    // ---- ticker seam ----
+    void CreateTicker();
+    void DestroyTicker();
+    void RotateTicker();
+    // Paints the band; false when there is no ticker to paint it.
+    BOOL PaintTicker(CDC* dc, const RECT& band);
+    void OpenTickerStory();
+
+    // ---- the seams the other parts call ----
+    // PageHost
+    int IsConnected() const override { return m_bConnected; }
+    // ILogonHost
+    const CLogonSettings& GetLogonSettings() const override;
+    CProtocolStack& GetProtocolStack() override { return m_stack; }
+    ISessionSink* GetSessionSink() override { return this; }
+    void OnLogonReady() override;
+    // ISessionSink
+    int GetLanguage() const override { return m_settings.m_nLanguage; }
+    std::string GetPlatformText() const override;
+    void SetAutoReconnect(BOOL on) override { m_bAutoReconnect = on ? 1 : 0; }
+    void OnHello(const BYTE* body, int length) override;
+    void OnServerTime(LONGLONG serverClock, LONGLONG localServerTime) override;
+    void OnFieldValueByKey(const char* symbol, char code, const char* value, int flag) override;
+    void OnFieldValueBySlot(WORD id, const char* value, int flag) override;
+    void OnSecurityRecord(const WireDQRF& record, WORD tag) override;
+    void OnSecurityRefused(WORD tag, int reason) override;
+    void OnNewsList(const WireNews& entry) override;
+    void OnNewsItem(const WireNews& entry) override;
+    void OnSeriesReply(const char* text, WORD tag) override;
+    void OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) override;
+
+    // ---- state the tests and the benchmark look at ----
+    int GetTickDepth() const { return m_nTickDepth; }
+    bool IsDisconnectPending() const { return m_bDisconnectPending; }
+    bool IsStarted() const { return m_bStarted; }
+
+    // Ends this object and builds it anew in place (tests: a fresh start).
+    static void RecreateForTest();
+
+private:
+    int OpenPage(int kind, const CString& name, const CString& symbol, bool loadSettings, bool shortRect,
+                 CKvPDAPage** member);
+    void RemoveEntry(CPageEntry* entry);
+    void ShowCurrent(CKvPDAPage* page);
+    void DeleteStores();
+    void CreateStores();
+    void TeardownNow();
+    void OnConnectionLost();
+    CString ChooseNumberedName(const wchar_t* stem, const wchar_t* ext, const CString& symbol);
+    void RefuseKind(int kind, const CString& name);
+    static bool IsDataFolderWritable();
+
+    mutable CLogonSettings m_logonSettings;
+    std::map<int, PageCreator> m_pageCreators;
+    std::function<void(CKvPDAPage*, const CString&)> m_searchFileHandler;
+    std::unique_ptr<CAppStoreContext> m_pStoreContext;
+    std::unique_ptr<CAppNewsContext> m_pNewsContext;
+    int m_nTickDepth = 0;
+    bool m_bDisconnectPending = false;
+    bool m_bStarted = false;  // InitInstance has finished: ticks may run
+    bool m_bLossReported = false;
+};
+
+extern CKVPDAApp theApp;

@@ -1,0 +1,472 @@
+// The page manager: pages by kind and name, at most 15 open, one shown,
+// navigation backward and forward, deletion, and the page cache
+// "cache.conf" written at exit and replayed at start-up.
+#include "app/KVPDAApp.h"
+
+#include "app/KVPDAView.h"
+#include "app/PageCache.h"
+#include "app/ScreenScale.h"
+#include "app/TextHelpers.h"
+#include "pages/KvPDAPage.h"
+#include "platform/Files.h"
+
+namespace {
+
+const wchar_t* KindName(int kind) {
+    switch (kind) {
+    case PAGE_FULLPAGE: return L"full page";
+    case PAGE_MONITOR: return L"monitor";
+    case PAGE_CHART: return L"chart";
+    case PAGE_NEWS: return L"news";
+    case PAGE_FUTURES: return L"futures";
+    case PAGE_SEARCH: return L"symbol search";
+    case PAGE_ALERT: return L"alert";
+    case PAGE_RANK: return L"rank";
+    case PAGE_OPTION: return L"option";
+    case PAGE_NEWSSEARCH: return L"news search";
+    case PAGE_INTRADAY: return L"intraday";
+    case PAGE_PORTFOLIO: return L"portfolio";
+    default: return L"unknown";
+    }
+}
+
+}  // namespace
+
+void CKVPDAApp::SetPageCreator(int kind, PageCreator creator) {
+    if (creator)
+        m_pageCreators[kind] = std::move(creator);
+    else
+        m_pageCreators.erase(kind);
+}
+
+bool CKVPDAApp::HasPageCreator(int kind) const { return m_pageCreators.count(kind) != 0; }
+
+void CKVPDAApp::RefuseKind(int kind, const CString& name) {
+    CString text;
+    if (m_settings.m_nLanguage == 1)
+        text.Format(L"The %s page \"%s\" is not available in this version", KindName(kind), name);
+    else
+        text.Format(L"此版本未提供此頁 (%s, %d)", name, kind);
+    SetStatusText(text);
+}
+
+CPageEntry* CKVPDAApp::FindPageEntry(const CString& name) const {
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e->m_name.CompareNoCase(name) == 0) return e;
+    }
+    return nullptr;
+}
+
+CPageEntry* CKVPDAApp::FindPageEntry(const CKvPDAPage* page) const {
+    if (!page) return nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e->m_pPage == page) return e;
+    }
+    return nullptr;
+}
+
+void CKVPDAApp::GetPageRect(RECT& r) const {
+    if (m_pMainView && m_pMainView->GetSafeHwnd()) {
+        m_pMainView->GetClientRect(&r);
+    } else {
+        r = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    }
+    r.bottom -= MulDivRound(20, GetScreenDpiY(), 96);
+    if (r.bottom < r.top) r.bottom = r.top;
+}
+
+void CKVPDAApp::GetStandardPageRect(RECT& r) const { GetPageRect(r); }
+
+int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bool loadSettings, bool shortRect,
+                        CKvPDAPage** member) {
+    if (name.IsEmpty()) return 0;
+    // 1. Open already: switch to it.
+    if (CPageEntry* e = FindPageEntry(name)) {
+        CKvPDAPage* page = e->m_pPage;
+        if (m_pCurrentPage && m_pCurrentPage != page) m_pCurrentPage->HidePage();
+        m_pCurrentPage = page;
+        if (!symbol.IsEmpty()) page->SetSymbol(symbol);
+        page->ShowPage();
+        return 1;
+    }
+    // The name becomes the stem of the page's settings file.
+    if (!IsSafeFileName(name) || name.GetLength() > CPageCache::kMaxName) {
+        SetStatusText(L"Page name refused (" + name + L")");
+        return 0;
+    }
+    auto creator = m_pageCreators.find(kind);
+    if (creator == m_pageCreators.end()) {
+        RefuseKind(kind, name);
+        return 0;
+    }
+    // A sixteenth page is refused before anything is made, so no pointer
+    // to a deleted page can be left behind.
+    if (GetPageCount() >= MAX_OPEN_PAGES) return AddPage(nullptr, kind);
+
+    // A page still held in the member but no longer open goes first.
+    if (member && *member && !FindPageEntry(*member)) {
+        delete *member;
+        *member = nullptr;
+    }
+
+    // 2. The object and its hidden window.
+    CKvPDAPage* page = creator->second(name);
+    if (!page) {
+        RefuseKind(kind, name);
+        return 0;
+    }
+    page->SetPageName(name);
+    RECT r;
+    GetStandardPageRect(r);
+    if (shortRect && m_pMainView && m_pMainView->GetSafeHwnd()) {
+        m_pMainView->GetClientRect(&r);
+        r.bottom -= MulDivRound(20, GetScreenDpiY(), 96);
+    }
+    if (!page->Create(nullptr, nullptr, WS_CHILD, r, m_pMainView, 1)) {
+        delete page;
+        if (member) *member = nullptr;
+        if (kind == PAGE_MONITOR) ShowMessage(L"Can not Create!");
+        return 0;
+    }
+    page->OnInitialUpdate();
+    // 3. Settings.
+    if (loadSettings && !page->LoadSettings(kind == PAGE_CHART || kind == PAGE_SEARCH ? CString() : name)) {
+        page->DestroyWindow();
+        delete page;
+        if (member) *member = nullptr;
+        return 0;
+    }
+    // 4.
+    if (!symbol.IsEmpty()) page->SetSymbol(symbol);
+    // 5.
+    if (member) *member = page;
+    if (!AddPage(page, kind)) {
+        if (member) *member = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+int CKVPDAApp::AddPage(CKvPDAPage* page, int kind) {
+    // 2. The list is full: the page is refused (and deleted).
+    if (GetPageCount() >= MAX_OPEN_PAGES) {
+        if (page) {
+            if (page->GetSafeHwnd()) page->DestroyWindow();
+            delete page;
+        }
+        CString text;
+        if (m_settings.m_nLanguage == 1)
+            text.Format(L"%d Cache Page is full! Please, delete some pages!", MAX_OPEN_PAGES);
+        else
+            text.Format(L"%d個頁已經被開啟，請刪除部份頁。", MAX_OPEN_PAGES);
+        if (m_settings.m_nLanguage == 2) text = ::ConvertBig5ToGb(text);
+        ShowMessage(text);
+        return 0;
+    }
+    // 1.
+    if (!page) return 0;
+    // 3. Right after the current page, or at the end.
+    POSITION after = nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        if (m_pageList.GetNext(pos)->m_pPage == m_pCurrentPage && m_pCurrentPage) after = here;
+    }
+    // 4. The lowest free slot.
+    int slot = 0;
+    while (slot < MAX_OPEN_PAGES && m_pageSlots[slot]) ++slot;
+    if (slot >= MAX_OPEN_PAGES) slot = MAX_OPEN_PAGES - 1;
+    m_pageSlots[slot] = 1;
+    CPageEntry* entry = new CPageEntry(page, page->GetPageName(), kind, slot);
+    if (after)
+        m_pageList.InsertAfter(after, entry);
+    else
+        m_pageList.AddTail(entry);
+    // 5.
+    if (!m_bRestoring) {
+        if (m_pCurrentPage) m_pCurrentPage->HidePage();
+        m_pCurrentPage = page;
+        page->ShowPage();
+    }
+    return 1;
+}
+
+int CKVPDAApp::OpenFullPage(const CString& name, const CString& symbol) {
+    return OpenPage(PAGE_FULLPAGE, name, symbol, true, false, nullptr);
+}
+
+int CKVPDAApp::OpenMonitorPage(const CString& name, const CString& symbol) {
+    // The monitor page reads its settings through its own loader.
+    return OpenPage(PAGE_MONITOR, name, symbol, false, false, nullptr);
+}
+
+int CKVPDAApp::OpenChartPage(const CString& symbol) {
+    return OpenPage(PAGE_CHART, L"Chart01", symbol, true, true, nullptr);
+}
+
+int CKVPDAApp::OpenNewsPage() { return OpenPage(PAGE_NEWS, L"News01", CString(), false, false, nullptr); }
+
+int CKVPDAApp::OpenFuturesPage(const CString& name, const CString& symbol) {
+    CString n = name.IsEmpty() ? ChooseNumberedName(L"Futures", L".fut", symbol) : name;
+    return OpenPage(PAGE_FUTURES, n, symbol, true, false, nullptr);
+}
+
+int CKVPDAApp::OpenSearchPage() { return OpenPage(PAGE_SEARCH, L"Search", CString(), true, true, nullptr); }
+
+int CKVPDAApp::OpenAlertPage() { return OpenPage(PAGE_ALERT, L"Alert", CString(), true, false, &m_pAlertPage); }
+
+int CKVPDAApp::OpenRankPage(const CString& name) { return OpenPage(PAGE_RANK, name, CString(), true, false, nullptr); }
+
+int CKVPDAApp::OpenOptionPage(const CString& name, const CString& symbol) {
+    CString n = name.IsEmpty() ? ChooseNumberedName(L"Option", L".opt", symbol) : name;
+    return OpenPage(PAGE_OPTION, n, symbol, true, false, nullptr);
+}
+
+int CKVPDAApp::OpenNewsSearchPage() {
+    return OpenPage(PAGE_NEWSSEARCH, L"NewsSearch1", CString(), false, false, nullptr);
+}
+
+int CKVPDAApp::OpenIntradayPage(const CString& symbol) {
+    return OpenPage(PAGE_INTRADAY, L"Intraday01", symbol, false, false, nullptr);
+}
+
+int CKVPDAApp::OpenPortfolioPage() {
+    return OpenPage(PAGE_PORTFOLIO, L"Portfolio1", CString(), true, false, &m_pPortfolioPage);
+}
+
+CString CKVPDAApp::ChooseNumberedName(const wchar_t* stem, const wchar_t* ext, const CString& symbol) {
+    auto nameOf = [&](int i) {
+        CString n;
+        n.Format(L"%s%d", stem, i);
+        return n;
+    };
+    auto symbolOf = [&](int i) {
+        wchar_t buffer[256] = {0};
+        GetIniString(L"General", L"Symbol", buffer, 256, MakeDataPath(nameOf(i) + ext));
+        CString s(buffer);
+        s.Trim(L" ");
+        return s;
+    };
+    // 1.
+    if (symbol.IsEmpty()) return nameOf(0);
+    CString wanted = symbol;
+    wanted.Trim(L" ");
+    // 2.
+    for (int i = 0; i < 10; ++i)
+        if (symbolOf(i) == wanted) return nameOf(i);
+    // 3.
+    for (int i = 0; i < 10; ++i)
+        if (symbolOf(i).IsEmpty()) return nameOf(i);
+    // 4. All ten in use: the oldest goes and the rest move down by one.
+    if (CPageEntry* e = FindPageEntry(nameOf(0))) {
+        CKvPDAPage* page = e->m_pPage;
+        if (page == m_pCurrentPage) {
+            page->HidePage();
+            m_pCurrentPage = nullptr;
+        }
+        RemoveEntry(e);
+        page->ReleaseData();
+        if (page->GetSafeHwnd()) page->DestroyWindow();
+        delete page;
+    }
+    for (int j = 0; j < 9; ++j) {
+        CString to = MakeDataPath(nameOf(j) + ext);
+        CString from = MakeDataPath(nameOf(j + 1) + ext);
+        DeleteFile(to);
+        CopyFile(from, to, FALSE);
+        if (CPageEntry* e = FindPageEntry(nameOf(j + 1))) {
+            e->m_name = nameOf(j);
+            e->m_pPage->SetPageName(nameOf(j));
+        }
+    }
+    return nameOf(9);
+}
+
+void CKVPDAApp::RemoveEntry(CPageEntry* entry) {
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        POSITION here = pos;
+        if (m_pageList.GetNext(pos) == entry) {
+            m_pageList.RemoveAt(here);
+            break;
+        }
+    }
+    if (entry->m_slot >= 0 && entry->m_slot < MAX_OPEN_PAGES) m_pageSlots[entry->m_slot] = 0;
+    if (entry->m_pPage == m_pAlertPage) m_pAlertPage = nullptr;
+    if (entry->m_pPage == m_pPortfolioPage) m_pPortfolioPage = nullptr;
+    delete entry;
+}
+
+void CKVPDAApp::ShowCurrent(CKvPDAPage* page) {
+    RECT r = m_lastViewRect;
+    // Before the first per-second pass the saved area is still empty.
+    if (r.right - r.left <= 0 && m_pMainView && m_pMainView->GetSafeHwnd()) m_pMainView->GetClientRect(&r);
+    r.bottom -= MulDivRound(20, GetScreenDpiY(), 96);
+    m_pCurrentPage = page;
+    if (page->GetSafeHwnd() && r.right > r.left && r.bottom > r.top) page->MoveWindow(&r, TRUE);
+    page->ShowPage();
+}
+
+void CKVPDAApp::OnBackward() {
+    CPageEntry* current = FindPageEntry(m_pCurrentPage);
+    if (!current) return;
+    CPageEntry* before = nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e == current) break;
+        before = e;
+    }
+    if (!before) return;
+    m_pCurrentPage->HidePage();
+    ShowCurrent(before->m_pPage);
+}
+
+void CKVPDAApp::OnForward() {
+    CPageEntry* current = FindPageEntry(m_pCurrentPage);
+    if (!current) return;
+    CPageEntry* after = nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        if (m_pageList.GetNext(pos) == current) {
+            if (pos) after = m_pageList.GetAt(pos);
+            break;
+        }
+    }
+    if (!after) return;
+    m_pCurrentPage->HidePage();
+    ShowCurrent(after->m_pPage);
+}
+
+void CKVPDAApp::OnDeletePage() {
+    CPageEntry* current = FindPageEntry(m_pCurrentPage);
+    if (!current) return;
+    // The page that follows becomes current; after the last, the new last.
+    CPageEntry* next = nullptr;
+    CPageEntry* before = nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e == current) {
+            if (pos) next = m_pageList.GetAt(pos);
+            break;
+        }
+        before = e;
+    }
+    if (!next) next = before;
+    CKvPDAPage* page = current->m_pPage;
+    RemoveEntry(current);
+    page->HidePage();
+    // Pages that keep watching while hidden must let go before they go.
+    page->ReleaseData();
+    if (page->GetSafeHwnd()) page->DestroyWindow();
+    delete page;
+    m_pCurrentPage = nullptr;
+    if (next) {
+        ShowCurrent(next->m_pPage);
+    } else if (m_pMainView && m_pMainView->GetSafeHwnd()) {
+        m_pMainView->Invalidate(TRUE);
+    }
+}
+
+void CKVPDAApp::CloseAllPages() {
+    while (!m_pageList.IsEmpty()) {
+        CPageEntry* e = m_pageList.RemoveHead();
+        CKvPDAPage* page = e->m_pPage;
+        delete e;
+        if (page) {
+            if (page->GetSafeHwnd()) page->DestroyWindow();
+            delete page;
+        }
+    }
+    for (int& s : m_pageSlots) s = 0;
+    m_pCurrentPage = nullptr;
+    m_pAlertPage = nullptr;
+    m_pPortfolioPage = nullptr;
+}
+
+void CKVPDAApp::RestorePages() {
+    // 1. The alert page always exists.
+    OpenAlertPage();
+    // 2.
+    std::vector<CString> lines;
+    if (!ReadTextLines(MakeDataPath(L"cache.conf"), lines)) return;
+    // 3., 4.
+    std::vector<CPageCacheLine> entries;
+    std::vector<CString> problems;
+    CPageCache::Parse(lines, entries, &problems);
+    for (const CString& p : problems) SetStatusText(p);
+    // 5.
+    for (const CPageCacheLine& e : entries) {
+        switch (e.kind) {
+        case PAGE_FULLPAGE: OpenFullPage(e.name, CString()); break;
+        case PAGE_MONITOR: OpenMonitorPage(e.name, CString()); break;
+        case PAGE_CHART: OpenChartPage(CString()); break;
+        case PAGE_NEWS: OpenNewsPage(); break;
+        case PAGE_FUTURES: OpenFuturesPage(e.name, CString()); break;
+        case PAGE_RANK: OpenRankPage(e.name); break;
+        case PAGE_OPTION: OpenOptionPage(e.name, CString()); break;
+        case PAGE_PORTFOLIO: OpenPortfolioPage(); break;
+        default: break;  // search, alert, news search and intraday are not reopened
+        }
+    }
+}
+
+BOOL CKVPDAApp::SavePageCache() {
+    std::vector<CPageCache::Entry> entries;
+    const CPageEntry* current = nullptr;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        const CPageEntry* e = m_pageList.GetNext(pos);
+        entries.push_back({e->m_slot, e->m_name, e->m_kind});
+        if (m_pCurrentPage && e->m_pPage == m_pCurrentPage) current = e;
+    }
+    CString text = CPageCache::Format(entries, current ? &current->m_name : nullptr, current ? current->m_kind : 0);
+    if (!WriteTextFile(MakeDataPath(L"cache.conf"), text)) {
+        SetStatusText(L"cache.conf cannot be written");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CKVPDAApp::OpenPageByMenuId(UINT id) {
+    if (id < 1000 || id >= m_nextMenuId) return;
+    const CPageMenuEntry* found = nullptr;
+    for (POSITION pos = m_pageMenuEntries.GetHeadPosition(); pos;) {
+        const CPageMenuEntry* e = m_pageMenuEntries.GetNext(pos);
+        if (e->m_id == static_cast<int>(id)) {
+            found = e;
+            break;
+        }
+    }
+    if (!found) return;
+    switch (found->m_kind) {
+    case PAGE_FULLPAGE: OpenFullPage(found->m_pageName, CString()); break;
+    case PAGE_MONITOR: OpenMonitorPage(found->m_pageName, CString()); return;
+    case PAGE_CHART: OpenChartPage(CString()); break;
+    case PAGE_NEWS: OpenNewsPage(); break;
+    case PAGE_FUTURES: OpenFuturesPage(found->m_pageName, CString()); break;
+    case PAGE_SEARCH: OpenSearchPage(); break;
+    case PAGE_ALERT: OpenAlertPage(); break;
+    case PAGE_RANK: OpenRankPage(found->m_pageName); break;
+    case PAGE_OPTION: OpenOptionPage(found->m_pageName, CString()); break;
+    case PAGE_NEWSSEARCH: OpenNewsSearchPage(); break;
+    case PAGE_PORTFOLIO: OpenPortfolioPage(); break;
+    default: return;
+    }
+    if (m_lastViewRect.right - m_lastViewRect.left == 0 && m_pMainView && m_pMainView->GetSafeHwnd())
+        m_pMainView->GetClientRect(&m_lastViewRect);
+    if (m_pCurrentPage && m_pCurrentPage->GetSafeHwnd()) {
+        RECT r = m_lastViewRect;
+        r.bottom -= MulDivRound(20, GetScreenDpiY(), 96);
+        m_pCurrentPage->MoveWindow(&r, TRUE);
+    }
+}
+
+void CKVPDAApp::SetSearchFileHandler(std::function<void(CKvPDAPage*, const CString&)> handler) {
+    m_searchFileHandler = std::move(handler);
+}
+
+void CKVPDAApp::SendToSearchPage(const CString& fileName) {
+    if (!m_searchFileHandler) return;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e->m_name == L"Search") m_searchFileHandler(e->m_pPage, fileName);
+    }
+}

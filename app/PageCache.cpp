@@ -1,0 +1,108 @@
+#include "app/PageCache.h"
+
+#include "platform/Files.h"
+
+namespace {
+
+bool StartsWith(const CString& s, const wchar_t* prefix) {
+    std::size_t n = wcslen(prefix);
+    return s.str().compare(0, n, prefix) == 0;
+}
+
+// A line that starts a section other than the two of this file.
+bool IsOtherSectionHeader(const CString& s) {
+    return s.GetLength() > 0 && s[0] == L'[' && s.Find(L']') >= 0;
+}
+
+// The decimal number at the start of text (blanks and a sign allowed);
+// false when it has no digit.
+bool ParseKind(const std::wstring& text, int& kind) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) negative = text[i++] == L'-';
+    long v = 0;
+    bool digits = false;
+    while (i < text.size() && text[i] >= L'0' && text[i] <= L'9') {
+        digits = true;
+        if (v < 100000) v = v * 10 + (text[i] - L'0');
+        ++i;
+    }
+    kind = static_cast<int>(negative ? -v : v);
+    return digits;
+}
+
+template <typename... Args>
+CString Text(const wchar_t* fmt, const Args&... args) {
+    CString s;
+    s.Format(fmt, args...);
+    return s;
+}
+
+}  // namespace
+
+bool CPageCache::IsKnownKind(int kind) { return (kind >= 0 && kind <= 9) || kind == 11 || kind == 12; }
+
+bool CPageCache::IsRestorableKind(int kind) {
+    switch (kind) {
+    case 0: case 1: case 2: case 3: case 4: case 7: case 8: case 12:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPageCache::Parse(const std::vector<CString>& lines, std::vector<CPageCacheLine>& out,
+                       std::vector<CString>* problems) {
+    enum { None, Cache, Others } section = None;
+    for (const CString& whole : lines) {
+        CString line = whole.GetLength() > kMaxLine ? whole.Left(kMaxLine) : whole;
+        if (StartsWith(line, L"[CACHE]")) {
+            section = Cache;
+            continue;
+        }
+        if (StartsWith(line, L"[OTHERS]")) {
+            section = Others;
+            continue;
+        }
+        if (IsOtherSectionHeader(line)) break;
+        if (section == None) continue;
+        if (section == Others && !StartsWith(line, L"current")) continue;
+
+        const std::wstring& s = line.str();
+        std::size_t eq = s.find(L'=');
+        // The name runs to the last comma, so a name that holds a comma
+        // keeps its kind; names without one read as before.
+        std::size_t comma = s.rfind(L',');
+        if (eq == std::wstring::npos || comma == std::wstring::npos || comma < eq) continue;
+        CString name(s.substr(eq + 1, comma - eq - 1));
+        int kind = 0;
+        if (!ParseKind(s.substr(comma + 1), kind)) continue;
+        if (name.IsEmpty()) continue;
+        if (!IsKnownKind(kind)) {
+            if (problems) problems->push_back(Text(L"cache.conf: unknown page kind %d (%s)", kind, name));
+            continue;
+        }
+        // The name becomes the stem of the page's settings file: one plain
+        // file name only.
+        if (name.GetLength() > kMaxName || !IsSafeFileName(name)) {
+            if (problems) problems->push_back(Text(L"cache.conf: page name refused (%s)", name));
+            continue;
+        }
+        CPageCacheLine entry;
+        entry.name = name;
+        entry.kind = kind;
+        entry.current = section == Others;
+        out.push_back(entry);
+    }
+}
+
+CString CPageCache::Format(const std::vector<Entry>& entries, const CString* currentName, int currentKind) {
+    CString text = L"[CACHE]\n";
+    for (const Entry& e : entries) text += Text(L"%d=%s,%d\n", e.slot, e.name, e.kind);
+    if (currentName) {
+        text += L"[OTHERS]\n";
+        text += Text(L"current=%s,%d\n", *currentName, currentKind);
+    }
+    return text;
+}
