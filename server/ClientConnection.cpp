@@ -22,6 +22,7 @@ constexpr std::int64_t ScriptTimeoutMs = 60000;
 constexpr std::size_t MaxScriptBytes = 4096;
 constexpr std::size_t MaxValueText = 3800;  // one "DUP" 'i' message stays well inside a frame
 constexpr std::size_t OutHighWater = 256 * 1024;
+constexpr std::size_t MaxPendingBytes = 16 * 1024 * 1024;
 
 std::string Trim(const std::string& s)
 {
@@ -79,6 +80,15 @@ CClientConnection::CClientConnection(CQuoteServer& server, int fd, int id)
     const CServerOptions& o = server.Options();
     m_answerWanted = CServerOptions::DecodeCaret(o.answer, true);
     m_deadlineMs = server.MonotonicMs() + ScriptTimeoutMs;
+    if (o.proxy) m_phase = Proxy;
+    else Prompt();
+}
+
+// The first prompt of the login script: the question, or at once the
+// subscriber prompt.
+void CClientConnection::Prompt()
+{
+    const CServerOptions& o = m_server.Options();
     if (o.skipQuestion) {
         m_phase = Password;
         Write("\r\nSubscriber: \x05");
@@ -87,6 +97,14 @@ CClientConnection::CClientConnection(CQuoteServer& server, int fd, int id)
         // The client looks for its question text anywhere in what it reads.
         Write("\r\nKVPDA stand-in quote server\r\n" + CServerOptions::DecodeCaret(o.question, false) + " ");
     }
+}
+
+void CClientConnection::CloseAfter(const std::string& bytes)
+{
+    Write(bytes);
+    m_closeWhenFlushed = true;
+    m_phase = Closing;
+    OnWritable();
 }
 
 CClientConnection::~CClientConnection()
@@ -109,6 +127,8 @@ void CClientConnection::Write(const std::string& bytes)
     if (m_phase == Closed) return;
     m_out += bytes;
     OnWritable();
+    // A client that stops reading is dropped before it eats the memory.
+    if (m_out.size() > MaxPendingBytes) Close("client does not read");
 }
 
 void CClientConnection::OnWritable()
@@ -185,6 +205,31 @@ void CClientConnection::ScriptInput()
     const CServerOptions& o = m_server.Options();
     if (m_script.size() > MaxScriptBytes) { Close("login script too long"); return; }
     switch (m_phase) {
+    case Proxy: {
+        // "CONNECT host:443 HTTP/1.0" and header lines up to an empty line.
+        std::size_t end = m_script.find("\r\n\r\n");
+        if (end == std::string::npos) return;
+        std::string request = m_script.substr(0, end);
+        m_script.erase(0, end + 4);
+        std::string line = request.substr(0, request.find("\r\n"));
+        std::string target;
+        if (line.compare(0, 8, "CONNECT ") == 0) target = line.substr(8, line.find(' ', 8) - 8);
+        m_server.Note(Printf("client %d: proxy request for %s", m_id, target.c_str()));
+        m_server.ProxyTargets().push_back(target);
+        if (m_server.Options().proxyDeny) {
+            CloseAfter("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
+            return;
+        }
+        if (target.size() < 5 || target.compare(target.size() - 4, 4, ":443") != 0) {
+            CloseAfter("HTTP/1.0 400 Bad Request\r\n\r\n");
+            return;
+        }
+        Write("HTTP/1.0 200 Connection established\r\n\r\n");
+        Prompt();
+        if (m_script.empty()) return;
+        ScriptInput();
+        return;
+    }
     case Question:
     case Answer:
         if (m_script.size() < m_answerWanted.size()) return;
@@ -333,6 +378,7 @@ void CClientConnection::OnFrame(unsigned tag, const std::string& text)
             return;
         }
         SendTime();
+        if (!m_server.Options().notice.empty()) SendNotice(m_server.Options().notice);
     } else if (cls == "RFV") {
         OnFileQuery(tag, text.substr(3));
     } else if (cls == "RDL") {
@@ -556,7 +602,9 @@ void CClientConnection::OnRelease(const std::string& text)
 
 // "DUP%ci%05hu%c%s~.": items of id, a spare character and the value, each
 // ended by '~'; the message ends with '.'. A '~' inside a value would end
-// it early, so values never carry one.
+// it early, so values never carry one. With values by symbol, base fields
+// go as "DUP%cI%-10.10s" and items of code, spare character and value in
+// 20 characters ('.' cannot be a code there: it ends the items).
 void CClientConnection::SendValues(char flag, const std::vector<std::pair<unsigned, std::string>>& items)
 {
     std::string text;
@@ -565,7 +613,14 @@ void CClientConnection::SendValues(char flag, const std::vector<std::pair<unsign
         SendFrame(0, Printf("DUP%ci", flag) + text + ".");
         text.clear();
     };
+    std::map<std::string, std::string> bySymbol;
     for (const auto& [id, value] : items) {
+        auto reg = m_regs.find(id);
+        if (m_server.Options().valuesBySymbol && reg != m_regs.end() && reg->second.kind == RegBase &&
+            reg->second.code != '.') {
+            bySymbol[reg->second.symbol] += Printf("%c %-20.20s", reg->second.code, value.c_str());
+            continue;
+        }
         std::string v = value;
         for (char& c : v) if (c == '~') c = '-';
         std::string item = Printf("%05u ", id) + v + "~";
@@ -573,6 +628,10 @@ void CClientConnection::SendValues(char flag, const std::vector<std::pair<unsign
         text += item;
     }
     flush();
+    for (const auto& [symbol, list] : bySymbol) {
+        for (std::size_t at = 0; at < list.size(); at += 22 * 100)
+            SendFrame(0, Printf("DUP%cI%-10.10s", flag, symbol.c_str()) + list.substr(at, 22 * 100) + ".");
+    }
 }
 
 void CClientConnection::PushUpdates()
@@ -587,6 +646,11 @@ void CClientConnection::PushUpdates()
         }
     }
     SendValues('U', items);
+}
+
+void CClientConnection::SendNotice(const std::string& text)
+{
+    SendFrame(0, "DQRN " + text.substr(0, 1999));
 }
 
 // ---- news ----

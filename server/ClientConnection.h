@@ -15,7 +15,7 @@ class CQuoteServer;
 
 class CClientConnection {
 public:
-    enum Phase { Question, Answer, Greeting, Password, Session, Closing, Closed };
+    enum Phase { Proxy, Question, Answer, Greeting, Password, Session, Closing, Closed };
 
     CClientConnection(CQuoteServer& server, int fd, int id);
     ~CClientConnection();
@@ -37,6 +37,7 @@ public:
     void SendTime();
     void PushUpdates();
     void PushHeadline(char language, std::size_t index);
+    void SendNotice(const std::string& text);
 
 private:
     struct Transfer {
@@ -59,6 +60,8 @@ private:
     void Write(const std::string& bytes);
     void Close(const char* why);
     void ScriptInput();
+    void Prompt();
+    void CloseAfter(const std::string& bytes);
     void StartSession();
     void SendFrame(unsigned tag, const std::string& text);
     void SendStatus(unsigned tag, char code, const std::string& text);

@@ -192,6 +192,11 @@ void CQuoteServer::PushNewsNow()
     }
 }
 
+void CQuoteServer::SendNoticeNow(const std::string& text)
+{
+    for (auto& c : m_clients) c->SendNotice(text);
+}
+
 void CQuoteServer::ReadControl()
 {
     char buf[256];
@@ -207,6 +212,7 @@ void CQuoteServer::ReadControl()
         if (cmd == "time") SendTimeNow();
         else if (cmd == "tick") StepMarket();
         else if (cmd == "news") PushNewsNow();
+        else if (cmd.compare(0, 7, "notice ") == 0) SendNoticeNow(cmd.substr(7));
         else if (cmd == "quit") Stop();
         else continue;
         std::printf("OK %s\n", cmd.c_str());

@@ -37,6 +37,7 @@ public:
     void SendTimeNow();
     void StepMarket();
     void PushNewsNow();
+    void SendNoticeNow(const std::string& text);
 
     // Server clock: seconds since 1970 (UTC).
     std::int64_t Now() const;
@@ -49,6 +50,8 @@ public:
     int LoggedOnCount() const;
     // Every text received from clients, in order ("<client#> <tag> <text>").
     const std::vector<std::string>& Received() const { return m_received; }
+    // Targets of the HTTP CONNECT requests taken in proxy mode.
+    std::vector<std::string>& ProxyTargets() { return m_proxyTargets; }
 
     void Log(int client, char direction, int seq, unsigned tag, const std::string& text);
     void Note(const std::string& line);
@@ -71,6 +74,7 @@ private:
     std::int64_t m_steppedMs = 0;       // clock advance in stepped mode
     std::int64_t m_nextTimeMs = 0, m_nextTickMs = 0, m_nextNewsMs = 0;
     std::vector<std::string> m_received;
+    std::vector<std::string> m_proxyTargets;
     std::FILE* m_log = nullptr;
     std::string m_control;
 };

@@ -43,6 +43,10 @@ std::string CServerOptions::Usage()
            "  --block-size N         download block size 1..999 (default 500)\n"
            "  --file-time T          file time (seconds) announced for every file\n"
            "  --no-lme               do not announce LME.conf\n"
+           "  --values-by-symbol     base field values as \"DUP\" 'I' by symbol\n"
+           "  --notice TEXT          send the notice TEXT after the identification\n"
+           "  --proxy                expect an HTTP CONNECT first, answer 200\n"
+           "  --proxy-deny           answer the HTTP CONNECT with 407 and close\n"
            "  --no-time              never send the time message\n"
            "  --drop-after-frames N  close a session after sending N frames\n"
            "  --drop-after-seconds N close a session N seconds after the logon\n"
@@ -53,7 +57,8 @@ std::string CServerOptions::Usage()
            "                         counter in the first download), split-writes\n"
            "  --bar SYMBOL           refuse SYMBOL as not available (\"HKK\" 'S')\n"
            "  --log FILE             append every frame in and out to FILE\n"
-           "  --control-stdin        commands on standard input: time, tick, news, quit\n";
+           "  --control-stdin        commands on standard input: time, tick, news,\n"
+           "                         notice TEXT, quit\n";
 }
 
 namespace {
@@ -108,6 +113,10 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
         else if (a == "--block-size") { if (!number(n, 1, 999)) return false; blockSize = static_cast<int>(n); }
         else if (a == "--file-time") { if (!number(fileTime, 0, 0x7FFFFFFF)) return false; }
         else if (a == "--no-lme") offerLme = false;
+        else if (a == "--values-by-symbol") valuesBySymbol = true;
+        else if (a == "--notice") { if (!value(notice)) return false; }
+        else if (a == "--proxy") proxy = true;
+        else if (a == "--proxy-deny") { proxy = true; proxyDeny = true; }
         else if (a == "--no-time") noTime = true;
         else if (a == "--drop-after-frames") { if (!number(dropAfterFrames, 0, 0x7FFFFFFF)) return false; }
         else if (a == "--drop-after-seconds") { if (!number(dropAfterSeconds, 0, 0x7FFFFFFF)) return false; }

@@ -31,6 +31,10 @@ public:
     long dropAfterSeconds = -1;        // close this long after the logon
     bool noTime = false;               // never send "DUP" 'T'
     bool splitWrites = false;          // one byte per send()
+    bool valuesBySymbol = false;       // base fields as "DUP" 'I' by symbol instead of 'i' by id
+    std::string notice;                // "DQRN" text sent after the identification
+    bool proxy = false;                // take an HTTP CONNECT before the login script
+    bool proxyDeny = false;            // answer the CONNECT with 407 and close
     bool offerLme = true;              // announce "LME.conf" after the reference files
     bool controlStdin = false;         // read commands from standard input
     std::string logFile;               // every frame in and out

@@ -166,3 +166,61 @@ TEST(ServerLogon, serves_several_clients_at_once)
     ASSERT_TRUE(b.Logon(*server));
     EXPECT_EQ(server->LoggedOnCount(), 2);
 }
+
+TEST(ServerLogon, proxy_mode_takes_the_connect_request_then_plays_the_script)
+{
+    CServerOptions o = TestOptions();
+    o.proxy = true;
+    auto server = StartServer(o);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    c.Drain(*server, 20);
+    EXPECT_TRUE(c.Raw().empty()) << "nothing before the CONNECT";
+    c.SendRaw("CONNECT quotes.example:443 HTTP/1.0\r\nHost: quotes.example\r\nContent-Length: 0\r\n"
+              "Proxy-Connection: Keep-Alive\r\nPragma: no-cache\r\n\r\n");
+    ASSERT_TRUE(c.WaitFor(*server, [&]() { return c.Raw().find("SELECT") != std::string::npos; }));
+    EXPECT_EQ(c.Raw().rfind("HTTP/1.0 200 Connection established\r\n\r\n", 0), 0u);
+    ASSERT_EQ(server->ProxyTargets().size(), 1u);
+    EXPECT_EQ(server->ProxyTargets()[0], "quotes.example:443");
+    c.Raw().clear();
+    c.SendRaw("IZNG\x0B"s);
+    EXPECT_TRUE(c.WaitFor(*server, [&]() { return c.Raw().find("SELECT:") != std::string::npos; }));
+}
+
+TEST(ServerLogon, proxy_refusals)
+{
+    struct Case { bool deny; const char* target; const char* answer; };
+    const Case cases[] = {
+        {true, "quotes.example:443", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"},
+        {false, "quotes.example:4200", "HTTP/1.0 400 Bad Request\r\n\r\n"},
+    };
+    for (const Case& k : cases) {
+        CServerOptions o = TestOptions();
+        o.proxy = true;
+        o.proxyDeny = k.deny;
+        auto server = StartServer(o);
+        CRawClient c;
+        ASSERT_TRUE(c.Connect(server->Port()));
+        c.SendRaw("CONNECT "s + k.target + " HTTP/1.0\r\n\r\n");
+        ASSERT_TRUE(c.WaitClosed(*server)) << k.target;
+        EXPECT_EQ(c.Raw(), k.answer);
+    }
+}
+
+TEST(ServerLogon, notice_follows_the_identification)
+{
+    CServerOptions o = TestOptions();
+    o.notice = "double login";
+    auto server = StartServer(o);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    ASSERT_TRUE(c.Logon(*server));
+    c.Send("HNI        000005" "0000000" "KVPDA-P " "090507v3.1  " "E" "Linux");
+    RawFrame n;
+    ASSERT_TRUE(c.WaitForFrame(*server, "DQRN", &n));
+    // "DQRN", one character, the notice text.
+    EXPECT_EQ(n.text, "DQRN double login");
+    server->SendNoticeNow("maintenance at 23:00");
+    ASSERT_TRUE(c.WaitFor(*server, [&]() { return c.Find("DQRN").size() == 2; }));
+    EXPECT_EQ(c.Find("DQRN")[1].text.substr(5), "maintenance at 23:00");
+}

@@ -180,3 +180,27 @@ TEST(ServerMarket, every_default_ticker_symbol_and_field_is_served)
     ASSERT_TRUE(l.Wait("DUPLi", &f));
     for (auto& [id, v] : ValueItems(f.text)) EXPECT_FALSE(v.empty()) << id;
 }
+
+TEST(ServerMarket, values_by_symbol_carry_code_spare_and_twenty_characters)
+{
+    CServerOptions o = TestOptions();
+    o.valuesBySymbol = true;
+    LoggedOnClient l(o);
+    l.client.Send("RARi    5" + Pad10("00700") + "30.");
+    l.client.Send("RARi   20#000100012 000001.");
+    RawFrame f, r;
+    ASSERT_TRUE(l.Wait("DUPLI", &f));
+    ASSERT_TRUE(l.Wait("DUPLi", &r));  // record items stay by id
+    // "DUP", 'L', 'I', symbol in 10, then 22-character items, then '.'.
+    EXPECT_EQ(f.text.substr(5, 10), Pad10("00700"));
+    ASSERT_EQ(f.text.size(), 15u + 2u * 22u + 1u);
+    EXPECT_EQ(f.text[15], '3');
+    EXPECT_EQ(f.text[37], '0');
+    EXPECT_EQ(f.text.back(), '.');
+    EXPECT_GT(std::stod(f.text.substr(17, 20)), 0);
+    for (int i = 0; i < 20 && l.client.Find("DUPUI").empty(); ++i) {
+        l.server->StepMarket();
+        l.Drain(5);
+    }
+    EXPECT_FALSE(l.client.Find("DUPUI").empty());
+}

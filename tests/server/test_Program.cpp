@@ -22,6 +22,7 @@ namespace {
 struct Program {
     pid_t pid = -1;
     int out = -1;
+    int in = -1;
     ~Program()
     {
         if (pid > 0) {
@@ -30,6 +31,7 @@ struct Program {
             waitpid(pid, &st, 0);
         }
         if (out >= 0) close(out);
+        if (in >= 0) close(in);
     }
 };
 
@@ -45,12 +47,14 @@ std::string ProgramPath()
 
 bool Start(Program& p, std::vector<std::string> args)
 {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
+    int fds[2], ins[2];
+    if (pipe(fds) != 0 || pipe(ins) != 0) return false;
     p.pid = fork();
     if (p.pid == 0) {
         dup2(fds[1], 1);
+        dup2(ins[0], 0);
         close(fds[0]);
+        close(ins[1]);
         std::vector<char*> argv;
         std::string path = ProgramPath();
         argv.push_back(path.data());
@@ -60,7 +64,9 @@ bool Start(Program& p, std::vector<std::string> args)
         _exit(127);
     }
     close(fds[1]);
+    close(ins[0]);
     p.out = fds[0];
+    p.in = ins[1];
     return p.pid > 0;
 }
 
@@ -130,4 +136,29 @@ TEST(ServerProgram, an_unknown_fault_is_refused_with_exit_code_2)
     bad.pid = -1;
     EXPECT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 2);
+}
+
+TEST(ServerProgram, control_commands_on_standard_input)
+{
+    Program p;
+    ASSERT_TRUE(Start(p, {"--port", "0", "--control-stdin", "--time-interval-ms", "0", "--skip-question",
+                          "--clock", "20261214020000", "--time-step-ms", "60000"}));
+    std::string line = ReadUntil(p.out, "\n");
+    ASSERT_EQ(line.rfind("LISTENING ", 0), 0u) << line;
+    int fd = ConnectTo(std::stoi(line.substr(10)));
+    ASSERT_GE(fd, 0);
+    ASSERT_NE(ReadUntil(fd, "\x05").find("Subscriber: \x05"), std::string::npos);
+    send(fd, "12345678\r", 9, MSG_NOSIGNAL);
+    ASSERT_NE(ReadUntil(fd, "HHI").find("HHI"), std::string::npos);
+    // A time message on demand: the clock has stepped one minute.
+    ASSERT_EQ(write(p.in, "time\n", 5), 5);
+    EXPECT_NE(ReadUntil(p.out, "OK time").find("OK time"), std::string::npos);
+    EXPECT_NE(ReadUntil(fd, "DUP T14122026020100").find("DUP T14122026020100"), std::string::npos);
+    ASSERT_EQ(write(p.in, "quit\n", 5), 5);
+    int st = 0;
+    waitpid(p.pid, &st, 0);
+    p.pid = -1;
+    EXPECT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    close(fd);
 }
