@@ -261,8 +261,16 @@ void CSession::OnServerTime(const WireDupT& b) {
 }
 
 bool CSession::AcceptName(const std::string& name, std::string& base) {
+    // The file is written under the name as the client asked for it, so a
+    // different case from the server never makes a second file.
     base = NetFiles::BaseName(name);
-    if (NetFiles::IsPlainName(base) && (WasQueried(base) || IEquals(base, "LME.conf"))) return true;
+    if (NetFiles::IsPlainName(base)) {
+        if (WasQueried(base, &base)) return true;
+        if (IEquals(base, "LME.conf")) {
+            base = "LME.conf";
+            return true;
+        }
+    }
     Status(CString(L"Refused file name from server: ") + Printable(name));
     return false;
 }
@@ -322,6 +330,7 @@ void CSession::OnBeginDownload(const WireBOD& b) {
     if (it != m_downloads.end() && it->second.file) std::fclose(it->second.file);
     Download& d = m_downloads[b.transfer];
     d.name = name;
+    d.base = base;
     d.file = f;
     d.counter = '0';
     d.size = b.size;
@@ -348,7 +357,7 @@ void CSession::OnDownloadData(const WireDDT& b) {
     Download d = it->second;
     m_downloads.erase(it);
     if (d.file) std::fclose(d.file);
-    std::string base = NetFiles::BaseName(d.name);
+    std::string base = d.base;
     std::string key = NetFiles::Lower(base);
     std::int64_t held = NetFiles::Size(NetFiles::DataPath(base) + "~");
     if (held < 0) held = 0;
@@ -365,7 +374,7 @@ void CSession::OnEndDownload(const WireEOD& b) {
     Download d = it->second;
     m_downloads.erase(it);
     if (d.file) std::fclose(d.file);
-    std::string base = NetFiles::BaseName(d.name);
+    std::string base = d.base;
     std::string key = NetFiles::Lower(base);
     std::string path = NetFiles::DataPath(base);
     std::string partial = path + "~";
@@ -408,7 +417,7 @@ void CSession::RemoveInTransfer(const std::string& key) {
 
 void CSession::DropTransfer(const std::string& key) {
     for (auto it = m_downloads.begin(); it != m_downloads.end();) {
-        if (NetFiles::Lower(NetFiles::BaseName(it->second.name)) == key) {
+        if (NetFiles::Lower(it->second.base) == key) {
             if (it->second.file) std::fclose(it->second.file);
             it = m_downloads.erase(it);
         } else {

@@ -54,6 +54,7 @@ public:
 private:
     struct Download {
         std::string name;       // as the server gave it
+        std::string base;       // the base name it is written under
         FILE* file = nullptr;
         LONG time = 0;          // the server's file time
         char counter = '0';

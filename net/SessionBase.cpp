@@ -33,8 +33,11 @@ int CSessionBase::GetReply(CWireRecord& out) {
     return 1;
 }
 
-bool CSessionBase::WasQueried(const std::string& baseName) const {
-    return m_queried.count(NetFiles::Lower(baseName)) != 0;
+bool CSessionBase::WasQueried(const std::string& baseName, std::string* spelling) const {
+    auto it = m_queried.find(NetFiles::Lower(baseName));
+    if (it == m_queried.end()) return false;
+    if (spelling) *spelling = it->second;
+    return true;
 }
 
 int CSessionBase::SendRecord(CWireRecord& record) {
@@ -149,7 +152,10 @@ int CSessionBase::SendNewsSearchRequest(LONG from, LONG to, char ch, SHORT count
 }
 
 int CSessionBase::SendFileQuery(const char* name) {
-    if (name) m_queried.insert(NetFiles::Lower(NetFiles::BaseName(name)));
+    if (name) {
+        std::string base = NetFiles::BaseName(name);
+        m_queried.emplace(NetFiles::Lower(base), base);
+    }
     CWireRecord& r = m_request;
     r.Reset(WT_RFV, GetRequestTag());
     WireCopyText(r.Body<WireText>().text, 1024, name);

@@ -15,7 +15,7 @@
 
 #include "net/WireRecord.h"
 
-#include <set>
+#include <map>
 #include <string>
 
 class CWireCodec;
@@ -61,8 +61,9 @@ public:
 
     CWireCodec* GetCodec() const { return m_pCodec; }
 
-    // Base names queried this session, lower case.
-    bool WasQueried(const std::string& baseName) const;
+    // Whether a base name (any case) was queried this session; `spelling`
+    // gets the base name as the client asked for it.
+    bool WasQueried(const std::string& baseName, std::string* spelling = nullptr) const;
 
 protected:
     int SendRecord(CWireRecord& record);
@@ -72,5 +73,5 @@ protected:
     int m_bFull = 0;
     CWireRecord m_reply;
     CWireRecord m_request;
-    std::set<std::string> m_queried;
+    std::map<std::string, std::string> m_queried;  // lower case -> as asked
 };
