@@ -3,7 +3,12 @@
 // counts every operator new.
 #include "StoreTestSupport.h"
 
+#include "net/EnvelopeFramer.h"
+#include "net/OXLSockPort.h"
+#include "net/Session.h"
+#include "net/WireCodec.h"
 #include "store/FieldWatcher.h"
+#include "store/StoreSink.h"
 #include "store/QuoteStore.h"
 #include "store/RealTimeStore.h"
 #include "store/SecurityStore.h"
@@ -101,4 +106,51 @@ TEST_F(Allocations, an_option_record_through_the_quote_store_allocates_nothing)
     const int id = rt.Find("#000007000", 63);
     EXPECT_EQ(PerUpdate(id, {"   100.5   101.0   100.8   100.0   22000C", "   100.6   101.1   100.9   100.0   22000C"}),
               0.0);
+}
+
+namespace {
+class InjectPort : public COXLSockPort {
+public:
+    InjectPort() : COXLSockPort(64 * 1024) {}
+    void Inject(const std::string& b) { m_receive.Write(b.data(), static_cast<int>(b.size())); }
+};
+} // namespace
+
+TEST_F(Allocations, from_raw_bytes_in_the_receive_ring_to_the_listener_nothing_is_allocated)
+{
+    InjectPort port;
+    CEnvelopeFramer framer(&port);
+    CWireCodec codec(&framer);
+    CStoreSink sink;
+    sink.SetStores(&rt, &securities);
+    CSession session(0, &codec, &sink);
+    securities.OnSecurityRecord(MakeSecurity("00005", "1230P"), 0);
+    for (int n : {133, 139, 140, 161, 134}) rt.RequestField("00005", n);
+    for (int n : {133, 139, 140, 161, 134}) rt.Watch("00005", n, new CFieldWatcher(&page, 0, static_cast<unsigned>(n)));
+    rt.SetValueByKey("00005", '0', L"72.00", 0);
+    const int id = rt.Find("00005", '3');
+    std::string bytes;
+    int sequence = 0;
+    for (int m = 0; m < 20; ++m) {
+        char text[128];
+        std::snprintf(text, sizeof text, "DUPUi%05d 72.%02d~%05d 72.%02d~.", id, 50 + m % 7, id, 60 - m % 5);
+        BYTE frame[160];
+        int n = CEnvelopeFramer::BuildFrame(frame, sequence++, 0, text, static_cast<int>(std::strlen(text)));
+        bytes.append(reinterpret_cast<char*>(frame), static_cast<std::size_t>(n));
+    }
+    for (int w = 0; w < 5; ++w) {
+        port.Inject(bytes);
+        session.Poll();
+    }
+    const long calls = page.calls;
+    const long before = g_allocations.load();
+    for (int r = 0; r < 10; ++r) {
+        port.Inject(bytes);
+        session.Poll();
+    }
+    const long allocations = g_allocations.load() - before;
+    // Each '3' reaches its five watched derived fields (161, 133, 134, 139, 140).
+    EXPECT_EQ(page.calls - calls, 10 * 20 * 2 * 5);
+    std::printf("allocations per item from raw bytes: %.3f\n", static_cast<double>(allocations) / (10 * 20 * 2));
+    EXPECT_EQ(allocations, 0);
 }
