@@ -1,5 +1,8 @@
 #include "platform/ui/BuiltinClasses.h"
 
+#include "platform/ui/Button.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Static.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/Wnd.h"
 
@@ -9,4 +12,11 @@ void RegisterBuiltinClasses() {
     plain.makeWrapper = [] { return new CWnd; };
     plain.background = ui::kWindow;
     RegisterWindowClass(kPlainWindowClass, plain);
+    WndClassInfo dialog;
+    dialog.proc = ::DefWindowProc;
+    dialog.makeWrapper = [] { return new CWnd; };
+    dialog.background = ui::kWindow;
+    RegisterWindowClass(kDialogClass, dialog);
+    RegisterButtonClass();
+    RegisterStaticClass();
 }

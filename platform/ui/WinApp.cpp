@@ -84,6 +84,7 @@ int CWinApp::Run() {
         if (end != runEnv && secs >= 0) limitMs = static_cast<std::int64_t>(secs * 1000.0);
     }
     const std::int64_t start = ProgramClock::MonotonicMs();
+    wm::SetRunDeadline(limitMs >= 0 ? start + limitMs : -1);
     bool headless = Backend::Get().IsHeadless();
     LONG idleCount = 0;
     for (;;) {

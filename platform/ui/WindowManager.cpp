@@ -127,6 +127,13 @@ void InvalidateClient(WndRec* r, const CRect& clientArea, bool erase) {
 // Marks every visible window that overlaps the screen area for repainting.
 void InvalidateScreenArea(const CRect& area, const WndRec* except = nullptr) {
     if (area.IsRectEmpty()) return;
+    // What no window covers shows the desktop.
+    Surface& surf = Screen::Instance().GetSurface();
+    CRect bare = area & surf.Bounds();
+    if (!bare.IsRectEmpty()) {
+        surf.Fill(bare, Surface::FromColorRef(RGB(80, 80, 80)));
+        surf.Touch();
+    }
     std::vector<WndRec*> order;
     Preorder(S().desktop, order);
     for (WndRec* w : order) {
@@ -1600,6 +1607,41 @@ bool RunModalHook(HWND modalWindow) {
 
 void ClearModalHooks() { S().hooks.clear(); }
 
+namespace {
+std::int64_t g_deadline = -1;
+}
+
+void SetRunDeadline(std::int64_t monotonicMs) { g_deadline = monotonicMs; }
+bool RunDeadlinePassed() { return g_deadline >= 0 && Now() >= g_deadline; }
+
+bool RunModalLoop(HWND modal, const std::function<bool()>& done) {
+    ModalScope scope;
+    State& s = S();
+    for (int guard = 0;; ++guard) {
+        if (done()) return true;
+        if (QuitRequested() || !Lookup(modal) || RunDeadlinePassed()) return false;
+        bool did = PumpOnce();
+        if (done()) return true;
+        if (did) continue;
+        if (RunModalHook(modal)) continue;
+        if (ProgramClock::IsManual()) {
+            // A test that left nothing to answer this loop: end it rather
+            // than spin the clock for ever.
+            if (s.hooks.empty()) return false;
+            std::int64_t wait = NextDueIn();
+            ProgramClock::Advance(wait < 0 ? 1 : std::max<std::int64_t>(wait, 1));
+            continue;
+        }
+        std::int64_t wait = NextDueIn();
+        int ms = static_cast<int>(std::clamp<std::int64_t>(wait < 0 ? 50 : wait, 1, 50));
+        InputEvent ev;
+        if (Backend::Get().WaitEvent(ev, ms))
+            FeedEvent(ev);
+        else if (Backend::Get().IsHeadless())
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+}
+
 void ResetForTest() {
     State& s = S();
     std::vector<HWND> tops;
@@ -1616,8 +1658,11 @@ void ResetForTest() {
     s.lastWasDouble = false;
     s.sbWnd = nullptr;
     s.hooks.clear();
+    g_deadline = -1;
     CSize sz(Screen::Instance().Width(), Screen::Instance().Height());
     s.desktop->rect = CRect(0, 0, sz.cx, sz.cy);
+    Screen::Instance().GetSurface().Fill(CRect(0, 0, sz.cx, sz.cy), Surface::FromColorRef(RGB(80, 80, 80)));
+    Screen::Instance().GetSurface().Touch();
     CollectGarbage();
 }
 

@@ -221,6 +221,15 @@ bool PollInput();
 // Shows the screen through the backend.
 void Present();
 
+// Runs a modal loop for the window until done() says so. Timers and every
+// other window's messages keep running inside it. False when it ended
+// otherwise: the window went away, the program is quitting, the run's
+// deadline passed, or (manual clock, tests) nothing was left to answer it.
+bool RunModalLoop(HWND modal, const std::function<bool()>& done);
+// The end of the run (KVPDA_RUN_SECONDS), on the monotonic clock; -1: none.
+void SetRunDeadline(std::int64_t monotonicMs);
+bool RunDeadlinePassed();
+
 // Hooks run whenever a modal loop goes idle (test scripts answering dialogs).
 using ModalHook = std::function<void(HWND modalWindow)>;
 void PushModalHook(ModalHook hook);

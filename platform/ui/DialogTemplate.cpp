@@ -1,0 +1,54 @@
+#include "platform/ui/DialogTemplate.h"
+
+#include <map>
+
+#include "platform/ui/WindowManager.h"
+
+namespace {
+std::map<UINT, DialogTemplate>& Templates() {
+    static std::map<UINT, DialogTemplate> t;
+    return t;
+}
+}  // namespace
+
+void RegisterDialogTemplate(const DialogTemplate& tmpl) { Templates()[tmpl.id] = tmpl; }
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+    auto it = Templates().find(id);
+    return it == Templates().end() ? nullptr : &it->second;
+}
+
+CSize GetDialogBaseUnits() {
+    int dpi = wm::ScreenDpi();
+    return CSize((6 * dpi + 48) / 96, (13 * dpi + 48) / 96);
+}
+
+CRect DialogUnitsToPixels(int x, int y, int cx, int cy) {
+    CSize b = GetDialogBaseUnits();
+    auto mx = [&](int v) { return (v * b.cx + (v >= 0 ? 2 : -2)) / 4; };
+    auto my = [&](int v) { return (v * b.cy + (v >= 0 ? 4 : -4)) / 8; };
+    int l = mx(x), t = my(y);
+    return CRect(l, t, l + std::max(0, mx(cx)), t + std::max(0, my(cy)));
+}
+
+BOOL MapDialogRect(HWND, LPRECT r) {
+    if (!r) return FALSE;
+    CRect p = DialogUnitsToPixels(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    *r = p;
+    return TRUE;
+}
+
+int RelayoutDialogFromTemplate(HWND dlg, UINT templateId) {
+    const DialogTemplate* t = FindDialogTemplate(templateId);
+    if (!t || !IsWindow(dlg)) return 0;
+    int moved = 0;
+    for (const DialogItem& it : t->items) {
+        if (it.id == -1 || it.id == 0xFFFF) continue;
+        HWND c = GetDlgItem(dlg, it.id);
+        if (!c) continue;
+        CRect r = DialogUnitsToPixels(it.x, it.y, it.cx, it.cy);
+        MoveWindow(c, r.left, r.top, r.Width(), r.Height(), TRUE);
+        ++moved;
+    }
+    return moved;
+}
