@@ -1,0 +1,67 @@
+#include "AppFixture.h"
+
+#include "app/TextHelpers.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/ui/TestDriver.h"
+#include "res/ConvTables.h"
+#include "res/ShellResources.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+void AppTest::SetUp() {
+    char tmpl[] = "/tmp/kvpda-app-XXXXXX";
+    m_home = mkdtemp(tmpl);
+    setenv("KVPDA_HOME", m_home.c_str(), 1);
+    TestDriver::Reset();
+    RegisterConversionTableResources();
+    RegisterShellResources();
+    CKVPDAApp::RecreateForTest();
+}
+
+void AppTest::TearDown() {
+    if (m_running) Stop();
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    std::error_code ec;
+    std::filesystem::permissions(m_home, std::filesystem::perms::owner_all, ec);
+    std::filesystem::remove_all(m_home, ec);
+}
+
+void AppTest::RegisterAllKinds() {
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
+        theApp.SetPageCreator(kind, [](const CString&) { return new CCountingPage; });
+}
+
+bool AppTest::Start() {
+    m_running = theApp.InitInstance() != FALSE;
+    TestDriver::Pump();
+    return m_running;
+}
+
+void AppTest::Stop() {
+    theApp.ExitInstance();
+    theApp.CloseAllDocuments(TRUE);
+    m_running = false;
+    TestDriver::Pump();
+}
+
+std::string AppTest::ReadData(const char* name) const {
+    std::ifstream f(m_home + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void AppTest::WriteData(const char* name, const std::string& bytes) const {
+    std::ofstream f(m_home + "/" + name, std::ios::binary);
+    f << bytes;
+}
+
+CCountingPage* AppTest::Page(const wchar_t* name) const {
+    CPageEntry* e = theApp.FindPageEntry(CString(name));
+    return e ? dynamic_cast<CCountingPage*>(e->m_pPage) : nullptr;
+}

@@ -1,0 +1,47 @@
+// A fresh application on a temporary data folder, headless, with a manual
+// clock: each test starts the program, drives it and ends it.
+#pragma once
+
+#include "app/KVPDAApp.h"
+#include "pages/KvPDAPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// A page that counts the operations it gets and follows the standard bodies.
+class CCountingPage : public CKvPDAPage {
+public:
+    int starts = 0, stops = 0, polls = 0, seconds = 0, minutes = 0, layouts = 0, loads = 0;
+    int LoadSettings(CString) override { ++loads; return 1; }
+    void StartData() override { ++starts; }
+    void StopData() override { ++stops; }
+    void OnPoll() override { ++polls; }
+    void OnSecondTick() override { ++seconds; }
+    void OnMinuteTick() override { ++minutes; }
+    void RestartData() override { StandardRestartData(); }
+    void ReleaseData() override { StandardReleaseData(); }
+    void ShowPage() override { StandardShowPage(); }
+    void HidePage() override { StandardHidePage(); }
+    void OnLayoutChanged(int, int, int, int) override { ++layouts; }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Registers a counting page for every page kind (or the given ones).
+    void RegisterAllKinds();
+    // Starts the program (InitInstance); false when it refused to start.
+    bool Start();
+    // Ends it as the run loop does (ExitInstance, then the documents).
+    void Stop();
+    // The file in the data folder as bytes ("" when missing).
+    std::string ReadData(const char* name) const;
+    void WriteData(const char* name, const std::string& bytes) const;
+    CCountingPage* Page(const wchar_t* name) const;
+
+    std::string m_home;
+    bool m_running = false;
+};

@@ -1,0 +1,167 @@
+// The page manager and the page cache on a started program.
+#include "AppFixture.h"
+
+#include "platform/ui/TestDriver.h"
+
+TEST_F(AppTest, first_start_writes_the_default_files_and_opens_the_alert_page_only) {
+    RegisterAllKinds();
+    WriteData("ticker.log", "old");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n");
+    EXPECT_EQ(ReadData("ticker.conf"), "[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\nNEWS\nNEWS\nNEWS\n");
+    EXPECT_EQ(ReadData("ticker.log"), "");
+    EXPECT_EQ(theApp.GetPageCount(), 1);
+    ASSERT_NE(theApp.m_pAlertPage, nullptr);
+    EXPECT_EQ(theApp.m_pCurrentPage, nullptr);  // restoring: opened hidden
+    EXPECT_EQ(theApp.m_pLogon, nullptr);       // no password, no logon
+}
+
+TEST_F(AppTest, a_kind_without_its_page_is_refused_with_a_status_text) {
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theApp.GetPageCount(), 0);
+    EXPECT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 0);
+    EXPECT_NE(theApp.m_statusText.Find(L"not available"), -1) << theApp.m_statusText.GetString();
+}
+
+TEST_F(AppTest, new_page_goes_after_the_current_one_and_backward_forward_do_not_wrap) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    theApp.OnBackward();
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor0"));
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);  // after Monitor0, before Monitor1
+    theApp.OnBackward();
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor0"));
+    theApp.OnForward();
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Rank1"));
+    theApp.OnForward();
+    theApp.OnForward();  // Monitor1 is the last: stays
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor1"));
+    EXPECT_TRUE(Page(L"Monitor1")->IsPageVisible());
+    EXPECT_FALSE(Page(L"Rank1")->IsPageVisible());
+    // Opening an open page by name only switches to it.
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    EXPECT_EQ(theApp.GetPageCount(), 4);
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor0"));
+}
+
+TEST_F(AppTest, a_sixteenth_page_is_refused_and_leaves_no_pointer_behind) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    // Delete the alert page, fill the list, then ask for the alert page.
+    theApp.OpenAlertPage();
+    theApp.OnDeletePage();
+    ASSERT_EQ(theApp.m_pAlertPage, nullptr);
+    for (int i = 0; i < 15; ++i) {
+        CString name;
+        name.Format(L"Monitor%d", i);
+        ASSERT_EQ(theApp.OpenMonitorPage(name, L""), 1);
+    }
+    EXPECT_EQ(theApp.OpenAlertPage(), 0);
+    EXPECT_EQ(theApp.m_pAlertPage, nullptr);
+    EXPECT_EQ(theApp.GetPageCount(), 15);
+    EXPECT_NE(theApp.m_statusText.Find(L"15 Cache Page is full! Please, delete some pages!"), -1);
+    EXPECT_EQ(theApp.OpenMonitorPage(L"Index", L""), 0);
+    EXPECT_EQ(theApp.GetPageCount(), 15);
+}
+
+TEST_F(AppTest, deleting_shows_the_next_page_then_the_new_last_then_the_statistics) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    theApp.OpenAlertPage();
+    theApp.OnDeletePage();
+    theApp.OpenMonitorPage(L"Monitor0", L"");
+    theApp.OpenMonitorPage(L"Monitor1", L"");
+    theApp.OpenMonitorPage(L"Monitor2", L"");
+    theApp.OnBackward();  // Monitor1
+    theApp.OnDeletePage();
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor2"));
+    theApp.OnDeletePage();  // the last: the new last
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Monitor0"));
+    theApp.OnDeletePage();
+    EXPECT_EQ(theApp.m_pCurrentPage, nullptr);
+    EXPECT_EQ(theApp.GetPageCount(), 0);
+    // Slots are free again: a new page takes slot 0.
+    theApp.OpenMonitorPage(L"Monitor5", L"");
+    EXPECT_EQ(theApp.FindPageEntry(CString(L"Monitor5"))->m_slot, 0);
+}
+
+TEST_F(AppTest, cache_conf_is_written_at_exit_and_restored_at_the_next_start) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    theApp.OpenMonitorPage(L"Monitor3", L"");
+    theApp.OpenFullPage(L"QUOTE.FPG", L"");
+    theApp.OpenNewsSearchPage();  // kind 9: listed, not reopened
+    theApp.OpenRankPage(L"Rank1");
+    theApp.OnBackward();
+    theApp.OnBackward();  // QUOTE.FPG current
+    Stop();
+    EXPECT_EQ(ReadData("cache.conf"),
+              "[CACHE]\n0=Alert,6\n1=Monitor3,1\n2=QUOTE.FPG,0\n3=NewsSearch1,9\n4=Rank1,7\n[OTHERS]\ncurrent=QUOTE.FPG,0\n");
+
+    CKVPDAApp::RecreateForTest();
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theApp.GetPageCount(), 4);  // alert, monitor, full page, rank
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"QUOTE.FPG"));
+    EXPECT_TRUE(Page(L"QUOTE.FPG")->IsPageVisible());
+    EXPECT_FALSE(Page(L"Rank1")->IsPageVisible());
+    EXPECT_EQ(Page(L"Rank1")->loads, 1);
+    EXPECT_EQ(theApp.FindPageEntry(CString(L"NewsSearch1")), nullptr);
+    TestDriver::SaveScreen("app_pagemanager_restored");
+}
+
+TEST_F(AppTest, a_current_line_for_a_page_not_in_the_cache_opens_it_hidden) {
+    RegisterAllKinds();
+    WriteData("cache.conf", "[CACHE]\n0=Monitor1,1\n[OTHERS]\ncurrent=Rank4,7\n");
+    ASSERT_TRUE(Start());
+    EXPECT_NE(Page(L"Rank4"), nullptr);
+    EXPECT_EQ(theApp.m_pCurrentPage, nullptr);
+}
+
+TEST_F(AppTest, a_damaged_cache_conf_starts_the_program_says_so_and_loses_no_file) {
+    RegisterAllKinds();
+    const char bytes[] = "[CACHE]\n0=../../etc/passwd,0\n1=Monitor1,42\n2=Good,1\n3=\n\x01\x02\xff\xfe\x00junk=,\n"
+                         "4=sub/dir.fpg,0\n[OTHERS]\ncurrent=Good,1\n";
+    std::string damaged(bytes, sizeof(bytes) - 1);
+    WriteData("cache.conf", damaged);
+    WriteData("Monitor1.mon", "user's own file");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theApp.GetPageCount(), 2);  // alert and Good
+    EXPECT_EQ(theApp.m_pCurrentPage, Page(L"Good"));
+    EXPECT_NE(theApp.m_statusText.Find(L"refused"), -1);
+    EXPECT_NE(theApp.m_statusText.Find(L"unknown page kind"), -1);
+    EXPECT_EQ(ReadData("Monitor1.mon"), "user's own file");
+    Stop();
+    EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Good,1\n[OTHERS]\ncurrent=Good,1\n");
+}
+
+TEST_F(AppTest, pure_binary_cache_conf_opens_only_the_alert_page) {
+    RegisterAllKinds();
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) noise += static_cast<char>((i * 131 + 7) & 0xFF);
+    WriteData("cache.conf", noise);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theApp.GetPageCount(), 1);
+}
+
+TEST_F(AppTest, futures_names_follow_the_symbol_files_and_rotate_when_all_ten_are_used) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    for (int i = 0; i < 10; ++i) {
+        std::string body = "[General]\nSymbol= S" + std::to_string(i) + " \n";
+        WriteData(("Futures" + std::to_string(i) + ".fut").c_str(), body);
+    }
+    ASSERT_EQ(theApp.OpenFuturesPage(L"", L"S4"), 1);
+    EXPECT_NE(Page(L"Futures4"), nullptr);
+    ASSERT_EQ(theApp.OpenFuturesPage(L"Futures0", L""), 1);
+    ASSERT_EQ(theApp.OpenFuturesPage(L"Futures3", L""), 1);
+    ASSERT_EQ(theApp.OpenFuturesPage(L"", L"NEW"), 1);
+    EXPECT_EQ(Page(L"Futures0"), nullptr);  // the oldest was dropped
+    EXPECT_NE(Page(L"Futures2"), nullptr);  // Futures3 moved down
+    EXPECT_NE(Page(L"Futures3"), nullptr);  // Futures4 moved down
+    EXPECT_NE(Page(L"Futures9"), nullptr);  // the new page
+    EXPECT_EQ(ReadData("Futures0.fut"), "[General]\nSymbol= S1 \n");
+    EXPECT_EQ(ReadData("Futures8.fut"), "[General]\nSymbol= S9 \n");
+}
