@@ -1,0 +1,130 @@
+// The main loop of a started program: the tick, the per-second and
+// per-minute work under a clock that steps, the status line, connect
+// without a password and the clock pair.
+#include "AppFixture.h"
+
+#include "app/MainFrm.h"
+#include "platform/Time.h"
+#include "platform/ui/TestDriver.h"
+
+namespace {
+
+// A page whose per-tick operation runs the tick again, as a modal loop
+// opened inside the tick would.
+class CNestingPage : public CCountingPage {
+public:
+    void OnPoll() override {
+        ++polls;
+        theApp.OnTick();
+    }
+};
+
+}  // namespace
+
+TEST_F(AppTest, the_status_text_scrolls_two_characters_while_longer_than_100_then_one) {
+    ASSERT_TRUE(Start());
+    theApp.m_statusText = CString(L'x', 101);
+    theApp.OnTick();
+    EXPECT_EQ(theApp.m_statusText.GetLength(), 99);
+    theApp.OnTick();
+    EXPECT_EQ(theApp.m_statusText.GetLength(), 98);
+}
+
+TEST_F(AppTest, status_texts_join_after_ten_blanks_and_stay_bounded) {
+    ASSERT_TRUE(Start());
+    theApp.m_statusText.Empty();
+    theApp.SetStatusText(L"one");
+    theApp.SetStatusText(L"two");
+    EXPECT_EQ(theApp.m_statusText, L"          one  two");
+    for (int i = 0; i < 500; ++i) theApp.SetStatusText(L" Ques");
+    EXPECT_LE(theApp.m_statusText.GetLength(), 300);
+    EXPECT_EQ(theApp.m_statusText.Right(5), L" Ques");
+}
+
+TEST_F(AppTest, a_tick_run_again_inside_itself_does_nothing) {
+    theApp.SetPageCreator(1, [](const CString&) { return new CNestingPage; });
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    auto* page = dynamic_cast<CNestingPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    page->polls = 0;
+    theApp.OnTick();
+    EXPECT_EQ(page->polls, 1);
+    EXPECT_EQ(theApp.GetTickDepth(), 0);
+}
+
+TEST_F(AppTest, the_timer_drives_ticks_seconds_and_minutes) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    CCountingPage* page = Page(L"Monitor0");
+    int polls = page->polls, seconds = page->seconds, minutes = page->minutes;
+    TestDriver::Advance(60000);
+    EXPECT_GE(page->polls - polls, 740);  // 12.5 a second
+    EXPECT_NEAR(page->seconds - seconds, 60, 1);
+    EXPECT_EQ(page->minutes - minutes, 1);
+}
+
+TEST_F(AppTest, a_clock_set_back_freezes_neither_the_second_nor_the_minute_work) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    CCountingPage* page = Page(L"Monitor0");
+    TestDriver::Advance(2000);
+    // One hour back: without a guard both would stop for an hour.
+    ProgramClock::SetUtcMs(ProgramClock::NowUtcMs() - 3600 * 1000);
+    int seconds = page->seconds, minutes = page->minutes;
+    TestDriver::Advance(10000);
+    EXPECT_GE(page->seconds - seconds, 9);
+    TestDriver::Advance(120000);
+    EXPECT_GE(page->minutes - minutes, 1);
+    EXPECT_LE(page->minutes - minutes, 3);
+}
+
+TEST_F(AppTest, skipped_minutes_across_the_hour_still_run_the_minute_work) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    CCountingPage* page = Page(L"Monitor0");
+    // From 12:58 straight to 13:02 (the 59th minute never seen).
+    ProgramClock::SetUtcMs(ProgramClock::FromLocal(2026, 3, 2, 12, 58, 30));
+    TestDriver::Advance(1000);
+    int minutes = page->minutes;
+    ProgramClock::SetUtcMs(ProgramClock::FromLocal(2026, 3, 2, 13, 2, 10));
+    TestDriver::Advance(200);
+    EXPECT_EQ(page->minutes - minutes, 1);
+    // A small step back waits for the minute to pass the last one handled.
+    ProgramClock::SetUtcMs(ProgramClock::FromLocal(2026, 3, 2, 13, 1, 30));
+    minutes = page->minutes;
+    TestDriver::Advance(20000);
+    EXPECT_EQ(page->minutes - minutes, 0);
+}
+
+TEST_F(AppTest, without_a_password_no_logon_starts) {
+    ASSERT_TRUE(Start());
+    theApp.OnStart();
+    EXPECT_EQ(theApp.m_pLogon, nullptr);
+    EXPECT_EQ(theApp.m_bConnected, 0);
+}
+
+TEST_F(AppTest, the_clock_pair_offsets_times_both_ways) {
+    EXPECT_EQ(theApp.AddClockOffset(1000), 1000);  // before the first server time
+    theApp.m_clockA = 1000000 + 28800;
+    theApp.m_clockB = 1000000 - 480 * 60 * -1 - 28800;
+    LONGLONG t = 1700000000;
+    EXPECT_EQ(theApp.AddClockOffset(t), t + (theApp.m_clockB - theApp.m_clockA));
+    EXPECT_EQ(theApp.SubtractClockOffset(theApp.AddClockOffset(t)), t);
+}
+
+TEST_F(AppTest, the_view_shows_the_band_and_the_offline_icon) {
+    ASSERT_TRUE(Start());
+    theApp.m_statusText.Empty();
+    theApp.OnSecondTick();
+    TestDriver::Pump();
+    TestDriver::SaveScreen("app_shell_offline");
+    // Bottom right: the offline icon's grey; bottom left: the band's blue.
+    COLORREF icon = TestDriver::PixelAt(229, 303);
+    EXPECT_EQ(icon, RGB(130, 130, 130));
+    COLORREF band = TestDriver::PixelAt(5, 315);
+    EXPECT_EQ(band, static_cast<COLORREF>(0x00804000));
+}
