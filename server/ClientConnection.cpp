@@ -601,8 +601,7 @@ void CClientConnection::OnRelease(const std::string& text)
 }
 
 // "DUP%ci%05hu%c%s~.": items of id, a spare character and the value, each
-// ended by '~'; the message ends with '.'. A '~' inside a value would end
-// it early, so values never carry one. With values by symbol, base fields
+// ended by '~'; the message ends with '.'. With values by symbol, base fields
 // go as "DUP%cI%-10.10s" and items of code, spare character and value in
 // 20 characters ('.' cannot be a code there: it ends the items).
 void CClientConnection::SendValues(char flag, const std::vector<std::pair<unsigned, std::string>>& items)
@@ -621,8 +620,12 @@ void CClientConnection::SendValues(char flag, const std::vector<std::pair<unsign
             bySymbol[reg->second.symbol] += Printf("%c %-20.20s", reg->second.code, value.c_str());
             continue;
         }
+        // A '~' ends a value only before a digit or '.'; only such a one is
+        // changed, so Big5 text whose second byte is '~' travels whole.
         std::string v = value;
-        for (char& c : v) if (c == '~') c = '-';
+        for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+            if (v[i] == '~' && ((v[i + 1] >= '0' && v[i + 1] <= '9') || v[i + 1] == '.')) v[i] = '-';
+        }
         std::string item = Printf("%05u ", id) + v + "~";
         if (!text.empty() && text.size() + item.size() > MaxValueText) flush();
         text += item;

@@ -177,7 +177,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
         s.prevClose = s.price;
         s.open = s.price;
         s.high = s.low = s.price;
-        if (s.type == 'S' || s.type == 'F' || s.type == 'W') {
+        if (s.type == 'S' || s.type == 'F' || s.type == 'W' || s.code == "HSI" || s.market == 2) {
             s.volume = std::floor(1e6 + 5e5 * std::fabs(n01(m_rng)));
             s.turnover = s.volume * s.price;
         }
@@ -360,7 +360,7 @@ void CMarketData::Step()
         s.price = v;
         s.high = std::max(s.high, v);
         s.low = std::min(s.low, v);
-        if (s.type == 'S' || s.type == 'F' || s.type == 'W' || s.market == 2) {
+        if (s.type == 'S' || s.type == 'F' || s.type == 'W' || s.code == "HSI" || s.market == 2) {
             double traded = 1000.0 * static_cast<double>(1 + static_cast<int>(std::fabs(z) * 20));
             s.volume += traded;
             s.turnover += traded * v;

@@ -7,8 +7,8 @@
 namespace {
 struct Story { int group; const char* search; const char* e; const char* c; const char* bodyE; const char* bodyC; };
 const Story kStories[] = {
-    {1, "HSI", "Hang Seng Index opens higher on bank gains", "恒指高開 銀行股造好",
-     "The index opened higher, led by banks.\nTurnover was steady in the first hour.", "恒指今早高開，銀行股領漲。\n首小時成交平穩。"},
+    {1, "HSI", "Hang Seng Index opens higher on bank gains", "恆指高開 銀行股造好",
+     "The index opened higher, led by banks.\nTurnover was steady in the first hour.", "恆指今早高開，銀行股領漲。\n首小時成交平穩。"},
     {2, "00700", "Dragon Net announces interim results", "飛龍網絡公布中期業績",
      "Dragon Net reported interim profit up 12 per cent.\nAn interim dividend of 1.10 was declared.", "飛龍網絡中期盈利上升百分之十二。\n派中期息一元一角。"},
     {2, "00005", "Pearl Bank to buy back shares", "明珠銀行回購股份",

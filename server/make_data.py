@@ -171,7 +171,7 @@ PAGE=QUOTE.FPG
 """, 'big5')
 
 
-def sheet(title_e, title_c, sym, rows=8):
+def sheet(title_e, title_c, sym, last_field, rows=8):
     out = []
     for lang, title, name_field in (('E', title_e, 2), ('C', title_c, 3)):
         out += ['[GENERAL_%s]' % lang, 'TITLE=%s' % title, 'NUMCOL=4', 'NUMROW=%d' % rows, 'NUMSYM=1',
@@ -179,11 +179,12 @@ def sheet(title_e, title_c, sym, rows=8):
         n = 0
         for r in range(rows):
             # column 0 cuts the code by bytes 0..4; the others take a '|' field
-            for col, spec in ((0, '0,4,NULL,0'), (1, '0,0,|,%d' % name_field), (2, '0,0,|,4'), (3, '0,0,|,5')):
+            # (2 English name, 3 Chinese name, 4 last, 5 change %, 6 volume)
+            for col, spec in ((0, '0,4,NULL,0'), (1, '0,0,|,%d' % name_field), (2, '0,0,|,4'), (3, '0,0,|,%d' % last_field)):
                 out.append('ITEM%d=%d,%d,R,Relative,%d,%s' % (n, r, col, r, spec))
                 n += 1
     return '\n'.join(out) + '\n'
 
 
-w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN'), 'big5')
-w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL'), 'big5')
+w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN', 5), 'big5')
+w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL', 6), 'big5')
