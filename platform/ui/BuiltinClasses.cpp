@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/Wnd.h"
@@ -19,4 +20,5 @@ void RegisterBuiltinClasses() {
     RegisterWindowClass(kDialogClass, dialog);
     RegisterButtonClass();
     RegisterStaticClass();
+    RegisterMenuClass();
 }

@@ -1541,12 +1541,16 @@ void StylusUp(POINT pt) {
 }
 
 namespace {
+HWND g_keyRedirect = nullptr;
 HWND KeyTarget() {
+    if (g_keyRedirect && Lookup(g_keyRedirect)) return g_keyRedirect;
     if (HWND f = GetFocus()) return f;
     if (HWND a = GetActiveWindow()) return a;
     return nullptr;
 }
 }  // namespace
+
+void SetKeyRedirect(HWND h) { g_keyRedirect = h; }
 
 void KeyDown(UINT vk, wchar_t ch) {
     HWND t = KeyTarget();

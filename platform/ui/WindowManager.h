@@ -215,6 +215,8 @@ void StylusUp(POINT screenPt);
 void KeyDown(UINT vk, wchar_t ch = 0);
 void KeyUp(UINT vk);
 void Char(wchar_t ch);
+// While set (a popup menu tracking), keys go to this window, not the focus.
+void SetKeyRedirect(HWND h);
 // One event from the backend; PollInput takes every waiting one.
 void FeedEvent(const InputEvent& ev);
 bool PollInput();
