@@ -188,7 +188,11 @@ std::string ResolvePath(const CString& path) {
             std::string candidate = JoinNative(built, part);
             if (!StatPath(candidate, st)) {
                 std::string found;
-                if (!FindNoCase(built, part, found)) return native;
+                if (!FindNoCase(built, part, found)) {
+                    // A new name under existing folders: keep the folders as
+                    // found and the rest as given.
+                    return slash == std::string::npos ? candidate : candidate + native.substr(slash);
+                }
                 candidate = JoinNative(built, found);
             }
             built = candidate;

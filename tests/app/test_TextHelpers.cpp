@@ -80,6 +80,29 @@ TEST_F(IniTest, ReaderFindsTheExactKeyOfItsOwnSection) {
     EXPECT_EQ(GetIniString(L"General", L"Symbol", buf, 64, Path(L"missing.conf")), 0);
 }
 
+TEST_F(IniTest, EmptyTruncatedAndBinaryFilesGiveNothingAndNoCrash) {
+    const std::string files[] = {
+        "",
+        "[General",
+        "[General]",
+        "[General]\nSymbol",
+        std::string("\x00\xFF\x10[General]\x00Symbol=\x01\x02", 21),
+        std::string("\xFF\xFE[\x00G", 5),  // a UTF-16 mark and half a character
+    };
+    for (const std::string& bytes : files) {
+        Write("bad.conf", bytes);
+        wchar_t buf[16] = L"keep";
+        GetIniString(L"General", L"Symbol", buf, 16, Path(L"bad.conf"));
+        EXPECT_EQ(GetIniInt(L"General", L"Missing", 42, Path(L"bad.conf")), 42);
+        char b8[16];
+        GetIniSection8("General", b8, sizeof b8, Path(L"bad.conf"));
+    }
+    wchar_t buf[16] = L"keep";
+    Write("bad.conf", "[General]\nSymbol");
+    EXPECT_EQ(GetIniString(L"General", L"Symbol", buf, 16, Path(L"bad.conf")), 0);
+    EXPECT_STREQ(buf, L"keep");
+}
+
 TEST_F(IniTest, ReaderTakesLongLinesWhole) {
     std::string longValue(1500, 'v');
     Write("long.conf", "[S]\nK=" + longValue + "\nNext=1\n");

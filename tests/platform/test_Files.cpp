@@ -66,6 +66,9 @@ TEST(FilesTest, ExistingFilesOpenWhateverTheCaseOfTheirNames) {
     EXPECT_EQ(home.Read("KVSymbols.Menu"), "new");
     EXPECT_FALSE(home.Exists("KVSYMBOLS.MENU"));
     EXPECT_FALSE(ReadFileBytes(MakeDataPath(L"missing"), bytes));
+    // A new file in an existing folder named in another case lands in it.
+    ASSERT_TRUE(WriteFileAtomic(MakeDataPath(L"COMPANY\\E0006"), "new"));
+    EXPECT_EQ(home.Read("Company/E0006"), "new");
 }
 
 TEST(FilesTest, TextFilesDecodeUtf16ThenUtf8ThenTheAnsiCodePage) {
