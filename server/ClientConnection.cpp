@@ -146,7 +146,12 @@ void CClientConnection::OnWritable()
         if (m_server.Options().splitWrites) return;  // one byte per pass
     }
     if (m_out.empty() && m_closeWhenFlushed) {
-        ::shutdown(m_fd, SHUT_RDWR);
+        if (m_server.Options().dropWithReset) {
+            linger l{1, 0};  // a reset, not an orderly close
+            ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        } else {
+            ::shutdown(m_fd, SHUT_RDWR);
+        }
         Close("dropped on purpose");
     }
 }
@@ -311,6 +316,8 @@ void CClientConnection::SendFrame(unsigned tag, const std::string& text)
         if (f.kind == "bad-checksum") badSum = true;
         else if (f.kind == "dot-checksum") dotSum = true;
         else if (f.kind == "out-of-sequence") m_sendSeq = (m_sendSeq + 1) % 10000;
+        else if (f.kind == "sequence-wrap") m_sendSeq = 9999;
+        else if (f.kind == "over-long") prefix += CServerEnvelope::Build(m_sendSeq, 0, "DQRN " + std::string(CServerEnvelope::MaxFrame + 100, 'X'));
         else if (f.kind == "junk-before-soh") prefix += "junk\r\n\x04\r";
         else if (f.kind == "envelope-error") prefix += std::string("\x01" "12\x04\r", 5);
         else if (f.kind == "unknown-class") {
@@ -351,7 +358,9 @@ void CClientConnection::Service(std::int64_t nowMs)
     }
     if (m_phase == Session && o.dropAfterSeconds >= 0 && m_loggedOnMs >= 0 &&
         nowMs - m_loggedOnMs >= o.dropAfterSeconds * 1000) {
-        Close("dropped after the set time");
+        m_phase = Closing;
+        m_closeWhenFlushed = true;
+        OnWritable();
         return;
     }
     if (m_phase == Session) PumpDownloads();
@@ -529,6 +538,7 @@ void CClientConnection::PumpDownloads()
 void CClientConnection::OnSecurityRequest(unsigned tag, const std::string& text)
 {
     std::string symbol = Trim(Field(text, 4, 10));
+    if (IsSilent(symbol)) return;
     for (const std::string& b : m_server.Options().barred) {
         if (b == symbol) { SendStatus(tag, 'S', "symbol not available: " + symbol); return; }
     }
@@ -560,7 +570,7 @@ void CClientConnection::OnRegistration(unsigned tag, const std::string& text)
     std::vector<std::pair<unsigned, std::string>> items;
     auto add = [&](unsigned id, Registration reg) {
         reg.last = CurrentValue(reg);
-        items.emplace_back(id, reg.last);
+        if (!IsSilent(reg.symbol)) items.emplace_back(id, reg.last);
         m_regs[id] = std::move(reg);
     };
     if (sub == 'x') {
@@ -642,6 +652,7 @@ void CClientConnection::PushUpdates()
     if (m_phase != Session || m_regs.empty()) return;
     std::vector<std::pair<unsigned, std::string>> items;
     for (auto& [id, reg] : m_regs) {
+        if (IsSilent(reg.symbol)) continue;
         std::string v = CurrentValue(reg);
         if (v != reg.last) {
             reg.last = v;
@@ -654,6 +665,17 @@ void CClientConnection::PushUpdates()
 void CClientConnection::SendNotice(const std::string& text)
 {
     SendFrame(0, "DQRN " + text.substr(0, 1999));
+}
+
+void CClientConnection::SendText(unsigned tag, const std::string& text)
+{
+    SendFrame(tag, text);
+}
+
+bool CClientConnection::IsSilent(const std::string& symbol) const
+{
+    for (const std::string& s : m_server.Options().silent) if (s == symbol) return true;
+    return false;
 }
 
 // ---- news ----

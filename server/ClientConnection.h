@@ -38,6 +38,8 @@ public:
     void PushUpdates();
     void PushHeadline(char language, std::size_t index);
     void SendNotice(const std::string& text);
+    // Any text, framed as it stands (scripted tests).
+    void SendText(unsigned tag, const std::string& text);
 
 private:
     struct Transfer {
@@ -79,6 +81,7 @@ private:
     void OnRelease(const std::string& text);
     void SendValues(char flag, const std::vector<std::pair<unsigned, std::string>>& items);
     std::string CurrentValue(const Registration& reg) const;
+    bool IsSilent(const std::string& symbol) const;
 
     void OnNewsRegistration(const std::string& text);
     void OnNewsList(unsigned tag, const std::string& text);

@@ -197,6 +197,11 @@ void CQuoteServer::SendNoticeNow(const std::string& text)
     for (auto& c : m_clients) c->SendNotice(text);
 }
 
+void CQuoteServer::SendTextNow(unsigned tag, const std::string& text)
+{
+    for (auto& c : m_clients) c->SendText(tag, text);
+}
+
 void CQuoteServer::ReadControl()
 {
     char buf[256];
@@ -213,6 +218,17 @@ void CQuoteServer::ReadControl()
         else if (cmd == "tick") StepMarket();
         else if (cmd == "news") PushNewsNow();
         else if (cmd.compare(0, 7, "notice ") == 0) SendNoticeNow(cmd.substr(7));
+        else if (cmd.compare(0, 5, "send ") == 0) {
+            // "send TEXT" or "send TAG TEXT" (a tag of digits before a blank)
+            std::string rest = cmd.substr(5);
+            unsigned tag = 0;
+            std::size_t sp = rest.find(' ');
+            if (sp != std::string::npos && sp > 0 && sp <= 5 && rest.find_first_not_of("0123456789") == sp) {
+                tag = static_cast<unsigned>(std::stoul(rest.substr(0, sp)) & 0xFFFF);
+                rest = rest.substr(sp + 1);
+            }
+            SendTextNow(tag, rest);
+        }
         else if (cmd == "quit") Stop();
         else continue;
         std::printf("OK %s\n", cmd.c_str());

@@ -38,6 +38,8 @@ public:
     void StepMarket();
     void PushNewsNow();
     void SendNoticeNow(const std::string& text);
+    // Frames any text to every logged-on client (scripted misbehaviour).
+    void SendTextNow(unsigned tag, const std::string& text);
 
     // Server clock: seconds since 1970 (UTC).
     std::int64_t Now() const;

@@ -52,13 +52,17 @@ std::string CServerOptions::Usage()
            "  --drop-after-seconds N close a session N seconds after the logon\n"
            "  --fault KIND[:FRAME]   bad-checksum, dot-checksum, out-of-sequence,\n"
            "                         junk-before-soh, unknown-class, unknown-subletter,\n"
-           "                         envelope-error (at server frame FRAME, default 1;\n"
-           "                         0 is the hello), block-counter (a skipped block\n"
-           "                         counter in the first download), split-writes\n"
+           "                         envelope-error, over-long (a frame longer than\n"
+           "                         10,240 bytes), sequence-wrap (numbers jump to 9999)\n"
+           "                         (at server frame FRAME, default 1; 0 is the hello),\n"
+           "                         block-counter (a skipped block counter in the first\n"
+           "                         download), split-writes (one byte per write)\n"
+           "  --drop-reset           end the drops with a reset instead of a close\n"
            "  --bar SYMBOL           refuse SYMBOL as not available (\"HKK\" 'S')\n"
+           "  --silent SYMBOL        never answer for SYMBOL (records and values)\n"
            "  --log FILE             append every frame in and out to FILE\n"
            "  --control-stdin        commands on standard input: time, tick, news,\n"
-           "                         notice TEXT, quit\n";
+           "                         notice TEXT, send [TAG] TEXT (any framed text), quit\n";
 }
 
 namespace {
@@ -128,7 +132,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
             if (colon != std::string::npos && !ToLong(s.substr(colon + 1), f.frame)) { error = "--fault: bad frame number"; return false; }
             static const char* kinds[] = {"bad-checksum", "dot-checksum", "out-of-sequence", "junk-before-soh",
                                           "unknown-class", "unknown-subletter", "envelope-error", "block-counter",
-                                          "split-writes"};
+                                          "split-writes", "sequence-wrap", "over-long"};
             bool known = false;
             for (const char* k : kinds) known = known || f.kind == k;
             if (!known) { error = "--fault: unknown kind " + f.kind; return false; }
@@ -136,6 +140,8 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
             else faults.push_back(f);
         }
         else if (a == "--bar") { if (!value(s)) return false; barred.push_back(s); }
+        else if (a == "--silent") { if (!value(s)) return false; silent.push_back(s); }
+        else if (a == "--drop-reset") dropWithReset = true;
         else if (a == "--log") { if (!value(logFile)) return false; }
         else if (a == "--control-stdin") controlStdin = true;
         else if (a == "--help" || a == "-h") { error = ""; return false; }

@@ -6,7 +6,8 @@
 
 struct CServerFault {
     std::string kind;  // bad-checksum, dot-checksum, out-of-sequence, junk-before-soh,
-                       // unknown-class, unknown-subletter, envelope-error, block-counter
+                       // unknown-class, unknown-subletter, envelope-error, block-counter,
+                       // sequence-wrap, over-long
     long frame = 1;    // the server frame (0 = the hello) it applies to
 };
 
@@ -31,6 +32,7 @@ public:
     long dropAfterSeconds = -1;        // close this long after the logon
     bool noTime = false;               // never send "DUP" 'T'
     bool splitWrites = false;          // one byte per send()
+    bool dropWithReset = false;        // drops end with a reset instead of an orderly close
     bool valuesBySymbol = false;       // base fields as "DUP" 'I' by symbol instead of 'i' by id
     std::string notice;                // "DQRN" text sent after the identification
     bool proxy = false;                // take an HTTP CONNECT before the login script
@@ -39,6 +41,7 @@ public:
     bool controlStdin = false;         // read commands from standard input
     std::string logFile;               // every frame in and out
     std::vector<std::string> barred;   // symbols refused with "HKK" 'S'
+    std::vector<std::string> silent;   // symbols whose records and values are never sent
     std::vector<CServerFault> faults;
 
     // Parses argv; on error returns false and sets the message.

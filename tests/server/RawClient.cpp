@@ -66,7 +66,10 @@ void CRawClient::ReadSome()
     for (;;) {
         ssize_t n = ::recv(m_fd, buf, sizeof buf, 0);
         if (n > 0) { m_raw.append(buf, static_cast<std::size_t>(n)); continue; }
-        if (n == 0) m_closed = true;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            m_closed = true;
+            m_reset = m_reset || (n < 0 && errno == ECONNRESET);
+        }
         break;
     }
     if (m_framed) SplitFrames();

@@ -39,6 +39,7 @@ public:
     // Frames received so far whose text starts with the prefix.
     std::vector<RawFrame> Find(const std::string& prefix) const;
     bool IsClosed() const { return m_closed; }
+    bool WasReset() const { return m_reset; }
     // From now on the bytes are frames.
     void SetFramed() { m_framed = true; }
     int m_seq = 0;
@@ -50,6 +51,7 @@ private:
     void SplitFrames();
     int m_fd = -1;
     bool m_closed = false;
+    bool m_reset = false;
     bool m_framed = false;
     std::string m_raw;     // unframed bytes (login script), or frame bytes not yet split
     std::vector<RawFrame> m_frames;

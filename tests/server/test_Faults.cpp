@@ -184,3 +184,77 @@ TEST(ServerFaults, malformed_requests_never_bring_the_server_down)
     EXPECT_TRUE(c.WaitForFrame(*server, "DQRF", &r));
     EXPECT_EQ(r.tag, 301u);
 }
+
+TEST(ServerFaults, sequence_wrap_jumps_to_9999_then_0000)
+{
+    auto server = WithFault("sequence-wrap", 1);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    ASSERT_TRUE(c.Logon(*server));
+    c.Send(kHni);
+    server->SendTimeNow();
+    ASSERT_TRUE(c.WaitFor(*server, [&]() { return c.Find("DUP T").size() == 2; }));
+    EXPECT_EQ(c.Find("DUP T")[0].seq, 9999);
+    EXPECT_EQ(c.Find("DUP T")[1].seq, 0);
+}
+
+TEST(ServerFaults, over_long_frame_comes_before_the_chosen_one)
+{
+    auto server = WithFault("over-long", 1);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    ASSERT_TRUE(c.Logon(*server));
+    c.Send(kHni);
+    ASSERT_TRUE(c.WaitForFrame(*server, "DUP T"));
+    auto notice = c.Find("DQRN");
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_GT(notice[0].text.size() + 11, 10240u);
+    EXPECT_EQ(notice[0].seq, c.Find("DUP T")[0].seq);  // it takes no number of its own
+}
+
+TEST(ServerFaults, drop_with_reset)
+{
+    CServerOptions o = TestOptions();
+    o.dropAfterFrames = 1;
+    o.dropWithReset = true;
+    auto server = StartServer(o);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    c.Logon(*server);
+    ASSERT_TRUE(c.WaitClosed(*server));
+    EXPECT_TRUE(c.WasReset());
+}
+
+TEST(ServerFaults, silent_symbols_get_no_record_and_no_values)
+{
+    CServerOptions o = TestOptions();
+    o.silent.push_back("00941");
+    auto server = StartServer(o);
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    ASSERT_TRUE(c.Logon(*server));
+    c.Send("RQRF00941     ", 320);
+    c.Send("RARi    100941     3.");
+    c.Send("RQRF00001     ", 321);
+    ASSERT_TRUE(c.WaitForFrame(*server, "DQRF"));
+    c.Drain(*server, 30);
+    EXPECT_EQ(c.Find("DQRF").size(), 1u);
+    EXPECT_TRUE(c.Find("DUP").empty());
+    for (int i = 0; i < 5; ++i) server->StepMarket();
+    c.Drain(*server, 30);
+    EXPECT_TRUE(c.Find("DUP").empty());
+}
+
+TEST(ServerFaults, any_text_can_be_framed_on_demand)
+{
+    auto server = StartServer(TestOptions());
+    CRawClient c;
+    ASSERT_TRUE(c.Connect(server->Port()));
+    ASSERT_TRUE(c.Logon(*server));
+    server->SendTextNow(450, "DUPXi00001 odd~.");
+    RawFrame f;
+    ASSERT_TRUE(c.WaitForFrame(*server, "DUPX", &f));
+    EXPECT_EQ(f.tag, 450u);
+    EXPECT_TRUE(f.checksumOk);
+    EXPECT_EQ(f.seq, 1);
+}
