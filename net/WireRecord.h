@@ -33,8 +33,8 @@ constexpr int kMaxFrameText = 10240 - 11;
 // chart reply may hold 10,140 characters), so nothing is cut silently.
 constexpr int kWireBodySize = 10240;
 
-// Bodies. Fixed text fields have their width plus one byte for the NUL.
-#pragma pack(push, 1)
+// Bodies (naturally aligned; the layout is the program's own, no peer sees
+// it). Fixed text fields have their width plus one byte for the NUL.
 struct WireDupT {       // "DUP" 'T': server time
     char flag;
     char date[9];       // DDMMYYYY
@@ -165,7 +165,6 @@ struct WireRQRE { LONG from; LONG to; char ch; SHORT count; char logic; char tar
 struct WireText { char text[kWireBodySize]; };   // "RQRH", "RFV"
 struct WireRDL { char name[100]; DWORD offset; };
 struct WireRCD { WORD transfer; };
-#pragma pack(pop)
 
 struct CWireRecord {
     BYTE type = WT_NONE;

@@ -49,9 +49,16 @@ struct SessionRig {
     void Settle(int ms = 60) {
         WaitUntil([] { return false; }, [&] { stack.Poll(); }, ms);
     }
-    std::vector<std::string> Texts(std::size_t n, int ms = 1500) {
+    // Up to n frames from the client, polling it meanwhile; waits `ms` for
+    // them all (so a short wait also shows that no more come).
+    std::vector<std::string> Texts(std::size_t n, int ms = 3000) {
         std::vector<std::string> out;
-        for (const auto& f : peer.ReceiveFrames(n, ms)) out.push_back(FrameText(f));
+        WaitUntil([&] { return out.size() >= n; },
+                  [&] {
+                      stack.Poll();
+                      for (const auto& f : peer.ReceiveFrames(n - out.size(), 10)) out.push_back(FrameText(f));
+                  },
+                  ms);
         return out;
     }
     void Hello() {
