@@ -7,6 +7,7 @@
 #include "store/SecurityStore.h"
 #include "store/StoreContext.h"
 
+#include <algorithm>
 #include <cwchar>
 
 namespace {
@@ -99,6 +100,18 @@ const CCodeMask& CQuoteStore::DerivedMask(Row& row, const CSecurity* sec)
     return row.derivedMask;
 }
 
+// A trade-history entry moves down from the entries before it and from the
+// last trade; only fields the store keeps hold text, so keep those too
+// (without observers).
+void CQuoteStore::KeepHistoryChain(Row& row, int field)
+{
+    static const int chain[10] = {133, 134, 135, 136, 137, 170, 171, 172, 173, 174};
+    const int* at = std::find(chain + 1, chain + 10, field);
+    if (at == chain + 10) return;
+    for (const int* p = chain; p < at; ++p)
+        if (!row.derived[*p - 128]) row.derived[*p - 128] = std::make_unique<CQuoteField>();
+}
+
 void CQuoteStore::WatchRecord(Row& row, int index, long base)
 {
     if (!m_realTime) return;
@@ -130,6 +143,7 @@ void CQuoteStore::Watch(const CString& symbol, int field, CFieldWatcher* watcher
         f->m_observers.Add(watcher);
         if (field >= 128 && field <= 255) fresh->derived[field - 128] = std::move(f);
         else fresh->others[field] = std::move(f);
+        KeepHistoryChain(*fresh, field);
         const int index = static_cast<int>(m_rows.size());
         m_index.emplace(symbol.str(), index);
         m_rows.push_back(std::move(fresh));
@@ -151,6 +165,7 @@ void CQuoteStore::Watch(const CString& symbol, int field, CFieldWatcher* watcher
     f->m_observers.Add(watcher);
     if (field >= 128 && field <= 255) row->derived[field - 128] = std::move(f);
     else row->others[field] = std::move(f);
+    KeepHistoryChain(*row, field);
     std::vector<int> sources;
     GetSourceCodes(symbol, field, sources);
     for (int code : sources) {

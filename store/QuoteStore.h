@@ -92,6 +92,7 @@ private:
     std::wstring_view Cut(const Row& row, const CSecurity* sec, int code, std::wstring_view text,
                           wchar_t* buf, int room) const;
     void WatchRecord(Row& row, int index, long base);
+    static void KeepHistoryChain(Row& row, int field);
     const CCodeMask& DerivedMask(Row& row, const CSecurity* sec);
 
     CStoreContext* m_ctx;

@@ -84,6 +84,15 @@ TEST_F(Quotes, a_new_field_of_a_known_symbol_is_computed_at_once)
     EXPECT_EQ(page.Last(131), L"10.1/0.3");   // last three of the ask
 }
 
+TEST_F(Quotes, a_history_entry_watched_alone_still_moves)
+{
+    quotes.Watch(kOption, 135, new CFieldWatcher(&page, 0, 0));   // Last 2 only
+    Push(Record("10", "11", "1", "10", "20000C"));
+    Push(Record("10", "11", "2", "10", "20000C"));
+    Push(Record("10", "11", "3", "10", "20000C"));
+    EXPECT_EQ(page.Last(135), L"1");
+}
+
 TEST_F(Quotes, name_goes_to_the_real_time_store)
 {
     rt.RequestField(kOption, 142);
