@@ -544,7 +544,7 @@ void CClientConnection::OnSecurityRequest(unsigned tag, const std::string& text)
     }
     const CServerSymbol* s = m_server.Market().Find(symbol);
     if (!s) { SendStatus(tag, 'N', "symbol not found: " + symbol); return; }
-    SendFrame(tag, "DQRF" + m_server.Market().SecurityRecord(*s));
+    SendFrame(tag, "DQRF" + m_server.Market().SecurityRecord(*s, symbol));
 }
 
 std::string CClientConnection::CurrentValue(const Registration& reg) const

@@ -15,6 +15,8 @@ constexpr int kOptionWidth = 8;
 constexpr int kOptionStrikes = 12;
 constexpr long kOptionRecordBase = 100000;
 constexpr long kRankRecordBase = 200000;
+constexpr long kStockRecordBase = 300000;  // + 100 per stock or warrant: its own record items
+constexpr long kCountRecordBase = 400000;  // + 100 per stock: its count lists
 
 std::string Fmt(const char* f, double v)
 {
@@ -80,6 +82,28 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
     w.description = "Put warrant on 00005"; w.price = 0.134; w.underlying = "00005"; w.strike = 65; w.callPut = 'P';
     add(w);
 
+    // Stocks and warrants carry record items (lot, broker queues, figures);
+    // each stock also has its count lists under "H<code>.".
+    {
+        int k = 0;
+        std::vector<CServerSymbol> counts;
+        for (CServerSymbol& st : m_symbols) {
+            st.recordBase = kStockRecordBase + 100 * k;
+            if (st.type == 'S' || st.type == 'F') {
+                CServerSymbol c = st;
+                c.code = "CL" + st.code;
+                c.series = st.code;
+                c.recordBase = kCountRecordBase + 100 * k;
+                c.fields = "";
+                c.page = "HKEXT.FPG";
+                c.description = "Count lists of " + st.code;
+                counts.push_back(c);
+            }
+            ++k;
+        }
+        for (CServerSymbol& c : counts) add(c);
+    }
+
     CServerSymbol hsi;
     hsi.code = "HSI"; hsi.series = "HSI"; hsi.nameE = "HANG SENG INDEX"; hsi.nameC = ToBig5("恆生指數");
     hsi.fields = "30456N"; hsi.market = 1; hsi.marketText = "HKSE"; hsi.type = 'I'; hsi.page = "QUOTE.FPG";
@@ -95,8 +119,8 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
         f.series = f.code;
         f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"4V!@Lv";
-        f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
+        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = k < 2 ? "MARKETD.FPG" : "QUOTE.FPG";
         f.description = "Index futures"; f.price = 22150 + 15 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 120000 - 30000 * k);
         if (k < 4) m_front.push_back(f.code);
@@ -106,6 +130,20 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
             f.nameE = k == 0 ? "HSI FUTURES SPOT" : "HSI FUTURES NEXT";
             add(f);
         }
+    }
+
+    // China enterprises index futures, spot and next month.
+    for (int k = 0; k < 2; ++k) {
+        CServerSymbol f;
+        f.code = k == 0 ? "HHI" : "HHIC2";
+        f.series = f.code;
+        f.nameE = k == 0 ? "CEI FUTURES SPOT" : "CEI FUTURES NEXT";
+        f.nameC = ToBig5(k == 0 ? "國企期指即月" : "國企期指下月");
+        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "MARKETD.FPG";
+        f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
+        f.openInterest = 90000 - 20000 * k;
+        add(f);
     }
 
     // Options of the index for the current month: the class record and two series.
@@ -187,6 +225,16 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
 const CServerSymbol* CMarketData::Find(const std::string& code) const
 {
     for (const CServerSymbol& s : m_symbols) if (s.code == code) return &s;
+    if (code.size() > 1 && code[0] == '.') return Find(code.substr(1));  // ".HSINF1"
+    // "H" and a stock number ("H1", "H700"), or the count lists "H5.".
+    if (code.size() > 1 && code[0] == 'H') {
+        std::string digits = code.substr(1);
+        bool count = !digits.empty() && digits.back() == '.';
+        if (count) digits.pop_back();
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return nullptr;
+        std::string padded = std::string(5 - digits.size(), '0') + digits;
+        return Find(count ? "CL" + padded : padded);
+    }
     return nullptr;
 }
 
@@ -196,10 +244,11 @@ const CServerSymbol* CMarketData::FindSeries(const std::string& series) const
     return nullptr;
 }
 
-std::string CMarketData::SecurityRecord(const CServerSymbol& s) const
+std::string CMarketData::SecurityRecord(const CServerSymbol& s, const std::string& asked) const
 {
+    // The code is the one asked for: the client files the record under it.
     char head[128];
-    std::snprintf(head, sizeof head, "%-10.10s%-10.10s%10ld%-20.20s", s.code.c_str(), s.series.c_str(), s.recordBase,
+    std::snprintf(head, sizeof head, "%-10.10s%-10.10s%10ld%-20.20s", (asked.empty() ? s.code : asked).c_str(), s.series.c_str(), s.recordBase,
                   s.nameE.c_str());
     std::string r = head;
     std::string c = s.nameC.substr(0, 20);
@@ -221,6 +270,7 @@ std::string CMarketData::Price(const CServerSymbol& s, double v) const
 std::string CMarketData::Value(const std::string& code, char field) const
 {
     const CServerSymbol* p = Find(code);
+    if (p && p->code.compare(0, 2, "CL") == 0) return {};
     if (!p) return {};
     const CServerSymbol& s = *p;
     if (s.fields.find(field) == std::string::npos || s.type == 'O') return {};
@@ -265,6 +315,7 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case 's': return Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
     case 't': return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
     case '=': return s.type == 'W' ? s.underlying : std::string("HSI");
+    case 'w':
     case 'v': { const CServerSymbol* spot = Find("HSI"); return Fmt("%+.0f", spot ? s.price - spot->price : 0.0); }
     default:
         if (field >= 'a' && field <= 'h') {
@@ -293,7 +344,7 @@ std::string CMarketData::RankText(int table, int row) const
 {
     std::vector<const CServerSymbol*> list;
     for (const CServerSymbol& s : m_symbols) {
-        if (s.type == 'S' || s.type == 'F' || s.type == 'W') list.push_back(&s);
+        if ((s.type == 'S' || s.type == 'F' || s.type == 'W') && s.code.compare(0, 2, "CL") != 0) list.push_back(&s);
     }
     auto change = [](const CServerSymbol* s) { return s->prevClose > 0 ? (s->price - s->prevClose) / s->prevClose : 0.0; };
     std::stable_sort(list.begin(), list.end(), [&](const CServerSymbol* a, const CServerSymbol* b) {
@@ -305,8 +356,65 @@ std::string CMarketData::RankText(int table, int row) const
            Fmt("%.0f", s.volume);
 }
 
+std::string CMarketData::StockItem(const CServerSymbol& s, int item) const
+{
+    static const int brokers[] = {1001, 1002, 1003, 2040, 2041, 2042, 2043, 3011, 4321, 4322,
+                                  5050, 5051, 5052, 5053, 5054, 5055, 6660, 7000, 8888, 9999};
+    bool warrant = s.type == 'W';
+    switch (item) {
+    case 20: return warrant ? "10000" : "500";
+    case 21: return Fmt("%.0f", static_cast<double>(3 + m_steps % 7)) + " " + Fmt("%.0f", static_cast<double>(2 + m_steps % 5));
+    case 22: return s.nameE;
+    case 23: return s.description;
+    case 24: return warrant ? "Underlying " + s.underlying : std::string("Sector: Stand-in");
+    case 25: return "Listed 1990";
+    case 51: return warrant ? "12.50/8.3" : "2.35/1.10";
+    case 52: return warrant ? Price(s, s.strike) + "/10" : Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
+    case 53: return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
+    default: break;
+    }
+    if (item >= 30 && item <= 49) {
+        // Four broker entries of five characters each; bid and ask levels interleaved.
+        std::string t;
+        for (int k = 0; k < 4; ++k) {
+            int b = brokers[static_cast<std::size_t>((item * 3 + k * 7 + static_cast<int>(m_steps)) % 20)];
+            t += Fmt("%-4.0f ", static_cast<double>(b));
+        }
+        return t;
+    }
+    return {};
+}
+
+std::string CMarketData::CountItem(const CServerSymbol& s, int row) const
+{
+    // Row 0 names the list; rows 1 to 20: the day's, five days' and twenty
+    // days' counts by broker at bytes 0-26, 27-52 and 53-77.
+    if (row == 0) return s.series + " " + s.nameE;
+    static const int brokers[] = {1001, 1002, 1003, 2040, 2041, 3011, 4321, 4322, 5050, 5051,
+                                  5052, 6660, 7000, 2042, 2043, 5053, 5054, 5055, 5056, 5057};
+    int b = brokers[static_cast<std::size_t>(row - 1) % 20];
+    double base = 1000.0 * (21 - row) + static_cast<double>((static_cast<long>(s.price * 100) + row * 37) % 997);
+    char today[40], five[40], twenty[40];
+    std::snprintf(today, sizeof today, "%-4d %-13.13s%9.0f", b, "BROKER", base);
+    std::snprintf(five, sizeof five, "%-4d %-12.12s%9.0f", b, "BROKER", base * 5);
+    std::snprintf(twenty, sizeof twenty, "%-4d %-11.11s%9.0f", b, "BROKER", base * 20);
+    return std::string(today) + five + twenty;
+}
+
 std::string CMarketData::RecordText(long record) const
 {
+    if (record >= kStockRecordBase && record < kCountRecordBase + 100L * static_cast<long>(m_symbols.size())) {
+        bool count = record >= kCountRecordBase;
+        long base = count ? kCountRecordBase : kStockRecordBase;
+        long index = (record - base) / 100;
+        int item = static_cast<int>((record - base) % 100);
+        for (const CServerSymbol& s : m_symbols) {
+            if (s.recordBase != base + index * 100) continue;
+            if (count && item <= 20 && s.code.compare(0, 2, "CL") == 0) return CountItem(s, item);
+            if (!count && s.code.compare(0, 2, "CL") != 0) return StockItem(s, item);
+        }
+        return {};
+    }
     if (record >= kRankRecordBase && record < kRankRecordBase + 200) {
         long r = record - kRankRecordBase;
         return RankText(static_cast<int>(r / 100), static_cast<int>(r % 100));

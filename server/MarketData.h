@@ -38,10 +38,13 @@ class CMarketData {
 public:
     CMarketData(unsigned seed, std::int64_t now);
 
+    // A symbol by its code, or by the forms the pages ask for: "." and a
+    // code (".HSINF1"), "H" and a stock number ("H700"), and the count
+    // lists "H" and a number and "." ("H5.").
     const CServerSymbol* Find(const std::string& code) const;
     const std::vector<CServerSymbol>& Symbols() const { return m_symbols; }
     // The security record text after the class ("DQRF" follows it).
-    std::string SecurityRecord(const CServerSymbol& s) const;
+    std::string SecurityRecord(const CServerSymbol& s, const std::string& asked = std::string()) const;
     // Value text of a base field, empty where the symbol has none.
     std::string Value(const std::string& code, char field) const;
     // Value of a file field (256 and up), empty where there is none.
@@ -65,6 +68,8 @@ private:
     std::string Price(const CServerSymbol& s, double v) const;
     void MakeBars(CServerSymbol& s);
     std::string RankText(int table, int row) const;
+    std::string StockItem(const CServerSymbol& s, int item) const;
+    std::string CountItem(const CServerSymbol& s, int row) const;
 
     std::vector<CServerSymbol> m_symbols;
     std::vector<std::string> m_front;  // four futures months, then class, call, put of three option months

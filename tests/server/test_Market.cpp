@@ -23,7 +23,7 @@ TEST(ServerMarket, security_record_of_a_stock_by_its_fixed_columns)
     const std::string& t = f.text;
     EXPECT_EQ(t.substr(4, 10), Pad10("00700"));             // code
     EXPECT_EQ(t.substr(14, 10), Pad10("00700"));            // series code
-    EXPECT_EQ(t.substr(24, 10), "         0");              // record base
+    EXPECT_EQ(t.substr(24, 10), "    300200");              // record base of its record items
     EXPECT_EQ(t.substr(34, 20), "DRAGON NET          ");    // English name
     EXPECT_EQ(t.substr(54, 4), "\xAD\xB8\xC0\x73"s);         // 飛龍 in Big5
     std::size_t blank = t.find(' ', 74);
@@ -203,4 +203,89 @@ TEST(ServerMarket, values_by_symbol_carry_code_spare_and_twenty_characters)
         l.Drain(5);
     }
     EXPECT_FALSE(l.client.Find("DUPUI").empty());
+}
+
+TEST(ServerMarket, pages_ask_by_their_own_forms_and_get_records_filed_under_those_codes)
+{
+    LoggedOnClient l;
+    struct Case { const char* asked; const char* series; char type; };
+    const Case cases[] = {
+        {"H700", "00700", 'S'},       // stock page: "H" and the number
+        {"H00005", "00005", 'S'},
+        {"H5.", "00005", 'S'},        // count lists
+        {".HSINF1", "HSIZ6", 'C'},    // market depth: "." and the contract
+        {".HHI", "HHI", 'C'},
+        {".HHIC2", "HHIC2", 'C'},
+    };
+    unsigned tag = 300;
+    for (const Case& c : cases) l.client.Send("RQRF" + Pad10(c.asked), tag++);
+    ASSERT_TRUE(l.WaitCount("DQRF", 6));
+    auto r = l.client.Find("DQRF");
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r[i].text.substr(4, 10), Pad10(cases[i].asked));
+        EXPECT_EQ(r[i].text.substr(14, 10), Pad10(cases[i].series)) << cases[i].asked;
+        std::size_t blank = r[i].text.find(' ', 74);
+        EXPECT_EQ(r[i].text[blank + 14], cases[i].type) << cases[i].asked;
+    }
+    l.client.Send("RQRF" + Pad10("H123456"), 320);
+    l.client.Send("RQRF" + Pad10("Hx"), 321);
+    EXPECT_TRUE(l.WaitCount("HKKN", 2));
+}
+
+TEST(ServerMarket, stock_record_items_carry_lot_broker_queues_and_figures)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRF" + Pad10("H700"), 300);
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DQRF", &f));
+    long base = std::stol(f.text.substr(24, 10));
+    ASSERT_GT(base, 0);
+    char key[16];
+    std::snprintf(key, sizeof key, "#%09ld", base + 20);
+    // Items +20 to +53: lot, lot words, four text lines, broker queues, figures.
+    l.client.Send("RARi   40" + std::string(key) + " 000034.");
+    RawFrame v;
+    ASSERT_TRUE(l.Wait("DUPLi", &v));
+    auto items = ValueItems(v.text);
+    ASSERT_EQ(items.size(), 34u);
+    EXPECT_EQ(items[0].second, "500");                 // +20 lot
+    EXPECT_NE(items[1].second.find(' '), std::string::npos);  // +21 two words
+    for (int k = 30; k <= 49; ++k) {
+        const std::string& q = items[static_cast<std::size_t>(k - 20)].second;
+        ASSERT_EQ(q.size(), 20u) << k;               // four entries of five characters
+        EXPECT_TRUE(q[0] >= '0' && q[0] <= '9');
+    }
+    EXPECT_NE(items[31].second.find('/'), std::string::npos);  // +51 EPS/DPS
+}
+
+TEST(ServerMarket, count_list_rows_hold_three_spans)
+{
+    LoggedOnClient l;
+    l.client.Send("RQRF" + Pad10("H5."), 300);
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DQRF", &f));
+    long base = std::stol(f.text.substr(24, 10));
+    char key[16];
+    std::snprintf(key, sizeof key, "#%09ld", base);
+    l.client.Send("RARi    1" + std::string(key) + " 000021.");
+    RawFrame v;
+    ASSERT_TRUE(l.Wait("DUPLi", &v));
+    auto items = ValueItems(v.text);
+    ASSERT_EQ(items.size(), 21u);
+    EXPECT_NE(items[0].second.find("00005"), std::string::npos);
+    for (std::size_t r = 1; r <= 20; ++r) {
+        const std::string& t = items[r].second;
+        ASSERT_EQ(t.size(), 78u) << r;  // bytes 0-26, 27-52, 53-77
+        EXPECT_EQ(t.substr(0, 4), t.substr(27, 4));
+        EXPECT_EQ(t.substr(0, 4), t.substr(53, 4));
+    }
+}
+
+TEST(ServerMarket, market_depth_contract_offers_premium_and_five_levels)
+{
+    LoggedOnClient l;
+    l.client.Send("RARi    1" + Pad10(".HSINF1") + "vwaehp7.");
+    RawFrame f;
+    ASSERT_TRUE(l.Wait("DUPLi", &f));
+    for (auto& [id, v] : ValueItems(f.text)) EXPECT_FALSE(v.empty()) << id;
 }
