@@ -132,7 +132,21 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
         }
     }
 
-    // China enterprises index futures, spot and next month.
+    // China enterprises index futures: a year of months, and the spot and
+    // next month under their standing names.
+    for (int k = 0; k < 12; ++k) {
+        int m = (month + k) % 12, y = year + (month + k) / 12;
+        CServerSymbol f;
+        f.code = std::string("HHI") + kMonths[m] + static_cast<char>('0' + y % 10);
+        f.series = f.code;
+        f.nameE = "CEI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
+        f.nameC = ToBig5("國企期指") + std::to_string(m + 1) + ToBig5("月");
+        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
+        f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
+        f.openInterest = std::max(1000, 90000 - 20000 * k);
+        add(f);
+    }
     for (int k = 0; k < 2; ++k) {
         CServerSymbol f;
         f.code = k == 0 ? "HHI" : "HHIC2";

@@ -240,7 +240,7 @@ TEST(ServerMarket, stock_record_items_carry_lot_broker_queues_and_figures)
     ASSERT_TRUE(l.Wait("DQRF", &f));
     long base = std::stol(f.text.substr(24, 10));
     ASSERT_GT(base, 0);
-    char key[16];
+    char key[32];
     std::snprintf(key, sizeof key, "#%09ld", base + 20);
     // Items +20 to +53: lot, lot words, four text lines, broker queues, figures.
     l.client.Send("RARi   40" + std::string(key) + " 000034.");
@@ -265,7 +265,7 @@ TEST(ServerMarket, count_list_rows_hold_three_spans)
     RawFrame f;
     ASSERT_TRUE(l.Wait("DQRF", &f));
     long base = std::stol(f.text.substr(24, 10));
-    char key[16];
+    char key[32];
     std::snprintf(key, sizeof key, "#%09ld", base);
     l.client.Send("RARi    1" + std::string(key) + " 000021.");
     RawFrame v;
