@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/UiStyle.h"
@@ -21,4 +22,5 @@ void RegisterBuiltinClasses() {
     RegisterButtonClass();
     RegisterStaticClass();
     RegisterMenuClass();
+    RegisterEditClass();
 }
