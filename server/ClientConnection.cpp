@@ -720,6 +720,7 @@ void CClientConnection::OnNewsList(unsigned tag, const std::string& text)
         bool after = atMidnight ? h.time >= since : h.time > since;
         if (after && h.time < dayEnd) list.push_back(&h);
     }
+    if (m_server.Options().newsNewestFirst) std::reverse(list.begin(), list.end());
     for (std::size_t i = 0; i < list.size(); ++i) {
         char end = i + 1 == list.size() ? 'Y' : 'N';
         SendFrame(tag, Printf("DQRR%c%c", end, list[i]->language) + HeadlineFields(*list[i]));
@@ -744,6 +745,8 @@ void CClientConnection::OnNewsStory(unsigned tag, const std::string& text)
     const CServerHeadline* h = m_server.News().FindStory(language, time, group, code);
     std::string body = h ? h->headline + "\n\n" + h->story : std::string("No story.");
     char letter = h ? (h->language == 'E' ? 'E' : 'C') : language;
+    // A story asked for in simplified Chinese ('S') goes in Big5 with 'C':
+    // the client turns Big5 into GB2312 itself, without loss.
     SendFrame(tag, Printf("DQRM%c%010lld%03d%-6.6s", letter, time, group % 1000, code.c_str()) + body.substr(0, 8100));
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/TextCodes.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,7 +32,7 @@ const Story kStories[] = {
 constexpr int kStoryCount = sizeof kStories / sizeof kStories[0];
 }
 
-CNewsFeed::CNewsFeed(unsigned seed, std::int64_t now) : m_rng(seed)
+CNewsFeed::CNewsFeed(unsigned seed, std::int64_t now, int extraPerDay) : m_rng(seed)
 {
     // Today so far and the three days before, at fixed Hong Kong hours,
     // some close to midnight Hong Kong time (16:00 UTC).
@@ -39,8 +40,13 @@ CNewsFeed::CNewsFeed(unsigned seed, std::int64_t now) : m_rng(seed)
     static const int hours[] = {0 * 60 + 5, 9 * 60 + 15, 10 * 60 + 40, 12 * 60 + 5, 14 * 60 + 30, 16 * 60 + 45, 23 * 60 + 58};
     int story = 0;
     for (int d = 3; d >= 0; --d) {
-        for (int h : hours) {
-            std::int64_t t = hkMidnight - static_cast<std::int64_t>(d) * 86400 + h * 60;
+        std::int64_t day = hkMidnight - static_cast<std::int64_t>(d) * 86400;
+        std::vector<std::int64_t> times;
+        for (int h : hours) times.push_back(day + h * 60);
+        // Extra headlines spread over the day between 00:10 and 23:50.
+        for (int k = 0; d > 0 && k < extraPerDay; ++k) times.push_back(day + 600 + (static_cast<std::int64_t>(k) * 84000) / extraPerDay);
+        std::sort(times.begin(), times.end());
+        for (std::int64_t t : times) {
             if (t > now) break;
             Add(t, story++ % kStoryCount);
         }

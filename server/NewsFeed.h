@@ -20,7 +20,8 @@ struct CServerHeadline {
 
 class CNewsFeed {
 public:
-    CNewsFeed(unsigned seed, std::int64_t now);
+    // extraPerDay more headlines on each earlier day (large days for benchmarks).
+    CNewsFeed(unsigned seed, std::int64_t now, int extraPerDay = 0);
     const std::vector<CServerHeadline>& Items() const { return m_items; }
     // Adds a new headline in each language at the given time; returns the
     // indexes added.

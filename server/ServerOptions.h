@@ -26,6 +26,8 @@ public:
     std::string clockStart;            // "YYYYMMDDhhmmss" UTC; empty = host clock
     long updateIntervalMs = 1000;      // price steps; 0 = on demand only
     long newsIntervalMs = 20000;       // pushed headlines; 0 = on demand only
+    int newsPerDay = 0;                // extra headlines on each earlier day
+    bool newsNewestFirst = false;      // lists newest first instead of oldest first
     int blockSize = 500;               // download block payload, 1..999
     long fileTime = -1;                // file time sent in "DFV"; -1 = the file's own
     long dropAfterFrames = -1;         // close after sending this many frames

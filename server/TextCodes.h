@@ -5,3 +5,4 @@
 
 // Big5 bytes of a UTF-8 text; characters Big5 lacks become '?'.
 std::string ToBig5(const std::string& utf8);
+

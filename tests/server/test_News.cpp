@@ -157,3 +157,40 @@ TEST(ServerNews, story_and_search_and_company_text)
     }
     EXPECT_NE(text.find("DRAGON NET"), std::string::npos);
 }
+
+TEST(ServerNews, large_days_and_newest_first_lists)
+{
+    CServerOptions o = TestOptions();
+    o.newsPerDay = 2000;
+    o.newsNewestFirst = true;
+    LoggedOnClient l(o);
+    long long day = kHkMidnight - 86400;
+    l.client.Send(ListRequest(day, 'E'), 770);
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() {
+        auto r = l.client.Find("DQRR");
+        return !r.empty() && r.back().text[4] == 'Y';
+    }, 10000));
+    auto list = l.client.Find("DQRR");
+    EXPECT_EQ(list.size(), 2007u);
+    EXPECT_GT(Parse(list.front().text, 4).time, Parse(list.back().text, 4).time);
+    for (const RawFrame& f : list) {
+        long long t = Parse(f.text, 4).time;
+        ASSERT_GE(t, day);
+        ASSERT_LT(t, day + 86400);
+    }
+}
+
+TEST(ServerNews, simplified_story_comes_in_big5_for_the_client_to_convert)
+{
+    LoggedOnClient l;
+    l.client.Send(ListRequest(kHkMidnight, 'C'), 754);
+    ASSERT_TRUE(l.Wait("DQRR"));
+    Headline h = Parse(l.client.Find("DQRR")[0].text, 4);
+    char req[64];
+    std::snprintf(req, sizeof req, "RQRM%c%010lld%03d%-6.6s", 'S', h.time, h.group, h.code.c_str());
+    l.client.Send(req, 756);
+    RawFrame story;
+    ASSERT_TRUE(l.Wait("DQRM", &story));
+    EXPECT_EQ(story.text[4], 'C');
+    EXPECT_NE(story.text.find(h.headline), std::string::npos);
+}
