@@ -159,12 +159,13 @@ void CKVPDAView::DrawStatistics(CDC* dc) {
     bool portrait = (band.bottom - c.top) > (c.right - c.left);
     std::vector<StatEntry> entries;
     BuildStatistics(entries, portrait);
-    int oldMode = dc->SetBkMode(TRANSPARENT);
+    // The device context's own mode and colours: the values are padded to
+    // a fixed width, so each text covers the one it replaces (the view is
+    // repainted once a second without erasing).
     for (StatEntry& e : entries) {
         RECT r{SX(e.rect.left), SY(e.rect.top), SX(e.rect.right), SY(e.rect.bottom)};
         dc->DrawText(e.text, &r, DT_LEFT | DT_TOP | DT_NOPREFIX);
     }
-    dc->SetBkMode(oldMode);
 }
 
 void CKVPDAView::DrawBand(CDC* dc) {

@@ -1,0 +1,202 @@
+// The whole program against the stand-in quote server over loopback,
+// headless: start, logon, reference downloads and the statistics screen; a
+// lost connection and the new logon; bad settings that must not stop it.
+#include "AppFixture.h"
+
+#include "app/KVPDAView.h"
+#include "net/LogonSession.h"
+#include "platform/Registry.h"
+#include "platform/Time.h"
+#include "platform/ui/TestDriver.h"
+#include "server/QuoteServer.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Records whether the application still counted as connected when the
+// page was told to let go of its data.
+class CLossPage : public CCountingPage {
+public:
+    int connectedAtStop = -1;
+    void StopData() override {
+        ++stops;
+        connectedAtStop = theApp.m_bConnected;
+    }
+};
+
+class E2ETest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        m_server.reset();
+        ProgramClock::UseReal();
+    }
+
+    CServerOptions Options(int port = 0) {
+        CServerOptions o;
+        o.port = port;
+        const char* src = std::getenv("KVPDA_SOURCE_DIR");
+        o.dataDir = std::string(src ? src : ".") + "/server/data";
+        o.clockStart = "20261214020000";
+        o.timeIntervalMs = 0;
+        o.updateIntervalMs = 0;
+        o.newsIntervalMs = 0;
+        o.timeStepMs = 1000;
+        o.fileTime = 1700000000;
+        return o;
+    }
+    void StartServer(const CServerOptions& o) {
+        m_server = std::make_unique<CQuoteServer>(o);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+        m_port = m_server->Port();
+    }
+    void Provision(const CString& server, const CString& password = L"12345678") {
+        SetProfileAppKey(L"KVPPC");
+        for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, server);
+        WriteProfileString(L"General", L"Password", password);
+        WriteProfileInt(L"General", L"Language", 1);
+    }
+    CString Address() const {
+        CString a;
+        a.Format(L"127.0.0.1:%d", m_port);
+        return a;
+    }
+    // Runs the program (and the server) in 80 ms steps until done.
+    bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000) {
+        for (int i = 0; i < maxSteps; ++i) {
+            if (m_server) m_server->RunOnce(1);
+            TestDriver::Advance(80);
+            if (m_server) {
+                m_server->RunOnce(0);
+                // The server's time message every 20 seconds keeps the watch.
+                if (++m_steps % 250 == 0 && m_server->LoggedOnCount() > 0) m_server->SendTimeNow();
+            }
+            if (done()) return true;
+        }
+        return false;
+    }
+    bool HasStatistics(const wchar_t* text) {
+        std::vector<CKVPDAView::StatEntry> entries;
+        CKVPDAView::BuildStatistics(entries, true);
+        for (auto& e : entries)
+            if (e.text.Find(text) >= 0) return true;
+        return false;
+    }
+
+    std::unique_ptr<CQuoteServer> m_server;
+    int m_port = 0;
+    int m_steps = 0;
+};
+
+}  // namespace
+
+TEST_F(E2ETest, logs_on_downloads_the_reference_files_and_shows_the_statistics) {
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    EXPECT_NE(theApp.m_pLogon, nullptr);
+    TestDriver::Advance(1200);
+    TestDriver::SaveScreen("app_e2e_connecting");
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    ASSERT_TRUE(RunUntil([&] {
+        return !ReadData("MonitorDBItem.cfg").empty() && !ReadData("TimeTable.conf").empty() &&
+               !ReadData("Broker_E.Txt").empty() && !ReadData("Main.rk").empty();
+    }));
+    EXPECT_GT(theApp.m_monitorItems.GetCount(), 0);
+    EXPECT_TRUE(HasStatistics(L"Host: KVSTAND"));
+    EXPECT_TRUE(HasStatistics(L"Loading: 12"));
+    EXPECT_TRUE(HasStatistics(L"Item Size: 1536"));
+    EXPECT_FALSE(HasStatistics(L"Send: 0 "));
+    RunUntil([] { return false; }, 15);
+    TestDriver::SaveScreen("app_e2e_connected");
+    // Connected icon (green) in the bottom-right corner.
+    EXPECT_EQ(TestDriver::PixelAt(229, 303), RGB(0, 160, 60));
+}
+
+TEST_F(E2ETest, a_lost_connection_is_reported_pages_release_while_connected_and_a_new_logon_follows) {
+    theApp.SetPageCreator(1, [](const CString&) { return new CLossPage; });
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    auto* page = dynamic_cast<CLossPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    EXPECT_EQ(page->starts, 1);  // the current page restarts its data at logon
+
+    // The stand-in goes away.
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }, 200));
+    EXPECT_NE(theApp.m_statusText.Find(L"The Connection lost"), -1) << theApp.m_statusText.GetString();
+    EXPECT_EQ(page->connectedAtStop, 1);
+    EXPECT_NE(theApp.m_pLogon, nullptr);  // automatic reconnection
+    TestDriver::SaveScreen("app_e2e_lost");
+
+    // And comes back on the same port.
+    StartServer(Options(m_port));
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    EXPECT_EQ(page->starts, 2);
+    EXPECT_EQ(m_server->LoggedOnCount(), 1);
+}
+
+TEST_F(E2ETest, a_user_disconnect_stops_the_watch_and_keeps_reconnection_on) {
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    theApp.OnStart();  // Disconnect
+    EXPECT_EQ(theApp.m_bConnected, 0);
+    EXPECT_EQ(theApp.m_pLogon, nullptr);
+    EXPECT_EQ(theApp.m_bAutoReconnect, 1);
+    EXPECT_EQ(theApp.GetSession(), nullptr);
+    RunUntil([] { return false; }, 100);
+    EXPECT_EQ(theApp.m_pLogon, nullptr);
+}
+
+TEST_F(E2ETest, a_server_name_that_does_not_resolve_keeps_retrying_and_says_so) {
+    Provision(L":4200");  // an empty host name: the look-up fails here
+    ASSERT_TRUE(Start());
+    RunUntil([] { return false; }, 100);
+    EXPECT_NE(theApp.m_pLogon, nullptr);
+    EXPECT_EQ(theApp.m_bConnected, 0);
+    EXPECT_NE(theApp.m_statusText.Find(L"Discon"), -1) << theApp.m_statusText.GetString();
+}
+
+TEST_F(E2ETest, a_proxy_that_refuses_keeps_the_program_running) {
+    CServerOptions o = Options();
+    o.proxy = true;
+    o.proxyDeny = true;
+    StartServer(o);
+    Provision(L"quotes.example:4200");
+    SetProfileAppKey(L"KVPPC");
+    WriteProfileInt(L"General", L"IsProxy", 1);
+    WriteProfileString(L"General", L"Proxy", Address());
+    ASSERT_TRUE(Start());
+    RunUntil([] { return false; }, 150);
+    EXPECT_EQ(theApp.m_bConnected, 0);
+    EXPECT_NE(theApp.m_statusText.Find(L"Proxy"), -1) << theApp.m_statusText.GetString();
+}
+
+TEST_F(E2ETest, a_data_folder_that_cannot_be_written_is_reported_and_the_program_runs) {
+    // The folder named is below a plain file: nothing can be made there.
+    WriteData("plain", "x");
+    std::string home = m_home + "/plain/inner";
+    setenv("KVPDA_HOME", home.c_str(), 1);
+    CKVPDAApp::RecreateForTest();
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    EXPECT_NE(theApp.m_statusText.Find(L"cannot be written"), -1) << theApp.m_statusText.GetString();
+    RunUntil([] { return false; }, 20);
+    Stop();
+    EXPECT_EQ(ReadData("plain"), "x");
+}
