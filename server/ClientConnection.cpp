@@ -197,7 +197,7 @@ void CClientConnection::OnReadable()
             continue;
         }
         if (r == CServerEnvelope::OutOfSequence) m_server.Note(Printf("client %d: frame out of sequence", m_id));
-        m_server.Log(m_id, '<', m_envelope.Expected() - 1, tag, text);
+        m_server.Log(m_id, '<', (m_envelope.Expected() + 9999) % 10000, tag, text);
         OnFrame(tag, text);
         if (m_phase != Session) break;
     }
@@ -434,8 +434,9 @@ void CClientConnection::SendTime()
 
 // ---- files ----
 
-bool CClientConnection::LoadFile(const std::string& name, std::string& path, std::string& content)
+bool CClientConnection::LoadFile(const std::string& name, std::string& path, std::string& content, bool* expanded)
 {
+    if (expanded) *expanded = false;
     path = CDataFolder::Resolve(m_server.Options().dataDir, name);
     if (path.empty() || !CDataFolder::ReadAll(path, content)) {
         m_server.Note(Printf("client %d: no file %s", m_id, name.c_str()));
@@ -443,8 +444,10 @@ bool CClientConnection::LoadFile(const std::string& name, std::string& path, std
     }
     std::size_t slash = name.find_last_of("\\/");
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (base.size() > 10 && ContainsNoCase(base.substr(0, 10), "kvsymbols.") && !ContainsNoCase(base, ".menu"))
+    if (base.size() > 10 && ContainsNoCase(base.substr(0, 10), "kvsymbols.") && !ContainsNoCase(base, ".menu")) {
         content = m_server.Market().Expand(content);
+        if (expanded) *expanded = true;
+    }
     return true;
 }
 
@@ -452,8 +455,11 @@ bool CClientConnection::AnnounceFile(unsigned tag, const std::string& name)
 {
     const CServerOptions& o = m_server.Options();
     std::string path, content;
-    if (!LoadFile(name, path, content)) return false;
+    bool expanded = false;
+    if (!LoadFile(name, path, content, &expanded)) return false;
     long long t = o.fileTime >= 0 ? o.fileTime : CDataFolder::ModifiedTime(path);
+    // A symbol file with this month's contracts is new when the month is.
+    if (expanded && o.fileTime < 0) t = std::max<long long>(t, m_server.Market().MonthStart());
     SendFrame(tag, Printf("DFV%10lld%10u%s", t, static_cast<unsigned>(content.size()), name.c_str()));
     return true;
 }
@@ -463,8 +469,8 @@ void CClientConnection::OnFileQuery(unsigned tag, const std::string& name)
     bool found = AnnounceFile(tag, name);
     // Nothing asks for the product list: it is offered once the reference
     // files have been asked for.
-    if (found && !m_lmeOffered && m_server.Options().offerLme && ContainsNoCase(name, "Main.rk") &&
-        name.size() >= 7 && ContainsNoCase(name.substr(name.size() - 7), "main.rk")) {
+    if (found && !m_lmeOffered && m_server.Options().offerLme && name.size() >= 7 &&
+        ContainsNoCase(name.substr(name.size() - 7), "main.rk")) {
         m_lmeOffered = true;
         AnnounceFile(0, "LME.conf");
     }

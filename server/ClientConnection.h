@@ -74,7 +74,7 @@ private:
     void OnCancel(const std::string& text);
     void PumpDownloads();
     bool AnnounceFile(unsigned tag, const std::string& name);
-    bool LoadFile(const std::string& name, std::string& path, std::string& content);
+    bool LoadFile(const std::string& name, std::string& path, std::string& content, bool* expanded = nullptr);
 
     void OnSecurityRequest(unsigned tag, const std::string& text);
     void OnRegistration(unsigned tag, const std::string& text);

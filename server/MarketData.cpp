@@ -583,3 +583,13 @@ std::string CMarketData::Expand(const std::string& text) const
     }
     return out;
 }
+
+std::int64_t CMarketData::MonthStart() const
+{
+    std::time_t t = static_cast<std::time_t>(m_start + 8 * 3600);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    tm.tm_mday = 1;
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    return static_cast<std::int64_t>(timegm(&tm)) - 8 * 3600;
+}

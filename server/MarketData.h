@@ -63,6 +63,8 @@ public:
     std::string CompanyText(const std::string& code, char language) const;
     // A symbol file with the current contract codes filled in.
     std::string Expand(const std::string& text) const;
+    // Hong Kong midnight of the first day of the clock's month at start.
+    std::int64_t MonthStart() const;
 
 private:
     std::string Price(const CServerSymbol& s, double v) const;
