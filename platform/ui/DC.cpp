@@ -321,7 +321,18 @@ CBitmap* CDC::GetCurrentBitmap() const { return static_cast<CBitmap*>(CGdiObject
 
 FontInstance* CDC::CurrentFontInstance() const {
     auto* f = const_cast<FontData*>(Font());
-    if (!f || f->stock) return FontInstance::Default();
+    if (!f) return FontInstance::Default();
+    if (f->stock) {
+        // Stock fonts are sized for the screen's current dpi.
+        int dpi = Screen::Instance().Dpi();
+        if (!f->instance || f->instanceDpi != dpi) {
+            LOGFONT lf = f->lf;
+            lf.lfHeight = FontInstance::DefaultLogFont().lfHeight;
+            f->instance = FontInstance::Get(lf);
+            f->instanceDpi = dpi;
+        }
+        return f->instance;
+    }
     if (!f->instance) f->instance = FontInstance::Get(f->lf);
     return f->instance;
 }

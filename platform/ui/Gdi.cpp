@@ -159,7 +159,9 @@ int GetObject(HGDIOBJ h, int size, void* out) {
     }
     case GdiKind::Font: {
         auto* f = static_cast<FontData*>(d.get());
-        if (out && size >= static_cast<int>(sizeof(LOGFONT))) std::memcpy(out, &f->lf, sizeof(LOGFONT));
+        LOGFONT lf = f->lf;
+        if (f->stock) lf.lfHeight = FontInstance::DefaultLogFont().lfHeight;  // sized for the current dpi
+        if (out && size >= static_cast<int>(sizeof(LOGFONT))) std::memcpy(out, &lf, sizeof(LOGFONT));
         return sizeof(LOGFONT);
     }
     case GdiKind::Bitmap: {

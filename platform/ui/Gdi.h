@@ -192,6 +192,7 @@ struct FontData : GdiObjectData {
     FontData() : GdiObjectData(GdiKind::Font) {}
     LOGFONT lf{};
     FontInstance* instance = nullptr;  // resolved on first use; owned by the font cache
+    int instanceDpi = 0;               // stock fonts follow the screen's dpi
 };
 struct BitmapData : GdiObjectData {
     BitmapData() : GdiObjectData(GdiKind::Bitmap) {}
