@@ -47,6 +47,9 @@ public:
     COXLSockPort* Listen(const char* text, int seconds, bool anyAddress = false);
 
     SOCKET GetSocket() const { return m_socket; }
+    // Puts bytes into the receive ring as if they had come from the socket
+    // (benchmarks and tests of the layers above); returns the bytes stored.
+    int FeedReceived(const void* bytes, int n) { return m_receive.Write(bytes, n); }
     // Where "The Send Buffer is full" goes (the status line).
     void SetSink(ISessionSink* sink) { m_pSink = sink; }
 

@@ -108,8 +108,11 @@ void CSession::DispatchReplies() {
     ++m_nDepth;
     m_bStop = false;
     for (int i = 0; i < kMaxRecordsPerPoll && !m_bStop; ++i) {
-        if (!GetReply(m_dispatch)) break;
-        Dispatch(m_dispatch);
+        if (!PeekReply()) break;
+        // Handled in place (no copy of the record); the buffer counts as
+        // empty from here on, and nothing peeks while dispatch runs.
+        m_bFull = 0;
+        Dispatch(m_reply);
     }
     --m_nDepth;
 }

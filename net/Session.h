@@ -100,5 +100,4 @@ private:
     std::map<std::string, FileInfo> m_files;      // base (lower) -> what "DFV" said
     std::map<WORD, Download> m_downloads;         // open-download table: transfer -> entry
     std::map<std::string, bool> m_companyOpen;    // company files being received
-    CWireRecord m_dispatch;
 };

@@ -145,6 +145,19 @@ CWireCodec::~CWireCodec() {
 BYTE CWireCodec::TypeOfText(const char* text, int length, bool* knownClass) {
     if (knownClass) *knownClass = false;
     if (length < 3) return WT_NONE;
+    // The stream is mostly updates: look at them first.
+    if (text[0] == 'D' && text[1] == 'U' && text[2] == 'P' && length > 4) {
+        if (knownClass) *knownClass = true;
+        switch (text[4]) {
+        case 'i': return WT_DUP_i;
+        case 'I': return WT_DUP_I;
+        case 'T': return WT_DUP_T;
+        case 'N': return WT_DUP_N;
+        case 'P': return WT_DUP_P;
+        case 'p': return WT_DUP_p;
+        default: return WT_NONE;
+        }
+    }
     for (const auto& e : kClasses) {
         if (std::memcmp(e.cls, text, 3) != 0) continue;
         if (knownClass) *knownClass = true;
@@ -226,7 +239,6 @@ int CWireCodec::ParseMessage(const char* text, CWireRecord& record, int length) 
     if (length < 0) length = 0;
     if (length > kMaxFrameText) length = kMaxFrameText;
     m_nPendingType = WT_NONE;
-    std::memset(record.body, 0, 512);  // the start of the body
     record.Reset(WT_NONE, m_pFramer ? m_pFramer->GetReceivedTag() : 0);
     Text x{text, length};
 
