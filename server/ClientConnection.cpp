@@ -445,8 +445,9 @@ bool CClientConnection::LoadFile(const std::string& name, std::string& path, std
     std::size_t slash = name.find_last_of("\\/");
     std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
     if (base.size() > 10 && ContainsNoCase(base.substr(0, 10), "kvsymbols.") && !ContainsNoCase(base, ".menu")) {
-        content = m_server.Market().Expand(content);
-        if (expanded) *expanded = true;
+        std::string filled = m_server.Market().Expand(content);
+        if (expanded) *expanded = filled != content;
+        content = std::move(filled);
     }
     return true;
 }

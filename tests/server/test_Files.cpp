@@ -188,3 +188,19 @@ TEST(ServerFiles, block_counter_fault_skips_one_counter_in_the_first_download)
     Download d = Collect(l.client.Frames(), "00");
     EXPECT_EQ(d.counters.substr(0, 2), "02");
 }
+
+TEST(ServerFiles, symbol_file_with_contract_months_is_dated_no_earlier_than_the_month)
+{
+    CServerOptions o = TestOptions();
+    o.fileTime = -1;                   // the files' own times
+    o.clockStart = "20350315020000";   // long after the files were written
+    LoggedOn l;
+    LogOn(l, o);
+    l.client.Send("RFVkvsymbols.hkfe");
+    l.client.Send("RFVkvsymbols.hkse");
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() { return l.client.Find("DFV").size() == 2; }));
+    auto dfv = l.client.Find("DFV");
+    // 1 March 2035 00:00 in Hong Kong is 2035-02-28 16:00 UTC: 2056291200.
+    EXPECT_EQ(std::stoll(dfv[0].text.substr(3, 10)), 2056291200LL);
+    EXPECT_LT(std::stoll(dfv[1].text.substr(3, 10)), 2056291200LL);  // no contracts in it
+}
