@@ -1,7 +1,9 @@
 #include "platform/ui/BuiltinClasses.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Static.h"
@@ -23,4 +25,6 @@ void RegisterBuiltinClasses() {
     RegisterStaticClass();
     RegisterMenuClass();
     RegisterEditClass();
+    RegisterListBoxClass();
+    RegisterComboBoxClass();
 }

@@ -1474,6 +1474,8 @@ void StylusDown(POINT pt) {
         if (!EnabledChain(r)) return;  // a modal dialog's owner, a disabled control
         // Taps on a window's own scroll bars scroll it.
         if (ScrollBarHit(r, pt)) return;
+    } else if (ScrollBarHit(r, pt)) {
+        return;  // the capturing window's own scroll bar (a dropped list)
     }
     bool dbl = !s.lastWasDouble && r->h == s.lastTapWnd && now - s.lastTapTime <= kDoubleTapMs &&
                std::abs(pt.x - s.lastTapPt.x) <= kDoubleTapDistance &&
