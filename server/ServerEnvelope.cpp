@@ -1,5 +1,6 @@
 #include "server/ServerEnvelope.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -90,21 +91,25 @@ CServerEnvelope::Result CServerEnvelope::Next(std::string& text, unsigned& tag)
             }
             end = static_cast<std::size_t>(carried);
         } else {
-            for (std::size_t i = 1; i + 1 < m_buffer.size(); ++i) {
-                if (m_buffer[i] == EOT && m_buffer[i + 1] == CR) { end = i + 2; break; }
-            }
-            if (end != std::string::npos && end > MaxFrame) {
-                // An over-long frame is lost; wait for the next SOH.
-                m_buffer.erase(0, 1);
-                continue;
-            }
-            if (end == std::string::npos) {
+            std::size_t eot = m_buffer.find("\x04\r", 1);
+            if (eot == std::string::npos) {
+                // No frame that starts more than the longest frame before the
+                // end can still be completed: those bytes go at once.
                 if (m_buffer.size() > MaxFrame) {
-                    // An over-long frame is lost; wait for the next SOH.
-                    m_buffer.erase(0, 1);
+                    m_junk += m_buffer.size() - MaxFrame;
+                    m_buffer.erase(0, m_buffer.size() - MaxFrame);
                     continue;
                 }
                 return Incomplete;
+            }
+            end = eot + 2;
+            if (end > MaxFrame) {
+                // An over-long frame is lost; so is every start too far from
+                // this end pair. Wait for the next SOH after them.
+                std::size_t drop = std::max<std::size_t>(1, end - MaxFrame);
+                m_junk += drop;
+                m_buffer.erase(0, drop);
+                continue;
             }
         }
         std::string frame = m_buffer.substr(0, end);

@@ -1,6 +1,8 @@
 // kvpda-server: the stand-in quote server. See CServerOptions::Usage.
 #include "server/QuoteServer.h"
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -23,6 +25,11 @@ int main(int argc, char** argv)
         std::fprintf(error.empty() ? stdout : stderr, "%s%s%s", error.c_str(), error.empty() ? "" : "\n",
                      CServerOptions::Usage().c_str());
         return error.empty() ? 0 : 2;
+    }
+    struct stat st{};
+    if (stat(options.dataDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        std::fprintf(stderr, "kvpda-server: no data folder %s\n", options.dataDir.c_str());
+        return 1;
     }
     CQuoteServer server(options);
     if (!server.Start(error)) {

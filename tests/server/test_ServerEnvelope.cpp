@@ -146,3 +146,23 @@ TEST(ServerEnvelope, over_long_frame_is_dropped_and_the_next_one_read)
     while ((r = e.Next(text, tag)) != CServerEnvelope::Incomplete && r != CServerEnvelope::Good && r != CServerEnvelope::OutOfSequence) {}
     EXPECT_EQ(text, "OK");
 }
+
+TEST(ServerEnvelope, a_flood_of_starts_without_an_end_costs_little_and_loses_nothing_after_it)
+{
+    CServerEnvelope e;
+    std::string text;
+    unsigned tag = 0;
+    std::string flood(1 << 20, '\x01');
+    for (std::size_t at = 0; at < flood.size(); at += 8192) {
+        e.Feed(flood.data() + at, 8192);
+        ASSERT_EQ(e.Next(text, tag), CServerEnvelope::Incomplete);
+        ASSERT_LE(e.Buffered(), CServerEnvelope::MaxFrame + 8192);
+    }
+    // Starts far from a later end pair, then a good frame.
+    std::string tail = std::string(50000, '\x01') + "\x04\r"s + CServerEnvelope::Build(0, 0, "OK");
+    e.Feed(tail.data(), tail.size());
+    CServerEnvelope::Result r;
+    while ((r = e.Next(text, tag)) != CServerEnvelope::Incomplete && r != CServerEnvelope::Good &&
+           r != CServerEnvelope::OutOfSequence) {}
+    EXPECT_EQ(text, "OK");
+}
