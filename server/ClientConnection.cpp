@@ -296,6 +296,7 @@ void CClientConnection::StartSession()
     std::string rest = m_script;
     m_script.clear();
     m_server.Note(Printf("client %d logged on", m_id));
+    if (m_server.Options().oneSession) m_server.EndOtherSessions(m_id);
     SendFrame(0, Printf("HHI%-8.8s%-4.4s%3d5%-7.7s%-16.16s%-8.8s%-12.12s%03d%04d%04d%04d%04d%04d%04d%s",
                         "KVSTAND", Printf("%d", m_server.Port()).c_str(), 12, "0000000", "KVPDA-STANDIN",
                         "HANDLER1", "RT NEWS CHRT", 1, 120, 80, 40, 0, 0, 0, "1 stand-in"));
@@ -672,6 +673,15 @@ void CClientConnection::PushUpdates()
 void CClientConnection::SendNotice(const std::string& text)
 {
     SendFrame(0, "DQRN " + text.substr(0, 1999));
+}
+
+void CClientConnection::EndAsDouble()
+{
+    if (m_phase != Session) return;
+    SendNotice("double login: this subscriber logged on elsewhere");
+    m_phase = Closing;
+    m_closeWhenFlushed = true;
+    OnWritable();
 }
 
 void CClientConnection::SendText(unsigned tag, const std::string& text)

@@ -38,6 +38,8 @@ public:
     void PushUpdates();
     void PushHeadline(char language, std::size_t index);
     void SendNotice(const std::string& text);
+    // Another session of the subscriber has begun: a "double login" notice, then close.
+    void EndAsDouble();
     // Any text, framed as it stands (scripted tests).
     void SendText(unsigned tag, const std::string& text);
 

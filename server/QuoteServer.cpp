@@ -202,6 +202,11 @@ void CQuoteServer::SendTextNow(unsigned tag, const std::string& text)
     for (auto& c : m_clients) c->SendText(tag, text);
 }
 
+void CQuoteServer::EndOtherSessions(int keep)
+{
+    for (auto& c : m_clients) if (c->Id() != keep) c->EndAsDouble();
+}
+
 void CQuoteServer::ReadControl()
 {
     char buf[256];

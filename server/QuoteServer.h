@@ -40,6 +40,8 @@ public:
     void SendNoticeNow(const std::string& text);
     // Frames any text to every logged-on client (scripted misbehaviour).
     void SendTextNow(unsigned tag, const std::string& text);
+    // Ends every logged-on session but the given one (one session per subscriber).
+    void EndOtherSessions(int keep);
 
     // Server clock: seconds since 1970 (UTC).
     std::int64_t Now() const;

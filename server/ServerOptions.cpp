@@ -48,6 +48,7 @@ std::string CServerOptions::Usage()
            "  --no-lme               do not announce LME.conf\n"
            "  --values-by-symbol     base field values as \"DUP\" 'I' by symbol\n"
            "  --notice TEXT          send the notice TEXT after the identification\n"
+           "  --one-session          a new logon ends older sessions (\"double login\")\n"
            "  --proxy                expect an HTTP CONNECT first, answer 200\n"
            "  --proxy-deny           answer the HTTP CONNECT with 407 and close\n"
            "  --no-time              never send the time message\n"
@@ -124,6 +125,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
         else if (a == "--no-lme") offerLme = false;
         else if (a == "--values-by-symbol") valuesBySymbol = true;
         else if (a == "--notice") { if (!value(notice)) return false; }
+        else if (a == "--one-session") oneSession = true;
         else if (a == "--proxy") proxy = true;
         else if (a == "--proxy-deny") { proxy = true; proxyDeny = true; }
         else if (a == "--no-time") noTime = true;

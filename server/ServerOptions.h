@@ -37,6 +37,7 @@ public:
     bool dropWithReset = false;        // drops end with a reset instead of an orderly close
     bool valuesBySymbol = false;       // base fields as "DUP" 'I' by symbol instead of 'i' by id
     std::string notice;                // "DQRN" text sent after the identification
+    bool oneSession = false;           // a new logon ends the older sessions with "double login"
     bool proxy = false;                // take an HTTP CONNECT before the login script
     bool proxyDeny = false;            // answer the CONNECT with 407 and close
     bool offerLme = true;              // announce "LME.conf" after the reference files

@@ -224,3 +224,21 @@ TEST(ServerLogon, notice_follows_the_identification)
     ASSERT_TRUE(c.WaitFor(*server, [&]() { return c.Find("DQRN").size() == 2; }));
     EXPECT_EQ(c.Find("DQRN")[1].text.substr(5), "maintenance at 23:00");
 }
+
+TEST(ServerLogon, one_session_ends_the_older_one_with_a_double_login_notice)
+{
+    CServerOptions o = TestOptions();
+    o.oneSession = true;
+    auto server = StartServer(o);
+    CRawClient first, second;
+    ASSERT_TRUE(first.Connect(server->Port()));
+    ASSERT_TRUE(first.Logon(*server));
+    ASSERT_TRUE(second.Connect(server->Port()));
+    ASSERT_TRUE(second.Logon(*server));
+    ASSERT_TRUE(first.WaitClosed(*server));
+    auto n = first.Find("DQRN");
+    ASSERT_EQ(n.size(), 1u);
+    EXPECT_NE(n[0].text.find("double"), std::string::npos);
+    EXPECT_FALSE(second.IsClosed());
+    EXPECT_EQ(server->LoggedOnCount(), 1);
+}
