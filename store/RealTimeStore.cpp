@@ -735,7 +735,8 @@ bool CRealTimeStore::InPendingRun(const CRealTimeItem* it) const
     return !m_baseRunCodes.empty() && it->m_slot >= m_baseRunFirstSlot && it->m_slot < m_baseRunNextSlot;
 }
 
-// The base codes of a symbol that watched derived fields read or hang on.
+// The base codes of a symbol that its watched (or just requested) derived
+// fields read or hang on.
 const CCodeMask& CRealTimeStore::Protected(CRealTimeSymbol* s)
 {
     if (s->protectSerial == m_serial) return s->protect;
@@ -753,7 +754,8 @@ const CCodeMask& CRealTimeStore::Protected(CRealTimeSymbol* s)
     std::vector<int> sources;
     for (int n = 128; n <= 255; ++n) {
         CRealTimeItem* d = s->derived[n - 128];
-        if (!d || d->m_watchers.IsEmpty()) continue;
+        // Watched, or just asked for and about to be watched.
+        if (!d || (d->m_watchers.IsEmpty() && !IsFresh(d))) continue;
         if (n == 128 || n == 161 || n == 141 || n == 142 || n == 143 || n == 189 || n == 175) {
             // These hang on every base item of the symbol.
             s->protect.bits[0] = s->protect.bits[1] = ~0ULL;

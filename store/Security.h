@@ -21,7 +21,8 @@ public:
     CSecurity& operator=(const CSecurity&) = default;
 
     // Builds a record from a "DQRF" message text (the whole text, class
-    // first). Bounds are checked everywhere: a text too short for the fixed
+    // first). Codes lose their trailing blanks, as the session's codec
+    // gives them (and as "DUP" 'I' replies carry symbols). Bounds are checked everywhere: a text too short for the fixed
     // fields gives null; a broken field-code list keeps the complete groups.
     static CSecurity* FromReplyText(const char* text, std::size_t length);
     // Builds a record from the reply body the session parsed.

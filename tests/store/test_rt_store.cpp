@@ -476,3 +476,30 @@ TEST_F(Fixture, purge_asked_for_inside_a_callback_waits_for_the_tick)
     rt->OnTick();
     EXPECT_LT(rt->GetItemCount(), before);
 }
+
+TEST_F(Fixture, an_insertion_purge_keeps_the_old_sources_of_a_field_just_requested)
+{
+    char sym[16];
+    Known("0005", "12");
+    rt->RequestField("0005", '2');   // an old, unwatched ask in slot 1
+    for (int i = 0; i < 399; ++i) {
+        std::snprintf(sym, sizeof sym, "S%04d", i);
+        Known(sym, "3");
+        rt->RequestField(sym, '3');
+        if (i == 298) {
+            // 300 items: old enough to purge, yet no tick purges them.
+            rt->OnTick();
+            rt->OnTick();
+        }
+    }
+    ASSERT_EQ(rt->GetItemCount(), 400);
+    rt->RequestField("0005", 132);   // mid price: the bid is new, the ask old; passes 400
+    EXPECT_LT(rt->GetItemCount(), 400);   // the insertion purge ran
+    // The ask kept its item (and its id: not released and registered anew).
+    EXPECT_EQ(rt->Find("0005", '2'), 1);
+    for (const SentMessage& m : ctx.session.Of("RDR")) EXPECT_FALSE(m.id <= 1 && 1 < m.id + m.count);
+    WatchIt("0005", 132);
+    rt->SetValueByKey("0005", '2', L"10.30", 2);
+    rt->SetValueByKey("0005", '1', L"10.20", 2);
+    EXPECT_EQ(page.Last(132), L"10.25");
+}
