@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/AppSettings.h"
+#include "app/ButtonBarView.h"
 #include "app/MonitorItem.h"
 #include "app/PageEntry.h"
 #include "app/PageMenuEntry.h"
@@ -15,6 +16,7 @@
 #include "pages/PageHost.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/WinApp.h"
 #include "store/BrokerNameTable.h"
 #include "store/ProductList.h"
@@ -47,6 +49,17 @@ constexpr UINT ID_CONNECT = 30000;
 constexpr UINT ID_DELETE_PAGE = 32774;
 constexpr UINT ID_BACKWARD = 32775;
 constexpr UINT ID_FORWARD = 32776;
+constexpr UINT ID_STATUS_PAGE = 30001;
+constexpr UINT ID_TICKER_SETTING = 30002;
+constexpr UINT ID_CHART_SETTING = 30003;
+constexpr UINT ID_SETTING = 30004;
+constexpr UINT ID_DISCLAIMER = 30005;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_FUNCTION_MENU = 32771;
+constexpr UINT ID_CACHE_MENU = 32772;
+constexpr UINT ID_LANGUAGE = 32773;
+constexpr UINT ID_PAGE_MENU = 32777;
 
 class CKVPDAApp : public CWinApp, public ILogonHost, public ISessionSink, public PageHost {
 public:
@@ -166,6 +179,28 @@ public:
     void BuildMainMenus();
     void BuildPageMenus();
     void SetConnectMenuText();
+    CMenu m_mainMenu;
+    CMenu m_functionMenu;
+    CMenu m_cacheMenu;
+    CButtonBarView m_wndButtonBar;  // the language bar (its window made hidden at start-up)
+    void BuildCacheMenu();
+    void SetLanguage(int language);
+    void OnPageMenu();
+    void OnFunctionMenu();
+    void OnCache();
+    void OnLanguage();
+    void OnStatusPage();
+    void OnTickerSetting();
+    void OnChartSetting();
+    void OnSetting();
+    void OnDisclaimer();
+    void OnAppAbout();
+    void OnAppExit();
+    // The page kinds save their files at Exit through these (kinds with
+    // none save nothing); the chart study dialog runs through the other.
+    using PageSaver = std::function<void(CKvPDAPage* page)>;
+    void SetPageSaver(int kind, PageSaver saver);
+    void SetChartSettingRunner(std::function<INT_PTR()> runner);
 
     // ---- ticker seam ----
     void CreateTicker();
@@ -197,6 +232,7 @@ public:
     void OnNewsItem(const WireNews& entry) override;
     void OnSeriesReply(const char* text, WORD tag) override;
     void OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) override;
+    void OnNewsStory(char language, const std::string& text) override;
 
     // ---- state the tests and the benchmark look at ----
     int GetTickDepth() const { return m_nTickDepth; }
@@ -218,6 +254,12 @@ private:
     CString ChooseNumberedName(const wchar_t* stem, const wchar_t* ext, const CString& symbol);
     void RefuseKind(int kind, const CString& name);
     static bool IsDataFolderWritable();
+
+    void RegisterCommands();
+    void CreateLanguageBar();
+    bool m_bCommandsRegistered = false;
+    std::map<int, PageSaver> m_pageSavers;
+    std::function<INT_PTR()> m_chartSettingRunner;
 
     mutable CLogonSettings m_logonSettings;
     std::map<int, PageCreator> m_pageCreators;

@@ -1,0 +1,81 @@
+#include "app/SettingDlg.h"
+
+#include "app/KVPDAApp.h"
+#include "platform/ui/Gdi.h"
+#include "res/ShellDialogs.h"
+
+#include <cstdint>
+
+IMPLEMENT_DYNAMIC(CSettingDlg, CDialog)
+
+namespace {
+
+constexpr UINT kCbAddString = 0x0143;
+
+struct Relabel {
+    int id;
+    const wchar_t* traditional;
+    const wchar_t* simplified;
+};
+
+const Relabel kRelabels[] = {
+    {IDC_SET_PASSWORD_LABEL, L"密碼:", L"密码:"},
+    {IDC_SET_SERVER1_LABEL, L"服務器1:", L"服务器1:"},
+    {IDC_SET_SERVER2_LABEL, L"服務器2:", L"服务器2:"},
+    {IDC_SET_SERVER3_LABEL, L"服務器3:", L"服务器3:"},
+    {IDC_SET_PROXY_LABEL, L"代理地址:", L"代理地址:"},
+    {IDC_SET_NEWS_ALERT, L"新聞提醒:", L"新闻提醒:"},
+    {IDC_SET_BROKEN_ALERT, L"斷線提醒:", L"断线提醒:"},
+    {IDC_SET_BUFFER_LABEL, L"緩衝大小:", L"缓冲大小:"},
+    {IDC_SET_GRID_LABEL, L"表格大小:", L"表格大小:"},
+    {IDOK, L"確定", L"确定"},
+    {IDCANCEL, L"取消", L"取消"},
+};
+
+}  // namespace
+
+CSettingDlg::CSettingDlg() : CDialog(IDD_SETTING) {}
+CSettingDlg::~CSettingDlg() = default;
+
+void CSettingDlg::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_SET_PASSWORD, m_strPassword);
+    DDX_Text(dx, IDC_SET_SERVER1, m_strServer1);
+    DDX_Text(dx, IDC_SET_SERVER2, m_strServer2);
+    DDX_Text(dx, IDC_SET_SERVER3, m_strServer3);
+    DDX_Text(dx, IDC_SET_PROXY, m_strProxy);
+    DDX_Check(dx, IDC_SET_USE_PROXY, m_nIsProxy);
+    DDX_Check(dx, IDC_SET_NEWS_ALERT, m_nNewAlert);
+    DDX_Check(dx, IDC_SET_BROKEN_ALERT, m_nBrokenAlert);
+    // Letters here keep the dialog open with the integer message.
+    DDX_Text(dx, IDC_SET_BUFFER, m_nBufferSize);
+    // Above 1000 the command stores 1000; none or fewer buffers than one
+    // would leave the next connection without its rings.
+    if (dx->m_bSaveAndValidate && m_nBufferSize < 1)
+        dx->Fail(theApp.Lang(L"Please enter a buffer size from 1 to 1000.", L"請輸入 1 至 1000 的緩衝大小。",
+                             L"请输入 1 至 1000 的缓冲大小。"));
+    if (m_gridIsEdit)
+        DDX_Text(dx, IDC_SET_GRID, m_strGridSize);
+    else
+        DDX_CBString(dx, IDC_SET_GRID, m_strGridSize);
+}
+
+BOOL CSettingDlg::OnInitDialog() {
+    // The grid size's list is filled before the members reach the controls.
+    if (CWnd* grid = GetDlgItem(IDC_SET_GRID)) {
+        for (const wchar_t* s : {L"SMALL", L"MEDIUM", L"BIG"})
+            grid->SendMessage(kCbAddString, 0, reinterpret_cast<LPARAM>(s));
+    } else {
+        CRect r = DialogUnitsToPixels(52, 94, 60, 11);
+        HWND edit = ::CreateWindowEx(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0080 /*ES_AUTOHSCROLL*/,
+                                     r.left, r.top, r.Width(), r.Height(), m_hWnd,
+                                     reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_SET_GRID)), nullptr, nullptr);
+        if (edit && m_font) ::SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*m_font)), FALSE);
+        m_gridIsEdit = true;
+    }
+    CDialog::OnInitDialog();
+    const int language = theApp.m_settings.m_nLanguage;
+    if (language == 0 || language == 2)
+        for (const Relabel& r : kRelabels) SetDlgItemText(r.id, language == 0 ? r.traditional : r.simplified);
+    return TRUE;
+}
