@@ -1,6 +1,7 @@
 #include "res/ShellResources.h"
 
 #include "platform/StringTable.h"
+#include "res/ShellDialogs.h"
 
 void RegisterShellResources() {
     RegisterStringResource(104, L"Windows Sockets initialization failed.");
@@ -11,4 +12,5 @@ void RegisterShellResources() {
     RegisterStringResource(32774, L"Delete");
     RegisterStringResource(32775, L"Backward");
     RegisterStringResource(32776, L"Forward");
+    RegisterShellDialogs();
 }
