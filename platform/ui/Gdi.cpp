@@ -138,7 +138,12 @@ BOOL DeleteObject(HGDIOBJ h) {
     auto& live = Live();
     auto it = live.find(h);
     if (it == live.end() || it->second->stock) return FALSE;
-    live.erase(it);  // a DC that still has it selected keeps its own reference
+    // Out of the table first, then released (a DC that still has it selected
+    // keeps its own reference), so its wrapper never looks into a table
+    // that is in the middle of an erase.
+    std::shared_ptr<GdiObjectData> keep = std::move(it->second);
+    live.erase(it);
+    keep.reset();
     return TRUE;
 }
 
