@@ -112,7 +112,17 @@ TEST(StandIn, logs_on_end_to_end_and_fetches_the_reference_files) {
             if (!NetFiles::Exists(rig.home.File(f))) return false;
         return rig.host.stack.m_pSession->GetFilesInTransfer().empty();
     };
-    ASSERT_TRUE(rig.PumpUntil(allThere, 15000));
+    if (!rig.PumpUntil(allThere, 15000)) {
+        for (const char* f : local) ADD_FAILURE() << f << (NetFiles::Exists(rig.home.File(f)) ? " there" : " missing");
+        for (const auto& st : rig.host.sink.status) {
+            std::string narrow;
+            for (int i = 0; i < st.GetLength(); ++i) narrow += st[i] < 0x80 ? static_cast<char>(st[i]) : '?';
+            ADD_FAILURE() << "status: " << narrow;
+        }
+        ADD_FAILURE() << "connected: " << rig.host.stack.IsConnected();
+        for (const auto& t : rig.ClientTexts()) ADD_FAILURE() << "sent: " << t;
+        return;
+    }
     for (const char* f : local) {
         std::string source = std::string(KVPDA_NET_SERVER_DATA) + "/" + (std::string(f) == "Main.rk" ? "kvppc/" : "") + f;
         EXPECT_EQ(ReadAll(rig.home.File(f)), ReadAll(source)) << f;
