@@ -227,6 +227,23 @@ TEST(Session, refuses_names_it_did_not_ask_for_or_that_leave_the_data_folder) {
     EXPECT_EQ(rig.home.Read("LME.conf"), "abc");
 }
 
+TEST(Session, a_name_in_another_case_is_written_under_the_name_asked_for) {
+    SessionRig rig;
+    rig.Hello();
+    rig.Send(Dfv(1700000000, 2, "BROKER_C.TXT"));
+    rig.Settle();
+    ASSERT_EQ(rig.Texts(1).at(0), "RDL         0BROKER_C.TXT");
+    rig.Send(Bod(1, 2, "BROKER_C.TXT"));
+    rig.Send(Ddt(1, '0', "ok"));
+    rig.Send(Eod(1));
+    ASSERT_TRUE(rig.PollFor("file"));
+    EXPECT_EQ(rig.sink.Of("file")[0].a, "Broker_C.Txt");
+    int count = 0;
+    for (const auto& e : std::filesystem::directory_iterator(rig.home.Path())) count += e.path().filename() != "oxlsock.log";
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(rig.home.Read("Broker_C.Txt"), "ok");
+}
+
 TEST(Session, a_partial_copy_that_cannot_be_created_does_not_stall_the_queue) {
     SessionRig rig;
     rig.Hello();
