@@ -5,6 +5,9 @@
 
 #include "app/KVPDAView.h"
 #include "net/LogonSession.h"
+#include "pages/PageListenerAdapter.h"
+#include "store/FieldWatcher.h"
+#include "store/SecurityStore.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
@@ -26,6 +29,29 @@ public:
     void StopData() override {
         ++stops;
         connectedAtStop = theApp.m_bConnected;
+    }
+};
+
+// A page that asks for a security record and disconnects from inside the
+// reply, as a command run from a dialog's loop inside a reply would.
+class CDisconnectingPage : public CCountingPage {
+public:
+    CPageListenerAdapter adapter{this};
+    int replies = 0;
+    int pendingSeen = 0;
+    void StartData() override {
+        ++starts;
+        if (theApp.m_pSecurityStore) theApp.m_pSecurityStore->Subscribe(L"00005", new CFieldWatcher(&adapter, 1, 2));
+    }
+    void StopData() override {
+        ++stops;
+        if (theApp.m_pSecurityStore) theApp.m_pSecurityStore->CancelListener(&adapter);
+    }
+    int OnSymbolReply(int, int) override {
+        ++replies;
+        theApp.Disconnect();
+        pendingSeen = theApp.IsDisconnectPending() ? 1 : 0;
+        return 0;
     }
 };
 
@@ -199,4 +225,23 @@ TEST_F(E2ETest, a_data_folder_that_cannot_be_written_is_reported_and_the_program
     RunUntil([] { return false; }, 20);
     Stop();
     EXPECT_EQ(ReadData("plain"), "x");
+}
+
+TEST_F(E2ETest, a_disconnect_inside_a_running_reply_waits_until_the_reply_returns) {
+    theApp.SetPageCreator(1, [](const CString&) { return new CDisconnectingPage; });
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    auto* page = dynamic_cast<CDisconnectingPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return page->replies > 0; })) << theApp.m_statusText.GetString();
+    EXPECT_EQ(page->pendingSeen, 1);
+    // The next tick, with nothing on the stack, tears the connection down.
+    RunUntil([] { return theApp.m_bConnected == 0; }, 10);
+    EXPECT_EQ(theApp.m_bConnected, 0);
+    EXPECT_FALSE(theApp.IsDisconnectPending());
+    EXPECT_EQ(theApp.GetSession(), nullptr);
+    EXPECT_EQ(theApp.m_pSecurityStore, nullptr);
+    EXPECT_GE(page->stops, 1);
 }
