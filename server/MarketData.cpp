@@ -34,7 +34,7 @@ std::string Volume(double v)
 }
 }
 
-CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start(now)
+CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(seed), m_start(now)
 {
     std::time_t t = static_cast<std::time_t>(now + 8 * 3600);  // Hong Kong date
     std::tm tm{};
@@ -225,7 +225,6 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_start
 
     std::normal_distribution<double> n01(0.0, 1.0);
     for (CServerSymbol& s : m_symbols) {
-        MakeBars(s);
         s.prevClose = s.price;
         s.open = s.price;
         s.high = s.low = s.price;
@@ -490,27 +489,32 @@ void CMarketData::Step()
     }
 }
 
-void CMarketData::MakeBars(CServerSymbol& s)
+std::vector<CMarketData::Bar> CMarketData::MakeBars(const CServerSymbol& s) const
 {
     // A year of daily bars ending yesterday (weekdays only), walking back
-    // from today's price so that the last close meets it.
+    // from the opening price so that the last close meets it. Each symbol
+    // has a walk of its own, from the seed and its code, made when first
+    // asked for.
     std::vector<Bar> bars;
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : s.code) h = (h ^ c) * 16777619u;
+    std::mt19937 rng(m_seed ^ h);
     std::normal_distribution<double> n01(0.0, 1.0);
     std::int64_t day = (m_start + 8 * 3600) / 86400 * 86400 - 8 * 3600;  // Hong Kong midnight, UTC seconds
-    double close = s.price;
+    double close = s.prevClose;
     for (int d = 1; d <= 366; ++d) {
         std::int64_t t = day - static_cast<std::int64_t>(d) * 86400;
         std::time_t tt = static_cast<std::time_t>(t + 8 * 3600);
         std::tm tm{};
         gmtime_r(&tt, &tm);
         if (tm.tm_wday == 0 || tm.tm_wday == 6) continue;
-        double open = close * std::exp(0.01 * n01(m_rng));
-        double hi = std::max(open, close) * (1 + 0.005 * std::fabs(n01(m_rng)));
-        double lo = std::min(open, close) * (1 - 0.005 * std::fabs(n01(m_rng)));
-        double vol = std::floor(1e6 * (1 + std::fabs(n01(m_rng))));
+        double open = close * std::exp(0.01 * n01(rng));
+        double hi = std::max(open, close) * (1 + 0.005 * std::fabs(n01(rng)));
+        double lo = std::min(open, close) * (1 - 0.005 * std::fabs(n01(rng)));
+        double vol = std::floor(1e6 * (1 + std::fabs(n01(rng))));
         Bar b{t, open, hi, lo, close, vol, vol * close, s.openInterest};
         bars.push_back(b);
-        close = open * std::exp(0.004 * n01(m_rng));
+        close = open * std::exp(0.004 * n01(rng));
     }
     std::reverse(bars.begin(), bars.end());
     for (Bar& b : bars) {
@@ -519,14 +523,17 @@ void CMarketData::MakeBars(CServerSymbol& s)
         b.high = std::max({std::round(b.high / s.tick) * s.tick, b.open, b.close});
         b.low = std::min({std::round(b.low / s.tick) * s.tick, b.open, b.close});
     }
-    m_bars[s.code] = std::move(bars);
+    return bars;
 }
 
 const std::vector<CMarketData::Bar>& CMarketData::DailyBars(const std::string& code) const
 {
     static const std::vector<Bar> none;
     auto it = m_bars.find(code);
-    return it == m_bars.end() ? none : it->second;
+    if (it != m_bars.end()) return it->second;
+    const CServerSymbol* s = Find(code);
+    if (!s || s->code != code) return none;
+    return m_bars[code] = MakeBars(*s);
 }
 
 std::vector<CMarketData::Bar> CMarketData::MinuteBars(const std::string& code, std::int64_t now) const

@@ -68,15 +68,16 @@ public:
 
 private:
     std::string Price(const CServerSymbol& s, double v) const;
-    void MakeBars(CServerSymbol& s);
+    std::vector<Bar> MakeBars(const CServerSymbol& s) const;
     std::string RankText(int table, int row) const;
     std::string StockItem(const CServerSymbol& s, int item) const;
     std::string CountItem(const CServerSymbol& s, int row) const;
 
     std::vector<CServerSymbol> m_symbols;
     std::vector<std::string> m_front;  // four futures months, then class, call, put of three option months
-    std::map<std::string, std::vector<Bar>> m_bars;
+    mutable std::map<std::string, std::vector<Bar>> m_bars;  // made when first asked for
     std::mt19937 m_rng;
+    unsigned m_seed;
     std::uint64_t m_steps = 0;
     std::int64_t m_start;
 };

@@ -130,6 +130,13 @@ TEST(ServerMarket, same_seed_gives_the_same_walk)
     EXPECT_EQ(a.Value("00700", '3'), b.Value("00700", '3'));
     EXPECT_EQ(a.Value("HSI", '3'), b.Value("HSI", '3'));
     EXPECT_NE(a.Value("HSI", '3') + a.Value("00700", '3'), c.Value("HSI", '3') + c.Value("00700", '3'));
+    // A year of weekday bars, the same for the same seed, ending where the day opened.
+    const auto& bars = a.DailyBars("00700");
+    ASSERT_GE(bars.size(), 250u);
+    ASSERT_EQ(bars.size(), b.DailyBars("00700").size());
+    EXPECT_EQ(bars.front().close, b.DailyBars("00700").front().close);
+    EXPECT_NEAR(bars.back().close, std::stod(a.Value("00700", '0')), 1e-6);
+    EXPECT_TRUE(a.DailyBars("NOSUCH").empty());
 }
 
 TEST(ServerMarket, option_record_items_carry_the_series_records_at_the_announced_positions)
