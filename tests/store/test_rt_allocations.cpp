@@ -19,10 +19,19 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizers bring their own allocator; the count is taken in the plain
+// build only.
+#define KVPDA_COUNT_ALLOCATIONS 0
+#else
+#define KVPDA_COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<long> g_allocations{0};
 }
 
+#if KVPDA_COUNT_ALLOCATIONS
 void* operator new(std::size_t n)
 {
     ++g_allocations;
@@ -39,6 +48,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace {
 
@@ -49,6 +59,10 @@ public:
 };
 
 struct Allocations : ::testing::Test {
+    void SetUp() override
+    {
+        if (!KVPDA_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocations are counted in the plain build";
+    }
     TestContext ctx;
     CSecurityStore securities{&ctx};
     CRealTimeStore rt{1536, &ctx, &securities};
