@@ -68,6 +68,10 @@ public:
     void SetDerivedValue(const CString& symbol, int field, std::wstring_view text, int changeFlag);
     CString GetDerivedText(int slot) const;
 
+    // True while values are being delivered: the store must not be deleted
+    // now (the owner defers a disconnect asked for from inside a listener).
+    bool IsBusy() const { return m_busy > 0; }
+
     int GetCapacity() const { return m_baseCapacity; }
     int GetItemCount() const { return m_itemCount; }
     int GetDerivedCount() const { return m_derivedCount; }
