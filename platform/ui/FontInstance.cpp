@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwctype>
 #include <map>
@@ -33,6 +34,8 @@ struct Library {
     Library() {
         if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
         fcReady = FcInit() != 0;
+        // fontconfig's own tables are released at exit (the sanitizers count them otherwise).
+        if (fcReady) std::atexit(FcFini);
     }
     FT_Face Open(const FaceKey& k) {
         if (!ft || k.path.empty()) return nullptr;

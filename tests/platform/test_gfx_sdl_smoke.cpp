@@ -60,8 +60,10 @@ TEST(GfxSdlSmoke, WindowShowsTheFramebufferAtTheZoom) {
     if (!xvfb && !std::getenv("DISPLAY")) GTEST_SKIP() << "no xvfb-run and no X display";
     std::string out = OutPath("gfx_sdl_smoke.png");
     std::remove(out.c_str());
+    // The child's leak check is off: the system's display and bus libraries keep
+    // allocations of their own past exit.
     std::string cmd = std::string(xvfb ? "timeout 60 xvfb-run -a -s '-screen 0 640x800x24' " : "timeout 60 ") +
-                      "env KVPDA_HEADLESS=0 KVPDA_ZOOM=2 SDL_AUDIODRIVER=dummy KVPDA_SDL_SMOKE_OUT='" + out +
+                      "env KVPDA_HEADLESS=0 KVPDA_ZOOM=2 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 KVPDA_SDL_SMOKE_OUT='" + out +
                       "' /proc/" + std::to_string(getpid()) +
                       "/exe --gtest_also_run_disabled_tests "
                       "--gtest_filter=GfxSdlSmoke.DISABLED_ChildShowsTheScreenForASecond >" +
