@@ -201,3 +201,32 @@ TEST_F(ListCtrlTest, BadIndicesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommonControlClasses, AreKnownByNameForWindowsMadeWithoutTheirClass) {
+    TestDriver::Reset();
+    ControlHost host;
+    ASSERT_TRUE(host.Open());
+    struct Case {
+        const wchar_t* cls;
+        bool (*is)(CWnd*);
+    } cases[] = {
+        {WC_LISTVIEW, [](CWnd* w) { return dynamic_cast<CListCtrl*>(w) != nullptr; }},
+        {WC_HEADER, [](CWnd* w) { return w != nullptr; }},
+        {PROGRESS_CLASS, [](CWnd* w) { return w != nullptr; }},
+        {DATETIMEPICK_CLASS, [](CWnd* w) { return w != nullptr; }},
+        {WC_SCROLLBAR, [](CWnd* w) { return w != nullptr; }},
+    };
+    int id = 100;
+    for (const auto& c : cases) {
+        HWND h = ::CreateWindowEx(0, c.cls, L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, host.m_hWnd,
+                                  reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id++)), nullptr, nullptr);
+        ASSERT_NE(h, nullptr);
+        EXPECT_TRUE(c.is(CWnd::FromHandle(h)));
+    }
+    TestDriver::Pump();
+    TestDriver::Reset();
+}
+
+}  // namespace
