@@ -24,6 +24,8 @@ public:
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnLButtonDown(UINT flags, CPoint pt) override;
+    // A second quick tap on the bar is a tap too, not a double tap to ignore.
+    void OnLButtonDblClk(UINT flags, CPoint pt) override { OnLButtonDown(flags, pt); }
 
 private:
     // In the order of the resources: 141 Traditional, 142 Simplified, 139 English.
