@@ -9,6 +9,9 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowManager.h"
+#include "platform/ui/Wnd.h"
 
 namespace {
 
@@ -158,6 +161,41 @@ TEST_F(GfxScreen, PresentSkipsAnUnchangedScreen) {
 TEST_F(GfxScreen, SoundFilesAreShippedForTheNamedSounds) {
     EXPECT_FALSE(FindResourceFile(CString(L"sounds/Msgbox.wav")).IsEmpty());
     EXPECT_FALSE(FindResourceFile(CString(L"sounds/Notify.wav")).IsEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// The turn key as the user presses it: the backend's event reaches the
+// window layer, which turns the screen and resizes its top-level windows.
+class SizeProbe : public CWnd {
+public:
+    std::vector<CSize> sizes;
+    void OnSize(UINT, int cx, int cy) override { sizes.emplace_back(cx, cy); }
+};
+
+TEST_F(GfxScreen, TheTurnEventFromTheBackendTurnsTheScreenAndResizesWindows) {
+    TestDriver::Reset();
+    SizeProbe top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, L"top", WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, 0, 0, 240, 320, nullptr, 0));
+    TestDriver::Pump();
+    top.sizes.clear();
+    HeadlessBackend* h = HeadlessBackend::Current();
+    ASSERT_NE(h, nullptr);
+    h->ClearEvents();
+    h->InjectRotate();
+    wm::PollInput();
+    TestDriver::Pump();
+    EXPECT_TRUE(Screen::Instance().IsLandscape());
+    ASSERT_FALSE(top.sizes.empty());
+    EXPECT_EQ(top.sizes.back(), CSize(320, 240));
+    h->InjectRotate();
+    wm::PollInput();
+    TestDriver::Pump();
+    EXPECT_FALSE(Screen::Instance().IsLandscape());
+    EXPECT_EQ(top.sizes.back(), CSize(240, 320));
+    TestDriver::Reset();
 }
 
 }  // namespace
