@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -203,8 +204,12 @@ TEST_F(Loopback, a_stock_gets_its_initial_values_then_live_updates_with_derived_
         if (page.got[k].field >= 128) after.push_back(page.got[k].field);
     ASSERT_GE(after.size(), 3u);
     EXPECT_EQ(after[0], 161);   // the times first, then last, then the changes
-    EXPECT_NE(std::find(after.begin(), after.end(), 133), after.end());
-    EXPECT_NE(std::find(after.begin(), after.end(), 139), after.end());
+    auto at = [&](int n) { return std::find(after.begin(), after.end(), n) - after.begin(); };
+    ASSERT_LT(at(133), static_cast<long>(after.size()));
+    ASSERT_LT(at(140), static_cast<long>(after.size()));
+    EXPECT_LT(at(161), at(133));
+    EXPECT_LT(at(133), at(139));
+    EXPECT_LT(at(139), at(140));
     EXPECT_FALSE(page.Last(161).empty());
 }
 
