@@ -2,33 +2,65 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace {
-UINT g_acp = CP_BIG5;
+std::atomic<UINT> g_acp{CP_BIG5};
 
 const char* IconvName(UINT cp) {
-    if (cp == CP_ACP) cp = g_acp;
+    if (cp == CP_ACP) cp = g_acp.load();
     switch (cp) {
         case CP_GB2312: return "GBK";
         case CP_UTF8: return "UTF-8";
         default: return "CP950";
     }
 }
+
+// Opening a converter costs far more than a short conversion, and narrow
+// text is converted everywhere: keep one of each kind per thread.
+class IconvCache {
+public:
+    ~IconvCache() {
+        for (iconv_t& cd : m_cd)
+            if (cd != Invalid()) iconv_close(cd);
+    }
+    iconv_t Get(bool toWide, UINT codePage) {
+        const char* name = IconvName(codePage);
+        int slot = name[0] == 'G' ? 0 : (name[0] == 'U' ? 1 : 2);
+        iconv_t& cd = m_cd[(toWide ? 0 : 3) + slot];
+        if (cd == Invalid()) cd = toWide ? iconv_open("WCHAR_T", name) : iconv_open(name, "WCHAR_T");
+        if (cd != Invalid()) iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a fresh state
+        return cd;
+    }
+    static iconv_t Invalid() { return reinterpret_cast<iconv_t>(-1); }
+
+private:
+    iconv_t m_cd[6] = {Invalid(), Invalid(), Invalid(), Invalid(), Invalid(), Invalid()};
+};
+
+iconv_t Converter(bool toWide, UINT codePage) {
+    thread_local IconvCache cache;
+    return cache.Get(toWide, codePage);
+}
 }  // namespace
 
-UINT GetACP() { return g_acp; }
+UINT GetACP() { return g_acp.load(); }
 void SetACP(UINT codePage) { g_acp = (codePage == CP_GB2312) ? CP_GB2312 : CP_BIG5; }
 UINT CodePageForLanguage(int language) { return language == 2 ? CP_GB2312 : CP_BIG5; }
 
 std::wstring MultiByteToWide(UINT codePage, const char* s, std::size_t n) {
     std::wstring out;
     if (!s || n == 0) return out;
-    iconv_t cd = iconv_open("WCHAR_T", IconvName(codePage));
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // Plain ASCII reads the same in every code page here.
+    std::size_t k = 0;
+    while (k < n && static_cast<unsigned char>(s[k]) < 0x80) ++k;
+    if (k == n) return std::wstring(s, s + n);
+    iconv_t cd = Converter(true, codePage);
+    if (cd == IconvCache::Invalid()) {
         for (std::size_t i = 0; i < n; ++i) out += static_cast<unsigned char>(s[i]) < 0x80 ? static_cast<wchar_t>(s[i]) : L'\xFFFD';
         return out;
     }
@@ -49,15 +81,21 @@ std::wstring MultiByteToWide(UINT codePage, const char* s, std::size_t n) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
 }
 
 std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n) {
     std::string out;
     if (!s || n == 0) return out;
-    iconv_t cd = iconv_open(IconvName(codePage), "WCHAR_T");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    std::size_t k = 0;
+    while (k < n && s[k] >= 0 && s[k] < 0x80) ++k;
+    if (k == n) {
+        out.resize(n);
+        for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(s[i]);
+        return out;
+    }
+    iconv_t cd = Converter(false, codePage);
+    if (cd == IconvCache::Invalid()) {
         for (std::size_t i = 0; i < n; ++i) out += s[i] < 0x80 ? static_cast<char>(s[i]) : '?';
         return out;
     }
@@ -78,7 +116,6 @@ std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n) {
             iconv(cd, nullptr, nullptr, nullptr, nullptr);
         }
     }
-    iconv_close(cd);
     return out;
 }
 
