@@ -52,9 +52,61 @@ void CEnvelopeFramer::DropFrame() {
 int CEnvelopeFramer::ReadFrame() {
     if (m_bComplete) return FRAME_GOOD;
     if (!m_pPort) return FRAME_NONE;
-    BYTE b;
-    while (m_pPort->ReadByte(b)) {
-        int r = PushByte(b);
+    // The bytes are taken exactly as if read one by one, but straight from
+    // the receive ring, and never past the end of the frame.
+    const BYTE* p;
+    int n;
+    while ((n = m_pPort->PeekReceived(p)) > 0) {
+        int used = 0;
+        int r = PushBytes(p, n, used);
+        m_pPort->SkipReceived(used);
+        if (r != FRAME_NONE) return r;
+    }
+    return FRAME_NONE;
+}
+
+int CEnvelopeFramer::PushBytes(const BYTE* bytes, int n, int& used) {
+    used = 0;
+    if (m_bComplete) return FRAME_GOOD;
+    while (used < n) {
+        const BYTE* p = bytes + used;
+        int left = n - used;
+        if (m_nLength == 0) {
+            // Nothing assembled: everything up to the next SOH is dropped.
+            const void* soh = std::memchr(p, SOH, static_cast<std::size_t>(left));
+            if (!soh) {
+                used = n;
+                return FRAME_NONE;
+            }
+            used += static_cast<int>(static_cast<const BYTE*>(soh) - p);
+            PushByte(SOH);
+            ++used;
+            continue;
+        }
+        int room = kBufferSize - m_nLength;
+        int run;
+        if (m_nExpectedLength > 0) {
+            // A binary payload: copy up to the last byte, which finishes it.
+            run = m_nExpectedLength - m_nLength - 1;
+        } else {
+            // A text: copy up to the next CR, which is the only byte that can end it.
+            const void* cr = std::memchr(p, CR, static_cast<std::size_t>(left));
+            run = cr ? static_cast<int>(static_cast<const BYTE*>(cr) - p) : left;
+        }
+        if (run > left) run = left;
+        if (run >= room) {
+            // Over-long: the buffer fills without an end; lost, as byte by byte.
+            used += room;
+            DropFrame();
+            continue;
+        }
+        if (run > 0) {
+            std::memcpy(m_buffer + m_nLength, p, static_cast<std::size_t>(run));
+            m_nLength += run;
+            used += run;
+            continue;
+        }
+        int r = PushByte(bytes[used++]);
         if (r != FRAME_NONE) return r;
     }
     return FRAME_NONE;

@@ -47,8 +47,13 @@ public:
     static BYTE Checksum(const BYTE* bytes, int n);
 
     // Feeds one byte to the assembler; returns a FRAME_ result (FRAME_NONE
-    // while incomplete). ReadFrame calls it for each byte the port gives.
+    // while incomplete).
     int PushByte(BYTE b);
+    // Feeds bytes as PushByte would one at a time, but moves the plain runs
+    // (before SOH, inside a text, inside a binary payload) in bulk. Stops
+    // after the byte that completes or breaks a frame; `used` tells how many
+    // bytes were taken.
+    int PushBytes(const BYTE* bytes, int n, int& used);
 
 private:
     int Finish();

@@ -40,6 +40,16 @@ public:
         return m_receive.ReadByte(b);
     }
 
+    // Received bytes in place (pumping the socket when none wait); the
+    // caller skips what it used with SkipReceived.
+    int PeekReceived(const BYTE*& p) {
+        int n = m_receive.PeekContiguous(p);
+        if (n > 0) return n;
+        LoadData();
+        return m_receive.PeekContiguous(p);
+    }
+    void SkipReceived(int n) { m_receive.Skip(n); }
+
     // Listening side (the stand-in server and tests; the client never listens).
     // The first call binds and listens on 127.0.0.1 unless `anyAddress`;
     // later calls try to accept for up to `seconds` (0 = one try) and hand

@@ -22,6 +22,13 @@ public:
     int GetFreeSpace() const { return m_size - 1 - GetCount(); }
     int GetSize() const { return m_size; }
 
+    // The bytes that can be read without a wrap: pointer and count (0 when
+    // empty). Read them in place, then Skip what was used.
+    int PeekContiguous(const BYTE*& p) const {
+        p = m_data + m_tail;
+        return m_head >= m_tail ? m_head - m_tail : m_size - m_tail;
+    }
+
     // One byte, for the framer's byte-at-a-time reading.
     bool ReadByte(BYTE& b) {
         if (m_head == m_tail) return false;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -178,4 +180,95 @@ TEST(EnvelopeFramer, write_without_room_sends_nothing_and_keeps_the_sequence) {
     EXPECT_EQ(port.GetSendSpace(), 63);
     EXPECT_EQ(f.WriteFrame(0, "EOD01", 5), 1);
     EXPECT_EQ(f.GetSendSequence(), 1);
+}
+
+namespace {
+
+struct Outcome {
+    int result;
+    std::string text;
+    bool operator==(const Outcome&) const = default;
+};
+
+std::string RandomStream(std::mt19937& rng) {
+    std::string s;
+    for (int i = 0; i < 40; ++i) {
+        switch (rng() % 7) {
+        case 0: s += std::string(rng() % 20, static_cast<char>(rng())); break;  // junk, SOH, CR...
+        case 1: {
+            std::string payload(rng() % 40, '\0');
+            for (auto& c : payload) c = static_cast<char>(rng() % 6 == 0 ? (rng() % 2 ? 4 : 13) : rng());
+            char head[16];
+            std::snprintf(head, sizeof head, "DDT%02u%c%03zu", static_cast<unsigned>(rng() % 100), '0' + static_cast<char>(rng() % 10), payload.size());
+            s += HandFrame(static_cast<int>(rng() % 10000), static_cast<int>(rng() % 9025), head + payload);
+            break;
+        }
+        case 2: s += HandFrame(i, 0, "DQRN " + std::string(rng() % 11000, 'x')); break;  // sometimes over-long
+        case 3: {
+            std::string f = HandFrame(i, 1, "DUPUi00012 1.5~.");
+            f[rng() % f.size()] = static_cast<char>(rng());
+            s += f;
+            break;
+        }
+        default: s += HandFrame(static_cast<int>(rng() % 10000), 2, "EOD0" + std::to_string(rng() % 10)); break;
+        }
+    }
+    return s;
+}
+
+std::vector<Outcome> ByteByByte(const std::string& s) {
+    CEnvelopeFramer f(nullptr);
+    std::vector<Outcome> out;
+    for (unsigned char c : s) {
+        int r = f.PushByte(c);
+        if (r == CEnvelopeFramer::FRAME_NONE) continue;
+        std::string text;
+        if (f.GetFrameLength() > 0) text = Take(f);
+        out.push_back({r, text});
+    }
+    return out;
+}
+
+}  // namespace
+
+// The framer takes runs of bytes in bulk from the ring; the frames, errors
+// and texts must be exactly those of reading one byte per call.
+TEST(EnvelopeFramer, bulk_reading_matches_reading_one_byte_per_call) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 60; ++round) {
+        std::string s = RandomStream(rng);
+        std::vector<Outcome> expected = ByteByByte(s);
+
+        CEnvelopeFramer f(nullptr);
+        std::vector<Outcome> chunked;
+        std::size_t off = 0;
+        while (off < s.size()) {
+            int n = static_cast<int>(std::min<std::size_t>(1 + rng() % 3000, s.size() - off));
+            int used = 0;
+            int r = f.PushBytes(reinterpret_cast<const BYTE*>(s.data() + off), n, used);
+            ASSERT_LE(used, n);
+            off += static_cast<std::size_t>(used);
+            if (r == CEnvelopeFramer::FRAME_NONE) continue;
+            std::string text;
+            if (f.GetFrameLength() > 0) text = Take(f);
+            chunked.push_back({r, text});
+        }
+        ASSERT_EQ(chunked.size(), expected.size()) << round;
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(chunked[i] == expected[i]) << round << "/" << i;
+    }
+}
+
+TEST(EnvelopeFramer, reads_frames_from_the_receive_ring_across_its_wrap) {
+    TempHome home;
+    COXLSockPort port(101);  // small: frames wrap around its end
+    CEnvelopeFramer f(&port);
+    std::vector<std::string> got;
+    for (int i = 0; i < 50; ++i) {
+        std::string frame = HandFrame(i, 0, "EOD" + std::to_string(10 + i));
+        ASSERT_EQ(port.FeedReceived(frame.data(), static_cast<int>(frame.size())), static_cast<int>(frame.size()));
+        ASSERT_EQ(f.ReadFrame(), CEnvelopeFramer::FRAME_GOOD);
+        got.push_back(Take(f));
+    }
+    EXPECT_EQ(got[49], "EOD59");
+    EXPECT_EQ(port.GetReceiveCount(), 0);
 }
