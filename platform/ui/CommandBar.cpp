@@ -58,7 +58,10 @@ BOOL CCommandBar::LoadToolBar(UINT resourceId) {
     int image = 0;
     for (UINT id : ids) m_buttons.push_back(Button{id, id ? image++ : -1});
     auto strip = std::make_unique<CBitmap>();
-    if (strip->LoadBitmap(resourceId))
+    // res/bitmaps/toolbar<id>.png first: a bitmap resource may share the id.
+    CString stripName;
+    stripName.Format(L"toolbar%u", resourceId);
+    if (strip->LoadBitmap(stripName.GetString()) || strip->LoadBitmap(resourceId))
         m_strip = std::move(strip);
     else
         m_strip.reset();
