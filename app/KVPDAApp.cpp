@@ -19,6 +19,8 @@
 #include "platform/Registry.h"
 #include "platform/Winsock.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/MessageBox.h"
 #include "res/ConvTables.h"
 #include "store/NewsStore.h"
 #include "store/QuoteStore.h"
@@ -140,6 +142,8 @@ BOOL CKVPDAApp::InitInstance() {
     // 6. Show the main window.
     if (m_pMainWnd) {
         m_pMainWnd->ShowWindow(SW_SHOW);
+        // The command bar counts in the layout once it is visible.
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd)) frame->RecalcLayout();
         m_pMainWnd->UpdateWindow();
     }
 
@@ -382,5 +386,8 @@ void CKVPDAApp::SetStatusText(const CString& text) {
 }
 
 void CKVPDAApp::ShowMessage(const CString& text) {
-    SetStatusText(text);
+    if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())
+        AfxMessageBox(text, MB_OK);
+    else
+        SetStatusText(text);
 }

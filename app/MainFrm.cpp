@@ -3,6 +3,7 @@
 #include "app/KVPDAApp.h"
 #include "app/ScreenScale.h"
 #include "platform/Time.h"
+#include "platform/ui/CommandBar.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
@@ -32,6 +33,12 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs) {
     int dpi = GetScreenCaps(LOGPIXELSX);
     theApp.m_logPixelsX = dpi;
     // 3. The command bar along the bottom with the page buttons.
+    m_pCommandBar = std::make_unique<CCommandBar>();
+    if (!m_pCommandBar->Create(this, AFX_IDW_TOOLBAR, 0x2800) || !m_pCommandBar->LoadToolBar(ToolbarResourceFor(dpi))) {
+        m_pCommandBar.reset();
+        return -1;
+    }
+    m_pCommandBar->SetBarStyle(m_pCommandBar->GetBarStyle() | CBRS_SIZE_FIXED);
     RecalcLayout();
     // 4. The first tick runs the per-second work at once.
     m_nextSecond = NowSeconds();

@@ -9,6 +9,8 @@
 #include <memory>
 
 
+class CCommandBar;
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -25,6 +27,7 @@ public:
 
     // The command bar's toolbar resource: 144 at 192 dots per inch, else 128.
     static UINT ToolbarResourceFor(int dpi) { return dpi == 192 ? 144 : 128; }
+    CCommandBar* GetCommandBar() const { return m_pCommandBar.get(); }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
@@ -32,6 +35,7 @@ protected:
 
 private:
     void OnPageCommand(UINT id);
+    std::unique_ptr<CCommandBar> m_pCommandBar;
     // Minutes since 1970 of the local time last handled, and the
     // monotonic time of the last per-second and per-minute work: a clock
     // stepped back freezes neither.

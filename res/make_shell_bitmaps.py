@@ -39,3 +39,58 @@ cross += [(x + 1, y) for (x, y) in cross]
 png(os.path.join(here, '130.png'), 20, 20, icon((0, 160, 60), tick))
 png(os.path.join(here, '131.png'), 20, 20, icon((230, 150, 0), dots))
 png(os.path.join(here, '132.png'), 20, 20, icon((130, 130, 130), cross))
+
+# The command bar strips (toolbar<id>.png): toolbar 128 (eight 16 x 16 images) and 144 (seven
+# 30 x 30 images, without the last): main menu, Function, Cache, Backward,
+# Forward, Language, Delete, and an unused eighth button.
+def glyph(kind, n):
+    bg, fg = (236, 236, 236), (16, 48, 112)
+    px = [[bg] * n for _ in range(n)]
+    def put(x, y):
+        if 0 <= x < n and 0 <= y < n:
+            px[y][x] = fg
+    def line(x0, y0, x1, y1, w=1):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            x = round(x0 + (x1 - x0) * i / steps)
+            y = round(y0 + (y1 - y0) * i / steps)
+            for dx in range(w):
+                for dy in range(w):
+                    put(x + dx, y + dy)
+    def rect(x0, y0, x1, y1, w=1):
+        line(x0, y0, x1, y0, w); line(x0, y1, x1, y1, w); line(x0, y0, x0, y1, w); line(x1, y0, x1, y1, w)
+    s = lambda v: round(v * (n - 1) / 15)
+    w = 1 if n < 20 else 2
+    if kind == 'menu':
+        for y in (4, 8, 12):
+            line(s(2), s(y), s(13), s(y), w)
+    elif kind == 'function':
+        for (x, y) in ((2, 2), (9, 2), (2, 9), (9, 9)):
+            rect(s(x), s(y), s(x + 4), s(y + 4), w)
+    elif kind == 'cache':
+        rect(s(5), s(2), s(13), s(10), w)
+        rect(s(2), s(5), s(10), s(13), w)
+    elif kind == 'back':
+        line(s(3), s(8), s(12), s(8), w); line(s(3), s(8), s(7), s(4), w); line(s(3), s(8), s(7), s(12), w)
+    elif kind == 'forward':
+        line(s(3), s(8), s(12), s(8), w); line(s(12), s(8), s(8), s(4), w); line(s(12), s(8), s(8), s(12), w)
+    elif kind == 'language':
+        line(s(3), s(13), s(8), s(2), w); line(s(8), s(2), s(13), s(13), w); line(s(5), s(9), s(11), s(9), w)
+    elif kind == 'delete':
+        line(s(3), s(3), s(12), s(12), w); line(s(12), s(3), s(3), s(12), w)
+    else:
+        put(s(7), s(7)); put(s(8), s(8))
+    return px
+
+def strip(path, n, kinds):
+    images = [glyph(k, n) for k in kinds]
+    w = n * len(images)
+    pixels = []
+    for y in range(n):
+        for img in images:
+            pixels.extend(img[y])
+    png(path, w, n, pixels)
+
+kinds = ['menu', 'function', 'cache', 'back', 'forward', 'language', 'delete', 'none']
+strip(os.path.join(here, 'toolbar128.png'), 16, kinds)
+strip(os.path.join(here, 'toolbar144.png'), 30, kinds[:7])

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 
+#include "app/KVPDAView.h"
 #include "app/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
@@ -64,4 +65,20 @@ void AppTest::WriteData(const char* name, const std::string& bytes) const {
 CCountingPage* AppTest::Page(const wchar_t* name) const {
     CPageEntry* e = theApp.FindPageEntry(CString(name));
     return e ? dynamic_cast<CCountingPage*>(e->m_pPage) : nullptr;
+}
+
+COLORREF AppTest::IconPixel() const {
+    RECT r;
+    theApp.m_pMainView->GetIconRect(r);
+    POINT p{r.left + 9, r.top + 3};
+    theApp.m_pMainView->ClientToScreen(&p);
+    return TestDriver::PixelAt(p.x, p.y);
+}
+
+COLORREF AppTest::BandPixel() const {
+    RECT r;
+    theApp.m_pMainView->GetBandRect(r);
+    POINT p{r.left + 2, r.bottom - 2};
+    theApp.m_pMainView->ClientToScreen(&p);
+    return TestDriver::PixelAt(p.x, p.y);
 }

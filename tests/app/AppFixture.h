@@ -41,6 +41,10 @@ protected:
     std::string ReadData(const char* name) const;
     void WriteData(const char* name, const std::string& bytes) const;
     CCountingPage* Page(const wchar_t* name) const;
+    // A screen pixel of the connection icon (3 pixels in, 9 across) and of
+    // the band (its left end).
+    COLORREF IconPixel() const;
+    COLORREF BandPixel() const;
 
     std::string m_home;
     bool m_running = false;

@@ -146,7 +146,7 @@ TEST_F(E2ETest, logs_on_downloads_the_reference_files_and_shows_the_statistics) 
     RunUntil([] { return false; }, 15);
     TestDriver::SaveScreen("app_e2e_connected");
     // Connected icon (green) in the bottom-right corner.
-    EXPECT_EQ(TestDriver::PixelAt(229, 303), RGB(0, 160, 60));
+    EXPECT_EQ(IconPixel(), RGB(0, 160, 60));
 }
 
 TEST_F(E2ETest, a_lost_connection_is_reported_pages_release_while_connected_and_a_new_logon_follows) {

@@ -1,6 +1,7 @@
 // The page manager and the page cache on a started program.
 #include "AppFixture.h"
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/TestDriver.h"
 
 TEST_F(AppTest, first_start_writes_the_default_files_and_opens_the_alert_page_only) {
@@ -58,10 +59,13 @@ TEST_F(AppTest, a_sixteenth_page_is_refused_and_leaves_no_pointer_behind) {
         name.Format(L"Monitor%d", i);
         ASSERT_EQ(theApp.OpenMonitorPage(name, L""), 1);
     }
+    TestDriver::AnswerMessageBox(IDOK);
     EXPECT_EQ(theApp.OpenAlertPage(), 0);
     EXPECT_EQ(theApp.m_pAlertPage, nullptr);
     EXPECT_EQ(theApp.GetPageCount(), 15);
-    EXPECT_NE(theApp.m_statusText.Find(L"15 Cache Page is full! Please, delete some pages!"), -1);
+    ASSERT_FALSE(TestDriver::MessageBoxTexts().empty());
+    EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"15 Cache Page is full! Please, delete some pages!");
+    TestDriver::AnswerMessageBox(IDOK);
     EXPECT_EQ(theApp.OpenMonitorPage(L"Index", L""), 0);
     EXPECT_EQ(theApp.GetPageCount(), 15);
 }

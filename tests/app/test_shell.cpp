@@ -123,8 +123,6 @@ TEST_F(AppTest, the_view_shows_the_band_and_the_offline_icon) {
     TestDriver::Pump();
     TestDriver::SaveScreen("app_shell_offline");
     // Bottom right: the offline icon's grey; bottom left: the band's blue.
-    COLORREF icon = TestDriver::PixelAt(229, 303);
-    EXPECT_EQ(icon, RGB(130, 130, 130));
-    COLORREF band = TestDriver::PixelAt(5, 315);
-    EXPECT_EQ(band, static_cast<COLORREF>(0x00804000));
+    EXPECT_EQ(IconPixel(), RGB(130, 130, 130));
+    EXPECT_EQ(BandPixel(), static_cast<COLORREF>(0x00804000));
 }
