@@ -188,6 +188,7 @@ int CAppSettings::LanguageForLangId(WORD langId) {
 }
 
 void CAppSettings::Load() {
+    CProfileWriteBatch batch;  // reads the file once for all the values
     m_strPassword = GetProfileString(kGeneral, L"Password", L"");
     m_strServer[0] = GetProfileString(kGeneral, L"Server1", L"");
     if (m_strServer[0].IsEmpty() || IsRetired(m_strServer[0])) m_strServer[0] = kDefaultQuoteServerA;
@@ -220,6 +221,7 @@ void CAppSettings::Load() {
 }
 
 void CAppSettings::Save() {
+    CProfileWriteBatch batch;
     WriteProfileString(kGeneral, L"Password", m_strPassword);
     WriteProfileString(kGeneral, L"Server1", m_strServer[0]);
     WriteProfileString(kGeneral, L"Server2", m_strServer[1]);
@@ -249,6 +251,7 @@ void CAppSettings::LoadStudySettings() {
 }
 
 void CAppSettings::SaveStudySettings() {
+    CProfileWriteBatch batch;
     for (const StudyField& f : StudyFields(*this)) {
         if (f.d) {
             // "%lf": six decimals, with a "." whatever the C locale says.

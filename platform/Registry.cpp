@@ -77,7 +77,7 @@ std::string Unescape(const std::string& s) {
     return out;
 }
 
-RegFile LoadFile() {
+RegFile LoadFromDisk() {
     RegFile f;
     CString path = RegistryFilePath();
     if (!FileExists(path)) {
@@ -144,7 +144,7 @@ RegFile LoadFile() {
     return f;
 }
 
-bool SaveFile(const RegFile& f) {
+bool WriteToDisk(const RegFile& f) {
     std::string out = std::string(kMagic) + "\n";
     for (const Key& k : f.keys) {
         out += "[" + k.path + "]\n";
@@ -155,6 +155,38 @@ bool SaveFile(const RegFile& f) {
         }
     }
     return WriteFileAtomic(RegistryFilePath(), out, 0600);
+}
+
+// A batch of writes: the file is read once and written once at its end.
+struct Batch {
+    int depth = 0;
+    bool loaded = false;
+    bool dirty = false;
+    RegFile file;
+};
+
+Batch& TheBatch() {
+    static Batch b;
+    return b;
+}
+
+RegFile LoadFile() {
+    Batch& b = TheBatch();
+    if (b.depth == 0) return LoadFromDisk();
+    if (!b.loaded) {
+        b.file = LoadFromDisk();
+        b.loaded = true;
+    }
+    return b.file;
+}
+
+bool SaveFile(const RegFile& f) {
+    Batch& b = TheBatch();
+    if (b.depth == 0) return WriteToDisk(f);
+    b.file = f;
+    b.file.state = RegFileState::Ours;
+    b.dirty = true;
+    return true;
 }
 
 std::string KeyPath(LPCTSTR section) { return WideToUtf8(AppKey().str()) + "\\" + WideToUtf8(std::wstring(section)); }
@@ -238,6 +270,24 @@ BOOL Modify(LPCTSTR section, LPCTSTR entry, const Entry* e) {
     return SaveFile(f) ? TRUE : FALSE;
 }
 }  // namespace
+
+CProfileWriteBatch::CProfileWriteBatch() {
+    std::lock_guard<std::mutex> lock(RegMutex());
+    ++TheBatch().depth;
+}
+
+CProfileWriteBatch::~CProfileWriteBatch() { Commit(); }
+
+bool CProfileWriteBatch::Commit() {
+    if (m_done) return m_ok;
+    m_done = true;
+    std::lock_guard<std::mutex> lock(RegMutex());
+    Batch& b = TheBatch();
+    if (--b.depth > 0) return m_ok = true;
+    m_ok = !b.dirty || WriteToDisk(b.file);
+    b = Batch{};
+    return m_ok;
+}
 
 CString RegistryFilePath() { return MakeDataPath(L"kvpda-registry.txt"); }
 

@@ -30,6 +30,23 @@ UINT GetProfileInt(LPCTSTR section, LPCTSTR entry, int defaultValue);
 BOOL WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value);
 BOOL WriteProfileInt(LPCTSTR section, LPCTSTR entry, int value);
 
+// Gathers the profile reads and writes made while it lives into one read
+// and (when something changed) one write of the file: loading or saving
+// every study parameter touches over a hundred values. Commit (or the
+// destructor) writes; false when that failed. Batches nest.
+class CProfileWriteBatch {
+public:
+    CProfileWriteBatch();
+    ~CProfileWriteBatch();
+    CProfileWriteBatch(const CProfileWriteBatch&) = delete;
+    CProfileWriteBatch& operator=(const CProfileWriteBatch&) = delete;
+    bool Commit();
+
+private:
+    bool m_done = false;
+    bool m_ok = false;
+};
+
 // True for the entries that hold a secret ("Password").
 bool IsSecretProfileEntry(LPCTSTR entry);
 

@@ -42,7 +42,11 @@ const wchar_t* const kMonShort[] = {L"Jan", L"Feb", L"Mar", L"Apr", L"May", L"Ju
 const wchar_t* const kMonLong[] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
                                    L"July",    L"August",   L"September", L"October", L"November", L"December"};
 
-void Put2(std::wstring& out, int v) {
+void Put2(std::wstring& out, int v, bool noPad = false) {
+    if (noPad && v < 10) {
+        out += static_cast<wchar_t>(L'0' + v);
+        return;
+    }
     out += static_cast<wchar_t>(L'0' + (v / 10) % 10);
     out += static_cast<wchar_t>(L'0' + v % 10);
 }
@@ -60,17 +64,21 @@ CString FormatFields(const SYSTEMTIME& st, const wchar_t* fmt) {
             continue;
         }
         ++p;
-        if (*p == L'#') ++p;  // the "no leading zeros" flag: ignored
+        bool np = false;  // "#": no leading zeros, as the device's runtime had it
+        if (*p == L'#') {
+            np = true;
+            ++p;
+        }
         switch (*p) {
             case L'\0': return CString(out);
             case L'Y': out += std::to_wstring(st.wYear); break;
-            case L'y': Put2(out, st.wYear % 100); break;
-            case L'm': Put2(out, st.wMonth); break;
-            case L'd': Put2(out, st.wDay); break;
-            case L'H': Put2(out, st.wHour); break;
-            case L'I': Put2(out, st.wHour % 12 == 0 ? 12 : st.wHour % 12); break;
-            case L'M': Put2(out, st.wMinute); break;
-            case L'S': Put2(out, st.wSecond); break;
+            case L'y': Put2(out, st.wYear % 100, np); break;
+            case L'm': Put2(out, st.wMonth, np); break;
+            case L'd': Put2(out, st.wDay, np); break;
+            case L'H': Put2(out, st.wHour, np); break;
+            case L'I': Put2(out, st.wHour % 12 == 0 ? 12 : st.wHour % 12, np); break;
+            case L'M': Put2(out, st.wMinute, np); break;
+            case L'S': Put2(out, st.wSecond, np); break;
             case L'p': out += st.wHour < 12 ? L"AM" : L"PM"; break;
             case L'a': out += kDayShort[st.wDayOfWeek % 7]; break;
             case L'A': out += kDayLong[st.wDayOfWeek % 7]; break;

@@ -133,3 +133,31 @@ TEST(SecretTest, Base64RoundTripsAndRejectsGarbage) {
     EXPECT_FALSE(Base64Decode("Z=9v", out));
     EXPECT_FALSE(Base64Decode("Zm9*", out));
 }
+
+TEST(RegistryTest, ABatchWritesTheFileOnceAtItsEnd) {
+    TempHome home;
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 1));
+    std::string before = home.Read("kvpda-registry.txt");
+    {
+        CProfileWriteBatch outer;
+        {
+            CProfileWriteBatch inner;
+            EXPECT_TRUE(WriteProfileInt(L"SMA1", L"NumRec", 20));
+            EXPECT_TRUE(WriteProfileString(L"General", L"Password", L"pw"));
+        }
+        EXPECT_EQ(home.Read("kvpda-registry.txt"), before);  // not yet
+        // Reads inside the batch see its writes.
+        EXPECT_EQ(GetProfileInt(L"SMA1", L"NumRec", 0), 20u);
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(GetProfileInt(L"SMA1", L"NumRec", 0), 20u);
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"pw");
+    EXPECT_EQ(home.Read("kvpda-registry.txt").find("pw\n"), std::string::npos);
+    // A batch over a file that is not ours writes nothing.
+    home.Write("kvpda-registry.txt", "foreign\n");
+    {
+        CProfileWriteBatch batch;
+        EXPECT_FALSE(WriteProfileInt(L"General", L"Language", 2));
+    }
+    EXPECT_EQ(home.Read("kvpda-registry.txt"), "foreign\n");
+}

@@ -80,6 +80,7 @@ TEST(TimeTest, CTimeFieldsFormatAndArithmetic) {
     CTime t(2026, 2, 28, 23, 5, 9);
     EXPECT_EQ(t.GetDayOfWeek(), 7);  // Saturday
     EXPECT_EQ(t.Format(L"%Y-%m-%d %H:%M:%S %a %b %y %j %%"), L"2026-02-28 23:05:09 Sat Feb 26 059 %");
+    EXPECT_EQ(CTime(2026, 3, 2, 9, 5, 0).Format(L"%#d/%#m %#H:%M %I%p"), L"2/3 9:05 09AM");
     CTime u = t + CTimeSpan(0, 1, 0, 0);
     EXPECT_EQ(u.GetMonth(), 3);
     EXPECT_EQ(u.GetDay(), 1);
