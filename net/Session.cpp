@@ -297,6 +297,15 @@ void CSession::OnFileInfo(const WireDFV& b) {
     if (!AcceptName(name, base)) return;
     std::string path = NetFiles::DataPath(base);
     std::string partial = path + "~";
+    std::string key = NetFiles::Lower(base);
+    bool inTransfer = std::any_of(m_inTransfer.begin(), m_inTransfer.end(), [&](const std::string& n) {
+        return NetFiles::Lower(NetFiles::BaseName(n)) == key;
+    });
+    if (inTransfer) {
+        // Being fetched right now: its partial copy is in use, leave it.
+        Queue(name, base, b);
+        return;
+    }
     std::int64_t partialSize = NetFiles::Size(partial);
     if (partialSize >= 0 && partialSize != static_cast<std::int64_t>(b.size)) {
         NetFiles::Remove(partial);

@@ -94,6 +94,22 @@ TEST(Session, downloads_a_file_replaces_the_old_one_and_stamps_the_server_time) 
     EXPECT_TRUE(rig.Texts(1, 100).empty());
 }
 
+TEST(Session, a_second_description_during_a_download_leaves_its_copy_alone) {
+    SessionRig rig;
+    rig.Hello();
+    std::string content = Content(400);
+    rig.Send(Dfv(1700000000, 400, "Broker_E.Txt"));
+    ASSERT_EQ(rig.Texts(1).size(), 1u);
+    rig.Send(Bod(1, 400, "Broker_E.Txt"));
+    rig.Send(Ddt(1, '0', content.substr(0, 200)));
+    rig.Send(Dfv(1700000000, 400, "Broker_E.Txt"));
+    rig.Send(Ddt(1, '1', content.substr(200)));
+    rig.Send(Eod(1));
+    ASSERT_TRUE(rig.PollFor("file"));
+    EXPECT_EQ(rig.home.Read("Broker_E.Txt"), content);
+    EXPECT_TRUE(rig.Texts(1, 200).empty());  // nothing fetched twice
+}
+
 TEST(Session, resumes_after_an_out_of_order_block_without_losing_the_start) {
     SessionRig rig;
     rig.Hello();
