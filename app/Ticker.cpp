@@ -68,9 +68,11 @@ CTicker::~CTicker() = default;
 
 PageListener* CTicker::GetListener() const { return m_listener.get(); }
 
-CString CTicker::PadSymbol(const CString& symbol) {
+CString CTicker::StoreSymbol(const CString& symbol) {
+    // The wire pads a code to its 10 characters; the stores file records
+    // and values under the code without the padding.
     CString s = symbol;
-    while (s.GetLength() < 10) s += L' ';
+    s.TrimRight(L' ');
     return s;
 }
 
@@ -195,7 +197,7 @@ void CTicker::Start() {
     for (int i = 0; i < kEntries; ++i) {
         const CTickerItem& it = m_items[i];
         if (it.IsEmpty() || it.m_fields.empty() || !IsSubscribable(it.m_symbol)) continue;
-        theApp.m_pSecurityStore->Subscribe(PadSymbol(it.m_symbol), new CFieldWatcher(m_listener.get(), i, 0));
+        theApp.m_pSecurityStore->Subscribe(StoreSymbol(it.m_symbol), new CFieldWatcher(m_listener.get(), i, 0));
     }
 }
 
@@ -203,13 +205,13 @@ void CTicker::OnRecord(unsigned row) {
     if (row >= static_cast<unsigned>(kEntries)) return;
     const CTickerItem& it = m_items[row];
     if (it.IsEmpty() || it.IsNews() || !theApp.m_pSecurityStore || !theApp.m_pRealTimeStore) return;
-    // The entry keeps its symbol as written; the stores get a padded copy.
-    CString padded = PadSymbol(it.m_symbol);
-    CSecurity* security = theApp.m_pSecurityStore->Find(padded);
+    // The entry keeps its symbol as written; the stores get their own form.
+    CString symbol = StoreSymbol(it.m_symbol);
+    CSecurity* security = theApp.m_pSecurityStore->Find(symbol);
     if (!security || security->IsAvailable() != 1) return;
     for (std::size_t i = 0; i < it.m_fields.size(); ++i) {
-        theApp.m_pRealTimeStore->RequestField(padded, it.m_fields[i]);
-        theApp.m_pRealTimeStore->Watch(padded, it.m_fields[i],
+        theApp.m_pRealTimeStore->RequestField(symbol, it.m_fields[i]);
+        theApp.m_pRealTimeStore->Watch(symbol, it.m_fields[i],
                                        new CFieldWatcher(m_listener.get(), row, static_cast<unsigned>(i)));
     }
 }
@@ -228,9 +230,9 @@ void CTicker::Stop() {
         CTickerItem& it = m_items[i];
         if (it.IsEmpty() || it.m_fields.empty() || !IsSubscribable(it.m_symbol)) continue;
         if (theApp.m_bConnected && theApp.m_pRealTimeStore) {
-            CString padded = PadSymbol(it.m_symbol);
+            CString symbol = StoreSymbol(it.m_symbol);
             for (std::size_t k = 0; k < it.m_fields.size(); ++k)
-                theApp.m_pRealTimeStore->Unwatch(padded, it.m_fields[k], m_listener.get(), i,
+                theApp.m_pRealTimeStore->Unwatch(symbol, it.m_fields[k], m_listener.get(), i,
                                                  static_cast<unsigned>(k));
         }
         for (CString& v : it.m_values) v.Empty();

@@ -53,8 +53,8 @@ public:
     // The news day the ticker watches now: today's Hong Kong date and 'E'
     // (English) or 'C'.
     static CString TodayKey();
-    // A symbol as the stores know it: padded with blanks to 10 characters.
-    static CString PadSymbol(const CString& symbol);
+    // A symbol as the stores file it (without the wire's padding).
+    static CString StoreSymbol(const CString& symbol);
 
     // Inspection and test controls.
     const CTickerItem& GetItem(int i) const { return m_items[i]; }

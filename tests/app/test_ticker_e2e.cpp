@@ -1,0 +1,180 @@
+// The ticker band against the stand-in quote server over loopback: the
+// symbols of the default "ticker.conf" with their live values, today's
+// headlines in the news slots, a headline's story opened by a double tap on
+// the band, a change of language, and the Ticker Setting dialog while
+// connected.
+#include "AppFixture.h"
+
+#include "app/KVPDAView.h"
+#include "app/Ticker.h"
+#include "platform/Registry.h"
+#include "platform/Time.h"
+#include "platform/ui/TestDriver.h"
+#include "res/ShellDialogs.h"
+#include "store/SecurityStore.h"
+#include "server/QuoteServer.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class TickerE2ETest : public AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
+    }
+    void TearDown() override {
+        AppTest::TearDown();
+        m_server.reset();
+        ProgramClock::UseReal();
+    }
+    void StartServer() {
+        CServerOptions o;
+        o.port = 0;
+        const char* src = std::getenv("KVPDA_SOURCE_DIR");
+        o.dataDir = std::string(src ? src : ".") + "/server/data";
+        o.clockStart = "20261214020000";
+        o.timeIntervalMs = 0;
+        o.updateIntervalMs = 0;
+        o.newsIntervalMs = 0;
+        o.timeStepMs = 1000;
+        o.fileTime = 1700000000;
+        m_server = std::make_unique<CQuoteServer>(o);
+        std::string error;
+        ASSERT_TRUE(m_server->Start(error)) << error;
+        CString address;
+        address.Format(L"127.0.0.1:%d", m_server->Port());
+        SetProfileAppKey(L"KVPPC");
+        for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, address);
+        WriteProfileString(L"General", L"Password", L"12345678");
+        WriteProfileInt(L"General", L"Language", 1);
+    }
+    bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000) {
+        for (int i = 0; i < maxSteps; ++i) {
+            m_server->RunOnce(1);
+            TestDriver::Advance(80);
+            m_server->RunOnce(0);
+            if (++m_steps % 250 == 0 && m_server->LoggedOnCount() > 0) m_server->SendTimeNow();
+            if (done()) return true;
+        }
+        return false;
+    }
+    static const CTickerItem& Entry(int i) { return theApp.m_pTicker->GetItem(i); }
+    static bool HasValues(int entry) {
+        if (!theApp.m_pTicker) return false;
+        for (const CString& v : Entry(entry).m_values)
+            if (v.IsEmpty()) return false;
+        return true;
+    }
+    static int NewsShown() {
+        int n = 0;
+        for (int i = 0; i < CTicker::kEntries && theApp.m_pTicker; ++i)
+            n += Entry(i).IsNews() && !Entry(i).m_newsText.IsEmpty() ? 1 : 0;
+        return n;
+    }
+    void ShowEntry(int i, const char* png) {
+        theApp.m_statusText.Empty();
+        theApp.m_pTicker->SetCurrentIndex(i);
+        theApp.m_pMainView->Invalidate(FALSE);
+        TestDriver::Pump();
+        TestDriver::SaveScreen(png);
+    }
+
+    std::unique_ptr<CQuoteServer> m_server;
+    int m_steps = 0;
+};
+
+}  // namespace
+
+TEST_F(TickerE2ETest, the_band_shows_live_values_of_the_default_symbols_and_todays_headlines) {
+    StartServer();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    ASSERT_NE(theApp.m_pTicker, nullptr);
+    ASSERT_TRUE(RunUntil([] { return HasValues(0) && HasValues(1); }, 500))
+        << Entry(0).m_values[0].GetString() << "|" << Entry(1).m_values[0].GetString() << "|"
+        << (theApp.m_pSecurityStore && theApp.m_pSecurityStore->Find(L"HSI       ") ? "rec" : "norec") << "|"
+        << (theApp.m_pSecurityStore && theApp.m_pSecurityStore->Find(L"HSI") ? "rec" : "norec") << "|"
+        << theApp.m_statusText.GetString();
+    EXPECT_EQ(Entry(0).m_values[0], L"HANG SENG INDEX");
+    EXPECT_EQ(Entry(1).m_values[0], L"HSI FUTURES SPOT");
+    // Live updates move the values.
+    CString before = Entry(0).m_values[1];
+    for (int i = 0; i < 30 && Entry(0).m_values[1] == before; ++i) {
+        m_server->StepMarket();
+        RunUntil([] { return false; }, 3);
+    }
+    EXPECT_NE(Entry(0).m_values[1], before);
+    // Headlines of the day fill the news slots.
+    if (NewsShown() == 0) m_server->PushNewsNow();
+    ASSERT_TRUE(RunUntil([] { return NewsShown() > 0; }, 300));
+
+    // Every 4 seconds the band moves on to the next entry.
+    int at = theApp.m_pTicker->GetCurrentIndex();
+    RunUntil([] { return false; }, 50);  // 4 seconds
+    EXPECT_NE(theApp.m_pTicker->GetCurrentIndex(), at);
+
+    ShowEntry(0, "app_ticker_e2e_hsi_lang1");
+    ShowEntry(1, "app_ticker_e2e_hsinf1_lang1");
+    int news = 2;
+    while (news < 5 && Entry(news).m_newsText.IsEmpty()) ++news;
+    ASSERT_LT(news, 5);
+    ShowEntry(news, "app_ticker_e2e_news_lang1");
+
+    // A change of language: names and headlines come again in Chinese.
+    theApp.SetLanguage(0);
+    ASSERT_TRUE(RunUntil([] { return HasValues(0) && Entry(0).m_values[0] != L"HANG SENG INDEX"; }, 300))
+        << Entry(0).m_values[0].GetString();
+    EXPECT_EQ(Entry(0).m_values[0], L"恆生指數");
+    ShowEntry(0, "app_ticker_e2e_hsi_lang0");
+    theApp.SetLanguage(2);
+    ASSERT_TRUE(RunUntil([] { return HasValues(0) && Entry(0).m_values[0] == L"恒生指数"; }, 300))
+        << Entry(0).m_values[0].GetString();
+    ShowEntry(0, "app_ticker_e2e_hsi_lang2");
+}
+
+TEST_F(TickerE2ETest, a_double_tap_on_a_headline_opens_its_story) {
+    StartServer();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    m_server->PushNewsNow();
+    ASSERT_TRUE(RunUntil([] { return NewsShown() > 0; }, 300));
+    int news = 2;
+    while (news < 5 && Entry(news).m_newsText.IsEmpty()) ++news;
+    ASSERT_LT(news, 5);
+    theApp.m_statusText.Empty();
+    theApp.m_pTicker->SetCurrentIndex(news);
+    CString story;
+    TestDriver::WhenModal([&](CWnd* dlg) {
+        dlg->GetDlgItemText(IDC_STORY_TEXT, story);
+        TestDriver::SaveScreen("app_ticker_e2e_story_lang1");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    RECT band;
+    theApp.m_pMainView->GetBandRect(band);
+    POINT pt{band.left + 30, (band.top + band.bottom) / 2};
+    theApp.m_pMainView->ClientToScreen(&pt);
+    TestDriver::DoubleTap(pt);
+    ASSERT_TRUE(RunUntil([&] { return !story.IsEmpty(); }, 300));
+    EXPECT_NE(story.Find(L"\r\n"), -1);
+}
+
+TEST_F(TickerE2ETest, ticker_setting_while_connected_subscribes_the_new_symbols_and_drops_the_old) {
+    StartServer();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_TRUE(RunUntil([] { return HasValues(0); }, 500));
+    TestDriver::WhenModal([](CWnd* dlg) {
+        TestDriver::TapWindow(dlg->GetDlgItem(IDC_TICKER_SYMBOL_FIRST));
+        dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST, L"00005");
+        TestDriver::TapWindow(dlg->GetDlgItem(IDOK));
+    });
+    theApp.OnTickerSetting();
+    ASSERT_EQ(Entry(2).m_symbol, L"00005");
+    ASSERT_TRUE(RunUntil([] { return HasValues(2); }, 500));
+    EXPECT_EQ(Entry(2).m_values[0], L"PEARL BANK");
+    EXPECT_NE(ReadData("ticker.conf").find("00005=133,140\n"), std::string::npos);
+}
