@@ -3,7 +3,12 @@
 // without a password and the clock pair.
 #include "AppFixture.h"
 
+#include "app/KVPDAView.h"
 #include "app/MainFrm.h"
+#include "app/ScreenScale.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/Screen.h"
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
 
@@ -125,4 +130,52 @@ TEST_F(AppTest, the_view_shows_the_band_and_the_offline_icon) {
     // Bottom right: the offline icon's grey; bottom left: the band's blue.
     EXPECT_EQ(IconPixel(), RGB(130, 130, 130));
     EXPECT_EQ(BandPixel(), static_cast<COLORREF>(0x00804000));
+}
+
+TEST_F(AppTest, turning_the_screen_moves_every_page_and_lays_it_out_on_the_next_second) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 1);
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    TestDriver::Advance(1000);
+    CCountingPage* hidden = Page(L"Monitor0");
+    CCountingPage* shown = Page(L"Monitor1");
+    int before = hidden->layouts;
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+    TestDriver::Advance(1000);
+    EXPECT_EQ(hidden->layouts, before + 1);
+    EXPECT_EQ(shown->GetLandscape(), 1);
+    EXPECT_EQ(hidden->GetLandscape(), 1);
+    RECT r;
+    hidden->GetClientRect(&r);
+    EXPECT_EQ(r.right - r.left, 320);
+    TestDriver::Advance(1000);
+    EXPECT_EQ(hidden->layouts, before + 1);  // once per turn
+    // The statistics put the store values in a third column in landscape.
+    std::vector<CKVPDAView::StatEntry> entries;
+    CKVPDAView::BuildStatistics(entries, false);
+    EXPECT_EQ(entries[13].rect.left, 240);
+    TestDriver::SaveScreen("app_shell_landscape");
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+}
+
+TEST_F(AppTest, a_192_dpi_screen_gets_the_seven_button_toolbar) {
+    setenv("KVPDA_DPI", "192", 1);
+    ResetDeviceScreen();
+    Screen::Instance().Reset();
+    ResetScreenDpiCache();
+    TestDriver::Reset();
+    bool started = Start();
+    auto* frame = dynamic_cast<CMainFrame*>(theApp.m_pMainWnd);
+    int buttons = frame && frame->GetCommandBar() ? frame->GetCommandBar()->GetCount() : -1;
+    Stop();
+    unsetenv("KVPDA_DPI");
+    ResetDeviceScreen();
+    Screen::Instance().Reset();
+    ResetScreenDpiCache();
+    ASSERT_TRUE(started);
+    EXPECT_EQ(buttons, 7);
+    EXPECT_EQ(CMainFrame::ToolbarResourceFor(96), 128u);
 }
