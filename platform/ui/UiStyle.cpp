@@ -1,6 +1,9 @@
 #include "platform/ui/UiStyle.h"
 
 #include <algorithm>
+#include <map>
+
+#include "platform/ui/FontInstance.h"
 
 #include "platform/ui/WindowManager.h"
 
@@ -35,17 +38,25 @@ HBRUSH GetSysColorBrush(int index) {
 
 namespace ui {
 
-HFONT DefaultFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
-
-HFONT BoldFont() {
-    static HFONT f = [] {
-        LOGFONT lf{};
-        GetObject(GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
-        lf.lfWeight = FW_BOLD;
-        return CreateFontIndirect(&lf);
-    }();
+namespace {
+// One font per dots-per-inch, so a turn to another dpi (tests) scales text.
+HFONT FontFor(int dpi, bool bold) {
+    static std::map<std::pair<int, bool>, HFONT> fonts;
+    auto key = std::make_pair(dpi, bold);
+    auto it = fonts.find(key);
+    if (it != fonts.end()) return it->second;
+    LOGFONT lf = FontInstance::DefaultLogFont();
+    lf.lfHeight = -(9 * dpi + 36) / 72;  // 9 points
+    if (bold) lf.lfWeight = FW_BOLD;
+    HFONT f = CreateFontIndirect(&lf);
+    fonts[key] = f;
     return f;
 }
+}  // namespace
+
+HFONT DefaultFont() { return FontFor(wm::ScreenDpi(), false); }
+
+HFONT BoldFont() { return FontFor(wm::ScreenDpi(), true); }
 
 int Px(int v) { return (v * wm::ScreenDpi() + 48) / 96; }
 
