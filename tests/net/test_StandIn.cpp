@@ -283,3 +283,74 @@ TEST(StandIn, logs_on_through_a_real_http_connect_proxy) {
                           }, 8000));
     EXPECT_EQ(other.readyCount, 0);
 }
+
+namespace {
+
+// The kvpda-server program in a process of its own: "--port 0" prints the
+// port it listens on as "LISTENING <port>".
+class ServerProcess {
+public:
+    explicit ServerProcess(const std::vector<std::string>& args) {
+        int out[2];
+        if (::pipe(out) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            std::vector<char*> argv;
+            std::string program = KVPDA_NET_SERVER_PROGRAM;
+            argv.push_back(program.data());
+            std::vector<std::string> copy = args;
+            for (auto& a : copy) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (line.find('\n') == std::string::npos && ::read(out[0], &c, 1) == 1) line += c;
+        ::close(out[0]);
+        if (line.rfind("LISTENING ", 0) == 0) m_port = std::atoi(line.c_str() + 10);
+    }
+    ~ServerProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+}  // namespace
+
+TEST(StandIn, logs_on_to_the_server_program_and_notices_when_it_drops_the_line) {
+    TempHome home;
+    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 3, 2, 1, 30, 0));
+    ServerProcess server({"--port", "0", "--data", KVPDA_NET_SERVER_DATA, "--drop-after-seconds", "2",
+                          "--time-interval-ms", "200"});
+    ASSERT_GT(server.Port(), 0);
+    TestLogonHost host;
+    host.settings.m_strPassword = L"12345678";
+    host.settings.m_strServer[0] = CString(("127.0.0.1:" + std::to_string(server.Port())).c_str());
+    auto logon = std::make_unique<CLogonSession>(1, &host);
+    logon->ChangeState(CLogonSession::STATE_INITIALISING);
+    auto step = [&] {
+        if (logon) {
+            ProgramClock::Advance(1000);
+            if (logon->Poll() == CLogonSession::STATE_READY) logon.reset();
+        } else {
+            host.stack.Poll();
+        }
+        WaitUntil([] { return false; }, [] {}, 10);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return !logon && !host.sink.Of("logon").empty(); }, step, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return !host.sink.Of("time").empty(); }, step, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !host.stack.IsConnected(); }, step, 8000));
+    host.stack.Teardown();
+    ProgramClock::UseReal();
+}
