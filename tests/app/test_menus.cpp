@@ -121,17 +121,19 @@ TEST_F(MenuTest, every_menu_is_drawn_in_the_three_languages) {
         std::string l = std::to_string(language);
         RunMenu(32777, ("app_menu_main_lang" + l).c_str(), {});
         RunMenu(32772, ("app_menu_cache_lang" + l).c_str(), {});
-        // The function menu with its monitor submenu open.
-        CString monitor = language == 1 ? L"Monitor" : (language == 0 ? L"自選頁" : L"自选页");
+        // The function menu with its monitor submenu (the fourth item) open.
         TestDriver::WhenModal([&](CWnd*) {
-            EXPECT_TRUE(TestDriver::TapText(monitor));
+            for (int i = 0; i < 4; ++i) TestDriver::Key(VK_DOWN);
+            TestDriver::Key(VK_RIGHT);
             TestDriver::Pump();
             TestDriver::SaveScreen(("app_menu_function_lang" + l).c_str());
             TestDriver::Key(VK_ESCAPE);
             TestDriver::Key(VK_ESCAPE);
         });
+        int pages = theApp.GetPageCount();
         theApp.m_pMainWnd->SendMessage(WM_COMMAND, 32771, 0);
         TestDriver::Pump();
+        EXPECT_EQ(theApp.GetPageCount(), pages) << "Escape chose nothing";
     }
     EXPECT_EQ(GetTrackedMenuWindow(), nullptr);
 }
