@@ -1,5 +1,6 @@
 #include "platform/ui/DialogTemplate.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/ui/WindowManager.h"
@@ -42,6 +43,18 @@ int RelayoutDialogFromTemplate(HWND dlg, UINT templateId) {
     const DialogTemplate* t = FindDialogTemplate(templateId);
     if (!t || !IsWindow(dlg)) return 0;
     int moved = 0;
+    // The dialog takes the template's size, centred on the screen.
+    if (WndRec* r = wm::Lookup(dlg); r && !(r->style & WS_CHILD)) {
+        CRect size = DialogUnitsToPixels(t->x, t->y, t->cx, t->cy);
+        CRect ins = wm::NonClientInsets(r);
+        CSize scr = wm::ScreenSize();
+        int w = std::min<int>(size.Width() + ins.left + ins.right, scr.cx);
+        int h = std::min<int>(size.Height() + ins.top + ins.bottom, scr.cy);
+        if (w != r->rect.Width() || h != r->rect.Height() || r->rect.left != (scr.cx - w) / 2 ||
+            r->rect.top != (scr.cy - h) / 2)
+            MoveWindow(dlg, (scr.cx - w) / 2, (scr.cy - h) / 2, w, h, TRUE);
+        if (!IsWindow(dlg)) return 0;
+    }
     for (const DialogItem& it : t->items) {
         if (it.id == -1 || it.id == 0xFFFF) continue;
         HWND c = GetDlgItem(dlg, it.id);

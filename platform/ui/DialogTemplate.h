@@ -52,8 +52,9 @@ CSize GetDialogBaseUnits();
 CRect DialogUnitsToPixels(int x, int y, int cx, int cy);
 BOOL MapDialogRect(HWND dlg, LPRECT r);
 
-// The resolution-aware relayout: every control of the dialog whose id
-// appears in the template takes the template's position and size (the
-// About box switches between its portrait and landscape templates).
+// The resolution-aware relayout: the dialog takes the template's size
+// (centred on the screen) and every control whose id appears in the
+// template takes the template's position and size (the About box switches
+// between its portrait and landscape templates on a turn of the screen).
 // Returns how many controls moved.
 int RelayoutDialogFromTemplate(HWND dlg, UINT templateId);

@@ -404,6 +404,9 @@ int ScreenDpi() { return Screen::Instance().Dpi(); }
 void SetScreenSize(int width, int height) {
     State& s = S();
     s.desktop->rect = CRect(0, 0, std::max(0, width), std::max(0, height));
+    Surface& surf = Screen::Instance().GetSurface();
+    surf.Fill(surf.Bounds(), Surface::FromColorRef(RGB(80, 80, 80)));
+    surf.Touch();
     // Maximised top-level windows follow the screen.
     std::vector<HWND> tops;
     for (WndRec* c : s.desktop->children) tops.push_back(c->h);
@@ -413,11 +416,14 @@ void SetScreenSize(int width, int height) {
         if (r->style & WS_MAXIMIZE) {
             ::MoveWindow(h, 0, 0, width, height, TRUE);
         } else {
-            // keep it on the screen
+            // Kept on the screen; told of the turn by a size message as well,
+            // as the handheld's full-screen dialogs were (the About box lays
+            // itself out again from it).
             CRect wr = r->rect;
             int x = std::clamp<int>(wr.left, 0, std::max(0, width - wr.Width()));
             int y = std::clamp<int>(wr.top, 0, std::max(0, height - wr.Height()));
             if (x != wr.left || y != wr.top) ::MoveWindow(h, x, y, wr.Width(), wr.Height(), TRUE);
+            if (WndRec* still = Lookup(h)) SendSizeMove(still, true, false);
         }
     }
     for (HWND h : tops)

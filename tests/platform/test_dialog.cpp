@@ -149,6 +149,39 @@ TEST_F(DialogTest, RelayoutMovesControlsOfTheSameIdToTheOtherTemplate) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
 }
 
+TEST_F(DialogTest, TurningTheScreenLaysTheDialogOutFromTheOtherTemplate) {
+    struct AboutLike : CDialog {
+        AboutLike() : CDialog(kTmpl) {}
+        int sizes = 0;
+        void OnSize(UINT type, int cx, int cy) override {
+            CDialog::OnSize(type, cx, cy);
+            ++sizes;
+            bool portrait = GetSystemMetrics(SM_CXSCREEN) < GetSystemMetrics(SM_CYSCREEN);
+            RelayoutDialogFromTemplate(m_hWnd, portrait ? kTmpl : kTmplLandscape);
+        }
+    } dlg;
+    TestDriver::WhenModal([&](CWnd*) {
+        int before = dlg.sizes;
+        wm::RotateScreen();
+        TestDriver::Pump();
+        EXPECT_GT(dlg.sizes, before);
+        CRect r;
+        dlg.GetDlgItem(1022)->GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        EXPECT_EQ(r, DialogUnitsToPixels(48, 12, 66, 8));
+        CRect c;
+        dlg.GetClientRect(&c);
+        EXPECT_EQ(c.Size(), DialogUnitsToPixels(0, 0, 210, 129).Size());
+        TestDriver::SaveScreen("dialog_turned");
+        wm::RotateScreen();
+        TestDriver::Pump();
+        dlg.GetClientRect(&c);
+        EXPECT_EQ(c.Size(), DialogUnitsToPixels(0, 0, 134, 93).Size());
+        dlg.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+}
+
 TEST_F(DialogTest, DialogUnitsScaleWithTheScreen) {
     CRect r = DialogUnitsToPixels(0, 0, 134, 93);
     EXPECT_EQ(r.Width(), 201);  // 134 * 6 / 4
