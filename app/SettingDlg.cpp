@@ -1,16 +1,13 @@
 #include "app/SettingDlg.h"
 
 #include "app/KVPDAApp.h"
-#include "platform/ui/Gdi.h"
+#include "platform/ui/ComboBox.h"
 #include "res/ShellDialogs.h"
 
-#include <cstdint>
 
 IMPLEMENT_DYNAMIC(CSettingDlg, CDialog)
 
 namespace {
-
-constexpr UINT kCbAddString = 0x0143;
 
 struct Relabel {
     int id;
@@ -54,25 +51,14 @@ void CSettingDlg::DoDataExchange(CDataExchange* dx) {
     if (dx->m_bSaveAndValidate && m_nBufferSize < 1)
         dx->Fail(theApp.Lang(L"Please enter a buffer size from 1 to 1000.", L"請輸入 1 至 1000 的緩衝大小。",
                              L"请输入 1 至 1000 的缓冲大小。"));
-    if (m_gridIsEdit)
-        DDX_Text(dx, IDC_SET_GRID, m_strGridSize);
-    else
-        DDX_CBString(dx, IDC_SET_GRID, m_strGridSize);
+    DDX_CBString(dx, IDC_SET_GRID, m_strGridSize);
 }
 
 BOOL CSettingDlg::OnInitDialog() {
     // The grid size's list is filled before the members reach the controls.
-    if (CWnd* grid = GetDlgItem(IDC_SET_GRID)) {
+    if (CWnd* grid = GetDlgItem(IDC_SET_GRID))
         for (const wchar_t* s : {L"SMALL", L"MEDIUM", L"BIG"})
-            grid->SendMessage(kCbAddString, 0, reinterpret_cast<LPARAM>(s));
-    } else {
-        CRect r = DialogUnitsToPixels(52, 94, 60, 11);
-        HWND edit = ::CreateWindowEx(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | 0x0080 /*ES_AUTOHSCROLL*/,
-                                     r.left, r.top, r.Width(), r.Height(), m_hWnd,
-                                     reinterpret_cast<HMENU>(static_cast<std::intptr_t>(IDC_SET_GRID)), nullptr, nullptr);
-        if (edit && m_font) ::SendMessage(edit, WM_SETFONT, reinterpret_cast<WPARAM>(static_cast<HFONT>(*m_font)), FALSE);
-        m_gridIsEdit = true;
-    }
+            grid->SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     CDialog::OnInitDialog();
     const int language = theApp.m_settings.m_nLanguage;
     if (language == 0 || language == 2)

@@ -26,7 +26,4 @@ public:
 
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
-
-private:
-    bool m_gridIsEdit = false;  // no combo box class: a plain edit takes its place
 };

@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "res/ShellDialogs.h"
@@ -116,6 +117,11 @@ TEST_F(DialogTest, setting_copies_in_and_back_caps_the_buffer_size_keeps_the_tim
     ASSERT_TRUE(ThroughMenu(L"Setting...", [](CWnd* dlg) {
         EXPECT_EQ(Text(dlg, IDC_SET_SERVER1), L"127.0.0.1:4200");
         EXPECT_EQ(Text(dlg, IDC_SET_BUFFER), L"500");
+        // The grid size's list: SMALL, MEDIUM, BIG.
+        EXPECT_EQ(dlg->SendDlgItemMessage(IDC_SET_GRID, CB_GETCOUNT), 3);
+        wchar_t item[32] = {0};
+        dlg->SendDlgItemMessage(IDC_SET_GRID, CB_GETLBTEXT, 2, reinterpret_cast<LPARAM>(item));
+        EXPECT_STREQ(item, L"BIG");
         dlg->SetDlgItemText(IDC_SET_SERVER2, L"10.0.0.2:4201");
         dlg->SetDlgItemText(IDC_SET_PASSWORD, L"24681357");
         dlg->SetDlgItemText(IDC_SET_BUFFER, L"5000");
