@@ -10,6 +10,9 @@
 #include "ControlHost.h"
 #include "platform/SystemInfo.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/DateTimeCtrl.h"
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/ListCtrl.h"
@@ -109,17 +112,26 @@ TEST_P(GalleryTest, EveryControlIsLaidOutAndDrawn) {
         header.InsertItem(i, &it);
     }
 
-    int y = P(74), bw = W / 3;
+    int y = P(74), bw = W / 4;
     CButton push, check, radio;
     ASSERT_TRUE(push.Create(L"OK 確定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, y, bw - P(2), y + P(20)), &host, 2));
     ASSERT_TRUE(check.Create(L"選擇", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(bw, y, 2 * bw - P(2), y + P(20)), &host, 3));
-    ASSERT_TRUE(radio.Create(L"选择", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(2 * bw, y, W, y + P(20)), &host, 4));
+    ASSERT_TRUE(radio.Create(L"选择", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, CRect(2 * bw, y, 3 * bw - P(2), y + P(20)), &host, 4));
     check.SetCheck(BST_CHECKED);
-    y += P(24);
     CStatic label;
-    ASSERT_TRUE(label.Create(L"0005.HK 匯豐", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, y, W / 2 - P(2), y + P(20)), &host, 5));
+    ASSERT_TRUE(label.Create(L"文字 Aa", WS_CHILD | WS_VISIBLE, CRect(3 * bw, y, W, y + P(20)), &host, 5));
+    y += P(24);
+    int tw = W / 3;
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(0, y, tw - P(2), y + P(20)), &host, 10));
+    edit.SetWindowText(L"0005 匯豐");
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(tw, y, 2 * tw - P(2), y + P(120)), &host, 11));
+    combo.AddString(L"List");
+    combo.AddString(L"分價表");
+    combo.SetCurSel(1);
     CDateTimeCtrl date;
-    ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, CRect(W / 2, y, W, y + P(20)), &host, 6));
+    ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, CRect(2 * tw, y, W, y + P(20)), &host, 6));
     date.SetFormat(L"dd/MM/yy");
     y += P(24);
     CProgressCtrl progress;
@@ -127,24 +139,29 @@ TEST_P(GalleryTest, EveryControlIsLaidOutAndDrawn) {
     progress.SetRange32(0, 100);
     progress.SetPos(60);
     y += P(18);
+    int lw = W * 66 / 100;
     CListCtrl list;
     ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SINGLESEL,
-                            CRect(0, y, W - P(18), H - P(4)), &host, 8));
+                            CRect(0, y, lw, H - P(4)), &host, 8));
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
-    list.InsertColumn(0, L"Time", LVCFMT_LEFT, P(50));
-    list.InsertColumn(1, L"Vol", LVCFMT_RIGHT, P(60));
-    list.InsertColumn(2, L"價格", LVCFMT_RIGHT, P(70));
+    list.InsertColumn(0, L"Time", LVCFMT_LEFT, P(42));
+    list.InsertColumn(1, L"Vol", LVCFMT_RIGHT, P(48));
+    list.InsertColumn(2, L"價格", LVCFMT_RIGHT, P(56));
     const wchar_t* names[] = {L"滙豐控股", L"恒生银行", L"Cheung Kong", L"中電控股", L"騰訊控股"};
     for (int i = 0; i < 12; ++i) {
         CString t;
-        t.Format(L"10:%02d", 59 - i);
+        t.Format(L"%d:%02d", 9 + i % 2, 59 - i);
         int at = list.InsertItem(i, t);
         CString v;
-        v.Format(L"%d,000", (i + 1) * 7);
+        v.Format(L"%d", (i + 1) * 700);
         list.SetItemText(at, 1, v);
         list.SetItemText(at, 2, names[i % 5]);
     }
     list.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CListBox box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, CRect(lw + P(2), y, W - P(18), H - P(4)), &host, 12));
+    for (const wchar_t* n : names) box.AddString(n);
+    box.SetCurSel(0);
     CScrollBar scroll;
     ASSERT_TRUE(scroll.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(W - P(16), y, W, H - P(4)), &host, 9));
     scroll.SetScrollRange(0, 100);
@@ -153,7 +170,7 @@ TEST_P(GalleryTest, EveryControlIsLaidOutAndDrawn) {
     TestDriver::Pump();
     CString path = TestDriver::SaveScreen((std::string("gallery_controls_") + cfg.name).c_str());
     EXPECT_FALSE(path.IsEmpty());
-    for (const wchar_t* text : {L"名稱", L"滙豐控股", L"恒生指數 恒生指数 新闻", L"Time", L"10:59"})
+    for (const wchar_t* text : {L"名稱", L"滙豐控股", L"恒生指數 恒生指数 新闻", L"Time", L"9:59"})
         EXPECT_FALSE(TextLog::Find(CString(text)).empty());
     // The filled part of the progress bar sits where it should.
     EXPECT_EQ(TestDriver::PixelAt(W / 4, y - P(18) + P(7)), ui::kHighlight);
