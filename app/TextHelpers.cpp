@@ -66,7 +66,7 @@ struct Tables {
 };
 
 Tables& TheTables() {
-    static Tables t;
+    static Tables& t = *new Tables;  // never destroyed: the settings record leaves it at exit
     return t;
 }
 
@@ -82,15 +82,15 @@ bool IsBlankCell(const BYTE* cell) { return cell[0] == 0x20 || cell[1] == 0x20; 
 
 // ---------------------------------------------------------------------------
 std::mutex& StatusMutex() {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;
     return m;
 }
 std::function<void(const CString&)>& StatusSink() {
-    static std::function<void(const CString&)> sink;
+    static auto& sink = *new std::function<void(const CString&)>;
     return sink;
 }
 CString& FallbackStatus() {
-    static CString s;
+    static CString& s = *new CString;
     return s;
 }
 

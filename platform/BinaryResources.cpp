@@ -6,11 +6,11 @@
 
 namespace {
 std::mutex& Mutex() {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;  // never destroyed: usable at exit
     return m;
 }
 std::map<UINT, std::pair<const BYTE*, std::size_t>>& Table() {
-    static std::map<UINT, std::pair<const BYTE*, std::size_t>> t;
+    static auto& t = *new std::map<UINT, std::pair<const BYTE*, std::size_t>>;
     return t;
 }
 }  // namespace

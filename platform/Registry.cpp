@@ -13,12 +13,12 @@ constexpr const char* kMagic = "KVPDA registry 1";
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 
 std::mutex& RegMutex() {
-    static std::mutex m;
+    static std::mutex& m = *new std::mutex;  // never destroyed: usable at exit
     return m;
 }
 
 CString& AppKey() {
-    static CString key = L"KVPPC";
+    static CString& key = *new CString(L"KVPPC");
     return key;
 }
 
@@ -166,7 +166,7 @@ struct Batch {
 };
 
 Batch& TheBatch() {
-    static Batch b;
+    static Batch& b = *new Batch;
     return b;
 }
 

@@ -16,7 +16,7 @@ struct ScreenState {
 };
 
 ScreenState& Screen() {
-    static ScreenState s;
+    static ScreenState& s = *new ScreenState;  // never destroyed: usable at exit
     return s;
 }
 

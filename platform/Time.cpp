@@ -20,7 +20,7 @@ struct ClockState {
 };
 
 ClockState& State() {
-    static ClockState s;
+    static ClockState& s = *new ClockState;  // never destroyed: usable at exit
     return s;
 }
 
