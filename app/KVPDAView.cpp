@@ -187,8 +187,14 @@ void CKVPDAView::DrawBand(CDC* dc) {
 void CKVPDAView::DrawIcon(CDC* dc) {
     RECT icon;
     GetIconRect(icon);
-    CBitmap bitmap;
-    if (!bitmap.LoadBitmap(IconResourceForState(theApp.m_bConnected, theApp.m_pLogon != nullptr))) return;
+    UINT id = IconResourceForState(theApp.m_bConnected, theApp.m_pLogon != nullptr);
+    int slot = static_cast<int>(id - 130);
+    if (!m_iconTried[slot]) {
+        m_iconTried[slot] = true;
+        m_icons[slot].LoadBitmap(id);
+    }
+    CBitmap& bitmap = m_icons[slot];
+    if (!bitmap.GetSafeHandle()) return;
     CDC memory;
     if (!memory.CreateCompatibleDC(dc)) return;
     CBitmap* old = memory.SelectObject(&bitmap);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/View.h"
 
 #include <vector>
@@ -37,4 +38,9 @@ private:
     void DrawStatistics(CDC* dc);
     void DrawBand(CDC* dc);
     void DrawIcon(CDC* dc);
+
+    // The three icons, loaded on first use and kept (the view repaints
+    // once a second).
+    CBitmap m_icons[3];
+    bool m_iconTried[3] = {false, false, false};
 };

@@ -82,3 +82,7 @@ COLORREF AppTest::BandPixel() const {
     theApp.m_pMainView->ClientToScreen(&p);
     return TestDriver::PixelAt(p.x, p.y);
 }
+
+// fontconfig keeps its configuration (made once by FcInit) for the life of
+// the process; the leak checker would report it at exit.
+extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
