@@ -4,6 +4,7 @@
 #include "app/KVPDAApp.h"
 #include "app/MainFrm.h"
 #include "pages/KvPDAPage.h"
+#include "res/ShellResources.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
@@ -32,6 +33,7 @@ std::string MakeHome() {
     std::string home = mkdtemp(tmpl);
     setenv("KVPDA_HOME", home.c_str(), 1);
     setenv("KVPDA_HEADLESS", "1", 1);
+    RegisterShellResources();
     return home;
 }
 
@@ -81,8 +83,13 @@ static void BM_StartupWith15CachedPages(benchmark::State& state) {
         theApp.InitInstance();
         TestDriver::Pump();  // the first frame painted
         state.PauseTiming();
-        if (theApp.GetPageCount() != 15) state.SkipWithError("the cache did not restore 15 pages");
+        int pages = theApp.GetPageCount();
         StopApp();
+        if (pages != 15) {
+            std::fprintf(stderr, "restored %d pages: %ls\n", pages, theApp.m_statusText.GetString());
+            state.SkipWithError("the cache did not restore 15 pages");
+            break;
+        }
         state.ResumeTiming();
     }
     CKVPDAApp::RecreateForTest();
