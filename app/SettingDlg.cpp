@@ -4,7 +4,6 @@
 #include "platform/ui/ComboBox.h"
 #include "res/ShellDialogs.h"
 
-
 IMPLEMENT_DYNAMIC(CSettingDlg, CDialog)
 
 namespace {
