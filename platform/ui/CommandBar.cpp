@@ -131,6 +131,24 @@ void CCommandBar::GetItemRect(int index, LPRECT r) const {
     *r = index >= 0 && index < static_cast<int>(m_rects.size()) ? m_rects[static_cast<std::size_t>(index)] : CRect();
 }
 
+void CCommandBar::OnUpdateCmdUI(CCmdTarget* target) {
+    for (std::size_t i = 0; i < m_buttons.size(); ++i) {
+        if (!m_buttons[i].id) continue;
+        CCmdUI ui;
+        ui.m_nID = m_buttons[i].id;
+        ui.m_nIndex = static_cast<UINT>(i);
+        ui.m_bEnabled = m_buttons[i].enabled;
+        ui.m_nCheck = m_buttons[i].checked ? 1 : 0;
+        if (!ui.DoUpdate(target) || i >= m_buttons.size()) continue;
+        bool enabled = ui.m_bEnabled != FALSE, checked = ui.m_nCheck != 0;
+        if (enabled != m_buttons[i].enabled || checked != m_buttons[i].checked) {
+            m_buttons[i].enabled = enabled;
+            m_buttons[i].checked = checked;
+            Invalidate(FALSE);
+        }
+    }
+}
+
 void CCommandBar::EnableButton(UINT id, BOOL enable) {
     int i = CommandToIndex(id);
     if (i < 0) return;

@@ -45,6 +45,10 @@ public:
     BOOL IsButtonEnabled(UINT id) const;
     BOOL IsButtonChecked(UINT id) const;
 
+    // Asks target's update handlers about every button and applies their
+    // answers (enabled, checked); a button nobody answers for stays as it is.
+    void OnUpdateCmdUI(CCmdTarget* target);
+
     // The bar's own height in pixels.
     int GetHeight() const;
     // The height value the handheld's bar reported: the page area's bottom

@@ -1,6 +1,8 @@
 #include "platform/ui/FrameWnd.h"
 
 #include "platform/StringTable.h"
+#include "platform/ui/CommandBar.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/WinApp.h"
 
@@ -149,3 +151,18 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 }
 
 BOOL CFrameWnd::OnCommand(WPARAM wp, LPARAM lp) { return CWnd::OnCommand(wp, lp); }
+
+BOOL CFrameWnd::OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    if (msg == WM_INITMENUPOPUP) {
+        UpdateMenuCmdUI(reinterpret_cast<HMENU>(wp), this);
+        if (result) *result = 0;
+        return TRUE;
+    }
+    if (msg == WM_IDLEUPDATECMDUI) {
+        for (CWnd* w = GetTopWindow(); w; w = w->GetNextWindow())
+            if (auto* bar = dynamic_cast<CCommandBar*>(w)) bar->OnUpdateCmdUI(this);
+        if (result) *result = 0;
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(msg, wp, lp, result);
+}

@@ -33,6 +33,10 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* info) override;
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+    // WM_INITMENUPOPUP: the popup's items ask the update handlers;
+    // WM_IDLEUPDATECMDUI (sent by the application when idle): so do the
+    // command bar's buttons.
+    BOOL OnWndMsg(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

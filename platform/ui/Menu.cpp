@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/CmdTarget.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/WindowDC.h"
 #include "platform/ui/Wnd.h"
@@ -231,6 +232,7 @@ struct Level {
 };
 
 struct Tracker {
+    HWND owner = nullptr;
     std::vector<Level> levels;
     bool done = false;
     UINT result = 0;
@@ -374,7 +376,11 @@ void Choose(std::size_t level, int index) {
         CRect wr;
         ::GetWindowRect(cur.wnd, &wr);
         CRect ir = ItemRect(cur.menu, index, wr.Width());
-        OpenLevel(it.sub, CPoint(wr.right - 2, wr.top + ir.top), 0, wr);
+        HMENU sub = it.sub;
+        if (g_tracker->owner && IsWindow(g_tracker->owner))
+            ::SendMessage(g_tracker->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), index);
+        if (!g_tracker || !Find(sub)) return;
+        OpenLevel(sub, CPoint(wr.right - 2, wr.top + ir.top), 0, wr);
         return;
     }
     g_tracker->result = static_cast<UINT>(it.id);
@@ -501,6 +507,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     if (owner && IsWindow(owner)) ::SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
     if (!Find(menu)) return FALSE;
     Tracker tracker;
+    tracker.owner = owner;
     g_tracker = &tracker;
     HWND root = OpenLevel(menu, CPoint(x, y), flags, CRect());
     HWND oldCapture = ::GetCapture();
@@ -520,6 +527,41 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, void*) {
     return TrackPopupMenu(menu, flags, x, y, 0, owner, nullptr);
+}
+
+namespace {
+class CMenuCmdUI : public CCmdUI {
+public:
+    HMENU m_menu = nullptr;
+    void Enable(BOOL on) override {
+        CCmdUI::Enable(on);
+        ::EnableMenuItem(m_menu, m_nIndex, MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+    }
+    void SetCheck(int check) override {
+        CCmdUI::SetCheck(check);
+        ::CheckMenuItem(m_menu, m_nIndex, MF_BYPOSITION | (check ? MF_CHECKED : MF_UNCHECKED));
+    }
+    void SetText(const wchar_t* text) override {
+        CCmdUI::SetText(text);
+        MenuData* m = Find(m_menu);
+        if (m && m_nIndex < m->items.size()) m->items[m_nIndex].text = text ? text : L"";
+    }
+};
+}  // namespace
+
+void UpdateMenuCmdUI(HMENU menu, CCmdTarget* target) {
+    MenuData* m = Find(menu);
+    if (!m || !target) return;
+    for (UINT i = 0; i < m->items.size(); ++i) {
+        const MenuItem& it = m->items[i];
+        if (it.sub || (it.flags & MF_SEPARATOR)) continue;
+        CMenuCmdUI ui;
+        ui.m_menu = menu;
+        ui.m_nIndex = i;
+        ui.m_nID = static_cast<UINT>(it.id);
+        ui.DoUpdate(target);
+        if (!Find(menu) || Find(menu)->items.size() != m->items.size()) return;  // a handler changed the menu
+    }
 }
 
 void RegisterMenuClass() {

@@ -58,6 +58,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, void* params);
 // The popup menu being tracked now (tests), or null.
 HWND GetTrackedMenuWindow();
+// Asks target's command handlers (CN_UPDATE_COMMAND_UI) about every item
+// of the menu and applies what they answer (enabled, checked, text); an
+// item nobody answers for stays as it is. The frame does this when a
+// popup opens (WM_INITMENUPOPUP).
+class CCmdTarget;
+void UpdateMenuCmdUI(HMENU menu, CCmdTarget* target);
 
 class CMenu {
 public:

@@ -38,7 +38,11 @@ CWinApp::~CWinApp() {
 
 int CWinApp::ExitInstance() { return wm::QuitCode(); }
 
-BOOL CWinApp::OnIdle(LONG) { return FALSE; }
+BOOL CWinApp::OnIdle(LONG count) {
+    // The first idle call lets the main window bring its bars up to date.
+    if (count == 0 && m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    return FALSE;
+}
 
 BOOL CWinApp::PreTranslateMessage(MSG*) { return FALSE; }
 

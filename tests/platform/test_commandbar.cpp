@@ -5,6 +5,7 @@
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
 
 namespace {
@@ -87,6 +88,29 @@ TEST_F(CommandBarTest, TapOnAButtonSendsItsCommandToTheFrame) {
     frame.bar.EnableButton(32772, FALSE);
     TestDriver::Tap(p);
     EXPECT_EQ(frame.commands.size(), 1u);
+}
+
+TEST_F(CommandBarTest, UpdateHandlersEnableButtonsAndMenuItems) {
+    ASSERT_TRUE(frame.bar.LoadToolBar(128));
+    frame.AddUpdateCommandUI(32772, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    frame.AddUpdateCommandUI(32773, [](CCmdUI* ui) { ui->SetCheck(1); });
+    frame.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_FALSE(frame.bar.IsButtonEnabled(32772));
+    EXPECT_TRUE(frame.bar.IsButtonChecked(32773));
+    EXPECT_TRUE(frame.bar.IsButtonEnabled(32771));  // nobody answered: unchanged
+    CMenu menu;
+    menu.CreatePopupMenu();
+    menu.AppendMenu(MF_STRING, 32772, L"Cache");
+    menu.AppendMenu(MF_STRING, 32773, L"Language");
+    menu.AppendMenu(MF_STRING, 32771, L"Function");
+    TestDriver::WhenModal([&](CWnd*) {
+        EXPECT_EQ(menu.GetMenuState(32772, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        EXPECT_EQ(menu.GetMenuState(32773, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+        EXPECT_EQ(menu.GetMenuState(32771, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), 0u);
+        TestDriver::TapText(L"Cache");  // grayed: nothing
+        TestDriver::TapText(L"Function");
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &frame), 32771);
 }
 
 TEST_F(CommandBarTest, HighDpiToolbarHasSevenButtonsAndATallerBar) {
