@@ -245,3 +245,28 @@ TEST_F(E2ETest, a_disconnect_inside_a_running_reply_waits_until_the_reply_return
     EXPECT_EQ(theApp.m_pSecurityStore, nullptr);
     EXPECT_GE(page->stops, 1);
 }
+
+TEST_F(E2ETest, the_lost_connection_box_keeps_the_ticks_inside_it_idle_and_reconnects_after_it) {
+    StartServer(Options());
+    Provision(Address());
+    SetProfileAppKey(L"KVPPC");
+    WriteProfileInt(L"General", L"BrokenAlert", 1);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    int depthInside = -1;
+    bool sessionInside = false;
+    TestDriver::WhenModal([&](CWnd*) {
+        // Two seconds of timer inside the box: the nested ticks do nothing.
+        TestDriver::Advance(2000);
+        depthInside = theApp.GetTickDepth();
+        sessionInside = theApp.GetSession() != nullptr;
+        TestDriver::Key(VK_RETURN);
+    });
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }, 200));
+    ASSERT_FALSE(TestDriver::MessageBoxTexts().empty());
+    EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"The Connection lost");
+    EXPECT_EQ(depthInside, 1);      // only the outer tick was on the stack
+    EXPECT_TRUE(sessionInside);     // nothing was torn down under it
+    EXPECT_NE(theApp.m_pLogon, nullptr);
+}
