@@ -9,7 +9,11 @@
 #include "platform/SystemInfo.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/Screen.h"
+#include "platform/Registry.h"
 #include "platform/Time.h"
+#include "platform/ui/DC.h"
+
+#include <cstring>
 #include "platform/ui/TestDriver.h"
 
 namespace {
@@ -178,4 +182,34 @@ TEST_F(AppTest, a_192_dpi_screen_gets_the_seven_button_toolbar) {
     ASSERT_TRUE(started);
     EXPECT_EQ(buttons, 7);
     EXPECT_EQ(CMainFrame::ToolbarResourceFor(96), 128u);
+}
+
+TEST_F(AppTest, the_band_shows_a_traditional_status_text_in_simplified_for_language_2) {
+    SetProfileAppKey(L"KVPPC");
+    WriteProfileInt(L"General", L"Language", 2);
+    ASSERT_TRUE(Start());
+    theApp.m_statusText = L"連線中斷";
+    TextLog::Clear();
+    theApp.m_pMainView->Invalidate(FALSE);
+    TestDriver::Pump();
+    auto drawn = TextLog::Find(L"连线中断");
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.front().color, static_cast<COLORREF>(0x0000FFFF));
+    TestDriver::SaveScreen("app_shell_language2");
+}
+
+TEST_F(AppTest, statistics_texts_follow_their_formats_and_cut_long_values) {
+    ASSERT_TRUE(Start());
+    // A hello whose host text fills its eight places and whose handler and
+    // caps are cut where the formats say.
+    const char hello[] = "LONGHOSTNAME";
+    std::memset(theApp.m_stats, 0, sizeof(theApp.m_stats));
+    std::memcpy(theApp.m_stats, hello, 8);
+    std::vector<CKVPDAView::StatEntry> entries;
+    CKVPDAView::BuildStatistics(entries, true);
+    ASSERT_EQ(entries.size(), 19u);
+    EXPECT_EQ(entries[0].text, L"Host: LONGHOST");
+    EXPECT_EQ(entries[8].text, L"Send: 0         ");  // "%-10lu"
+    EXPECT_EQ(entries[13].rect.top, 141);
+    EXPECT_EQ(entries[18].rect.top, 201);
 }
