@@ -270,3 +270,15 @@ TEST_F(E2ETest, the_lost_connection_box_keeps_the_ticks_inside_it_idle_and_recon
     EXPECT_TRUE(sessionInside);     // nothing was torn down under it
     EXPECT_NE(theApp.m_pLogon, nullptr);
 }
+
+TEST_F(E2ETest, logon_restarts_the_alert_page_once_when_it_is_also_the_current_page) {
+    RegisterAllKinds();
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenAlertPage(), 1);  // open already: becomes current
+    CCountingPage* alert = Page(L"Alert");
+    ASSERT_EQ(theApp.m_pCurrentPage, alert);
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    EXPECT_EQ(alert->starts, 1);
+}
