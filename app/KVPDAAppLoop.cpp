@@ -215,7 +215,8 @@ void CKVPDAApp::InvalidateStatusIcon() {
     if (!m_pMainView || !m_pMainView->GetSafeHwnd()) return;
     RECT client;
     m_pMainView->GetClientRect(&client);
-    RECT icon{client.right - 20, client.bottom - 20, client.right, client.bottom};
+    // The icon square is 20 logical pixels, scaled like everything drawn.
+    RECT icon{client.right - ScaleX(20), client.bottom - ScaleY(20), client.right, client.bottom};
     m_pMainView->InvalidateRect(&icon, TRUE);
 }
 
