@@ -7,6 +7,7 @@
 #include <cstring>
 #include <cmath>
 #include <cwctype>
+#include <ostream>
 
 CString::CString(const char* s) : m_s(s ? AnsiToWide(s, std::strlen(s)) : std::wstring()) {}
 CString::CString(const char* s, int n) : m_s(s && n > 0 ? AnsiToWide(s, static_cast<std::size_t>(n)) : std::wstring()) {}
@@ -549,3 +550,5 @@ std::string FormatNarrow(const char* fmt, const CFormatArg* args, std::size_t co
     }
     return out;
 }
+
+std::ostream& operator<<(std::ostream& os, const CString& s) { return os << WideToUtf8(s.str()); }

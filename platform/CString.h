@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -223,6 +224,9 @@ std::string FormatString(const char* fmt, const Args&... args) {
         return FormatNarrow(fmt, a, sizeof...(Args));
     }
 }
+
+// Writes the text as UTF-8 (test failure messages show the characters).
+std::ostream& operator<<(std::ostream& os, const CString& s);
 
 // Hash for use in standard containers.
 template <>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 TEST(CStringFormat, ProtocolRegistrationFormatPadsAndCuts) {
     CString s;
     // "RAR%c%5hu%-10.10s%s." : letter, tag in 5, symbol cut/padded to 10.
@@ -64,4 +66,10 @@ TEST(CString, BufferAndSlicing) {
     CString r(L"a.b.c");
     EXPECT_EQ(r.Replace(L".", L"::"), 2);
     EXPECT_EQ(r, CString(L"a::b::c"));
+}
+
+TEST(CStringStreamTest, WritesUtf8SoFailuresShowTheCharacters) {
+    std::ostringstream os;
+    os << CString(L"國A");
+    EXPECT_EQ(os.str(), "\xE5\x9C\x8B" "A");
 }
