@@ -66,5 +66,12 @@ public:
     BOOL DoUpdate(CCmdTarget* target);
 };
 
+// The wait cursor of a long operation: nothing to show on this screen.
+class CWaitCursor {
+public:
+    CWaitCursor() = default;
+    void Restore() {}
+};
+
 class CWinApp;
 CWinApp* AfxGetApp();

@@ -171,7 +171,16 @@ void Notify(WndRec* r, UINT code) {
 }
 
 void UpdateScrollBars(WndRec* r, EditState* st, Measure& m, const std::vector<Line>& lines) {
-    if (!Multi(r) || !(r->style & WS_VSCROLL)) return;
+    if (!Multi(r)) return;
+    if (r->style & WS_HSCROLL) {
+        std::wstring disp = Display(r, st);
+        int widest = 1;
+        for (const Line& ln : lines) widest = std::max(widest, m.Width(disp, ln.start, ln.len) + ui::Px(4));
+        SCROLLINFO hi{sizeof(hi), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0, widest - 1,
+                      static_cast<UINT>(std::max(1, TextArea(r).Width())), st->scrollX, 0};
+        ::SetScrollInfo(r->h, SB_HORZ, &hi, TRUE);
+    }
+    if (!(r->style & WS_VSCROLL)) return;
     SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
                   std::max(0, static_cast<int>(lines.size()) - 1), static_cast<UINT>(VisibleLines(r, m)),
                   st->firstLine, 0};
@@ -563,6 +572,13 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         case SB_PAGERIGHT: st->scrollX += area.Width(); break;
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: st->scrollX = std::max(0, static_cast<int>(static_cast<SHORT>(HIWORD(wp)))); break;
+        }
+        {
+            // Not past the widest line.
+            int maxX = 0;
+            SCROLLINFO hi{sizeof(hi), SIF_ALL, 0, 0, 0, 0, 0};
+            if (::GetScrollInfo(h, SB_HORZ, &hi)) maxX = std::max(0, hi.nMax - static_cast<int>(hi.nPage) + 1);
+            if (Multi(r) && (r->style & WS_HSCROLL)) st->scrollX = std::min(st->scrollX, maxX);
         }
         ::SetScrollPos(h, SB_HORZ, st->scrollX, TRUE);
         ::InvalidateRect(h, nullptr, TRUE);

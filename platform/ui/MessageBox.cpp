@@ -172,3 +172,5 @@ int AfxMessageBox(UINT stringId, UINT type, UINT) {
     const wchar_t* s = LookupStringResource(stringId);
     return AfxMessageBox(s ? s : L"", type, 0);
 }
+
+int CWnd::MessageBox(LPCTSTR text, LPCTSTR caption, UINT type) { return ::MessageBox(m_hWnd, text, caption, type); }

@@ -134,6 +134,8 @@ public:
     int GetDlgItemText(int id, LPTSTR buf, int max) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
     UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
+    // A message box owned by this window (MessageBox.h has the types).
+    int MessageBox(LPCTSTR text, LPCTSTR caption = nullptr, UINT type = 0);
     void CheckDlgButton(int id, UINT check);
     UINT IsDlgButtonChecked(int id) const;
     void CheckRadioButton(int firstId, int lastId, int checkId);

@@ -173,6 +173,24 @@ TEST_F(EditTest, MultiLineWrapsKeepsLineEndsAndScrolls) {
     TestDriver::SaveScreen("controls_edit_story");
 }
 
+TEST_F(EditTest, StoryWithBothScrollBarsScrollsSidewaysWithinItsWidestLine) {
+    CEdit e;
+    ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL,
+                         CRect(10, 10, 130, 100), &parent, 1024));
+    e.SetWindowText(L"A long headline that does not fit the box at all\r\nshort");
+    EXPECT_EQ(e.GetLineCount(), 2);  // no wrapping with a horizontal bar
+    e.SendMessage(WM_HSCROLL, SB_PAGERIGHT);
+    int pos = e.GetScrollPos(SB_HORZ);
+    EXPECT_GT(pos, 0);
+    for (int i = 0; i < 20; ++i) e.SendMessage(WM_HSCROLL, SB_PAGERIGHT);
+    SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+    e.GetScrollInfo(SB_HORZ, &si);
+    EXPECT_EQ(e.GetScrollPos(SB_HORZ), si.nMax - static_cast<int>(si.nPage) + 1);
+    e.SendMessage(WM_HSCROLL, SB_THUMBPOSITION);
+    EXPECT_EQ(e.GetScrollPos(SB_HORZ), 0);
+    EXPECT_EQ(e.MessageBox(L"x"), IDOK);  // an unanswered box in a test gives its only button
+}
+
 TEST_F(EditTest, MultiLineEnterAndLineQueries) {
     CEdit e;
     ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, CRect(10, 10, 200, 120),
