@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace {
 constexpr char kMarker[4] = {'K', 'V', 'P', 'W'};
@@ -41,24 +42,43 @@ bool RandomBytes(std::uint8_t* p, std::size_t n) {
     return true;
 }
 
-// Reads the installation key; creates it when missing and create is set.
+// Reads the installation key; makes one when it is missing (or damaged:
+// a short file protects nothing) and create is set. The new key is written
+// whole to a temporary first and then linked in, so no reader ever sees half
+// a key and two writers racing agree on the first one.
 bool LoadKey(std::uint8_t key[32], bool create) {
     std::string native = ResolvePath(SecretKeyPath());
     int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    bool damaged = false;
     if (fd >= 0) {
+        std::uint8_t extra;
         ssize_t r = ::read(fd, key, 32);
+        bool exact = r == 32 && ::read(fd, &extra, 1) == 0;
         ::close(fd);
-        return r == 32;
+        if (exact) return true;
+        damaged = true;
+    } else if (errno != ENOENT) {
+        return false;
     }
-    if (!create || errno != ENOENT) return false;
-    if (!RandomBytes(key, 32)) return false;
-    // O_EXCL: when two writers race, the loser reads the winner's key.
-    fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return errno == EEXIST && LoadKey(key, false);
+    if (!create || !RandomBytes(key, 32)) return false;
+    std::string tmp = native + ".new" + std::to_string(::getpid());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
     bool ok = ::write(fd, key, 32) == 32;
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
-    if (!ok) ::unlink(native.c_str());
+    if (ok) {
+        if (damaged) {
+            ok = ::rename(tmp.c_str(), native.c_str()) == 0;
+        } else {
+            ok = ::link(tmp.c_str(), native.c_str()) == 0;
+            if (!ok && errno == EEXIST) {
+                ::unlink(tmp.c_str());
+                return LoadKey(key, false);
+            }
+        }
+    }
+    ::unlink(tmp.c_str());
     return ok;
 }
 

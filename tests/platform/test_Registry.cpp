@@ -161,3 +161,18 @@ TEST(RegistryTest, ABatchWritesTheFileOnceAtItsEnd) {
     }
     EXPECT_EQ(home.Read("kvpda-registry.txt"), "foreign\n");
 }
+
+TEST(SecretTest, ADamagedKeyIsReplacedOnTheNextWrite) {
+    TempHome home;
+    home.Write("kvpda-registry.key", "short");
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L"none"), L"none");
+    ASSERT_TRUE(WriteProfileString(L"General", L"Password", L"abc"));
+    EXPECT_EQ(home.Read("kvpda-registry.key").size(), 32u);
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"abc");
+    std::string stored;
+    ASSERT_TRUE(ProtectSecret(L"x", stored));
+    CString back;
+    ASSERT_TRUE(UnprotectSecret(stored, back));
+    EXPECT_EQ(back, L"x");
+    EXPECT_FALSE(UnprotectSecret("AAAA", back));
+}
