@@ -138,6 +138,8 @@ TEST_F(E2ETest, logs_on_downloads_the_reference_files_and_shows_the_statistics) 
         return !ReadData("MonitorDBItem.cfg").empty() && !ReadData("TimeTable.conf").empty() &&
                !ReadData("Broker_E.Txt").empty() && !ReadData("Main.rk").empty();
     }));
+    // "Main.rk" names the rank sheets, which are then asked for and arrive.
+    EXPECT_TRUE(RunUntil([&] { return !ReadData("TopGain.rk").empty() && !ReadData("TopVol.rk").empty(); }));
     EXPECT_GT(theApp.m_monitorItems.GetCount(), 0);
     EXPECT_TRUE(HasStatistics(L"Host: KVSTAND"));
     EXPECT_TRUE(HasStatistics(L"Loading: 12"));
