@@ -1,0 +1,1 @@
+// Anchor of the precompiled test header; it has no code of its own.
