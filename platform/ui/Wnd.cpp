@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <deque>
 
 #include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DC.h"
@@ -495,13 +496,33 @@ void CWnd::ScrollWindow(int dx, int dy, LPCRECT scroll, LPCRECT clip) {
 // ---------------------------------------------------------------------------
 // dispatch
 
+namespace {
+// The messages being handled, innermost last. Kept outside the objects: a
+// handler may end with its object deleted (PostNcDestroy deleting itself,
+// a window destroyed from its own handler), and nothing may touch the
+// object after that.
+std::deque<std::pair<const CWnd*, MSG>>& MessageStack() {
+    static std::deque<std::pair<const CWnd*, MSG>> stack;
+    return stack;
+}
+}  // namespace
+
 LRESULT CWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-    MSG saved = m_currentMsg;
-    m_currentMsg = MSG{m_hWnd, msg, wp, lp, 0, POINT{0, 0}};
+    auto& stack = MessageStack();
+    stack.emplace_back(this, MSG{m_hWnd, msg, wp, lp, 0, POINT{0, 0}});
+    std::size_t depth = stack.size();
     LRESULT result = 0;
     if (!OnWndMsg(msg, wp, lp, &result)) result = DefWindowProc(msg, wp, lp);
-    m_currentMsg = saved;
+    while (stack.size() >= depth) stack.pop_back();
     return result;
+}
+
+const MSG* CWnd::GetCurrentMessage() const {
+    auto& stack = MessageStack();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (it->first == this) return &it->second;
+    static MSG none{};
+    return &none;
 }
 
 LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -510,7 +531,10 @@ LRESULT CWnd::DefWindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     return ::CallWindowProc(r->proc ? r->proc : ::DefWindowProc, m_hWnd, msg, wp, lp);
 }
 
-LRESULT CWnd::Default() { return DefWindowProc(m_currentMsg.message, m_currentMsg.wParam, m_currentMsg.lParam); }
+LRESULT CWnd::Default() {
+    const MSG* m = GetCurrentMessage();
+    return DefWindowProc(m->message, m->wParam, m->lParam);
+}
 
 BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
 

@@ -207,12 +207,11 @@ public:
     virtual void OnSettingChange(UINT flags, LPCTSTR section);
 
     // The message currently being handled by this object.
-    const MSG* GetCurrentMessage() const { return &m_currentMsg; }
+    const MSG* GetCurrentMessage() const;
 
 protected:
     // The layer calls these while attaching and detaching.
     friend struct WndAccess;
-    MSG m_currentMsg{};
 };
 
 // Internal: lets the layer set the handle of an object.

@@ -268,6 +268,21 @@ TEST_F(WndCore, DestroyingAParentLeavesChildObjectsAliveWithoutWindows) {
     page.ShowWindow(SW_SHOW);  // harmless on a window-less object
 }
 
+TEST_F(WndCore, AnObjectThatDeletesItselfAfterItsWindowIsGoneIsSafe) {
+    static int deleted = 0;
+    struct SelfDeleting : Probe {
+        ~SelfDeleting() override { ++deleted; }
+        void PostNcDestroy() override { delete this; }
+    };
+    auto* w = new SelfDeleting;
+    ASSERT_TRUE(w->CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, 0));
+    HWND h = w->m_hWnd;
+    ::PostMessage(h, WM_CLOSE, 0, 0);  // destroyed from inside its own dispatch
+    TestDriver::Pump();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(::IsWindow(h));
+}
+
 TEST_F(WndCore, QuitIsDeliveredAfterThePostedCloseMessages) {
     Probe a;
     ASSERT_TRUE(a.CreateEx(0, nullptr, nullptr, WS_POPUP, 0, 0, 10, 10, nullptr, 0));
