@@ -12,6 +12,11 @@
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
 
+const CWnd CWnd::wndTop(PlaceTag{}, HWND_TOP);
+const CWnd CWnd::wndBottom(PlaceTag{}, HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(PlaceTag{}, HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(PlaceTag{}, HWND_NOTOPMOST);
+
 const wchar_t* const kPlainWindowClass = L"KvWnd";
 
 // ---------------------------------------------------------------------------
@@ -175,6 +180,7 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // CWnd
 
 CWnd::~CWnd() {
+    if (this == &wndTop || this == &wndBottom || this == &wndTopMost || this == &wndNoTopMost) return;
     if (m_hWnd && wm::Lookup(m_hWnd)) {
         WndRec* r = wm::Lookup(m_hWnd);
         if (r->wnd == this) {
@@ -338,16 +344,7 @@ void CWnd::MoveWindow(LPCRECT r, BOOL repaint) {
     if (r) ::MoveWindow(m_hWnd, r->left, r->top, r->right - r->left, r->bottom - r->top, repaint);
 }
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
-    HWND after = nullptr;
-    if (insertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST))
-        after = HWND_TOPMOST;
-    else if (insertAfter == reinterpret_cast<const CWnd*>(HWND_BOTTOM))
-        after = HWND_BOTTOM;
-    else if (insertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST))
-        after = HWND_NOTOPMOST;
-    else if (insertAfter)
-        after = insertAfter->m_hWnd;
-    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags);
+    return ::SetWindowPos(m_hWnd, insertAfter ? insertAfter->m_hWnd : nullptr, x, y, cx, cy, flags);
 }
 void CWnd::GetWindowRect(LPRECT r) const {
     if (!::GetWindowRect(m_hWnd, r) && r) *r = RECT{0, 0, 0, 0};

@@ -35,6 +35,12 @@ public:
 
     HWND m_hWnd = nullptr;
 
+    // Z-order places for SetWindowPos.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     operator HWND() const { return m_hWnd; }
     HWND GetSafeHwnd() const { return m_hWnd; }
     // The object of a window: its own, or one the layer makes and keeps
@@ -212,6 +218,10 @@ public:
 protected:
     // The layer calls these while attaching and detaching.
     friend struct WndAccess;
+
+private:
+    struct PlaceTag {};
+    CWnd(PlaceTag, HWND place) : m_hWnd(place) {}
 };
 
 // Internal: lets the layer set the handle of an object.

@@ -346,6 +346,23 @@ TEST_F(WndCore, CaptureKeepsTheDragOnTheCapturingWindow) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
+TEST_F(WndCore, SetWindowPosOnTopPutsTheWindowAboveItsSiblings) {
+    Probe top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+    Probe a, b;
+    a.fill = RGB(0, 255, 0);
+    ASSERT_TRUE(a.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 1));
+    ASSERT_TRUE(b.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), &top, 2));
+    TestDriver::Pump();
+    EXPECT_EQ(TestDriver::PixelAt(10, 10), RGB(255, 0, 0));  // b, created last, is on top
+    a.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    TestDriver::Pump();
+    EXPECT_EQ(TestDriver::PixelAt(10, 10), RGB(0, 255, 0));
+    TestDriver::Tap(CPoint(10, 10));
+    EXPECT_EQ(a.msgs.size(), 2u);
+    EXPECT_TRUE(b.msgs.empty());
+}
+
 TEST_F(WndCore, DisabledWindowGetsNoTaps) {
     Probe top;
     ASSERT_TRUE(top.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
