@@ -294,27 +294,36 @@ BOOL CWnd::IsChild(const CWnd* wnd) const { return wnd ? ::IsChild(m_hWnd, wnd->
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE)); }
 DWORD CWnd::GetExStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
 
-BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
-    WndRec* r = wm::Lookup(m_hWnd);
+namespace {
+// Applies a style change; with SWP_FRAMECHANGED the frame is recomputed and
+// a changed client size is told by WM_SIZE (scroll bars switched at run time).
+BOOL ChangeStyle(HWND h, bool ex, DWORD remove, DWORD add, UINT flags) {
+    WndRec* r = wm::Lookup(h);
     if (!r) return FALSE;
-    DWORD ns = (r->style & ~remove) | add;
-    if (ns == r->style) return FALSE;
-    r->style = ns;
+    DWORD& st = ex ? r->exStyle : r->style;
+    DWORD ns = (st & ~remove) | add;
+    if (ns == st) return FALSE;
+    CRect before;
+    ::GetClientRect(h, &before);
+    st = ns;
     r->ncDirty = true;
-    if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+    if (flags & ~SWP_FRAMECHANGED)
+        ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (flags & ~SWP_FRAMECHANGED));
+    if ((flags & SWP_FRAMECHANGED) && wm::Lookup(h)) {
+        ::RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        CRect after;
+        ::GetClientRect(h, &after);
+        if (after.Size() != before.Size())
+            ::SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.Width(), after.Height()));
+    }
     return TRUE;
 }
+}  // namespace
 
-BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
-    WndRec* r = wm::Lookup(m_hWnd);
-    if (!r) return FALSE;
-    DWORD ns = (r->exStyle & ~remove) | add;
-    if (ns == r->exStyle) return FALSE;
-    r->exStyle = ns;
-    r->ncDirty = true;
-    if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-    return TRUE;
-}
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) { return ChangeStyle(m_hWnd, false, remove, add, flags); }
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) { return ChangeStyle(m_hWnd, true, remove, add, flags); }
 
 BOOL CWnd::ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
 BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }

@@ -397,6 +397,19 @@ TEST_F(WndCore, WindowScrollBarTapsSendScrollMessages) {
     EXPECT_EQ(w.lastSize.cx, 100);
 }
 
+TEST_F(WndCore, SwitchingScrollBarStylesAtRunTimeResizesTheClientArea) {
+    Probe w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0));
+    w.sizeCount = 0;
+    EXPECT_TRUE(w.ModifyStyle(0, WS_VSCROLL | WS_HSCROLL, SWP_FRAMECHANGED));
+    EXPECT_EQ(w.sizeCount, 1);
+    EXPECT_EQ(w.lastSize, CSize(100 - GetSystemMetrics(SM_CXVSCROLL), 100 - GetSystemMetrics(SM_CYHSCROLL)));
+    EXPECT_FALSE(w.ModifyStyle(0, WS_VSCROLL, SWP_FRAMECHANGED));  // nothing to change
+    EXPECT_TRUE(w.ModifyStyle(WS_VSCROLL | WS_HSCROLL, 0, SWP_FRAMECHANGED));
+    EXPECT_EQ(w.lastSize, CSize(100, 100));
+    TestDriver::Pump();
+}
+
 // ---- document template, frame, view, application loop ----
 
 class TestDoc : public CDocument {
