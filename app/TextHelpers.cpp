@@ -4,10 +4,9 @@
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/SystemInfo.h"
+#include "store/PriceFormat.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -94,53 +93,10 @@ CString& FallbackStatus() {
     return s;
 }
 
-// Decimal digits of |v| rounded half away from zero at `decimals`, judged on
-// the value's 15 significant digits (so 2.675 is the half it reads as).
-std::string RoundedDigits(double a, int decimals, int& intDigits) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", a);  // d.dddddddddddddde+XX
-    std::string mant;
-    mant += buf[0];
-    mant.append(buf + 2, 14);
-    int exp = std::atoi(std::strchr(buf, 'e') + 1);
-    // Digits of the value: mant with the point after (exp + 1) digits.
-    int pointPos = exp + 1;
-    std::string digits;
-    if (pointPos <= 0) {
-        digits = std::string(static_cast<std::size_t>(-pointPos), '0') + mant;
-        pointPos = 0;
-    } else {
-        digits = mant;
-        if (static_cast<int>(digits.size()) < pointPos) digits.append(static_cast<std::size_t>(pointPos) - digits.size(), '0');
-    }
-    int keep = pointPos + decimals;
-    if (static_cast<int>(digits.size()) < keep + 1) digits.append(static_cast<std::size_t>(keep + 1) - digits.size(), '0');
-    bool up = digits[static_cast<std::size_t>(keep)] >= '5';
-    digits.resize(static_cast<std::size_t>(keep));
-    if (up) {
-        int i = keep - 1;
-        for (; i >= 0; --i) {
-            if (digits[static_cast<std::size_t>(i)] == '9') {
-                digits[static_cast<std::size_t>(i)] = '0';
-            } else {
-                ++digits[static_cast<std::size_t>(i)];
-                break;
-            }
-        }
-        if (i < 0) {
-            digits.insert(digits.begin(), '1');
-            ++pointPos;
-        }
-    }
-    intDigits = pointPos;
-    return digits;
-}
+// A price text as the price formats take it (null reads as empty).
+std::wstring_view PriceText(LPCTSTR text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
-int DecimalsOf(LPCTSTR text) {
-    if (!text) return 0;
-    const wchar_t* dot = std::wcschr(text, L'.');
-    return dot ? static_cast<int>(std::wcslen(dot + 1)) : 0;
-}
+CString FieldTextToCString(const CFieldText& t) { return CString(std::wstring(t.View())); }
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -272,85 +228,32 @@ long WideToLong(LPCTSTR text) {
 
 int WideToInt(LPCTSTR text) { return static_cast<int>(WideToLong(text)); }
 
-double ParseDecimal(LPCTSTR text) {
-    if (!text) return 0;
-    const wchar_t* p = text;
-    while (*p == L' ') ++p;
-    double sign = 1;
-    if (*p == L'-') {
-        sign = -1;
-        ++p;
-    } else if (*p == L'+') {
-        ++p;
-    }
-    double v = 0;
-    for (; *p; ++p) {
-        if (*p == L',') continue;
-        if (*p < L'0' || *p > L'9') break;
-        v = v * 10 + (*p - L'0');
-    }
-    if (*p == L'.') {
-        // Decimals gathered as a whole number and divided once: 12.3 is the
-        // nearest double to 12.3, not 12 + 3 * 0.1.
-        double frac = 0, scale = 1;
-        for (++p; *p >= L'0' && *p <= L'9'; ++p) {
-            if (scale < 1e18) {
-                frac = frac * 10 + (*p - L'0');
-                scale *= 10;
-            }
-        }
-        v += frac / scale;
-    }
-    if (*p == L'K') v *= 1000;
-    else if (*p == L'M') v *= 1000000;
-    return sign * v;
-}
+// The numbers and price formats are the store's, which the derived fields
+// use on every update: one rounding for the whole program.
+double ParseDecimal(LPCTSTR text) { return CPriceFormat::ParseDecimal(PriceText(text)); }
 
 CString FormatFixed(double v, int decimals, bool plus, bool commas) {
-    if (decimals < 0) decimals = 0;
-    if (decimals > 20) decimals = 20;
-    if (!std::isfinite(v)) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, plus ? "%+.*f" : "%.*f", decimals, v);
-        return CString(buf);
-    }
-    int intDigits = 0;
-    std::string digits = RoundedDigits(std::fabs(v), decimals, intDigits);
-    std::string intPart = intDigits > 0 ? digits.substr(0, static_cast<std::size_t>(intDigits)) : std::string();
-    std::size_t firstNonZero = intPart.find_first_not_of('0');
-    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
-    std::string out;
-    if (v < 0) out += '-';  // "-0.00" as the C library writes it
-    else if (plus) out += '+';
-    for (std::size_t i = 0; i < intPart.size(); ++i) {
-        if (commas && i > 0 && (intPart.size() - i) % 3 == 0) out += ',';
-        out += intPart[i];
-    }
-    if (decimals > 0) {
-        out += '.';
-        out += digits.substr(static_cast<std::size_t>(intDigits));
-    }
-    return CString(std::wstring(out.begin(), out.end()));
+    char buf[512];
+    int n = CPriceFormat::Fixed(buf, sizeof buf, v, decimals, 0, plus, commas);
+    return CString(std::wstring(buf, buf + n));
 }
 
 CString FormatMidPrice(LPCTSTR a, LPCTSTR b) {
-    double x = ParseDecimal(a), y = ParseDecimal(b);
-    if (x == 0) return CString(b);
-    if (y == 0) return CString(a);
-    double mid = (x + y) * 0.5;
-    return FormatFixed(mid, DecimalsOf(a), false, mid >= 1000);
+    CFieldText t;
+    CPriceFormat::FormatMidPrice(PriceText(a), PriceText(b), t);
+    return FieldTextToCString(t);
 }
 
 CString FormatNetChange(LPCTSTR a, LPCTSTR b) {
-    double x = ParseDecimal(a), y = ParseDecimal(b);
-    if (x == 0 || y == 0) return CString();
-    return FormatFixed(y - x, DecimalsOf(a), true);
+    CFieldText t;
+    CPriceFormat::FormatNetChange(PriceText(a), PriceText(b), t);
+    return FieldTextToCString(t);
 }
 
 CString FormatPercentChange(LPCTSTR a, LPCTSTR b) {
-    double x = ParseDecimal(a), y = ParseDecimal(b);
-    if (x == 0 || y == 0) return CString();
-    return FormatFixed((y - x) / x * 100, 2, true);
+    CFieldText t;
+    CPriceFormat::FormatPercentChange(PriceText(a), PriceText(b), t);
+    return FieldTextToCString(t);
 }
 
 // ---------------------------------------------------------------------------

@@ -237,6 +237,75 @@ BOOL CString::LoadString(UINT id) {
 }
 
 // ---------------------------------------------------------------------------
+// Fixed-point digits
+
+namespace {
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}
+
+int FormatFixedMagnitude(char* out, int size, double v, int precision) {
+    if (!out || size <= 0) return 0;
+    precision = std::clamp(precision, 0, 60);
+    const double a = std::fabs(v);
+    if (!std::isfinite(a)) {
+        int n = std::snprintf(out, static_cast<std::size_t>(size), "%f", a);
+        return std::clamp(n, 0, size - 1);
+    }
+    // The rounded value's digits without the point, most significant first;
+    // the last `precision` of them are the decimals.
+    char digits[480];
+    int n = 0;
+    if (precision <= 22 && a * kPow10[precision] < 0x1p52) {
+        // a * 10^precision is exactly s + err (10^22 and below are exact
+        // doubles). Below 2^52 |err| is at most 1/4, so the exact product
+        // lies in [q - 1/4, q + 1) and rounds up when its fraction,
+        // (s - q) + err, is at least one half; s - q - 0.5 is exact, and the
+        // sign of a sum of two doubles survives its rounding.
+        const double p = kPow10[precision];
+        const double s = a * p;
+        const double err = std::fma(a, p, -s);
+        const double q = std::floor(s);
+        unsigned long long k = static_cast<unsigned long long>(q) + ((s - q) - 0.5 + err >= 0 ? 1 : 0);
+        char rev[24];
+        int r = 0;
+        do {
+            rev[r++] = static_cast<char>('0' + k % 10);
+            k /= 10;
+        } while (k);
+        while (r <= precision) rev[r++] = '0';
+        while (r) digits[n++] = rev[--r];
+    } else {
+        // Large values or many places: the C library writes the exact binary
+        // value, and 40 places more than asked decide the rounding.
+        char exact[512];
+        std::snprintf(exact, sizeof exact, "%.*f", precision + 40, a);
+        const char* dot = std::strchr(exact, '.');
+        if (!dot) return 0;
+        digits[n++] = '0';  // room for a carry out of the first digit
+        for (const char* c = exact; c < dot; ++c) digits[n++] = *c;
+        for (int i = 0; i < precision; ++i) digits[n++] = dot[1 + i];
+        if (dot[1 + precision] >= '5') {
+            int i = n - 1;
+            for (; digits[i] == '9'; --i) digits[i] = '0';
+            ++digits[i];
+        }
+        if (digits[0] == '0' && n - 1 > precision) {
+            std::memmove(digits, digits + 1, static_cast<std::size_t>(n - 1));
+            --n;
+        }
+    }
+    const int intDigits = n - precision;
+    int o = 0;
+    for (int i = 0; i < n && o < size - 1; ++i) {
+        if (i == intDigits && o < size - 1) out[o++] = '.';
+        if (o < size - 1) out[o++] = digits[i];
+    }
+    out[o] = '\0';
+    return o;
+}
+
+// ---------------------------------------------------------------------------
 // Formatting
 
 namespace {
@@ -249,42 +318,14 @@ struct Spec {
     char conv = 0;
 };
 
-// Rounds a %f conversion with exact halves away from zero, as the device's
-// runtime did; glibc rounds the exact binary value to even.
+// "%f" with the flags the callers use ("-", "+", " ", "0", "#") around the
+// program's one rounding.
 std::string FormatFixed(double v, int precision, const std::string& flags, int width) {
     if (precision < 0) precision = 6;
-    if (precision > 60) precision = 60;
     char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", precision + 40, v < 0 ? -v : v);
-    std::string digits(buf);
-    std::string out;
-    std::size_t dot = digits.find('.');
-    if (dot == std::string::npos || !std::isfinite(v)) {
-        std::snprintf(buf, sizeof buf, "%.*f", precision, v < 0 ? -v : v);
-        out = buf;
-    } else {
-        std::string ip = digits.substr(0, dot);
-        std::string fp = digits.substr(dot + 1);
-        std::string keep = ip + fp.substr(0, static_cast<std::size_t>(precision));
-        bool up = fp.size() > static_cast<std::size_t>(precision) && fp[static_cast<std::size_t>(precision)] >= '5';
-        if (up) {
-            int i = static_cast<int>(keep.size()) - 1;
-            while (i >= 0) {
-                if (keep[static_cast<std::size_t>(i)] == '9') {
-                    keep[static_cast<std::size_t>(i)] = '0';
-                    --i;
-                } else {
-                    ++keep[static_cast<std::size_t>(i)];
-                    break;
-                }
-            }
-            if (i < 0) keep.insert(keep.begin(), '1');
-        }
-        std::size_t intLen = keep.size() - static_cast<std::size_t>(precision);
-        out = keep.substr(0, intLen);
-        if (precision > 0 || flags.find('#') != std::string::npos) out += '.';
-        out += keep.substr(intLen);
-    }
+    int len = FormatFixedMagnitude(buf, sizeof buf, v, precision);
+    std::string out(buf, static_cast<std::size_t>(len));
+    if (precision == 0 && flags.find('#') != std::string::npos && std::isfinite(v)) out += '.';
     bool neg = std::signbit(v) && out.find_first_not_of("0.") != std::string::npos;
     std::string sign = neg ? "-" : (flags.find('+') != std::string::npos ? "+" : (flags.find(' ') != std::string::npos ? " " : ""));
     std::string body = sign + out;

@@ -225,6 +225,15 @@ std::string FormatString(const char* fmt, const Args&... args) {
     }
 }
 
+// |v| as "%.*f" writes it, except that a value exactly halfway in binary
+// rounds away from zero, as the device's runtime did (glibc rounds it to
+// even): 0.125 gives "0.13", while 2.675, 2.67499999... in binary, gives
+// "2.67". Writes at most size - 1 characters and a terminating zero; returns
+// the length. precision is held to 0..60. Infinity and NaN come out as the C
+// library writes them. The one rounding of the program: "%f" and the price
+// formats both use it, and it allocates nothing.
+int FormatFixedMagnitude(char* out, int size, double v, int precision);
+
 // Writes the text as UTF-8 (test failure messages show the characters).
 std::ostream& operator<<(std::ostream& os, const CString& s);
 

@@ -1,8 +1,8 @@
 #include "store/PriceFormat.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstring>
+#include "platform/CString.h"
+
+#include <algorithm>
 
 double CPriceFormat::ParseDecimal(std::wstring_view t)
 {
@@ -18,8 +18,17 @@ double CPriceFormat::ParseDecimal(std::wstring_view t)
         v = v * 10 + (t[i] - L'0');
     }
     if (i < n && t[i] == L'.') {
-        double scale = 0.1;
-        for (++i; i < n && t[i] >= L'0' && t[i] <= L'9'; ++i, scale *= 0.1) v += (t[i] - L'0') * scale;
+        // Decimals gathered as a whole number and divided once: "72.625" reads
+        // as the tie 72.625 it is, not 72.62499999999999 as digit * 0.1^k
+        // summed gives, which would turn how its mid price rounds.
+        double frac = 0, scale = 1;
+        for (++i; i < n && t[i] >= L'0' && t[i] <= L'9'; ++i) {
+            if (scale < 1e18) {
+                frac = frac * 10 + (t[i] - L'0');
+                scale *= 10;
+            }
+        }
+        v += frac / scale;
     }
     if (i < n && t[i] == L'K') v *= 1000;
     else if (i < n && t[i] == L'M') v *= 1000000;
@@ -39,43 +48,25 @@ int CPriceFormat::DecimalsOf(std::wstring_view t)
 int CPriceFormat::Fixed(char* out, int size, double v, int decimals, int width, bool plus, bool commas)
 {
     if (size <= 0) return 0;
-    if (decimals < 0) decimals = 0;
-    if (decimals > 10) decimals = 10;
-    char digits[400];
-    int len = 0;
-    bool neg = std::signbit(v) && v != 0;
-    double a = std::fabs(v);
-    double scaled = a * std::pow(10.0, decimals);
-    if (std::isfinite(scaled) && scaled < 9.0e18) {
-        // Round half away from zero on the decimal value, as the device did.
-        unsigned long long q = static_cast<unsigned long long>(std::floor(scaled + 0.5));
-        if (q == 0) neg = false;
-        char rev[32];
-        int r = 0;
-        do { rev[r++] = static_cast<char>('0' + q % 10); q /= 10; } while (q);
-        while (r <= decimals) rev[r++] = '0';
-        int intDigits = r - decimals;
-        for (int k = 0; k < intDigits; ++k) {
-            if (commas && k > 0 && (intDigits - k) % 3 == 0) digits[len++] = ',';
-            digits[len++] = rev[r - 1 - k];
-        }
-        if (decimals) {
-            digits[len++] = '.';
-            for (int k = decimals - 1; k >= 0; --k) digits[len++] = rev[k];
-        }
-    } else {
-        len = std::snprintf(digits, sizeof digits, "%.*f", decimals, a);
-        if (len < 0) len = 0;
-        if (len >= static_cast<int>(sizeof digits)) len = sizeof digits - 1;
-    }
-    char sign = neg ? '-' : (plus ? '+' : 0);
-    int total = len + (sign ? 1 : 0);
-    int pad = width > total ? width - total : 0;
+    decimals = std::clamp(decimals, 0, kMaxDecimals);
+    char digits[400];  // 309 integer digits of the largest double, ".", the decimals
+    const int len = FormatFixedMagnitude(digits, sizeof digits, v, decimals);
+    int intDigits = 0;
+    while (intDigits < len && digits[intDigits] >= '0' && digits[intDigits] <= '9') ++intDigits;
+    const int separators = commas && digits[0] >= '0' && digits[0] <= '9' ? (intDigits - 1) / 3 : 0;
+    // "-" for every value below zero, also one that rounds to 0 ("-0.00"), as
+    // the C library writes it.
+    const char sign = v < 0 ? '-' : (plus ? '+' : 0);
+    const int total = len + separators + (sign ? 1 : 0);
+    const int pad = width > total ? width - total : 0;
     int o = 0;
     auto put = [&](char c) { if (o < size - 1) out[o++] = c; };
     for (int k = 0; k < pad; ++k) put(' ');
     if (sign) put(sign);
-    for (int k = 0; k < len; ++k) put(digits[k]);
+    for (int k = 0; k < len; ++k) {
+        if (separators && k > 0 && k < intDigits && (intDigits - k) % 3 == 0) put(',');
+        put(digits[k]);
+    }
     out[o] = 0;
     return o;
 }

@@ -1,6 +1,7 @@
-// Number reading and price formatting for the derived fields. Every result
-// goes into a bounded buffer; exact halves round away from zero, as the
-// device's runtime did.
+// Number reading and price formatting for the derived fields and the rest of
+// the program (the application's text helpers wrap these). Every result goes
+// into a bounded buffer; exact halves round away from zero, as the device's
+// runtime did.
 #pragma once
 
 #include <string_view>
@@ -41,7 +42,8 @@ public:
     static int DecimalsOf(std::wstring_view text);
     // "%*.*lf" of v into out (8-bit), optionally with a "+" sign for
     // positives and "," before every third integer digit; returns the length.
-    // Never writes more than size - 1 characters.
+    // Never writes more than size - 1 characters; decimals held to 0..20.
+    static constexpr int kMaxDecimals = 20;
     static int Fixed(char* out, int size, double v, int decimals, int width = 0, bool plus = false, bool commas = false);
 
     static void FormatMidPrice(std::wstring_view a, std::wstring_view b, CFieldText& out);

@@ -211,9 +211,9 @@ TEST(NumberTest, PriceFormatsUseTheFirstPricesDecimalsAndRoundHalvesAway) {
     EXPECT_EQ(FormatPercentChange(L"10", L"11"), L"+10.00");
     EXPECT_EQ(FormatPercentChange(L"8", L"7.9999"), L"-0.00");  // the sign of the C library's "%+.2lf"
     EXPECT_EQ(FormatPercentChange(L"10", L"0"), L"");
-    // 2.675 reads as a half: away from zero, unlike glibc's binary rounding.
-    EXPECT_EQ(FormatFixed(2.675, 2), L"2.68");
-    EXPECT_EQ(FormatFixed(-2.675, 2), L"-2.68");
+    // 2.675 is 2.67499999999999982236431605997495353221893310546875 in binary: below the half.
+    EXPECT_EQ(FormatFixed(2.675, 2), L"2.67");
+    EXPECT_EQ(FormatFixed(-2.675, 2), L"-2.67");
     EXPECT_EQ(FormatFixed(0.5, 0), L"1");
     EXPECT_EQ(FormatFixed(-0.4, 0), L"-0");
     EXPECT_EQ(FormatFixed(999.995, 2, false, true), L"1,000.00");

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -76,6 +78,68 @@ TEST(PriceFormat, huge_values_and_many_decimals_stay_inside_their_buffers)
     int n = CPriceFormat::Fixed(small, sizeof small, 1e300, 2);
     EXPECT_EQ(n, 7);
     EXPECT_EQ(small[7], 0);
+}
+
+TEST(PriceFormat, fixed_rounds_the_binary_value_with_its_ties_away_from_zero)
+{
+    struct { double v; int decimals; bool plus; const char* want; } cases[] = {
+        {0.125, 2, false, "0.13"},  // 1/8: a tie in binary
+        {-0.125, 2, false, "-0.13"},
+        {1.125, 2, false, "1.13"},
+        {2.5, 0, false, "3"},
+        {2.675, 2, false, "2.67"},     // 2.67499999999999982236... in binary
+        {1.005, 2, false, "1.00"},     // 1.00499999999999989341... in binary
+        {99.995, 2, false, "100.00"},  // 99.99500000000000454747... in binary
+        {0.49999999999999994, 0, false, "0"},  // 0.5 - 2^-54: floor(x + 0.5) would give 1
+        {4503599627370495.5, 0, false, "4503599627370496"},  // 2^52 - 1/2: a tie at the top of the quick path
+        {9007199254740993.0, 1, false, "9007199254740992.0"},  // 2^53 + 1 is 2^53 as a double
+        {1e20, 2, false, "100000000000000000000.00"},
+        {-0.001, 2, true, "-0.00"},  // the C library's sign of a value below zero
+        {0.001, 2, true, "+0.00"},
+        {-0.0, 2, true, "+0.00"},
+        {0.3, 20, false, "0.29999999999999998890"},  // past the quick path's 10^22: the exact expansion
+    };
+    for (auto& c : cases) {
+        char buf[64];
+        int n = CPriceFormat::Fixed(buf, sizeof buf, c.v, c.decimals, 0, c.plus);
+        EXPECT_EQ(std::string(buf, static_cast<std::size_t>(n)), c.want) << c.v;
+    }
+}
+
+// The quick path (a product and its exact error) against the exact decimal
+// expansion the C library writes, rounded by hand, on ties and near-ties.
+TEST(PriceFormat, fixed_agrees_with_the_exact_expansion_on_ties_and_near_ties)
+{
+    auto reference = [](double a, int decimals) {
+        char buf[200];
+        std::snprintf(buf, sizeof buf, "%.80f", a);  // exact: these values have fewer than 80 binary places
+        std::string s(buf);
+        std::size_t dot = s.find('.');
+        std::string keep = "0" + s.substr(0, dot) + s.substr(dot + 1, static_cast<std::size_t>(decimals));
+        if (s[dot + 1 + static_cast<std::size_t>(decimals)] >= '5') {
+            std::size_t i = keep.size() - 1;
+            for (; keep[i] == '9'; --i) keep[i] = '0';
+            ++keep[i];
+        }
+        std::size_t first = keep.find_first_not_of('0');
+        std::size_t intLen = keep.size() - static_cast<std::size_t>(decimals);
+        if (first == std::string::npos || first >= intLen) first = intLen - 1;
+        std::string out = keep.substr(first, intLen - first);
+        if (decimals) out += "." + keep.substr(intLen);
+        return out;
+    };
+    unsigned seed = 12345;
+    auto next = [&seed] { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFFFF; };
+    for (int i = 0; i < 20000; ++i) {
+        // Odd multiples of 2^-k are ties at the k-th binary place; texts ending
+        // in 5 are decimal near-ties on either side of the half.
+        double v = i % 2 ? (2.0 * next() + 1) / static_cast<double>(1u << (1 + next() % 12))
+                         : CPriceFormat::ParseDecimal(std::to_wstring(next() % 100000) + L"." + std::to_wstring(next() % 1000) + L"5");
+        int decimals = static_cast<int>(next() % 5);
+        char buf[64];
+        int n = CPriceFormat::Fixed(buf, sizeof buf, v, decimals);
+        ASSERT_EQ(std::string(buf, static_cast<std::size_t>(n)), reference(v, decimals)) << v << " " << decimals;
+    }
 }
 
 TEST(QueueText, columns_by_kind_and_unit)
