@@ -280,6 +280,10 @@ void CTicker::OnNewsItem(const CNewsItem* item) {
 
 void CTicker::Rotate() {
     std::int64_t now = NowSeconds();
+    // The server's time message may set the clock back: a rotation then due
+    // further off than one period would freeze the band until the clock
+    // caught up again.
+    if (m_nextRotation - now > m_period) m_nextRotation = now + m_period;
     if (now <= m_nextRotation) return;
     // A new Hong Kong day: watch its headlines from now on.
     if (!m_watchedKey.IsEmpty() && theApp.m_pNewsStore && TodayKey() != m_watchedKey) {

@@ -157,6 +157,25 @@ TEST_F(TickerTest, rotation_moves_to_the_next_entry_only_after_the_period) {
     EXPECT_EQ(t.GetCurrentIndex(), 0);
 }
 
+TEST_F(TickerTest, a_clock_set_back_does_not_freeze_the_rotation) {
+    CTicker t;
+    t.LoadLines(Lines({L"[Record]", L"A=1", L"B=1", L"C=1"}));
+    t.SetCurrentIndex(0);
+    std::int64_t start = t.GetNextRotation();
+    ProgramClock::SetUtcMs((start + 1) * 1000);
+    t.Rotate();
+    EXPECT_EQ(t.GetCurrentIndex(), 1);
+    // The server's time message moves the clock a minute back: the band
+    // still moves on within one period.
+    std::int64_t back = start - 60;
+    ProgramClock::SetUtcMs(back * 1000);
+    t.Rotate();
+    EXPECT_EQ(t.GetCurrentIndex(), 1);
+    ProgramClock::SetUtcMs((back + 5) * 1000);
+    t.Rotate();
+    EXPECT_EQ(t.GetCurrentIndex(), 2);
+}
+
 TEST_F(TickerTest, rotation_wraps_from_entry_19_to_0_and_a_single_entry_stays) {
     std::vector<CString> wrap{L"[Record]"};
     for (int i = 0; i < 20; ++i) {

@@ -113,8 +113,10 @@ TEST_F(TickerE2ETest, the_band_shows_live_values_of_the_default_symbols_and_toda
     ASSERT_TRUE(RunUntil([] { return NewsShown() > 0; }, 300));
 
     // Every 4 seconds the band moves on to the next entry.
+    // (The stand-in's time messages set the client's clock back now and then,
+    // so allow two periods.)
     int at = theApp.m_pTicker->GetCurrentIndex();
-    RunUntil([] { return false; }, 50);  // 4 seconds
+    RunUntil([at] { return theApp.m_pTicker->GetCurrentIndex() != at; }, 100);  // 8 seconds
     EXPECT_NE(theApp.m_pTicker->GetCurrentIndex(), at);
 
     ShowEntry(0, "app_ticker_e2e_hsi_lang1");
