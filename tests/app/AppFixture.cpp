@@ -4,6 +4,7 @@
 #include "app/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
 #include "res/ConvTables.h"
 #include "res/ShellResources.h"
@@ -86,3 +87,42 @@ COLORREF AppTest::BandPixel() const {
 // fontconfig keeps its configuration (made once by FcInit) for the life of
 // the process; the leak checker would report it at exit.
 extern "C" __attribute__((weak)) const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
+void StandInAppTest::SetUp() {
+    AppTest::SetUp();
+    UseStandInClock();
+}
+
+void StandInAppTest::TearDown() {
+    AppTest::TearDown();
+    m_server.reset();
+    ProgramClock::UseReal();
+}
+
+void StandInAppTest::StartServer(const CServerOptions& o) {
+    std::string error;
+    m_server = StartStandIn(o, error);
+    ASSERT_TRUE(m_server) << error;
+    m_port = m_server->Port();
+}
+
+void StandInAppTest::Provision(const CString& server, const CString& password) {
+    SetProfileAppKey(L"KVPPC");
+    for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, server);
+    WriteProfileString(L"General", L"Password", password);
+    WriteProfileInt(L"General", L"Language", 1);
+}
+
+bool StandInAppTest::RunUntil(const std::function<bool()>& done, int maxSteps) {
+    for (int i = 0; i < maxSteps; ++i) {
+        if (m_server) m_server->RunOnce(1);
+        TestDriver::Advance(80);
+        if (m_server) {
+            m_server->RunOnce(0);
+            // The server's time message every 20 seconds keeps the watch.
+            if (++m_steps % 250 == 0 && m_server->LoggedOnCount() > 0) m_server->SendTimeNow();
+        }
+        if (done()) return true;
+    }
+    return false;
+}

@@ -4,9 +4,13 @@
 
 #include "app/KVPDAApp.h"
 #include "pages/KvPDAPage.h"
+#include "server/QuoteServer.h"
+#include "tests/StandInFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 // A page that counts the operations it gets and follows the standard bodies.
@@ -48,4 +52,27 @@ protected:
 
     std::string m_home;
     bool m_running = false;
+};
+
+// The program against the stand-in quote server over loopback, both clocks
+// at the stand-in's start.
+class StandInAppTest : public AppTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The stand-in's options, on a free port or the one given.
+    static CServerOptions Options(int port = 0) { return StandInOptions(StandInDataDir(), port); }
+    // Starts the server (m_port then holds its port).
+    void StartServer(const CServerOptions& o);
+    // The settings a first start finds: the three servers, the password and
+    // Language 1.
+    void Provision(const CString& server, const CString& password = L"12345678");
+    CString Address() const { return LoopbackAddress(m_port); }
+    // Runs the program (and the server) in 80 ms steps until done.
+    bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000);
+
+    std::unique_ptr<CQuoteServer> m_server;
+    int m_port = 0;
+    int m_steps = 0;
 };

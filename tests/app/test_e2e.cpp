@@ -55,62 +55,8 @@ public:
     }
 };
 
-class E2ETest : public AppTest {
+class E2ETest : public StandInAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-    }
-    void TearDown() override {
-        AppTest::TearDown();
-        m_server.reset();
-        ProgramClock::UseReal();
-    }
-
-    CServerOptions Options(int port = 0) {
-        CServerOptions o;
-        o.port = port;
-        const char* src = std::getenv("KVPDA_SOURCE_DIR");
-        o.dataDir = std::string(src ? src : ".") + "/server/data";
-        o.clockStart = "20261214020000";
-        o.timeIntervalMs = 0;
-        o.updateIntervalMs = 0;
-        o.newsIntervalMs = 0;
-        o.timeStepMs = 1000;
-        o.fileTime = 1700000000;
-        return o;
-    }
-    void StartServer(const CServerOptions& o) {
-        m_server = std::make_unique<CQuoteServer>(o);
-        std::string error;
-        ASSERT_TRUE(m_server->Start(error)) << error;
-        m_port = m_server->Port();
-    }
-    void Provision(const CString& server, const CString& password = L"12345678") {
-        SetProfileAppKey(L"KVPPC");
-        for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, server);
-        WriteProfileString(L"General", L"Password", password);
-        WriteProfileInt(L"General", L"Language", 1);
-    }
-    CString Address() const {
-        CString a;
-        a.Format(L"127.0.0.1:%d", m_port);
-        return a;
-    }
-    // Runs the program (and the server) in 80 ms steps until done.
-    bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000) {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (m_server) m_server->RunOnce(1);
-            TestDriver::Advance(80);
-            if (m_server) {
-                m_server->RunOnce(0);
-                // The server's time message every 20 seconds keeps the watch.
-                if (++m_steps % 250 == 0 && m_server->LoggedOnCount() > 0) m_server->SendTimeNow();
-            }
-            if (done()) return true;
-        }
-        return false;
-    }
     bool HasStatistics(const wchar_t* text) {
         std::vector<CKVPDAView::StatEntry> entries;
         CKVPDAView::BuildStatistics(entries, true);
@@ -118,10 +64,6 @@ protected:
             if (e.text.Find(text) >= 0) return true;
         return false;
     }
-
-    std::unique_ptr<CQuoteServer> m_server;
-    int m_port = 0;
-    int m_steps = 0;
 };
 
 }  // namespace

@@ -14,53 +14,17 @@
 #include "store/SecurityStore.h"
 #include "server/QuoteServer.h"
 
-#include <cstdlib>
 #include <functional>
 #include <memory>
 
 namespace {
 
-class TickerE2ETest : public AppTest {
+class TickerE2ETest : public StandInAppTest {
 protected:
-    void SetUp() override {
-        AppTest::SetUp();
-        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-    }
-    void TearDown() override {
-        AppTest::TearDown();
-        m_server.reset();
-        ProgramClock::UseReal();
-    }
+    // The server on a free port and the settings that point at it.
     void StartServer() {
-        CServerOptions o;
-        o.port = 0;
-        const char* src = std::getenv("KVPDA_SOURCE_DIR");
-        o.dataDir = std::string(src ? src : ".") + "/server/data";
-        o.clockStart = "20261214020000";
-        o.timeIntervalMs = 0;
-        o.updateIntervalMs = 0;
-        o.newsIntervalMs = 0;
-        o.timeStepMs = 1000;
-        o.fileTime = 1700000000;
-        m_server = std::make_unique<CQuoteServer>(o);
-        std::string error;
-        ASSERT_TRUE(m_server->Start(error)) << error;
-        CString address;
-        address.Format(L"127.0.0.1:%d", m_server->Port());
-        SetProfileAppKey(L"KVPPC");
-        for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, address);
-        WriteProfileString(L"General", L"Password", L"12345678");
-        WriteProfileInt(L"General", L"Language", 1);
-    }
-    bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000) {
-        for (int i = 0; i < maxSteps; ++i) {
-            m_server->RunOnce(1);
-            TestDriver::Advance(80);
-            m_server->RunOnce(0);
-            if (++m_steps % 250 == 0 && m_server->LoggedOnCount() > 0) m_server->SendTimeNow();
-            if (done()) return true;
-        }
-        return false;
+        ASSERT_NO_FATAL_FAILURE(StandInAppTest::StartServer(Options()));
+        Provision(Address());
     }
     static const CTickerItem& Entry(int i) { return theApp.m_pTicker->GetItem(i); }
     static bool HasValues(int entry) {
@@ -82,9 +46,6 @@ protected:
         TestDriver::Pump();
         TestDriver::SaveScreen(png);
     }
-
-    std::unique_ptr<CQuoteServer> m_server;
-    int m_steps = 0;
 };
 
 }  // namespace

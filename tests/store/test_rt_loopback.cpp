@@ -2,7 +2,9 @@
 // server over loopback: a real logon, security records and refusals,
 // registrations answered with initial values, live updates with their
 // derived fields, releases, and an option through the quote store.
+#include "StandInLogon.h"
 #include "StoreTestSupport.h"
+#include "tests/StandInFixture.h"
 
 #include "net/LogonHost.h"
 #include "net/LogonSession.h"
@@ -78,24 +80,13 @@ struct Loopback : ::testing::Test {
     void SetUp() override
     {
         SetACP(CP_BIG5);
-        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-        CServerOptions o;
-        o.port = 0;
-        const char* src = std::getenv("KVPDA_SOURCE_DIR");
-        o.dataDir = std::string(src ? src : ".") + "/server/data";
-        o.clockStart = "20261214020000";
-        o.timeIntervalMs = 0;
-        o.updateIntervalMs = 0;
-        o.newsIntervalMs = 0;
-        o.timeStepMs = 1000;
-        o.fileTime = 1700000000;
+        UseStandInClock();
+        CServerOptions o = StandInOptions();
         o.barred.push_back("00941");
-        server = std::make_unique<CQuoteServer>(o);
         std::string error;
-        ASSERT_TRUE(server->Start(error)) << error;
-        CString address;
-        address.Format(L"127.0.0.1:%d", server->Port());
-        client.settings.m_strServer[0] = address;
+        server = StartStandIn(o, error);
+        ASSERT_TRUE(server) << error;
+        client.settings.m_strServer[0] = LoopbackAddress(server->Port());
         client.settings.m_strPassword = L"12345678";
         client.settings.m_nLanguage = 1;
         LogOn();
@@ -135,16 +126,7 @@ struct Loopback : ::testing::Test {
 
     void LogOn()
     {
-        CLogonSession logon(1, &client);
-        logon.ChangeState(CLogonSession::STATE_INITIALISING);
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (logon.GetState() != CLogonSession::STATE_READY && std::chrono::steady_clock::now() < until) {
-            server->RunOnce(2);
-            logon.Poll();
-            if (client.stack.m_pSockPort) client.stack.Flush();
-            ProgramClock::Advance(1000);
-        }
-        ASSERT_EQ(logon.GetState(), CLogonSession::STATE_READY);
+        ASSERT_TRUE(RunLogonToReady(*server, client));
         ASSERT_TRUE(client.realTime);
         ASSERT_TRUE(Pump([&] { return client.loggedOn; }));
     }
