@@ -1,8 +1,19 @@
 #include "store/DerivedFields.h"
 
 #include "store/Security.h"
+#include "store/StoreContext.h"
 
 #include <cstring>
+#include <ctime>
+
+void CDerivedSource::ClockOf(CStoreContext* ctx, int& hour, int& minute, int& zoneHours)
+{
+    std::tm t{};
+    if (ctx) ctx->GetLocalTime(t);
+    hour = t.tm_hour;
+    minute = t.tm_min;
+    zoneHours = ctx ? ctx->GetTimeZoneHours() : 8;
+}
 
 namespace {
 
@@ -31,6 +42,14 @@ struct Engine {
     {
         t.Clear();
         t.Add(a); t.Add(L'/'); t.Add(b); t.Add(L'/'); t.Add(c); t.Add(L'/'); t.Add(d); t.Add(L'/'); t.Add(e);
+    }
+    // Tokens 0 to 2 of V joined with "/" (a summary of three levels only).
+    void JoinFirstThree(std::wstring_view V)
+    {
+        t.Clear();
+        t.Add(CDerivedFields::Token(V, 0)); t.Add(L'/');
+        t.Add(CDerivedFields::Token(V, 1)); t.Add(L'/');
+        t.Add(CDerivedFields::Token(V, 2));
     }
 
     void Times()
@@ -165,12 +184,8 @@ struct Engine {
             if (Offers('['))
                 Join(CDerivedFields::Token(V, 0), CDerivedFields::Token(V, 1), CDerivedFields::Token(V, 2),
                      CDerivedFields::Token(q.View(), 3), CDerivedFields::Token(q.View(), 4));
-            else {
-                t.Clear();
-                t.Add(CDerivedFields::Token(V, 0)); t.Add(L'/');
-                t.Add(CDerivedFields::Token(V, 1)); t.Add(L'/');
-                t.Add(CDerivedFields::Token(V, 2));
-            }
+            else
+                JoinFirstThree(V);
             src.SetDerived(summary, t.View(), flag);
         }
     }
@@ -216,12 +231,8 @@ struct Engine {
         if (levels12)
             Join(CDerivedFields::Token(q.View(), 0), CDerivedFields::Token(q.View(), 1), CDerivedFields::Token(V, 0),
                  CDerivedFields::Token(V, 1), CDerivedFields::Token(V, 2));
-        else {
-            t.Clear();
-            t.Add(CDerivedFields::Token(V, 0)); t.Add(L'/');
-            t.Add(CDerivedFields::Token(V, 1)); t.Add(L'/');
-            t.Add(CDerivedFields::Token(V, 2));
-        }
+        else
+            JoinFirstThree(V);
         src.SetDerived(summary, t.View(), flag);
     }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class CSecurity;
+class CStoreContext;
 
 class CDerivedSource {
 public:
@@ -27,6 +28,10 @@ public:
     virtual const CSecurity* Security() = 0;
     // Local hour and minute now, and the "TimeZone" hours.
     virtual void GetClock(int& hour, int& minute, int& zoneHours) = 0;
+
+protected:
+    // GetClock from a store's context; without one, midnight and zone 8.
+    static void ClockOf(CStoreContext* ctx, int& hour, int& minute, int& zoneHours);
 };
 
 class CDerivedFields {

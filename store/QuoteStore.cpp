@@ -48,14 +48,7 @@ public:
         f->m_observers.Notify(m_row.symbol, n, flag, f->m_text);
     }
     const CSecurity* Security() override { return m_sec; }
-    void GetClock(int& hour, int& minute, int& zone) override
-    {
-        std::tm t{};
-        if (m_st->m_ctx) m_st->m_ctx->GetLocalTime(t);
-        hour = t.tm_hour;
-        minute = t.tm_min;
-        zone = m_st->m_ctx ? m_st->m_ctx->GetTimeZoneHours() : 8;
-    }
+    void GetClock(int& hour, int& minute, int& zone) override { ClockOf(m_st->m_ctx, hour, minute, zone); }
 
 private:
     CQuoteStore* m_st;

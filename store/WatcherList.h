@@ -30,42 +30,12 @@ public:
     }
     // Removes and deletes every matching watcher; true when one was removed.
     bool Remove(const PageListener* listener, unsigned row, unsigned column) {
-        bool removed = false;
-        for (std::size_t i = 0; i < m_list.size(); ++i) {
-            CFieldWatcher* x = m_list[i];
-            if (x->IsDetached() || !x->Matches(listener, row, column)) continue;
-            removed = true;
-            --m_live;
-            if (m_walking) {
-                x->Detach();
-                m_dirty = true;
-            } else {
-                delete x;
-                m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
-                --i;
-            }
-        }
-        return removed;
+        return RemoveWhere([&](const CFieldWatcher* x) { return x->Matches(listener, row, column); }) > 0;
     }
     // Removes every watcher of one listener (whatever row and column);
     // returns how many.
     int RemoveListener(const PageListener* listener) {
-        int n = 0;
-        for (std::size_t i = 0; i < m_list.size(); ++i) {
-            CFieldWatcher* x = m_list[i];
-            if (x->IsDetached() || x->GetListener() != listener) continue;
-            ++n;
-            --m_live;
-            if (m_walking) {
-                x->Detach();
-                m_dirty = true;
-            } else {
-                delete x;
-                m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
-                --i;
-            }
-        }
-        return n;
+        return RemoveWhere([&](const CFieldWatcher* x) { return x->GetListener() == listener; });
     }
     void Clear() {
         for (CFieldWatcher* x : m_list) delete x;
@@ -112,6 +82,27 @@ public:
     void EndWalk() { if (--m_walking == 0 && m_dirty) Sweep(); }
 
 private:
+    // Removes every live watcher that pick chooses: only detached during a
+    // walk (freed when it ends), deleted at once otherwise; returns how many.
+    template <typename Pick>
+    int RemoveWhere(Pick pick) {
+        int n = 0;
+        for (std::size_t i = 0; i < m_list.size(); ++i) {
+            CFieldWatcher* x = m_list[i];
+            if (x->IsDetached() || !pick(x)) continue;
+            ++n;
+            --m_live;
+            if (m_walking) {
+                x->Detach();
+                m_dirty = true;
+            } else {
+                delete x;
+                m_list.erase(m_list.begin() + static_cast<std::ptrdiff_t>(i));
+                --i;
+            }
+        }
+        return n;
+    }
     void Sweep() {
         std::size_t j = 0;
         for (std::size_t i = 0; i < m_list.size(); ++i) {
