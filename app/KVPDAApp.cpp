@@ -55,13 +55,7 @@ CKVPDAApp::~CKVPDAApp() {
     m_pLogon = nullptr;
     DeleteStores();
     m_stack.Teardown();
-    for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
-        int key;
-        CMonitorItem* item;
-        m_monitorItems.GetNextAssoc(pos, key, item);
-        delete item;
-    }
-    m_monitorItems.RemoveAll();
+    FreeMonitorItems();
     for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
         CPageEntry* e = m_pageList.GetNext(pos);
         delete e->m_pPage;
@@ -193,13 +187,7 @@ int CKVPDAApp::ExitInstance() {
     // 1. The page cache, from the entries (they hold copies of the names).
     SavePageCache();
     // 2. The monitor item set.
-    for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
-        int key;
-        CMonitorItem* item;
-        m_monitorItems.GetNextAssoc(pos, key, item);
-        delete item;
-    }
-    m_monitorItems.RemoveAll();
+    FreeMonitorItems();
     // 3. A logon in progress goes first; then the whole stack and every
     // store, whatever the connected flag says.
     delete m_pLogon;
@@ -222,7 +210,7 @@ int CKVPDAApp::ExitInstance() {
     return CWinApp::ExitInstance();
 }
 
-void CKVPDAApp::LoadMonitorItems() {
+void CKVPDAApp::FreeMonitorItems() {
     for (POSITION pos = m_monitorItems.GetStartPosition(); pos;) {
         int key;
         CMonitorItem* item;
@@ -230,6 +218,10 @@ void CKVPDAApp::LoadMonitorItems() {
         delete item;
     }
     m_monitorItems.RemoveAll();
+}
+
+void CKVPDAApp::LoadMonitorItems() {
+    FreeMonitorItems();
 
     std::string bytes;
     if (!ReadFileBytes(MakeDataPath(L"MonitorDBItem.cfg"), bytes)) return;

@@ -249,6 +249,8 @@ private:
     void ShowCurrent(CKvPDAPage* page);
     void DeleteStores();
     void CreateStores();
+    // Deletes every item of the monitor item set and empties it.
+    void FreeMonitorItems();
     void TeardownNow();
     void OnConnectionLost();
     CString ChooseNumberedName(const wchar_t* stem, const wchar_t* ext, const CString& symbol);
