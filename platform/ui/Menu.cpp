@@ -1,5 +1,7 @@
 #include "platform/ui/Menu.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -238,6 +240,7 @@ struct Tracker {
     UINT result = 0;
     int downLevel = -2;  // no press inside this tracking yet
     int downItem = -1;
+    POINT downPt{0, 0};
 };
 
 Tracker* g_tracker = nullptr;
@@ -429,6 +432,7 @@ LRESULT MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
             g_tracker->downLevel = level;
             g_tracker->downItem = item;
+            g_tracker->downPt = sp;
             if (level < 0) {
                 g_tracker->done = true;  // a tap outside closes the menu
                 g_tracker->result = 0;
@@ -452,7 +456,12 @@ LRESULT MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
         } else {  // up: choose the item under the stylus, if the press began in a menu
-            if (level >= 0 && item >= 0 && g_tracker->downLevel >= 0) {
+            // A tap on a submenu's item opens the submenu beside it, and its
+            // edge may lie under the stylus: lifting it without moving must
+            // not choose from the menu that the press itself opened.
+            bool stillTap = std::abs(sp.x - g_tracker->downPt.x) <= 4 && std::abs(sp.y - g_tracker->downPt.y) <= 4;
+            bool openedByPress = level != g_tracker->downLevel && stillTap;
+            if (level >= 0 && item >= 0 && g_tracker->downLevel >= 0 && !openedByPress) {
                 MenuData* m = Find(g_tracker->levels[static_cast<std::size_t>(level)].menu);
                 if (m && !m->items[static_cast<std::size_t>(item)].sub) Choose(static_cast<std::size_t>(level), item);
             }

@@ -1,6 +1,7 @@
 // Menus built at run time and popup menus.
 #include <gtest/gtest.h>
 
+#include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Wnd.h"
@@ -133,6 +134,38 @@ TEST_F(MenuTest, SubmenusOpenOnTapAndKeysWalkTheItems) {
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 2001);
     TestDriver::WhenModal([](CWnd*) { TestDriver::Key(VK_ESCAPE); });
     EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
+}
+
+TEST_F(MenuTest, TappingASubmenusItemAtItsEdgeChoosesNothingFromTheOpenedSubmenu) {
+    CMenu menu, sub;
+    menu.CreatePopupMenu();
+    sub.CreatePopupMenu();
+    sub.AppendMenu(MF_STRING, 2001, L"Quote");
+    sub.AppendMenu(MF_STRING, 2002, L"Monitor");
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(sub.Detach()), L"Pages");
+    menu.AppendMenu(MF_STRING, 1, L"Status");
+    TestDriver::WhenModal([](CWnd*) {
+        // The submenu opens overlapping the parent's right edge, level with
+        // the tapped item: a tap there lands on "Quote" once it is open.
+        CPoint at;
+        for (const auto& e : TextLog::Entries())
+            if (e.onScreen && e.text == L"Pages") at = e.rect.CenterPoint();
+        HWND popup = WindowFromPoint(at);
+        ASSERT_NE(popup, nullptr);
+        CRect wr;
+        ::GetWindowRect(popup, &wr);
+        TestDriver::Tap(CPoint(wr.right - 1, at.y));
+        TestDriver::Pump();
+        TestDriver::Key(VK_ESCAPE);  // closes the submenu
+        TestDriver::Key(VK_ESCAPE);  // closes the menu
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 0);
+    TestDriver::WhenModal([](CWnd*) {
+        EXPECT_TRUE(TestDriver::TapText(L"Pages"));
+        TestDriver::Pump();
+        EXPECT_TRUE(TestDriver::TapText(L"Monitor"));
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 2002);
 }
 
 TEST_F(MenuTest, LiftingTheStylusThatOpenedAContextMenuChoosesNothing) {
