@@ -345,7 +345,7 @@ struct Out {
 
 std::wstring Widen(const std::string& a) { return std::wstring(a.begin(), a.end()); }
 
-// Pads a piece of text to the spec's width.
+// Pads a piece of text to the conversion's width.
 template <typename S>
 void Pad(S& out, const S& body, const Spec& sp) {
     bool left = sp.flags.find('-') != std::string::npos;
