@@ -182,6 +182,18 @@ bool Utf8ToWide(const char* s, std::size_t n, std::wstring& out) {
     return true;
 }
 
+bool IsUtf8(const char* s, std::size_t n) {
+    if (!s) return true;
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(s);
+    for (std::size_t i = 0; i < n;) {
+        std::uint32_t cp;
+        std::size_t len = DecodeUtf8At(u, n, i, cp);
+        if (len == 0) return false;
+        i += len;
+    }
+    return true;
+}
+
 std::wstring Utf8ToWideLossy(const char* s, std::size_t n) {
     std::wstring out;
     if (!s) return out;

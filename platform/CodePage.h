@@ -30,5 +30,7 @@ std::string WideToUtf8(const wchar_t* s, std::size_t n);
 inline std::string WideToUtf8(const std::wstring& s) { return WideToUtf8(s.data(), s.size()); }
 // Decodes strict UTF-8; false (out cleared) when the bytes are not UTF-8.
 bool Utf8ToWide(const char* s, std::size_t n, std::wstring& out);
+// Whether the bytes are strict UTF-8 (the rule Utf8ToWide applies); no copy.
+bool IsUtf8(const char* s, std::size_t n);
 // Decodes UTF-8, invalid bytes becoming U+FFFD.
 std::wstring Utf8ToWideLossy(const char* s, std::size_t n);
