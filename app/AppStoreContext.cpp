@@ -46,3 +46,17 @@ int CAppNewsContext::GetLanguage() { return m_pApp->m_settings.m_nLanguage; }
 bool CAppNewsContext::IsNewAlertOn() { return m_pApp->m_settings.m_nNewsAlert != 0; }
 
 void CAppNewsContext::PlaySound(const wchar_t* name) { ::PlaySound(name, nullptr, 0); }
+
+const CTradingCalendar* CAppChartContext::GetCalendar() const { return &m_pApp->m_calendar; }
+
+LONGLONG CAppChartContext::AddClockOffset(LONGLONG t) const { return m_pApp->AddClockOffset(t); }
+
+CSecurityStore* CAppChartContext::GetSecurityStore() { return m_pApp->m_pSecurityStore; }
+
+CRealTimeStore* CAppChartContext::GetRealTimeStore() { return m_pApp->m_pRealTimeStore; }
+
+CSessionBase* CAppChartContext::GetSession() { return m_pApp->GetSession(); }
+
+void CAppChartContext::FlushSendRing() { m_pApp->FlushSendRing(); }
+
+int CAppChartContext::GetHistoryLength() const { return m_pApp->m_settings.m_nHistNumRec; }

@@ -1,9 +1,11 @@
 // The stores' view of the application: its session (through a link that
 // also flushes the port), its settings, its status line and its monitor
-// item set. The application holds one for the market-data stores and one
-// for the news store, re-attached at every logon.
+// item set. The application holds one for the market-data stores, one for
+// the news store (both re-attached at every logon) and one for the chart
+// data manager.
 #pragma once
 
+#include "chart/ChartContext.h"
 #include "store/NewsContext.h"
 #include "store/NewsSessionAdapter.h"
 #include "store/SessionLink.h"
@@ -49,4 +51,20 @@ public:
 private:
     CKVPDAApp* m_pApp;
     CNewsSessionAdapter m_adapter;
+};
+
+class CAppChartContext : public CChartContext {
+public:
+    explicit CAppChartContext(CKVPDAApp* app) : m_pApp(app) {}
+
+    const CTradingCalendar* GetCalendar() const override;
+    LONGLONG AddClockOffset(LONGLONG t) const override;
+    CSecurityStore* GetSecurityStore() override;
+    CRealTimeStore* GetRealTimeStore() override;
+    CSessionBase* GetSession() override;
+    void FlushSendRing() override;
+    int GetHistoryLength() const override;
+
+private:
+    CKVPDAApp* m_pApp;
 };

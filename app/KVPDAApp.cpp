@@ -7,6 +7,7 @@
 #include "app/DocTemplateClasses.h"
 #include "app/KVPDAView.h"
 #include "app/ScreenScale.h"
+#include "chart/ChartDataManager.h"
 #include "app/TextHelpers.h"
 #include "net/LogonSession.h"
 #include "net/OXLSockPort.h"
@@ -18,6 +19,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Winsock.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBox.h"
@@ -38,6 +40,7 @@ CKVPDAApp::CKVPDAApp() : CWinApp(L"KVPDA") {
     // Steps 1 to 4: members are built empty above; the pointers start null.
     m_pStoreContext = std::make_unique<CAppStoreContext>(this);
     m_pNewsContext = std::make_unique<CAppNewsContext>(this);
+    m_pChartContext = std::make_unique<CAppChartContext>(this);
     // Step 5: the two tables that live for the whole run.
     m_brokerNames.Load();
     m_calendar.Load();
@@ -46,6 +49,7 @@ CKVPDAApp::CKVPDAApp() : CWinApp(L"KVPDA") {
     std::memset(m_stats, 0, sizeof(m_stats));
     m_statusText.Empty();
     m_bAutoReconnect = 1;
+    RegisterPageKinds();
 }
 
 CKVPDAApp::~CKVPDAApp() {
@@ -312,7 +316,7 @@ void CKVPDAApp::OnNewsItem(const WireNews& entry) {
 }
 
 void CKVPDAApp::OnSeriesReply(const char* text, WORD tag) {
-    // The chart data manager takes these once the charts are built.
+    if (m_pChartData) m_pChartData->OnSeriesReply(text, tag);
 }
 
 void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) {
@@ -348,10 +352,19 @@ void CKVPDAApp::CreateStores() {
     m_pStoreContext->Attach(session, GetSockPort());
     m_pNewsContext->Attach(session);
     m_pSecurityStore = new CSecurityStore(m_pStoreContext.get());
+    NoteStoreCreated("security");
     m_pRealTimeStore = new CRealTimeStore(1536, m_pStoreContext.get(), m_pSecurityStore);
-    // The chart data manager joins here once the charts are built.
+    NoteStoreCreated("real-time");
+    m_pChartData = new CChartDataManager(m_pChartContext.get());
+    NoteStoreCreated("chart");
     m_pNewsStore = new CNewsStore(m_pNewsContext.get());
+    NoteStoreCreated("news");
     m_pQuoteStore = new CQuoteStore(m_pStoreContext.get(), m_pSecurityStore, m_pRealTimeStore);
+    NoteStoreCreated("quote");
+}
+
+void CKVPDAApp::NoteStoreCreated(const char* name) {
+    if (m_storeObserver) m_storeObserver(name);
 }
 
 void CKVPDAApp::DeleteStores() {
@@ -361,6 +374,7 @@ void CKVPDAApp::DeleteStores() {
     m_pSecurityStore = nullptr;
     delete m_pRealTimeStore;
     m_pRealTimeStore = nullptr;
+    delete m_pChartData;
     m_pChartData = nullptr;
     delete m_pNewsStore;
     m_pNewsStore = nullptr;
@@ -376,6 +390,10 @@ void CKVPDAApp::SetStatusText(const CString& text) {
     constexpr int kMaxStatus = 300;
     if (m_statusText.GetLength() > kMaxStatus) m_statusText = m_statusText.Right(kMaxStatus);
 }
+
+CStudySettings* CKVPDAApp::GetStudySettings() { return nullptr; }
+
+void CKVPDAApp::PlayNamedSound(const wchar_t* name) { ::PlaySound(name, nullptr, 0); }
 
 void CKVPDAApp::ShowMessage(const CString& text) {
     if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())

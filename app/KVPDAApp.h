@@ -6,12 +6,13 @@
 
 #include "app/AppSettings.h"
 #include "app/ButtonBarView.h"
-#include "app/MonitorItem.h"
+#include "store/MonitorItem.h"
 #include "app/PageEntry.h"
 #include "app/PageMenuEntry.h"
 #include "net/LogonHost.h"
 #include "net/LogonSettings.h"
 #include "net/ProtocolStack.h"
+#include "net/Session.h"
 #include "net/SessionSink.h"
 #include "pages/PageHost.h"
 #include "platform/CString.h"
@@ -43,6 +44,7 @@ class CChartDataManager;
 class CTicker;
 class CAppStoreContext;
 class CAppNewsContext;
+class CAppChartContext;
 
 // Command ids the shell itself answers.
 constexpr UINT ID_CONNECT = 30000;
@@ -105,6 +107,7 @@ public:
     // The protocol objects, as the rest of the program names them.
     COXLSockPort* GetSockPort() const { return m_stack.m_pSockPort; }
     CSession* GetSession() const { return m_stack.m_pSession; }
+    CSession* GetSession() override { return m_stack.m_pSession; }
 
     // ---- start-up and shut-down ----
     BOOL InitInstance() override;
@@ -120,7 +123,7 @@ public:
     void OnLogonSuccess() override;
     void Disconnect() override;
     void InvalidateStatusIcon();
-    LONGLONG AddClockOffset(LONGLONG t) const;
+    LONGLONG AddClockOffset(LONGLONG t) const override;
     LONGLONG SubtractClockOffset(LONGLONG t) const;
     // True while the lost-connection watch runs (from the identification on).
     bool IsConnectionWatchOn() const;
@@ -129,8 +132,30 @@ public:
     // A creator makes the page object of a kind for a name (null when the
     // name is not one of that kind). Kinds without a creator are refused.
     using PageCreator = std::function<CKvPDAPage*(const CString& name)>;
+    // A saver writes a page's own file at Exit (after ReleaseData).
+    using PageSaver = std::function<void(CKvPDAPage* page)>;
+    // A loader reads a new page's settings by its name once its window
+    // exists; 0 means not loaded (the page is then deleted).
+    using PageLoader = std::function<int(CKvPDAPage* page, const CString& name)>;
+    // What the page manager knows of one page kind.
+    struct CPageKind {
+        PageCreator create;  // null: the kind is refused
+        PageSaver save;      // null: nothing saved at Exit
+        PageLoader load;     // null: nothing loaded when opened
+        bool shortRect = false;  // created in the short rectangle (chart, search)
+    };
+    // The one place that records every kind: run by the constructor, so it
+    // is done before the page menus are built and "cache.conf" is restored.
+    void RegisterPageKinds();
+    // Replace one entry (tests; a null function clears it).
     void SetPageCreator(int kind, PageCreator creator);
+    void SetPageSaver(int kind, PageSaver saver);
+    void SetPageLoader(int kind, PageLoader loader);
     bool HasPageCreator(int kind) const;
+    // Kind 0: the class by page file name (the four built-in full pages,
+    // else the generic full page built from its file). Null when the class
+    // of that name is not in this build.
+    static CKvPDAPage* CreateFullPage(const CString& name);
 
     int AddPage(CKvPDAPage* page, int kind);
     int OpenFullPage(const CString& name, const CString& symbol);
@@ -163,7 +188,7 @@ public:
     void CloseAllPages();
 
     // The page area: the main view's client area less the ticker band.
-    void GetPageRect(RECT& r) const;
+    void GetPageRect(RECT& r) const override;
     // The same with the bottom set as for the standard rectangle.
     void GetStandardPageRect(RECT& r) const;
 
@@ -173,7 +198,7 @@ public:
     // Simplified for 2.
     CString Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const;
     // Shows a message box (or, with no main window, only the status line).
-    void ShowMessage(const CString& text);
+    void ShowMessage(const CString& text) override;
 
     // ---- menus and commands (filled in by the menu code) ----
     void BuildMainMenus();
@@ -196,10 +221,7 @@ public:
     void OnDisclaimer();
     void OnAppAbout();
     void OnAppExit();
-    // The page kinds save their files at Exit through these (kinds with
-    // none save nothing); the chart study dialog runs through the other.
-    using PageSaver = std::function<void(CKvPDAPage* page)>;
-    void SetPageSaver(int kind, PageSaver saver);
+    // The chart study dialog runs through this.
     void SetChartSettingRunner(std::function<INT_PTR()> runner);
 
     // ---- ticker seam ----
@@ -213,6 +235,25 @@ public:
     // ---- the seams the other parts call ----
     // PageHost
     int IsConnected() const override { return m_bConnected; }
+    void FlushSendRing() override { m_stack.Flush(); }
+    CSecurityStore* GetSecurityStore() override { return m_pSecurityStore; }
+    CRealTimeStore* GetRealTimeStore() override { return m_pRealTimeStore; }
+    CQuoteStore* GetQuoteStore() override { return m_pQuoteStore; }
+    CNewsStore* GetNewsStore() override { return m_pNewsStore; }
+    CChartDataManager* GetChartDataManager() override { return m_pChartData; }
+    const CBrokerNameTable* GetBrokerNames() const override { return &m_brokerNames; }
+    const CTradingCalendar* GetCalendar() const override { return &m_calendar; }
+    const CProductList* GetProducts() const override { return &m_products; }
+    const CMap<int, int, CMonitorItem*, CMonitorItem*>* GetMonitorItems() const override { return &m_monitorItems; }
+    CString GetGridSize() const override { return m_settings.m_strGridSize; }
+    int GetHistoryLength() const override { return m_settings.m_nHistNumRec; }
+    int IsNewsAlertOn() const override { return m_settings.m_nNewsAlert; }
+    CStudySettings* GetStudySettings() override;
+    void SaveStudySettings() override { m_settings.SaveStudySettings(); }
+    void PlayNamedSound(const wchar_t* name) override;
+    int OpenPage(int kind, const CString& name, const CString& symbol) override;
+    CKvPDAPage* GetCurrentPage() const override { return m_pCurrentPage; }
+    CKvPDAPage* FindPage(const CString& name) const override;
     // ILogonHost
     const CLogonSettings& GetLogonSettings() const override;
     CProtocolStack& GetProtocolStack() override { return m_stack; }
@@ -239,16 +280,22 @@ public:
     bool IsDisconnectPending() const { return m_bDisconnectPending; }
     bool IsStarted() const { return m_bStarted; }
 
+    // Hears the name of each store as it is made at logon ("security",
+    // "real-time", "chart", "news", "quote"): tests check the order.
+    void SetStoreObserver(std::function<void(const char*)> observer) { m_storeObserver = std::move(observer); }
+
     // Ends this object and builds it anew in place (tests: a fresh start).
     static void RecreateForTest();
 
 private:
-    int OpenPage(int kind, const CString& name, const CString& symbol, bool loadSettings, bool shortRect,
-                 CKvPDAPage** member);
+    // The one path under every opener; member: the page's pointer on the
+    // application (alert, portfolio), or null.
+    int OpenPageOfKind(int kind, const CString& name, const CString& symbol, CKvPDAPage** member);
     void RemoveEntry(CPageEntry* entry);
     void ShowCurrent(CKvPDAPage* page);
     void DeleteStores();
     void CreateStores();
+    void NoteStoreCreated(const char* name);
     // Deletes every item of the monitor item set and empties it.
     void FreeMonitorItems();
     void TeardownNow();
@@ -260,14 +307,15 @@ private:
     void RegisterCommands();
     void CreateLanguageBar();
     bool m_bCommandsRegistered = false;
-    std::map<int, PageSaver> m_pageSavers;
     std::function<INT_PTR()> m_chartSettingRunner;
 
     mutable CLogonSettings m_logonSettings;
-    std::map<int, PageCreator> m_pageCreators;
+    std::map<int, CPageKind> m_pageKinds;
+    std::function<void(const char*)> m_storeObserver;
     std::function<void(CKvPDAPage*, const CString&)> m_searchFileHandler;
     std::unique_ptr<CAppStoreContext> m_pStoreContext;
     std::unique_ptr<CAppNewsContext> m_pNewsContext;
+    std::unique_ptr<CAppChartContext> m_pChartContext;
     int m_nTickDepth = 0;
     bool m_bDisconnectPending = false;
     bool m_bStarted = false;  // InitInstance has finished: ticks may run

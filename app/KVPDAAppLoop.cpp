@@ -6,6 +6,7 @@
 #include "app/KVPDAView.h"
 #include "app/ScreenScale.h"
 #include "app/TextHelpers.h"
+#include "chart/ChartDataManager.h"
 #include "net/LogonSession.h"
 #include "net/OXLSockPort.h"
 #include "net/Session.h"
@@ -69,6 +70,7 @@ void CKVPDAApp::OnTick() {
     if (m_bConnected) {
         if (m_pSecurityStore) m_pSecurityStore->Resubscribe();
         if (m_pRealTimeStore) m_pRealTimeStore->OnTick();
+        if (m_pChartData) m_pChartData->OnTick();
         CSession* session = GetSession();
         bool lost = !m_stack.IsConnected() || (session && session->IsWatchExpired());
         if (lost) OnConnectionLost();
@@ -142,6 +144,7 @@ void CKVPDAApp::OnSecondTick() {
 
 void CKVPDAApp::OnMinuteTick() {
     if (!m_bStarted) return;
+    if (m_pChartData) m_pChartData->OnMinuteTick();
     for (CKvPDAPage* page : PagesOf(m_pageList))
         if (FindPageEntry(page)) page->OnMinuteTick();
 }

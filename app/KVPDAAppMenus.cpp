@@ -113,13 +113,6 @@ void CKVPDAApp::CreateLanguageBar() {
     m_wndButtonBar.Create(nullptr, L"", WS_CHILD | WS_BORDER, r, m_pMainView, 1);
 }
 
-void CKVPDAApp::SetPageSaver(int kind, PageSaver saver) {
-    if (saver)
-        m_pageSavers[kind] = std::move(saver);
-    else
-        m_pageSavers.erase(kind);
-}
-
 void CKVPDAApp::SetChartSettingRunner(std::function<INT_PTR()> runner) { m_chartSettingRunner = std::move(runner); }
 
 // ---- the menus ----
@@ -478,8 +471,8 @@ void CKVPDAApp::OnAppExit() {
         CKvPDAPage* page = e->m_pPage;
         if (!page) continue;
         page->ReleaseData();
-        auto saver = m_pageSavers.find(e->m_kind);
-        if (saver != m_pageSavers.end()) saver->second(page);
+        auto kind = m_pageKinds.find(e->m_kind);
+        if (kind != m_pageKinds.end() && kind->second.save) kind->second.save(page);
         if (page->GetSafeHwnd()) page->PostMessage(WM_CLOSE);
     }
     PostQuitMessage(0);

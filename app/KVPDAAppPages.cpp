@@ -32,14 +32,16 @@ const wchar_t* KindName(int kind) {
 
 }  // namespace
 
-void CKVPDAApp::SetPageCreator(int kind, PageCreator creator) {
-    if (creator)
-        m_pageCreators[kind] = std::move(creator);
-    else
-        m_pageCreators.erase(kind);
-}
+void CKVPDAApp::SetPageCreator(int kind, PageCreator creator) { m_pageKinds[kind].create = std::move(creator); }
 
-bool CKVPDAApp::HasPageCreator(int kind) const { return m_pageCreators.count(kind) != 0; }
+void CKVPDAApp::SetPageSaver(int kind, PageSaver saver) { m_pageKinds[kind].save = std::move(saver); }
+
+void CKVPDAApp::SetPageLoader(int kind, PageLoader loader) { m_pageKinds[kind].load = std::move(loader); }
+
+bool CKVPDAApp::HasPageCreator(int kind) const {
+    auto k = m_pageKinds.find(kind);
+    return k != m_pageKinds.end() && k->second.create;
+}
 
 void CKVPDAApp::RefuseKind(int kind, const CString& name) {
     CString text;
@@ -79,8 +81,7 @@ void CKVPDAApp::GetPageRect(RECT& r) const {
 
 void CKVPDAApp::GetStandardPageRect(RECT& r) const { GetPageRect(r); }
 
-int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bool loadSettings, bool shortRect,
-                        CKvPDAPage** member) {
+int CKVPDAApp::OpenPageOfKind(int kind, const CString& name, const CString& symbol, CKvPDAPage** member) {
     if (name.IsEmpty()) return 0;
     // 1. Open already: switch to it.
     if (CPageEntry* e = FindPageEntry(name)) {
@@ -93,14 +94,15 @@ int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bo
     }
     // The name becomes the stem of the page's settings file.
     if (!IsSafeFileName(name) || name.GetLength() > CPageCache::kMaxName) {
-        SetStatusText(L"Page name refused (" + name + L")");
+        SetStatusText(Lang(L"Page name refused (", L"頁名被拒 (", L"页名被拒 (") + name + L")");
         return 0;
     }
-    auto creator = m_pageCreators.find(kind);
-    if (creator == m_pageCreators.end()) {
+    auto found = m_pageKinds.find(kind);
+    if (found == m_pageKinds.end() || !found->second.create) {
         RefuseKind(kind, name);
         return 0;
     }
+    const CPageKind& pageKind = found->second;
     // A sixteenth page is refused before anything is made, so no pointer
     // to a deleted page can be left behind.
     if (GetPageCount() >= MAX_OPEN_PAGES) return AddPage(nullptr, kind);
@@ -112,7 +114,7 @@ int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bo
     }
 
     // 2. The object and its hidden window.
-    CKvPDAPage* page = creator->second(name);
+    CKvPDAPage* page = pageKind.create(name);
     if (!page) {
         RefuseKind(kind, name);
         return 0;
@@ -120,7 +122,7 @@ int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bo
     page->SetPageName(name);
     RECT r;
     GetStandardPageRect(r);
-    if (shortRect && m_pMainView && m_pMainView->GetSafeHwnd()) {
+    if (pageKind.shortRect && m_pMainView && m_pMainView->GetSafeHwnd()) {
         m_pMainView->GetClientRect(&r);
         r.bottom -= MulDivRound(20, GetScreenDpiY(), 96);
     }
@@ -132,7 +134,8 @@ int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol, bo
     }
     page->OnInitialUpdate();
     // 3. Settings.
-    if (loadSettings && !page->LoadSettings(kind == PAGE_CHART || kind == PAGE_SEARCH ? CString() : name)) {
+    if (pageKind.load && !pageKind.load(page, name)) {
+        if (kind == PAGE_MONITOR) ShowMessage(L"Can not open file");
         page->DestroyWindow();
         delete page;
         if (member) *member = nullptr;
@@ -193,46 +196,64 @@ int CKVPDAApp::AddPage(CKvPDAPage* page, int kind) {
 }
 
 int CKVPDAApp::OpenFullPage(const CString& name, const CString& symbol) {
-    return OpenPage(PAGE_FULLPAGE, name, symbol, true, false, nullptr);
+    return OpenPageOfKind(PAGE_FULLPAGE, name, symbol, nullptr);
 }
 
 int CKVPDAApp::OpenMonitorPage(const CString& name, const CString& symbol) {
-    // The monitor page reads its settings through its own loader.
-    return OpenPage(PAGE_MONITOR, name, symbol, false, false, nullptr);
+    return OpenPageOfKind(PAGE_MONITOR, name, symbol, nullptr);
 }
 
-int CKVPDAApp::OpenChartPage(const CString& symbol) {
-    return OpenPage(PAGE_CHART, L"Chart01", symbol, true, true, nullptr);
-}
+int CKVPDAApp::OpenChartPage(const CString& symbol) { return OpenPageOfKind(PAGE_CHART, L"Chart01", symbol, nullptr); }
 
-int CKVPDAApp::OpenNewsPage() { return OpenPage(PAGE_NEWS, L"News01", CString(), false, false, nullptr); }
+int CKVPDAApp::OpenNewsPage() { return OpenPageOfKind(PAGE_NEWS, L"News01", CString(), nullptr); }
 
 int CKVPDAApp::OpenFuturesPage(const CString& name, const CString& symbol) {
     CString n = name.IsEmpty() ? ChooseNumberedName(L"Futures", L".fut", symbol) : name;
-    return OpenPage(PAGE_FUTURES, n, symbol, true, false, nullptr);
+    return OpenPageOfKind(PAGE_FUTURES, n, symbol, nullptr);
 }
 
-int CKVPDAApp::OpenSearchPage() { return OpenPage(PAGE_SEARCH, L"Search", CString(), true, true, nullptr); }
+int CKVPDAApp::OpenSearchPage() { return OpenPageOfKind(PAGE_SEARCH, L"Search", CString(), nullptr); }
 
-int CKVPDAApp::OpenAlertPage() { return OpenPage(PAGE_ALERT, L"Alert", CString(), true, false, &m_pAlertPage); }
+int CKVPDAApp::OpenAlertPage() { return OpenPageOfKind(PAGE_ALERT, L"Alert", CString(), &m_pAlertPage); }
 
-int CKVPDAApp::OpenRankPage(const CString& name) { return OpenPage(PAGE_RANK, name, CString(), true, false, nullptr); }
+int CKVPDAApp::OpenRankPage(const CString& name) { return OpenPageOfKind(PAGE_RANK, name, CString(), nullptr); }
 
 int CKVPDAApp::OpenOptionPage(const CString& name, const CString& symbol) {
     CString n = name.IsEmpty() ? ChooseNumberedName(L"Option", L".opt", symbol) : name;
-    return OpenPage(PAGE_OPTION, n, symbol, true, false, nullptr);
+    return OpenPageOfKind(PAGE_OPTION, n, symbol, nullptr);
 }
 
-int CKVPDAApp::OpenNewsSearchPage() {
-    return OpenPage(PAGE_NEWSSEARCH, L"NewsSearch1", CString(), false, false, nullptr);
-}
+int CKVPDAApp::OpenNewsSearchPage() { return OpenPageOfKind(PAGE_NEWSSEARCH, L"NewsSearch1", CString(), nullptr); }
 
 int CKVPDAApp::OpenIntradayPage(const CString& symbol) {
-    return OpenPage(PAGE_INTRADAY, L"Intraday01", symbol, false, false, nullptr);
+    return OpenPageOfKind(PAGE_INTRADAY, L"Intraday01", symbol, nullptr);
 }
 
 int CKVPDAApp::OpenPortfolioPage() {
-    return OpenPage(PAGE_PORTFOLIO, L"Portfolio1", CString(), true, false, &m_pPortfolioPage);
+    return OpenPageOfKind(PAGE_PORTFOLIO, L"Portfolio1", CString(), &m_pPortfolioPage);
+}
+
+int CKVPDAApp::OpenPage(int kind, const CString& name, const CString& symbol) {
+    switch (kind) {
+    case PAGE_FULLPAGE: return OpenFullPage(name, symbol);
+    case PAGE_MONITOR: return OpenMonitorPage(name, symbol);
+    case PAGE_CHART: return OpenChartPage(symbol);
+    case PAGE_NEWS: return OpenNewsPage();
+    case PAGE_FUTURES: return OpenFuturesPage(name, symbol);
+    case PAGE_SEARCH: return OpenSearchPage();
+    case PAGE_ALERT: return OpenAlertPage();
+    case PAGE_RANK: return OpenRankPage(name);
+    case PAGE_OPTION: return OpenOptionPage(name, symbol);
+    case PAGE_NEWSSEARCH: return OpenNewsSearchPage();
+    case PAGE_INTRADAY: return OpenIntradayPage(symbol);
+    case PAGE_PORTFOLIO: return OpenPortfolioPage();
+    default: return 0;
+    }
+}
+
+CKvPDAPage* CKVPDAApp::FindPage(const CString& name) const {
+    CPageEntry* e = FindPageEntry(name);
+    return e ? e->m_pPage : nullptr;
 }
 
 CString CKVPDAApp::ChooseNumberedName(const wchar_t* stem, const wchar_t* ext, const CString& symbol) {
@@ -396,14 +417,14 @@ void CKVPDAApp::RestorePages() {
     // 5.
     for (const CPageCacheLine& e : entries) {
         switch (e.kind) {
-        case PAGE_FULLPAGE: OpenFullPage(e.name, CString()); break;
-        case PAGE_MONITOR: OpenMonitorPage(e.name, CString()); break;
-        case PAGE_CHART: OpenChartPage(CString()); break;
-        case PAGE_NEWS: OpenNewsPage(); break;
-        case PAGE_FUTURES: OpenFuturesPage(e.name, CString()); break;
-        case PAGE_RANK: OpenRankPage(e.name); break;
-        case PAGE_OPTION: OpenOptionPage(e.name, CString()); break;
-        case PAGE_PORTFOLIO: OpenPortfolioPage(); break;
+        case PAGE_FULLPAGE:
+        case PAGE_MONITOR:
+        case PAGE_CHART:
+        case PAGE_NEWS:
+        case PAGE_FUTURES:
+        case PAGE_RANK:
+        case PAGE_OPTION:
+        case PAGE_PORTFOLIO: OpenPage(e.kind, e.name, CString()); break;
         default: break;  // search, alert, news search and intraday are not reopened
         }
     }
@@ -436,20 +457,12 @@ void CKVPDAApp::OpenPageByMenuId(UINT id) {
         }
     }
     if (!found) return;
-    switch (found->m_kind) {
-    case PAGE_FULLPAGE: OpenFullPage(found->m_pageName, CString()); break;
-    case PAGE_MONITOR: OpenMonitorPage(found->m_pageName, CString()); return;
-    case PAGE_CHART: OpenChartPage(CString()); break;
-    case PAGE_NEWS: OpenNewsPage(); break;
-    case PAGE_FUTURES: OpenFuturesPage(found->m_pageName, CString()); break;
-    case PAGE_SEARCH: OpenSearchPage(); break;
-    case PAGE_ALERT: OpenAlertPage(); break;
-    case PAGE_RANK: OpenRankPage(found->m_pageName); break;
-    case PAGE_OPTION: OpenOptionPage(found->m_pageName, CString()); break;
-    case PAGE_NEWSSEARCH: OpenNewsSearchPage(); break;
-    case PAGE_PORTFOLIO: OpenPortfolioPage(); break;
-    default: return;
-    }
+    // Kind 11 has no menu entry; the monitor page places itself.
+    if (found->m_kind == PAGE_INTRADAY || found->m_kind == 10 || found->m_kind < PAGE_FULLPAGE ||
+        found->m_kind > PAGE_PORTFOLIO)
+        return;
+    OpenPage(found->m_kind, found->m_pageName, CString());
+    if (found->m_kind == PAGE_MONITOR) return;
     if (m_lastViewRect.right - m_lastViewRect.left == 0 && m_pMainView && m_pMainView->GetSafeHwnd())
         m_pMainView->GetClientRect(&m_lastViewRect);
     if (m_pCurrentPage && m_pCurrentPage->GetSafeHwnd()) {

@@ -226,3 +226,23 @@ TEST_F(E2ETest, logon_restarts_the_alert_page_once_when_it_is_also_the_current_p
     ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
     EXPECT_EQ(alert->starts, 1);
 }
+
+TEST_F(E2ETest, logon_makes_the_stores_in_order_and_disconnect_deletes_them) {
+    std::vector<std::string> made;
+    theApp.SetStoreObserver([&](const char* name) { made.push_back(name); });
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    EXPECT_EQ(made, (std::vector<std::string>{"security", "real-time", "chart", "news", "quote"}));
+    PageHost* host = PageHost::Get();
+    EXPECT_NE(host->GetChartDataManager(), nullptr);
+    EXPECT_EQ(host->GetRealTimeStore(), theApp.m_pRealTimeStore);
+    EXPECT_NE(host->GetSession(), nullptr);
+    // The minute pass reaches the manager without harm while connected.
+    theApp.OnMinuteTick();
+    theApp.OnStart();  // the Disconnect command
+    EXPECT_EQ(host->GetChartDataManager(), nullptr);
+    EXPECT_EQ(host->GetNewsStore(), nullptr);
+    theApp.SetStoreObserver(nullptr);
+}

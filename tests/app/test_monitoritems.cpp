@@ -1,7 +1,7 @@
 // The monitor item set "MonitorDBItem.cfg" (a file the server sends).
 #include "AppFixture.h"
 
-#include "app/MonitorItem.h"
+#include "store/MonitorItem.h"
 
 TEST(MonitorItem, a_line_is_a_number_and_four_tab_texts) {
     struct Case {

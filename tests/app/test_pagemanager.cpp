@@ -169,3 +169,87 @@ TEST_F(AppTest, futures_names_follow_the_symbol_files_and_rotate_when_all_ten_ar
     EXPECT_EQ(ReadData("Futures0.fut"), "[General]\nSymbol= S1 \n");
     EXPECT_EQ(ReadData("Futures8.fut"), "[General]\nSymbol= S9 \n");
 }
+
+namespace {
+
+// Records the text each LoadSettings call got.
+class CLoadRecordingPage : public CCountingPage {
+public:
+    static std::vector<std::pair<int, CString>>* s_log;
+    int kind;
+    explicit CLoadRecordingPage(int k) : kind(k) {}
+    int LoadSettings(CString name) override {
+        s_log->push_back({kind, name});
+        return 1;
+    }
+};
+std::vector<std::pair<int, CString>>* CLoadRecordingPage::s_log = nullptr;
+
+}  // namespace
+
+TEST_F(AppTest, each_kind_loads_its_settings_as_its_registration_says) {
+    std::vector<std::pair<int, CString>> log;
+    CLoadRecordingPage::s_log = &log;
+    for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
+        theApp.SetPageCreator(kind, [kind](const CString&) { return new CLoadRecordingPage(kind); });
+    ASSERT_TRUE(Start());
+    log.clear();
+    // (kind, name given) -> what LoadSettings must receive; kinds that load
+    // nothing when opened are absent from the log.
+    struct Case { int kind; const wchar_t* name; const wchar_t* loaded; };
+    const Case cases[] = {
+        {0, L"QUOTE.FPG", L"QUOTE.FPG"}, {1, L"Monitor1", nullptr}, {2, L"", L""},
+        {3, L"", nullptr}, {4, L"Futures3", L"Futures3"}, {5, L"", L""},
+        {7, L"Rank1", L"Rank1"}, {8, L"Option2", L"Option2"}, {9, L"", nullptr},
+        {11, L"", nullptr}, {12, L"", L"Portfolio1"},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        EXPECT_EQ(theApp.OpenPage(c.kind, c.name, CString()), 1) << c.kind;
+        if (c.loaded) {
+            ASSERT_EQ(log.size(), 1u) << c.kind;
+            EXPECT_EQ(log[0].first, c.kind);
+            EXPECT_EQ(log[0].second, CString(c.loaded)) << c.kind;
+        } else {
+            EXPECT_TRUE(log.empty()) << c.kind;
+        }
+    }
+    CLoadRecordingPage::s_log = nullptr;
+}
+
+TEST_F(AppTest, a_monitor_page_whose_file_cannot_be_read_is_not_added_and_says_so) {
+    RegisterAllKinds();
+    theApp.SetPageLoader(PAGE_MONITOR, [](CKvPDAPage*, const CString&) { return 0; });
+    ASSERT_TRUE(Start());
+    int before = theApp.GetPageCount();
+    TestDriver::AnswerMessageBox(IDOK);
+    EXPECT_EQ(theApp.OpenMonitorPage(L"Monitor1", CString()), 0);
+    EXPECT_EQ(theApp.GetPageCount(), before);
+    ASSERT_FALSE(TestDriver::MessageBoxTexts().empty());
+    EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"Can not open file");
+}
+
+TEST_F(AppTest, full_pages_are_chosen_by_file_name_and_unbuilt_classes_are_refused) {
+    ASSERT_TRUE(Start());
+    // No full-page class is in this build yet: every name is refused with
+    // a status text and nothing is added.
+    int before = theApp.GetPageCount();
+    for (const wchar_t* name : {L"QUOTE.FPG", L"hkexs.fpg", L"MY.FPG"}) {
+        EXPECT_EQ(theApp.OpenFullPage(name, CString()), 0) << name;
+        EXPECT_EQ(CKVPDAApp::CreateFullPage(name), nullptr);
+    }
+    EXPECT_EQ(theApp.GetPageCount(), before);
+    EXPECT_GE(theApp.m_statusText.Find(L"not available"), 0);
+}
+
+TEST_F(AppTest, the_application_is_the_page_host_and_opens_pages_through_it) {
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    PageHost* host = PageHost::Get();
+    ASSERT_EQ(host, static_cast<PageHost*>(&theApp));
+    EXPECT_EQ(host->OpenPage(PAGE_RANK, L"Rank1", CString()), 1);
+    EXPECT_EQ(host->GetCurrentPage(), host->FindPage(L"rank1"));
+    EXPECT_NE(host->GetBrokerNames(), nullptr);
+    EXPECT_NE(host->GetMonitorItems(), nullptr);
+    EXPECT_EQ(host->GetRealTimeStore(), nullptr);  // not connected
+}

@@ -1,4 +1,4 @@
-#include "app/MonitorItem.h"
+#include "store/MonitorItem.h"
 
 #include "platform/CodePage.h"
 

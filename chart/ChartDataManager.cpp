@@ -1,0 +1,7 @@
+#include "chart/ChartDataManager.h"
+
+void CChartDataManager::OnSeriesReply(const char* text, WORD tag) {}
+
+void CChartDataManager::OnTick() {}
+
+void CChartDataManager::OnMinuteTick() {}
