@@ -189,7 +189,7 @@ TEST(BinaryArchiveTest, DamagedInputFailsWithoutAllocatingForIt) {
 }
 
 TEST(BinaryArchiveTest, LinesEndAtLfOrCrWithTheByteAfterIt) {
-    CArchiveReader r(std::string_view("a\r\nb\nc\rXd", 10));
+    CArchiveReader r(std::string_view("a\r\nb\nc\rXd"));
     std::vector<std::string> lines;
     std::string line;
     bool end;
