@@ -38,7 +38,7 @@ int GetIniSection8(const char* section, char* buffer, int size, LPCTSTR path);
 // the 32-bit range as the device's long was.
 int WideToInt(LPCTSTR text);
 long WideToLong(LPCTSTR text);
-// CPriceFormat's readers and formats (store/PriceFormat.h) as CString.
+// CPriceFormat's readers and formats (platform/PriceFormat.h) as CString.
 // Blanks, a sign, digits with "," skipped, "." and decimals, then "K"
 // (x 1000) or "M" (x 1,000,000); no digits: 0.
 double ParseDecimal(LPCTSTR text);
