@@ -1,0 +1,56 @@
+// Sizes of the grid: the cell font, the row height and the column widths
+// follow the grid size setting and the screen's dots per inch. Every size
+// is designed at 96 dots per inch and scaled as (v * dpi + 48) / 96.
+#pragma once
+
+#include "platform/CString.h"
+
+// The grid size setting ("BIG", "MEDIUM", anything else small).
+enum class GridSize { Small, Medium, Big };
+
+// "BIG" and "MEDIUM" (exact, as the setting stores them); any other text is Small.
+inline GridSize GridSizeFromText(const CString& text) {
+    if (text == L"BIG") return GridSize::Big;
+    if (text == L"MEDIUM") return GridSize::Medium;
+    return GridSize::Small;
+}
+
+namespace kvgrid {
+
+// a * b / c rounded half away from zero, in 32-bit arithmetic (callers pass
+// b >= 0 and c = 96). Kept here until the shared scaling helper sits in the
+// platform layer, where the grid may include it.
+inline int MulDivRound(int a, int b, int c) {
+    int m = a < 0 ? -a : a;
+    int q = (m * b + (c >> 1)) / c;
+    return a < 0 ? -q : q;
+}
+
+inline int Scale(int v, int dpi) { return MulDivRound(v, dpi, 96); }
+
+struct GridMetrics {
+    int fontHeight = 14;      // cell font cell height (vertical dpi)
+    int fontWidth = 6;        // cell font average width (horizontal dpi)
+    int rowHeight = 15;       // also the header's height (vertical dpi)
+    int minColumnWidth = 50;  // default and best-fit floor (horizontal dpi)
+    int arrowRoom = 15;       // extra width a kind-2 cell needs for its arrow
+    int arrowSize = 13;       // the arrow triangle's side
+    int arrowTextX = 16;      // text start beside an arrow
+
+    static GridMetrics For(GridSize size, int dpiX, int dpiY) {
+        int fh = 14, fw = 6, rh = 15;
+        if (size == GridSize::Big) fh = 19, fw = 7, rh = 19;
+        else if (size == GridSize::Medium) fh = 17, fw = 6, rh = 17;
+        GridMetrics m;
+        m.fontHeight = Scale(fh, dpiY);
+        m.fontWidth = Scale(fw, dpiX);
+        m.rowHeight = Scale(rh, dpiY);
+        m.minColumnWidth = Scale(50, dpiX);
+        m.arrowRoom = Scale(15, dpiX);
+        m.arrowSize = Scale(13, dpiX);
+        m.arrowTextX = Scale(16, dpiX);
+        return m;
+    }
+};
+
+}  // namespace kvgrid

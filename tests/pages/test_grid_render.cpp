@@ -1,0 +1,152 @@
+// The grid as the user sees it: a monitor-like list rendered at 96 and 192
+// dots per inch, portrait and landscape, in the three grid sizes. Each
+// screen is written as a PNG (grid_<screen>_<dpi>_<size>.png in the build
+// folder) to be looked at; the assertions pin the layout.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "GridFixture.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+struct RenderCase {
+    const char* screen;
+    const char* dpi;
+    GridSize size;
+    const char* sizeName;
+};
+
+std::string CaseName(const RenderCase& c) {
+    return std::string("grid_") + c.screen + "_" + c.dpi + "dpi_" + c.sizeName;
+}
+
+void ApplyScreen(const char* screen, const char* dpi) {
+    if (screen) setenv("KVPDA_SCREEN", screen, 1);
+    else unsetenv("KVPDA_SCREEN");
+    if (dpi) setenv("KVPDA_DPI", dpi, 1);
+    else unsetenv("KVPDA_DPI");
+    ResetDeviceScreen();
+    Screen::Instance().Reset();
+}
+
+class GridRenderTest : public ::testing::TestWithParam<RenderCase> {
+protected:
+    void TearDown() override {
+        TestDriver::Reset();
+        ApplyScreen(nullptr, nullptr);
+        TestDriver::Reset();
+    }
+};
+
+constexpr COLORREF kBack = RGB(255, 255, 128);
+constexpr COLORREF kSymbolBack = RGB(192, 192, 192);
+
+TEST_P(GridRenderTest, a_monitor_list_is_laid_out_and_drawn) {
+    const RenderCase& c = GetParam();
+    ApplyScreen(c.screen, c.dpi);
+    TestDriver::Reset();
+    int W = Screen::Instance().Width(), H = Screen::Instance().Height();
+    GridHost host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, 0));
+    RecordingGrid grid(c.size);
+    ASSERT_TRUE(grid.Create(nullptr, L"Monitor", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &host, 100, nullptr, 0));
+
+    const int cols = 6, rows = 12;
+    int kinds[cols] = {kGridCellEdit, 0, 0, kGridCellArrowText, 0, 0};
+    ASSERT_EQ(grid.InsertColumns(0, cols, RGB(0, 0, 0), kBack, kinds), 1);
+    ASSERT_EQ(grid.InsertRows(0, rows, RGB(0, 0, 0), kBack, kinds), 1);
+    grid.SetOddRowColor(RGB(230, 240, 255));
+    grid.SetEvenRowColor(RGB(255, 255, 255));
+    const wchar_t* titles[cols] = {L"代號", L"Last", L"Chg", L"%Chg", L"Volume", L"名稱"};
+    for (int i = 0; i < cols; ++i) grid.SetColumnTitle(i, titles[i]);
+    grid.SetCellBackColor(0, 0, 0, rows - 1, kSymbolBack);
+    const wchar_t* symbols[] = {L"00001", L"00005", L"00700", L"00941", L"02800", L"13456", L"HSI"};
+    const wchar_t* last[] = {L"58.35", L"88.45", L"368.2", L"71.05", L"25.40", L"0.236", L"23,456.78"};
+    const wchar_t* chg[] = {L"+0.35", L"-1.05", L"+4.2", L"0", L"-0.10", L"+0.012", L"+125.3"};
+    const wchar_t* names[] = {L"長江和記", L"匯豐控股", L"騰訊控股", L"中國移動", L"盈富基金", L"認股證", L"恒生指數"};
+    for (int r = 0; r < 7; ++r) {
+        grid.SetCellText(0, r, 0, r, symbols[r]);
+        grid.SetCellText(1, r, 1, r, last[r]);
+        grid.SetCellText(2, r, 2, r, chg[r]);
+        grid.SetCellText(3, r, 3, r, chg[r][0] == L'-' ? L"-1.17%" : L"+0.60%");
+        grid.SetCellArrow(3, r, 3, r, chg[r][0] == L'-' ? kGridArrowDown : chg[r][0] == L'+' ? kGridArrowUp : 0);
+        grid.SetCellText(4, r, 4, r, L"12,345,678");
+        grid.SetCellText(5, r, 5, r, names[r]);
+        COLORREF tc = chg[r][0] == L'-' ? RGB(255, 0, 0) : chg[r][0] == L'+' ? RGB(0, 100, 0) : RGB(0, 0, 0);
+        grid.SetCellTextColor(1, r, cols - 2, r, tc);
+    }
+    TestDriver::Pump();
+    // An active text cell (framed) and an open edit on another symbol.
+    TestDriver::Tap(CellCenter(grid, 2, 1));
+    TestDriver::Tap(CellCenter(grid, 0, 3));
+    TestDriver::Type(L"388");
+    TestDriver::Pump();
+    CString png = TestDriver::SaveScreen(CaseName(c).c_str());
+    SCOPED_TRACE(png.GetString());
+
+    int rh = grid.GetRowHeight();
+    int dpi = std::atoi(c.dpi);
+    EXPECT_EQ(rh, kvgrid::GridMetrics::For(c.size, dpi, dpi).rowHeight);
+    CRect hr;
+    grid.GetHeader().GetWindowRect(&hr);
+    EXPECT_EQ(hr.Height(), rh);
+    EXPECT_EQ(grid.GetColumnWidth(1), kvgrid::Scale(50, dpi));
+    // The first row starts under the header, the line between them drawn.
+    EXPECT_EQ(grid.GetCellRect(0, 0).top, rh + 1);
+    EXPECT_EQ(TestDriver::PixelAt(3, rh), RGB(0, 0, 0));
+    // The symbol column's grey and the cell colour of the data.
+    EXPECT_EQ(TestDriver::PixelAt(grid.GetColumnWidth(0) - 2, rh + 2 + rh), kSymbolBack);
+    CRect c1 = grid.GetCellRect(1, 10);
+    if (!c1.IsRectEmpty()) EXPECT_EQ(TestDriver::PixelAt(c1.right - 2, c1.top + 1), kBack);
+    // The edit box lies over its cell.
+    EXPECT_TRUE(grid.IsEditing());
+    CRect box;
+    grid.GetEditBox()->GetWindowRect(&box);
+    grid.ScreenToClient(&box);
+    EXPECT_EQ(box, grid.GetCellRect(0, 3));
+    // Rows that all fit leave the grey area below them and no vertical bar;
+    // otherwise the bar lets the last row be reached.
+    if (grid.GetVScrollMax() == 0) {
+        EXPECT_FALSE(grid.GetStyle() & WS_VSCROLL);
+        CRect client;
+        grid.GetClientRect(&client);
+        int y = rh * (rows + 1) + 2;
+        if (y < client.bottom) EXPECT_EQ(TestDriver::PixelAt(2, y), RGB(100, 100, 100));
+    } else {
+        EXPECT_TRUE(grid.GetStyle() & WS_VSCROLL);
+    }
+    // Columns that do not fit give a horizontal bar; ones that do show the
+    // odd and even row colours beyond the last column.
+    int total = 0;
+    for (int i = 0; i < cols; ++i) total += grid.GetColumnWidth(i);
+    CRect client;
+    grid.GetClientRect(&client);
+    if (total < client.Width() - 2) {
+        EXPECT_EQ(TestDriver::PixelAt(client.right - 2, rh + 2), RGB(255, 255, 255));      // row 0: even
+        EXPECT_EQ(TestDriver::PixelAt(client.right - 2, 2 * rh + 2), RGB(230, 240, 255));  // row 1: odd
+    } else {
+        EXPECT_TRUE(grid.GetStyle() & WS_HSCROLL);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, GridRenderTest,
+    ::testing::Values(RenderCase{"240x320", "96", GridSize::Small, "small"},
+                      RenderCase{"240x320", "96", GridSize::Medium, "medium"},
+                      RenderCase{"240x320", "96", GridSize::Big, "big"},
+                      RenderCase{"320x240", "96", GridSize::Small, "small"},
+                      RenderCase{"320x240", "96", GridSize::Medium, "medium"},
+                      RenderCase{"320x240", "96", GridSize::Big, "big"},
+                      RenderCase{"480x640", "192", GridSize::Small, "small"},
+                      RenderCase{"480x640", "192", GridSize::Medium, "medium"},
+                      RenderCase{"480x640", "192", GridSize::Big, "big"},
+                      RenderCase{"640x480", "192", GridSize::Small, "small"},
+                      RenderCase{"640x480", "192", GridSize::Medium, "medium"},
+                      RenderCase{"640x480", "192", GridSize::Big, "big"}),
+    [](const ::testing::TestParamInfo<RenderCase>& info) { return CaseName(info.param); });
+
+}  // namespace
