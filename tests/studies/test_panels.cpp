@@ -70,14 +70,16 @@ TEST(PanelStudies, FlatSeriesGiveNumbersOnly) {
         for (int id = 1; id < PANEL_STUDY_COUNT; ++id) {
             auto st = CreatePanelStudy(id, s);
             st->Calculate(&bars->list);
-            for (int i = 0; i < 80; ++i)
-                for (const StudyValueText& t : *st->GetValueTexts(i)) {
+            for (int i = 0; i < 80; ++i) {
+                auto texts = st->GetValueTexts(i);
+                for (const StudyValueText& t : *texts) {
                     std::ostringstream os;
                     os << t.text;
                     std::string text = os.str();
                     EXPECT_EQ(text.find("nan"), std::string::npos) << kPanelStudyNames[id] << ": " << text;
                     EXPECT_EQ(text.find("inf"), std::string::npos) << kPanelStudyNames[id] << ": " << text;
                 }
+            }
         }
     }
 }
