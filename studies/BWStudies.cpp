@@ -1,0 +1,194 @@
+#include "studies/BWStudies.h"
+
+#include <deque>
+
+static double Median(const StudyBars& b, std::size_t i) { return (b.high[i] + b.low[i]) * 0.5; }
+
+bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out) {
+    if (n < 0 || static_cast<std::size_t>(n) >= bars.size()) return false;
+    if (n == 0) return true;
+    std::deque<double> window;
+    double sum = 0.0;
+    std::size_t N = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        double m = Median(bars, i);
+        if (i + 1 < N) {
+            sum += m;
+            window.push_back(m);
+            out.push_back(kNoValue);
+            continue;
+        }
+        if (window.size() == N) sum -= window.front();
+        sum += m;
+        out.push_back(sum / n);
+        if (window.size() == N) window.pop_front();
+        window.push_back(m);
+    }
+    return true;
+}
+
+bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out) {
+    if (p1 < 0 || p2 < 0 || static_cast<std::size_t>(p1) >= bars.size() || static_cast<std::size_t>(p2) >= bars.size())
+        return false;
+    std::vector<double> a, b;
+    if (!CalcMedianSma(bars, p1, a) || !CalcMedianSma(bars, p2, b)) return false;
+    int M = p1 > p2 ? p1 : p2;
+    if (M == 0) return true;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (i + 1 < static_cast<std::size_t>(M)) {
+            out.push_back(kNoValue);
+            continue;
+        }
+        double x = i < a.size() ? a[i] : 0.0, y = i < b.size() ? b[i] : 0.0;
+        out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
+    }
+    return true;
+}
+
+// AO less the p1-bar average of AO, from bar p1 + p2 - 1.
+std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2) {
+    std::vector<double> out, ao;
+    if (!CalcBwaoList(bars, p1, p2, ao)) return out;
+    std::vector<double> s = CalcListSma(ao, p1);
+    if (s.empty() && p1 < 1) return out;
+    if (p1 + p2 <= 0) return out;
+    for (std::size_t i = static_cast<std::size_t>(p1 + p2 - 1); i < bars.size(); ++i) {
+        double x = i < ao.size() ? ao[i] : 0.0, y = i < s.size() ? s[i] : 0.0;
+        out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
+    }
+    return out;
+}
+
+// The first period + shift - 1 positions hold the mark; the seed at that
+// position is the mean median of bars 0..period-1; later positions i follow
+// the close of bar i - shift + 1: v = (C - v) / period + v.
+bool CalcBwagLine(const StudyBars& bars, int a, int s, std::vector<double>& out) {
+    if (a + s < 1) return false;
+    long long seed = static_cast<long long>(a) + s - 1;
+    double sum = 0.0, value = 0.0;
+    for (std::size_t ui = 0; ui < bars.size(); ++ui) {
+        long long i = static_cast<long long>(ui);
+        // A period below 1 has no average: the line holds marks only.
+        if (a < 1 || i < s - 1) {
+            out.push_back(kNoValue);
+        } else if (i < seed) {
+            out.push_back(kNoValue);
+            sum += Median(bars, static_cast<std::size_t>(i - s + 1));
+        } else if (i == seed) {
+            value = sum / a;
+            out.push_back(value);
+        } else {
+            value = (bars.close[static_cast<std::size_t>(i - s + 1)] - value) / a + value;
+            out.push_back(value);
+        }
+    }
+    return true;
+}
+
+// --- BW.AC and BW.AO -------------------------------------------------------------------
+
+CStudyBWAC::CStudyBWAC(Kind kind, const CStudySettings& s) : m_kind(kind) {
+    m_period1 = s.CapPeriod(kind == AC ? s.m_nBWACPeriod1 : s.m_nBWAOPeriod1);
+    m_period2 = s.CapPeriod(kind == AC ? s.m_nBWACPeriod2 : s.m_nBWAOPeriod2);
+    m_color = kind == AC ? s.m_crBWAC : s.m_crBWAO;
+}
+
+int CStudyBWAC::WarmUp() const {
+    if (m_kind == AC) return m_period1 + m_period2 - 1;
+    int m = m_period1 > m_period2 ? m_period1 : m_period2;
+    return m > 0 ? m - 1 : 0;
+}
+
+void CStudyBWAC::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    StudyBars b = StudyBars::From(bars);
+    std::vector<double> v;
+    if (m_kind == AC) v = CalcBwac(b, m_period1, m_period2);
+    else CalcBwaoList(b, m_period1, m_period2, v);
+    m_values = CValueList(std::move(v));
+}
+
+void CStudyBWAC::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_values, last, first, m_color, m.Points(m_kind == AO));
+}
+
+void CStudyBWAC::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    CString s;
+    const wchar_t* name = m_kind == AC ? L"BWAC" : L"BWAO";
+    // A newest entry without a value shows the short form.
+    if (m_values.IsEmpty() || m_values.Newest() == kNoValue) s.Format(L"%s(%d,%d)", name, m_period1, m_period2);
+    else s.Format(L"%s(%d,%d) %.3f", name, m_period1, m_period2, m_values.Newest());
+    DrawLegendItem(dc, left, top, bottom, s, m_color, m_kind == AC ? dpi.X(5) : 5);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyBWAC::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_values, index, m_color, m_kind == AC ? L"BWAC %.2lf" : L"BWAO %.2lf", true);
+    return list;
+}
+
+// --- BW.AG ---------------------------------------------------------------------------
+
+static const int kBwagShift[3] = {3, 5, 8};
+
+CStudyBWAG::CStudyBWAG(const CStudySettings& s) {
+    m_period[0] = s.CapPeriod(s.m_nBWAGPeriod1);
+    m_period[1] = s.CapPeriod(s.m_nBWAGPeriod2);
+    m_period[2] = s.CapPeriod(s.m_nBWAGPeriod3);
+    m_color[0] = s.m_crBWAG1;
+    m_color[1] = s.m_crBWAG2;
+    m_color[2] = s.m_crBWAG3;
+}
+
+void CStudyBWAG::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    StudyBars b = StudyBars::From(bars);
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> v;
+        CalcBwagLine(b, m_period[k], kBwagShift[k], v);
+        m_lines[k] = CValueList(std::move(v));
+    }
+}
+
+double CStudyBWAG::GetVisibleMax(unsigned last, unsigned first) const {
+    double m = 0.0;
+    for (const CValueList& l : m_lines) m = VisibleMax(l, last, first, m);
+    return m;
+}
+
+double CStudyBWAG::GetVisibleMin(unsigned last, unsigned first) const {
+    double m = 0.0, v;
+    if (!VisibleMin(m_lines[0], last, first, m, true)) m = 0.0;
+    for (const CValueList& l : m_lines)
+        if (VisibleMin(l, last, first, v, true) && v < m) m = v;
+    return m;
+}
+
+void CStudyBWAG::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    for (int k = 0; k < 3; ++k) DrawValuePolyline(dc, m_lines[k], last, first, m_color[k], m.Points(true));
+}
+
+void CStudyBWAG::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    int x = left;
+    for (int k = 0; k < 3; ++k) {
+        const CValueList& l = m_lines[k];
+        bool has = !l.IsEmpty() && l.Newest() != kNoValue;
+        CString s;
+        if (k == 0) has ? s.Format(L"BWAG(%d) %.3f", m_period[k], l.Newest()) : s.Format(L"BWAG(%d)", m_period[k]);
+        else has ? s.Format(L"(%d) %.3f", m_period[k], l.Newest()) : s.Format(L"(%d)", m_period[k]);
+        x = DrawLegendItem(dc, x, top, bottom, s, m_color[k], 5);
+    }
+}
+
+std::unique_ptr<StudyValueTextList> CStudyBWAG::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    for (int k = 0; k < 3; ++k) AddValueText(*list, m_lines[k], index, m_color[k], L"BWAG %.5lf", true);
+    return list;
+}

@@ -1,0 +1,70 @@
+// The BW family on the median price (H + L) / 2: BW.AO, the short less the
+// long moving average of the median; BW.AC, AO less its own short average;
+// BW.AG, three smoothed averages each shifted by 3, 5 or 8 bars. Positions
+// without a value hold kNoValue.
+//
+// Warm-up: AO max(p1, p2) - 1; AC p1 + p2 - 1; an AG line period + shift - 1.
+#pragma once
+
+#include "studies/FittedPanel.h"
+#include "studies/StudySettings.h"
+
+// Each returns one entry per bar, oldest first; false where it fails.
+bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out);
+bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out);
+std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2);
+bool CalcBwagLine(const StudyBars& bars, int period, int shift, std::vector<double>& out);
+
+class CStudyBWAC : public CFittedPanelStudy {
+public:
+    enum Kind { AC, AO };
+    CStudyBWAC(Kind kind, const CStudySettings& s);
+    explicit CStudyBWAC(const CStudySettings& s) : CStudyBWAC(AC, s) {}
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return m_kind == AC ? PANEL_BWAC : PANEL_BWAO; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override;
+    double GetVisibleMax(unsigned last, unsigned first) const override { return VisibleMax(m_values, last, first); }
+    double GetVisibleMin(unsigned last, unsigned first) const override {
+        double m = 0.0;
+        VisibleMin(m_values, last, first, m, true);
+        return m;
+    }
+    const CValueList& Values() const { return m_values; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+
+private:
+    Kind m_kind;
+    int m_period1, m_period2;
+    COLORREF m_color;
+    CValueList m_values;
+};
+
+class CStudyBWAO : public CStudyBWAC {
+public:
+    explicit CStudyBWAO(const CStudySettings& s) : CStudyBWAC(AO, s) {}
+};
+
+class CStudyBWAG : public CFittedPanelStudy {
+public:
+    explicit CStudyBWAG(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_BWAG; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return m_period[0] + 3 - 1; }
+    double GetVisibleMax(unsigned last, unsigned first) const override;
+    double GetVisibleMin(unsigned last, unsigned first) const override;
+    const CValueList& Line(int k) const { return m_lines[k]; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+
+private:
+    int m_period[3];
+    COLORREF m_color[3];
+    CValueList m_lines[3];
+};

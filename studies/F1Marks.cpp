@@ -1,0 +1,141 @@
+#include "studies/F1Marks.h"
+
+#include "studies/StudyPaint.h"
+
+#include <deque>
+
+// The windows hold the highs of the P1 bars and the lows of the P2 bars
+// before the current one; a test runs only on a full window. A close must
+// clear the extreme by more than 0.000001.
+std::vector<int> CalcF1Marks(const StudyBars& bars, int p1, int p2) {
+    std::vector<int> marks(bars.size(), 0);
+    std::deque<double> highs, lows;
+    int state = 0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        double close = bars.close[i];
+        if (p1 >= 1 && highs.size() == static_cast<std::size_t>(p1)) {
+            double h = 0.0;
+            for (double v : highs) h = v > h ? v : h;
+            if ((state == 0 || state == 2) && close - h > 0.000001) {
+                marks[i] = 1;
+                state = 1;
+            }
+        }
+        if (p2 >= 1 && lows.size() == static_cast<std::size_t>(p2)) {
+            double l = 0.0;
+            for (double v : lows)
+                if (l <= 0.0 || v < l) l = v;
+            if ((state == 0 || state == 1) && close - l < -0.000001) {
+                marks[i] = 2;
+                state = 2;
+            }
+        }
+        highs.push_back(bars.high[i]);
+        lows.push_back(bars.low[i]);
+        if (highs.size() > static_cast<std::size_t>(p1 > 0 ? p1 : 0)) highs.pop_front();
+        if (lows.size() > static_cast<std::size_t>(p2 > 0 ? p2 : 0)) lows.pop_front();
+    }
+    return marks;
+}
+
+CStudyF1::CStudyF1(const CStudySettings& s) : m_p1(s.m_nF1Period1), m_p2(s.m_nF1Period2) {}
+
+void CStudyF1::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    StudyBars b = StudyBars::From(bars);
+    std::vector<int> marks = CalcF1Marks(b, m_p1, m_p2);
+    m_records.clear();
+    std::size_t k = 0;
+    for (POSITION pos = bars->GetHeadPosition(); pos;) {
+        const CChartBar* bar = bars->GetNext(pos);
+        if (!bar) continue;
+        if (bar->GetHigh() > m_cachedHigh) m_cachedHigh = bar->GetHigh();
+        if (m_cachedLow == 0.0 || m_cachedLow > bar->GetLow()) m_cachedLow = bar->GetLow();
+        m_records.push_back({bar->GetHigh(), bar->GetLow(), bar->GetTime(), marks[k++]});
+    }
+}
+
+void CStudyF1::UpdateLast(const CChartBarList* bars, int kind) {
+    if (!bars || bars->IsEmpty()) return;
+    const CChartBar* bar = bars->GetTail();
+    if (!bar) return;
+    if (kind == 0) {
+        m_records.push_back({bar->GetHigh(), bar->GetLow(), bar->GetTime(), 0});
+    } else {
+        if (m_records.empty()) return;
+        m_records.back() = {bar->GetHigh(), bar->GetLow(), bar->GetTime(), 0};
+    }
+    int k = 0;
+    for (auto it = m_records.rbegin(); it != m_records.rend(); ++it)
+        if (it->mark != 0) {
+            k = it->mark;
+            break;
+        }
+    int m = m_p1 > m_p2 ? m_p1 : m_p2;
+    if (m < 1 || m >= GetCount()) return;
+    double h = 0.0, l = 0.0;
+    for (int i = m; i >= 1; --i) {
+        const F1Mark& r = Record(i);
+        if (r.high > h) h = r.high;
+        if (i == m || r.low < l) l = r.low;
+    }
+    double close = bar->GetClose();
+    F1Mark& head = m_records.back();
+    if (close - h > 0.000001 && (k == 0 || k == 2)) head.mark = 1;
+    else if (close - l < -0.000001 && (k == 0 || k == 1)) head.mark = 2;
+}
+
+double CStudyF1::GetMax(unsigned last, unsigned first) const {
+    if (m_records.empty()) return 0.0;
+    double m = 0.0;
+    for (long long i = first; i <= static_cast<long long>(last) && i < GetCount(); ++i)
+        if (Record(static_cast<int>(i)).high > m) m = Record(static_cast<int>(i)).high;
+    return m == 0.0 ? m_cachedHigh : m;
+}
+
+double CStudyF1::GetMin(unsigned last, unsigned first) const {
+    if (m_records.empty()) return 0.0;
+    double m = 0.0;
+    bool seen = false;
+    for (long long i = first; i <= static_cast<long long>(last) && i < GetCount(); ++i) {
+        double v = Record(static_cast<int>(i)).low;
+        if (!seen || v < m) m = v;
+        seen = true;
+    }
+    return m == 0.0 ? m_cachedLow : m;
+}
+
+void CStudyF1::Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last, unsigned first,
+                    double priceAtBottom, double spacing, double pixelsPerUnit) {
+    if (!dc || m_records.empty()) return;
+    double offset = (GetMax(last, first) - GetMin(last, first)) * pixelsPerUnit * 0.1;
+    for (long long i = first; i <= static_cast<long long>(last) && i < GetCount(); ++i) {
+        const F1Mark& r = Record(static_cast<int>(i));
+        if (r.mark == 0) continue;
+        int x = ToPixel(right - (static_cast<double>(i) - first + 1) * spacing);
+        if (r.mark == 1) {
+            int yLow = ToPixel(bottom - (r.low - priceAtBottom) * pixelsPerUnit);
+            DrawUpMark(dc, x, ToPixel(yLow + offset));
+        } else {
+            int yHigh = ToPixel(bottom - (r.high - priceAtBottom) * pixelsPerUnit);
+            DrawDownMark(dc, x, ToPixel(yHigh - offset));
+        }
+    }
+}
+
+static void DrawArrow(CDC* dc, int x, int y, int dir, COLORREF outline, COLORREF fill) {
+    StudyDpi dpi(dc);
+    int a = dpi.X(4), b = dpi.X(1), c = dir * dpi.Y(3), d = dir * dpi.Y(6);
+    POINT pts[7] = {{x, y}, {x - a, y + c}, {x - b, y + c}, {x - b, y + d},
+                    {x + b, y + d}, {x + b, y + c}, {x + a, y + c}};
+    CPen pen(PS_SOLID, 1, outline);
+    CBrush brush(fill);
+    CPen* oldPen = dc->SelectObject(&pen);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    dc->Polygon(pts, 7);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+void CStudyF1::DrawUpMark(CDC* dc, int x, int y) { DrawArrow(dc, x, y, 1, RGB(255, 100, 100), RGB(255, 0, 0)); }
+void CStudyF1::DrawDownMark(CDC* dc, int x, int y) { DrawArrow(dc, x, y, -1, RGB(100, 100, 255), RGB(0, 0, 255)); }

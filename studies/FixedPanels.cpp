@@ -1,0 +1,475 @@
+#include "studies/FixedPanels.h"
+
+#include "studies/FittedPanel.h"
+
+#include <cmath>
+#include <deque>
+
+// --- arithmetic ------------------------------------------------------------------------
+
+namespace {
+// num = close - LL and den = HH - LL of the P-bar window ending at each bar
+// from P - 1 on (0 before); bars closing at 0.0 take no part in HH and LL.
+void WindowTerms(const StudyBars& b, int p, std::vector<double>& num, std::vector<double>& den) {
+    num.assign(b.size(), 0.0);
+    den.assign(b.size(), 0.0);
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        double hh, ll;
+        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        num[i] = b.close[i] - ll;
+        den[i] = hh - ll;
+    }
+}
+double Mean(const std::vector<double>& v, std::size_t end, int n) {
+    double s = 0.0;
+    for (std::size_t j = end + 1 - n; j <= end; ++j) s += v[j];
+    return s / n;
+}
+// 100 x (sum of num) / (sum of den) over the K bars ending at b; 0 for a zero range sum.
+double RatioOfSums(const std::vector<double>& num, const std::vector<double>& den, std::size_t b, int k) {
+    double sn = 0.0, sd = 0.0;
+    for (std::size_t j = b + 1 - k; j <= b; ++j) {
+        sn += num[j];
+        sd += den[j];
+    }
+    return sd > 0.0 ? 100.0 * sn / sd : 0.0;
+}
+}  // namespace
+
+// K over the K bars ending at each bar from P + K - 2, D the mean of the last D K values.
+StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
+    StochLines out;
+    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
+    std::vector<double> num, den;
+    WindowTerms(b, p, num, den);
+    std::vector<double> kv(b.size(), 0.0);
+    for (std::size_t i = static_cast<std::size_t>(p + k - 2); i < b.size(); ++i) {
+        kv[i] = RatioOfSums(num, den, i, k);
+        out.k.push_back(kv[i]);
+        if (i >= static_cast<std::size_t>(p + k + d - 3)) out.d.push_back(Mean(kv, i, d));
+    }
+    return out;
+}
+
+// fast K as KDL's K; K the mean of the last D fast K values, D the mean of the last D K values.
+StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
+    StochLines out;
+    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
+    std::vector<double> num, den;
+    WindowTerms(b, p, num, den);
+    std::vector<double> fast(b.size(), 0.0), kv(b.size(), 0.0);
+    for (std::size_t i = static_cast<std::size_t>(p + k - 2); i < b.size(); ++i) {
+        fast[i] = RatioOfSums(num, den, i, k);
+        if (i < static_cast<std::size_t>(p + k + d - 3)) continue;
+        kv[i] = Mean(fast, i, d);
+        out.k.push_back(kv[i]);
+        if (i >= static_cast<std::size_t>(p + k + 2 * d - 4)) out.d.push_back(Mean(kv, i, d));
+    }
+    return out;
+}
+
+// rsv = 100 (C - LL) / (HH - LL), kept from the bar before on a flat window
+// (0 on the first); k, d and j smooth it recursively, seeded one after the
+// other; d is the K line from P + 1, j the D line from P + 2.
+StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp) {
+    StochLines out;
+    if (p < 1 || kp < 1 || dp < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
+    double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0;
+    double K = kp, D = dp;
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        double hh, ll;
+        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        if (hh != ll) rsv = (b.close[i] - ll) * 100.0 / (hh - ll);
+        else if (i == static_cast<std::size_t>(p - 1)) rsv = 0.0;
+        if (i == static_cast<std::size_t>(p - 1)) {
+            k = rsv;
+            continue;
+        }
+        k = ((K - 1) * k + rsv) / K;
+        if (i == static_cast<std::size_t>(p)) {
+            d = k;
+            continue;
+        }
+        d = ((D - 1) * d + k) / D;
+        out.k.push_back(d);
+        if (i == static_cast<std::size_t>(p + 1)) {
+            j = d;
+            continue;
+        }
+        j = ((D - 1) * j + d) / D;
+        out.d.push_back(j);
+    }
+    return out;
+}
+
+// SMI = 200 x EMA(EMA(C - (HH + LL) / 2)) / EMA(EMA(HH - LL)), the first P1 - 1
+// positions padded with 0.0 into both smoothings; 0 where the range is 0.
+std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
+    std::vector<double> out;
+    if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
+    std::vector<double> dist(b.size(), 0.0), range(b.size(), 0.0);
+    for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
+        double hh, ll;
+        CalcHighLow(b, i + 1 - p1, i, hh, ll);
+        dist[i] = b.close[i] - (ll + hh) * 0.5;
+        range[i] = hh - ll;
+    }
+    double mx = 0, mn = 0;
+    std::vector<double> s2 = CalcListEma(CalcListEma(dist, p2, &mx, &mn), p3, &mx, &mn);
+    std::vector<double> r2 = CalcListEma(CalcListEma(range, p2, &mx, &mn), p3, &mx, &mn);
+    for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
+        double num = i < s2.size() ? s2[i] : 0.0;
+        bool ok = i < r2.size() && r2[i] != 0.0 && r2[i] != kListEmaSkip && num != kListEmaSkip;
+        out.push_back(ok ? num / r2[i] * 2.0 * 100.0 : 0.0);
+    }
+    return out;
+}
+
+// Wilder's RSI seeded with the first P - 1 differences divided by P; while
+// those hold no rise or no fall the seed window moves on. The difference at
+// the seed bar is not used. With no average fall the RSI is 100 (50 when
+// there is no average rise either).
+std::vector<double> CalcRsi(const std::vector<double>& c, int p) {
+    std::vector<double> out;
+    std::size_t n = c.size();
+    if (p < 1 || n <= static_cast<std::size_t>(p) || n < 2) return out;
+    double U = 0, F = 0, AU = 0, AF = 0, P = p;
+    bool seeded = false;
+    auto add = [&](double diff) {
+        if (diff > 0) U += diff;
+        else F += -diff;
+    };
+    auto value = [&] {
+        if (AF == 0.0) return AU > 0.0 ? 100.0 : 50.0;
+        return 100.0 - 100.0 / (AU / AF + 1.0);
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        double diff = c[i + 1] - c[i];
+        if (i + 1 < static_cast<std::size_t>(p)) {
+            add(diff);
+        } else if (!seeded && (U == 0.0 || F == 0.0)) {
+            std::size_t o = i + 1 - p;
+            double old = c[o + 1] - c[o];
+            if (old > 0) U -= old;
+            else F -= -old;
+            add(diff);
+        } else if (!seeded) {
+            AU = (1.0 / P) * U;
+            AF = (1.0 / P) * F;
+            seeded = true;
+            out.push_back(value());
+        } else {
+            if (diff > 0) {
+                AU = ((P - 1) * AU + diff) / P;
+                AF = ((P - 1) * AF) / P;
+            } else {
+                AU = ((P - 1) * AU) / P;
+                AF = ((P - 1) * AF - diff) / P;
+            }
+            out.push_back(value());
+        }
+    }
+    return out;
+}
+
+// The share of rising closes among the last P bars in per cent; the oldest
+// bar counts as not rising, so the first value (bar P - 1) counts P - 1 flags.
+std::vector<double> CalcPsy(const std::vector<double>& c, int p) {
+    std::vector<double> out;
+    if (p < 1 || c.size() <= static_cast<std::size_t>(p)) return out;
+    std::deque<int> window;
+    int u = 0;
+    for (std::size_t b = 0; b < c.size(); ++b) {
+        int flag = b > 0 && c[b] > c[b - 1] ? 1 : 0;
+        if (b == 0) {
+            window.push_back(0);
+        } else if (b < static_cast<std::size_t>(p - 1)) {
+            window.push_back(flag);
+            u += flag;
+        } else if (b == static_cast<std::size_t>(p - 1)) {
+            window.push_back(flag);
+            u += flag;
+            out.push_back(u * 100.0 / p);
+        } else {
+            u -= window.front();
+            window.pop_front();
+            window.push_back(flag);
+            u += flag;
+            out.push_back(u * 100.0 / p);
+        }
+    }
+    return out;
+}
+
+// ((C - LL) / (HH - LL) - 1) x 100 over the P-bar window; 0 for a flat window.
+std::vector<double> CalcWill(const StudyBars& b, int p) {
+    std::vector<double> out;
+    if (p < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        double hh, ll;
+        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        out.push_back(hh - ll != 0.0 ? ((b.close[i] - ll) / (hh - ll) - 1.0) * 100.0 : 0.0);
+    }
+    return out;
+}
+
+// --- the fixed-scale frame --------------------------------------------------------------
+
+void CFixedPanelStudy::Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last, unsigned first,
+                            double spacing) {
+    if (!dc) return;
+    StudyDpi dpi(dc);
+    Layout l = GetLayout();
+    int plotTop = top + (l.plotTopScaled ? dpi.Y(10) : 10);
+    DrawTitle(dc, left, top, right - dpi.X(50), top + (l.titleHeightScaled ? dpi.Y(10) : 10));
+    if (bottom <= plotTop) return;
+    double scale = l.range / (bottom - plotTop);
+    DrawAxis(dc, left, plotTop, right, bottom, 0.0, 0.0, scale);
+    Mapping m{dpi, right, bottom, first, spacing, scale, l.shift};
+    DrawLines(dc, m, last, first);
+}
+
+void CFixedPanelStudy::DrawAxis(CDC* dc, int left, int top, int right, int bottom, double, double, double scale) {
+    if (!dc) return;
+    StudyDpi dpi(dc);
+    Layout l = GetLayout();
+    std::vector<std::pair<double, int>> ticks;
+    for (int v = 0; v <= static_cast<int>(l.range); v += l.tickStep) ticks.push_back({v, v + l.labelShift});
+    FixedPanelAxis(dc, left, top, right, bottom, scale, ticks, l.labelOffsetScaled ? dpi.X(1) : 1);
+}
+
+// --- stochastics ------------------------------------------------------------------------
+
+CStudyStochastic::CStudyStochastic(Kind kind, const CStudySettings& s) : m_kind(kind) {
+    if (kind == KDL) {
+        m_period = s.CapPeriod(s.m_nKDLPeriod); m_kPeriod = s.m_nKDLKPeriod; m_dPeriod = s.m_nKDLDPeriod;
+        m_kColor = s.m_crKDLK; m_dColor = s.m_crKDLD;
+    } else if (kind == SKDL) {
+        m_period = s.CapPeriod(s.m_nSKDLPeriod); m_kPeriod = s.m_nSKDLKPeriod; m_dPeriod = s.m_nSKDLDPeriod;
+        m_kColor = s.m_crSKDLK; m_dColor = s.m_crSKDLD;
+    } else {
+        m_period = s.CapPeriod(s.m_nSKDL2Period); m_kPeriod = s.m_nSKDL2KPeriod; m_dPeriod = s.m_nSKDL2DPeriod;
+        m_kColor = s.m_crSKDL2K; m_dColor = s.m_crSKDL2D;
+    }
+}
+
+int CStudyStochastic::WarmUp() const {
+    if (m_kind == KDL) return m_period + m_kPeriod - 2;
+    if (m_kind == SKDL) return m_period + m_kPeriod + m_dPeriod - 3;
+    return m_period + 1;
+}
+
+void CStudyStochastic::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    StudyBars b = StudyBars::From(bars);
+    StochLines l = m_kind == KDL    ? CalcKdl(b, m_period, m_kPeriod, m_dPeriod)
+                   : m_kind == SKDL ? CalcSkdl(b, m_period, m_kPeriod, m_dPeriod)
+                                    : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod);
+    m_k = CValueList(std::move(l.k));
+    m_d = CValueList(std::move(l.d));
+}
+
+void CStudyStochastic::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_k, last, first, m_kColor, m.Points());
+    DrawValuePolyline(dc, m_d, last, first, m_dColor, m.Points());
+}
+
+void CStudyStochastic::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    const wchar_t* k = m_kind == KDL ? L"FStk(%d,%d,%d)" : m_kind == SKDL ? L"SStk(%d,%d,%d)" : L"S2Stk(%d,%d,%d)";
+    const wchar_t* d = m_kind == KDL ? L"FStD" : m_kind == SKDL ? L"SStD" : L"S2StD";
+    CString s;
+    s.Format(k, m_period, m_kPeriod, m_dPeriod);
+    int x = DrawLegendItem(dc, left, top, bottom, s, m_kColor, dpi.X(5));
+    DrawLegendItem(dc, x, top, bottom, d, m_dColor, dpi.X(5));
+}
+
+std::unique_ptr<StudyValueTextList> CStudyStochastic::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_k, index, m_kColor,
+                 m_kind == KDL ? L"FStK %.5lf" : m_kind == SKDL ? L"SStK %.5lf" : L"S2StK %.5lf");
+    AddValueText(*list, m_d, index, m_dColor,
+                 m_kind == KDL ? L"FStD %.5lf" : m_kind == SKDL ? L"SStD %.5lf" : L"S2StD %.5lf");
+    return list;
+}
+
+// --- SMI --------------------------------------------------------------------------------
+
+CStudySMI::CStudySMI(const CStudySettings& s)
+    : m_p1(s.CapPeriod(s.m_nSMIPeriod1)), m_p2(s.CapPeriod(s.m_nSMIPeriod2)), m_p3(s.CapPeriod(s.m_nSMIPeriod3)),
+      m_color(s.m_crSMI) {}
+
+void CStudySMI::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    m_values = CValueList(CalcSmi(StudyBars::From(bars), m_p1, m_p2, m_p3));
+}
+
+void CStudySMI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_values, last, first, m_color, m.Points());
+}
+
+void CStudySMI::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    CString s;
+    s.Format(L"SMI(%d,%d,%d)", m_p1, m_p2, m_p3);
+    DrawLegendItem(dc, left, top, bottom, s, m_color, 0);
+}
+
+std::unique_ptr<StudyValueTextList> CStudySMI::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_values, index, m_color, L"SMI %.5lf");
+    return list;
+}
+
+// --- RSI --------------------------------------------------------------------------------
+
+CStudyRSI::CStudyRSI(const CStudySettings& s) {
+    for (int k = 0; k < 2; ++k) {
+        m_lines[k].period = s.CapPeriod(s.m_nRSIPeriod[k]);
+        m_lines[k].color = s.m_crRSI[k];
+    }
+}
+
+void CStudyRSI::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    StudyBars b = StudyBars::From(bars);
+    for (CRSILine& l : m_lines) l.Calculate(b);
+}
+
+void CStudyRSI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    for (CRSILine& l : m_lines) DrawValuePolyline(dc, l.values, last, first, l.color, m.Points());
+}
+
+void CStudyRSI::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    int x = left;
+    for (CRSILine& l : m_lines) {
+        CString s;
+        s.Format(L"RSI(%d)", l.period);
+        x = DrawLegendItem(dc, x, top, bottom, s, l.color, dpi.X(5));
+    }
+}
+
+std::unique_ptr<StudyValueTextList> CStudyRSI::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_lines[0].values, index, m_lines[0].color, L"RSI %.1lf");
+    AddValueText(*list, m_lines[1].values, index, m_lines[1].color, L"RSI %.5lf");
+    return list;
+}
+
+CStudyRSIAverage::CStudyRSIAverage(Kind kind, const CStudySettings& s) : m_kind(kind), m_settings(s) {
+    m_line.period = s.CapPeriod(kind == SMA ? s.m_nRSISMAPeriod1 : s.m_nRSIEMAPeriod1);
+    m_line.color = kind == SMA ? s.m_crRSISMA1 : s.m_crRSIEMA1;
+}
+
+void CStudyRSIAverage::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    m_line.Calculate(StudyBars::From(bars));
+    m_average.clear();
+    if (m_line.period == 0) return;
+    const std::vector<double>& rsi = m_line.values.OldestFirst();
+    m_average = m_kind == SMA ? CalcListSma(rsi, Period2()) : CalcEmaList(rsi, Period2());
+}
+
+// The average runs oldest first; entries at or below 0 (the no-value marks) are not drawn.
+void CStudyRSIAverage::DrawAverage(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    if (m_average.empty()) return;
+    DrawValuePolyline(dc, CValueList(m_average), last, first, Color2(), m.Points(true));
+}
+
+void CStudyRSIAverage::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_line.values, last, first, m_line.color, m.Points());
+    DrawAverage(dc, m, last, first);
+}
+
+void CStudyRSIAverage::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    int x = left;
+    CString s;
+    if (!m_line.values.IsEmpty()) {
+        s.Format(L"RSI(%d) %.2lf ", m_line.period, m_line.values.Newest());
+        x = DrawLegendItem(dc, x, top, bottom, s, m_line.color, dpi.X(5));
+    }
+    if (!m_average.empty()) {
+        // While there are fewer RSI values than the period the average has no value to show.
+        double v = m_average.back();
+        if (v == kNoValue) s.Format(m_kind == SMA ? L"SMA(%d) " : L"EMA(%d) ", Period2());
+        else s.Format(m_kind == SMA ? L"SMA(%d) %.2lf " : L"EMA(%d) %.2lf ", Period2(), v);
+        DrawLegendItem(dc, x, top, bottom, s, Color2(), 5);
+    }
+}
+
+std::unique_ptr<StudyValueTextList> CStudyRSIAverage::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_line.values, index, m_line.color, L"RSI %.2lf");
+    AddValueText(*list, CValueList(m_average), index, Color2(), m_kind == SMA ? L"SMA %.5lf" : L"EMA %.5lf", true);
+    return list;
+}
+
+// --- PSY and WILL -----------------------------------------------------------------------
+
+CStudyPSY::CStudyPSY(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nPSYPeriod)), m_color(s.m_crPSY) {}
+
+void CStudyPSY::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    m_values = CValueList(CalcPsy(StudyBars::From(bars).close, m_period));
+}
+
+void CStudyPSY::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_values, last, first, m_color, m.Points());
+}
+
+void CStudyPSY::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    CString s;
+    if (m_values.IsEmpty()) s.Format(L"PSY(%d)", m_period);
+    else s.Format(L"PSY(%d)  %.3f", m_period, m_values.Newest());
+    CRect r(left, top, right, bottom);
+    dc->SetTextColor(m_color);
+    dc->ExtTextOut(left, top, ETO_OPAQUE | ETO_CLIPPED, &r, s, nullptr);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyPSY::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_values, index, m_color, L"PSY %.5lf");
+    return list;
+}
+
+CStudyWILL::CStudyWILL(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nWILLPeriod)), m_color(s.m_crWILL) {}
+
+void CStudyWILL::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    m_values = CValueList(CalcWill(StudyBars::From(bars), m_period));
+}
+
+void CStudyWILL::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_values, last, first, m_color, m.Points());
+}
+
+void CStudyWILL::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    CString s;
+    s.Format(L"William%cR(%d)", L'%', m_period);
+    DrawLegendItem(dc, left, top, bottom, s, m_color, 0);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyWILL::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_values, index, m_color, L"WMS %.5lf");
+    return list;
+}

@@ -1,0 +1,412 @@
+#include "studies/MomentumPanels.h"
+
+#include <cmath>
+#include <deque>
+
+// --- arithmetic ------------------------------------------------------------------
+
+MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth) {
+    MacdLines out;
+    std::vector<double> e1 = CalcEmaList(closes, fast), e2 = CalcEmaList(closes, slow);
+    std::size_t n = e2.size();
+    if (n == 0 || e1.size() != n || smooth < 1) return out;
+    double s = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        double a = e1[i] - e2[i];
+        s = s + (a - s) * 2 / (smooth + 1);
+        out.dav.push_back(a);
+        out.signal.push_back(s);
+        out.dif.push_back(a - s);
+    }
+    return out;
+}
+
+// AR over the last N bars: sum (H - O) / sum (O - L) x 100, from bar N - 1
+// (never at the oldest bar). BR: sum max(0, H - C') / sum max(0, C' - L) x 100
+// with C' the previous close, from bar N. A zero denominator gives 100.
+ArBrLines CalcArBr(const StudyBars& bars, int n) {
+    ArBrLines out;
+    if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
+    std::deque<double> wa, wb, wc, wd;
+    double sa = 0, sb = 0, sc = 0, sd = 0, prev = 0;
+    auto slide = [n](std::deque<double>& w, double& sum, double v) {
+        if (w.size() == static_cast<std::size_t>(n)) {
+            double removed = w.front();
+            w.pop_front();
+            sum = (sum + v) - removed;
+        } else {
+            sum = sum + v;
+        }
+        w.push_back(v);
+    };
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        slide(wa, sa, bars.high[i] - bars.open[i]);
+        slide(wb, sb, bars.open[i] - bars.low[i]);
+        if (i > 0) {
+            double c = bars.high[i] - prev, d = prev - bars.low[i];
+            slide(wc, sc, c > 0 ? c : 0.0);
+            slide(wd, sd, d > 0 ? d : 0.0);
+        }
+        if (i > 0 && i + 1 >= static_cast<std::size_t>(n)) {
+            double a = (1.0 / n) * sa, b = (1.0 / n) * sb;
+            out.ar.push_back(b != 0 ? a / b * 100 : 100.0);
+        }
+        if (i >= static_cast<std::size_t>(n)) {
+            double c = (1.0 / n) * sc, d = (1.0 / n) * sd;
+            out.br.push_back(d != 0 ? c / d * 100 : 100.0);
+        }
+        prev = bars.close[i];
+    }
+    return out;
+}
+
+// Directional sums over bars 1..N, then carried as (N - 1)/N of themselves
+// plus the new term; up and down moves both count. ADX: the mean of the first
+// N DX values, then (DX + (N - 1) ADX) / N. A zero true-range sum gives DIs
+// of 0, a zero DI sum a DX of 0 (flat bars never produce a non-number).
+DmiLines CalcDmi(const StudyBars& bars, int n) {
+    DmiLines out;
+    if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
+    double sp = 0, sm = 0, st = 0, dxSum = 0, adx = 0;
+    double ph = bars.high[0], pl = bars.low[0], pc = bars.close[0];
+    std::size_t N = static_cast<std::size_t>(n);
+    for (std::size_t i = 1; i < bars.size(); ++i) {
+        double h = bars.high[i], l = bars.low[i];
+        double up = h - ph, down = pl - l;
+        if (up < 0) up = 0;
+        if (down < 0) down = 0;
+        double tr = h - l;
+        if (std::fabs(h - pc) > tr) tr = std::fabs(h - pc);
+        if (std::fabs(l - pc) > tr) tr = std::fabs(l - pc);
+        if (i <= N) {
+            sp += up;
+            sm += down;
+            st += tr;
+        } else {
+            sp = (N - 1) * sp / N + up;
+            sm = (N - 1) * sm / N + down;
+            st = (N - 1) * st / N + tr;
+        }
+        if (i >= N) {
+            double plus = 0, minus = 0;
+            if (st != 0) {
+                double k = 1 / st;
+                plus = k * sp * 100;
+                minus = k * sm * 100;
+            }
+            out.plusDi.push_back(plus);
+            out.minusDi.push_back(minus);
+            double dx = (minus + plus) != 0 ? std::fabs(plus - minus) * 100 / (minus + plus) : 0.0;
+            if (i < 2 * N - 1) {
+                dxSum += dx;
+            } else if (i == 2 * N - 1) {
+                dxSum += dx;
+                adx = dxSum / n;
+                out.adx.push_back(adx);
+            } else {
+                adx = (dx + (n - 1) * adx) / n;
+                out.adx.push_back(adx);
+            }
+        }
+        ph = h;
+        pl = l;
+        pc = bars.close[i];
+    }
+    return out;
+}
+
+// Three exponential smoothings, each seeded with its input's first entry and
+// stripped of its first N - 1 entries; TRIX = (e - e') / e x 100 with the
+// current value e as divisor; the signal is the M-bar mean of TRIX.
+TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
+    TrixLines out;
+    if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
+    auto stage = [n](const std::vector<double>& in) {
+        std::vector<double> e = CalcListEma(in, n);
+        if (e.size() >= static_cast<std::size_t>(n - 1)) e.erase(e.begin(), e.begin() + (n - 1));
+        return e;
+    };
+    std::vector<double> e3 = stage(stage(stage(closes)));
+    if (e3.empty()) return out;
+    double prev = e3[0];
+    for (std::size_t f = 1; f < e3.size(); ++f) {
+        double e = e3[f];
+        if (e == kListEmaSkip) continue;
+        // A smoothed value of 0 has no rate of change: no value for that bar.
+        if (e != 0.0) out.trix.push_back((e - prev) / e * 100);
+        prev = e;
+    }
+    if (m >= 1 && out.trix.size() >= static_cast<std::size_t>(m)) out.signal = CalcSmaValues(out.trix, m);
+    if (m >= 1 && out.trix.size() == static_cast<std::size_t>(m)) out.signal = {SumValues(out.trix) / m};
+    return out;
+}
+
+// The close as a percentage of the mean of the last P closes (itself included).
+std::vector<double> CalcOsc(const std::vector<double>& closes, int p) {
+    std::vector<double> out;
+    if (p < 1 || static_cast<std::size_t>(p) >= closes.size()) return out;
+    std::deque<double> fifo;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < closes.size(); ++i) {
+        fifo.push_back(closes[i]);
+        sum += closes[i];
+        if (fifo.size() > static_cast<std::size_t>(p)) {
+            sum -= fifo.front();
+            fifo.pop_front();
+        }
+        if (i + 1 >= static_cast<std::size_t>(p)) out.push_back(sum != 0 ? (p / sum) * closes[i] * 100.0 : 0.0);
+    }
+    return out;
+}
+
+// --- MACD ---------------------------------------------------------------------------
+
+CStudyMACD::CStudyMACD(const CStudySettings& s)
+    : m_fast(s.CapPeriod(s.m_nMACDPeriod1)), m_slow(s.CapPeriod(s.m_nMACDPeriod2)), m_smooth(s.m_nMACDSmooth),
+      m_davColor(s.m_crMACDDAV), m_macdColor(s.m_crMACD), m_difColor(s.m_crMACDDIF) {}
+
+void CStudyMACD::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    MacdLines l = CalcMacd(StudyBars::From(bars).close, m_fast, m_slow, m_smooth);
+    for (std::size_t i = 0; i < l.dav.size(); ++i) {
+        double a = l.dav[i], s = l.signal[i], c = l.dif[i];
+        if (m_cachedMax == 0.0) m_cachedMax = a;
+        else if (a > m_cachedMax) m_cachedMax = a;
+        if (s > m_cachedMax) m_cachedMax = s;
+        if (c > m_cachedMax) m_cachedMax = c;
+        if (m_cachedMin == 0.0) m_cachedMin = a;
+        else if (m_cachedMin > a) m_cachedMin = a;
+        if (m_cachedMin > s) m_cachedMin = s;
+        if (m_cachedMin > c) m_cachedMin = c;
+    }
+    m_dav = CValueList(std::move(l.dav));
+    m_macd = CValueList(std::move(l.signal));
+    m_dif = CValueList(std::move(l.dif));
+}
+
+double CStudyMACD::GetVisibleMax(unsigned last, unsigned first) const {
+    if (first == 0 && m_macd.GetCount() == static_cast<long long>(last) + 1) return m_cachedMax;
+    double m = VisibleMax(m_dif, last, first, VisibleMax(m_macd, last, first, VisibleMax(m_dav, last, first)));
+    return m != 0.0 ? m : m_cachedMax;
+}
+
+double CStudyMACD::GetVisibleMin(unsigned last, unsigned first) const {
+    if (first == 0 && m_macd.GetCount() == static_cast<long long>(last) + 1) return m_cachedMin;
+    double m = 0.0, v;
+    if (VisibleMin(m_dav, last, first, v)) m = v;
+    if (VisibleMin(m_macd, last, first, v) && v < m) m = v;
+    if (VisibleMin(m_dif, last, first, v) && v < m) m = v;
+    return m != 0.0 ? m : m_cachedMin;
+}
+
+void CStudyMACD::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_dav, last, first, m_davColor, m.Points());
+    DrawValuePolyline(dc, m_macd, last, first, m_macdColor, m.Points());
+    PenScope pen(dc, PS_SOLID, 1, m_difColor);
+    int y0 = m.Y(0.0);
+    for (long long i = first; i <= static_cast<long long>(last) && m_dif.Has(i); ++i) {
+        dc->MoveTo(m.X(i), y0);
+        dc->LineTo(m.X(i), m.Y(m_dif.At(i)));
+    }
+}
+
+void CStudyMACD::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    CString s;
+    bool has = !m_dav.IsEmpty();
+    if (has) s.Format(L"DAV(%d,%d,%d) %.4lf", m_fast, m_slow, m_smooth, m_dav.Newest());
+    else s.Format(L"DAV(%d,%d,%d)", m_fast, m_slow, m_smooth);
+    int x = DrawLegendItem(dc, left, top, bottom, s, m_davColor, dpi.X(5));
+    if (has) s.Format(L"MACD %.4lf", m_macd.Newest());
+    else s = L"MACD";
+    x = DrawLegendItem(dc, x, top, bottom, s, m_macdColor, dpi.X(5));
+    if (has) s.Format(L"DIF %.4lf", m_dif.Newest());
+    else s = L"DIF";
+    DrawLegendItem(dc, x, top, bottom, s, m_difColor, dpi.X(5));
+}
+
+std::unique_ptr<StudyValueTextList> CStudyMACD::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_dav, index, m_davColor, L"DAV %.5lf");
+    AddValueText(*list, m_macd, index, m_macdColor, L"MACD %.5lf");
+    AddValueText(*list, m_dif, index, m_difColor, L"DIF %.5lf");
+    return list;
+}
+
+// --- AR/BR --------------------------------------------------------------------------
+
+CStudyARBR::CStudyARBR(const CStudySettings& s)
+    : m_period(s.CapPeriod(s.m_nARBRPeriod)), m_arColor(s.m_crAR), m_brColor(s.m_crBR) {}
+
+void CStudyARBR::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    ArBrLines l = CalcArBr(StudyBars::From(bars), m_period);
+    m_ar = CValueList(std::move(l.ar));
+    m_br = CValueList(std::move(l.br));
+}
+
+double CStudyARBR::GetVisibleMax(unsigned last, unsigned first) const {
+    return VisibleMax(m_br, last, first, VisibleMax(m_ar, last, first, 0.0));
+}
+
+double CStudyARBR::GetVisibleMin(unsigned last, unsigned first) const {
+    double m = 0.0, v;
+    if (VisibleMin(m_ar, last, first, v)) m = v;
+    if (VisibleMin(m_br, last, first, v) && v < m) m = v;
+    return m;
+}
+
+void CStudyARBR::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_ar, last, first, m_arColor, m.Points());
+    DrawValuePolyline(dc, m_br, last, first, m_brColor, m.Points());
+}
+
+void CStudyARBR::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    CString s;
+    if (m_ar.IsEmpty()) s.Format(L"AR(%d)", m_period);
+    else s.Format(L"AR(%d) %.3f", m_period, m_ar.Newest());
+    int x = DrawLegendItem(dc, left, top, bottom, s, m_arColor, 5);
+    if (m_br.IsEmpty()) s.Format(L"BR(%d)", m_period);
+    else s.Format(L"BR(%d) %.3f", m_period, m_br.Newest());
+    DrawLegendItem(dc, x, top, bottom, s, m_brColor, 5);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyARBR::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_ar, index, m_arColor, L"Ar %.5lf");
+    AddValueText(*list, m_br, index, m_brColor, L"Br %.5lf");
+    return list;
+}
+
+// --- DMI ----------------------------------------------------------------------------
+
+CStudyDMI::CStudyDMI(const CStudySettings& s)
+    : m_period(s.CapPeriod(s.m_nDMIPeriod)), m_plusColor(s.m_crDMIPlus), m_minusColor(s.m_crDMIMinus),
+      m_adxColor(s.m_crDMIAdx) {}
+
+void CStudyDMI::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    DmiLines l = CalcDmi(StudyBars::From(bars), m_period);
+    m_plus = CValueList(std::move(l.plusDi));
+    m_minus = CValueList(std::move(l.minusDi));
+    m_adx = CValueList(std::move(l.adx));
+}
+
+double CStudyDMI::GetVisibleMax(unsigned last, unsigned first) const {
+    return VisibleMax(m_adx, last, first, VisibleMax(m_minus, last, first, VisibleMax(m_plus, last, first)));
+}
+
+void CStudyDMI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_plus, last, first, m_plusColor, m.Points());
+    DrawValuePolyline(dc, m_minus, last, first, m_minusColor, m.Points());
+    DrawValuePolyline(dc, m_adx, last, first, m_adxColor, m.Points());
+}
+
+void CStudyDMI::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    StudyDpi dpi(dc);
+    int x = DrawLegendItem(dc, left, top, bottom, L"+DI", m_plusColor, dpi.X(5));
+    x = DrawLegendItem(dc, x, top, bottom, L"-DI", m_minusColor, dpi.X(5));
+    CString s;
+    s.Format(L"ADX(%d)", m_period);
+    DrawLegendItem(dc, x, top, bottom, s, m_adxColor, dpi.X(5));
+}
+
+std::unique_ptr<StudyValueTextList> CStudyDMI::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_adx, index, m_adxColor, L"ADX %.5lf");
+    AddValueText(*list, m_plus, index, m_plusColor, L"+DI %.5lf");
+    AddValueText(*list, m_minus, index, m_minusColor, L"-DI %.5lf");
+    return list;
+}
+
+// --- TRIX ---------------------------------------------------------------------------
+
+CStudyTRIX::CStudyTRIX(const CStudySettings& s)
+    : m_period1(s.CapPeriod(s.m_nTRIXPeriod1)), m_period2(s.CapPeriod(s.m_nTRIXPeriod2)), m_color1(s.m_crTRIX1),
+      m_color2(s.m_crTRIX2) {}
+
+void CStudyTRIX::Calculate(const CChartBarList* bars) {
+    m_cachedMax = m_cachedMin = -1.0;
+    if (!bars) return;
+    TrixLines l = CalcTrix(StudyBars::From(bars).close, m_period1, m_period2);
+    for (double t : l.trix) {
+        if (t > m_cachedMax) m_cachedMax = t;
+        if (m_cachedMin == -1.0 || t < m_cachedMin) m_cachedMin = t;
+    }
+    m_trix = CValueList(std::move(l.trix));
+    m_signal = CValueList(std::move(l.signal));
+}
+
+double CStudyTRIX::GetVisibleMax(unsigned last, unsigned first) const {
+    if (m_trix.IsEmpty() || (first == 0 && m_trix.GetCount() == static_cast<long long>(last) + 1)) return m_cachedMax;
+    double m = VisibleMax(m_trix, last, first, 0.0);
+    return m == 0.0 ? m_cachedMax : m;
+}
+
+double CStudyTRIX::GetVisibleMin(unsigned last, unsigned first) const {
+    if (first == 0 && m_trix.GetCount() == static_cast<long long>(last) + 1) return m_cachedMin;
+    double m = 0.0;
+    VisibleMin(m_trix, last, first, m);
+    return m;
+}
+
+void CStudyTRIX::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_trix, last, first, m_color1, m.Points());
+    DrawValuePolyline(dc, m_signal, last, first, m_color2, m.Points());
+}
+
+void CStudyTRIX::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc || m_trix.IsEmpty()) return;
+    StudyTextScope scope(dc);
+    CString s;
+    s.Format(L"TRIX(%d,%d) %.6f", m_period1, m_period2, m_trix.Newest());
+    int x = DrawLegendItem(dc, left, top, bottom, s, m_color1, 5);
+    if (m_signal.IsEmpty()) return;
+    s.Format(L" %.6f", m_signal.Newest());
+    DrawLegendItem(dc, x, top, bottom, s, m_color2, 5);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyTRIX::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_trix, index, m_color1, L"TRIX %.6lf");
+    AddValueText(*list, m_signal, index, m_color2, L"     %.6lf");
+    return list;
+}
+
+// --- OSC ----------------------------------------------------------------------------
+
+CStudyOSC::CStudyOSC(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nOSCPeriod1)) {}
+
+void CStudyOSC::Calculate(const CChartBarList* bars) {
+    if (!bars) return;
+    m_values = CValueList(CalcOsc(StudyBars::From(bars).close, m_period));
+}
+
+void CStudyOSC::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
+    DrawValuePolyline(dc, m_values, last, first, m_color, m.Points());
+}
+
+void CStudyOSC::DrawTitle(CDC* dc, int left, int top, int right, int bottom) {
+    if (!dc) return;
+    StudyTextScope scope(dc);
+    CString s;
+    s.Format(L"OSC(%d) ", m_period);
+    DrawLegendItem(dc, left, top, bottom, s, m_color, 5);
+}
+
+std::unique_ptr<StudyValueTextList> CStudyOSC::GetValueTexts(int index) const {
+    if (index < 0) return nullptr;
+    auto list = std::make_unique<StudyValueTextList>();
+    AddValueText(*list, m_values, index, m_color, L"OSC %.6lf");
+    return list;
+}

@@ -1,0 +1,144 @@
+// Lower panes on a fitted value axis: MACD, AR/BR, DMI with ADX, TRIX and OSC.
+//
+// Warm-up (oldest-first bar of the first value; each needs more bars than its period):
+//   MACD   1 (every bar but the oldest)      AR   max(N - 1, 1), BR N
+//   DMI    +DI/-DI N, ADX 2N - 1               TRIX 3N - 2, signal 3N - 3 + M
+//   OSC    P - 1
+#pragma once
+
+#include "studies/FittedPanel.h"
+#include "studies/StudySettings.h"
+
+// --- arithmetic over closes/bars oldest first; results oldest first -----------
+
+struct MacdLines { std::vector<double> dav, signal, dif; };
+// DAV = EMA(fast) - EMA(slow) (both seeded with the oldest close), the
+// signal an EMA with factor 2 / (smooth + 1) started from 0.0, DIF = DAV - signal;
+// from the second bar on.
+MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth);
+struct ArBrLines { std::vector<double> ar, br; };
+ArBrLines CalcArBr(const StudyBars& bars, int n);
+struct DmiLines { std::vector<double> plusDi, minusDi, adx; };
+DmiLines CalcDmi(const StudyBars& bars, int n);
+struct TrixLines { std::vector<double> trix, signal; };
+TrixLines CalcTrix(const std::vector<double>& closes, int n, int m);
+std::vector<double> CalcOsc(const std::vector<double>& closes, int p);
+
+class CStudyMACD : public CFittedPanelStudy {
+public:
+    explicit CStudyMACD(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_MACD; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return 1; }
+    double GetVisibleMax(unsigned last, unsigned first) const override;
+    double GetVisibleMin(unsigned last, unsigned first) const override;
+    const CValueList& Dav() const { return m_dav; }
+    const CValueList& Signal() const { return m_macd; }
+    const CValueList& Dif() const { return m_dif; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+
+private:
+    int m_fast, m_slow, m_smooth;
+    double m_cachedMax = 0.0, m_cachedMin = 0.0;
+    COLORREF m_davColor, m_macdColor, m_difColor;
+    CValueList m_dav, m_macd, m_dif;
+};
+
+class CStudyARBR : public CFittedPanelStudy {
+public:
+    explicit CStudyARBR(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_ARBR; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return m_period > 1 ? m_period - 1 : 1; }
+    double GetVisibleMax(unsigned last, unsigned first) const override;
+    double GetVisibleMin(unsigned last, unsigned first) const override;
+    const CValueList& Ar() const { return m_ar; }
+    const CValueList& Br() const { return m_br; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+
+private:
+    int m_period;
+    COLORREF m_arColor, m_brColor;
+    CValueList m_ar, m_br;
+};
+
+class CStudyDMI : public CFittedPanelStudy {
+public:
+    explicit CStudyDMI(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_DMI; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return m_period; }
+    double GetVisibleMax(unsigned last, unsigned first) const override;
+    double GetVisibleMin(unsigned, unsigned) const override { return 0.0; }
+    const CValueList& PlusDi() const { return m_plus; }
+    const CValueList& MinusDi() const { return m_minus; }
+    const CValueList& Adx() const { return m_adx; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+
+private:
+    int m_period;
+    COLORREF m_plusColor, m_minusColor, m_adxColor;
+    CValueList m_plus, m_minus, m_adx;
+};
+
+class CStudyTRIX : public CFittedPanelStudy {
+public:
+    explicit CStudyTRIX(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_TRIX; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return 3 * m_period1 - 2; }
+    double GetVisibleMax(unsigned last, unsigned first) const override;
+    double GetVisibleMin(unsigned last, unsigned first) const override;
+    const CValueList& Trix() const { return m_trix; }
+    const CValueList& Signal() const { return m_signal; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+    bool NothingToDraw() const override { return m_trix.IsEmpty(); }
+
+private:
+    double m_cachedMax = -1.0, m_cachedMin = -1.0;
+    int m_period1, m_period2;
+    COLORREF m_color1, m_color2;
+    CValueList m_trix, m_signal;
+};
+
+class CStudyOSC : public CFittedPanelStudy {
+public:
+    explicit CStudyOSC(const CStudySettings& s);
+    void Calculate(const CChartBarList* bars) override;
+    void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
+    int GetStudyId() const override { return PANEL_OSC; }
+    std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
+    int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
+    double GetVisibleMax(unsigned last, unsigned first) const override { return VisibleMax(m_values, last, first); }
+    double GetVisibleMin(unsigned last, unsigned first) const override {
+        double m = 0.0;
+        VisibleMin(m_values, last, first, m);
+        return m;
+    }
+    const CValueList& Values() const { return m_values; }
+
+protected:
+    void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
+    bool NothingToDraw() const override { return m_values.IsEmpty(); }
+
+private:
+    int m_period;
+    COLORREF m_color = RGB(140, 119, 55);
+    CValueList m_values;
+};

@@ -1,0 +1,185 @@
+#include "studies/Study.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+
+const wchar_t* const kPanelStudyNames[PANEL_STUDY_COUNT] = {
+    L"None", L"Volume", L"Turnover", L"O.Int", L"RSI", L"RSI_SMA", L"RSI_EMA", L"MACD", L"KDL", L"SKDL",
+    L"SKDL2", L"SMI", L"WILL", L"DMI", L"ARBR", L"PSY", L"BW.AC", L"BW.AO", L"BW.AG", L"TRIX", L"OSC"};
+const wchar_t* const kOverlayNames[OVERLAY_COUNT] = {L"None", L"SMA", L"WMA", L"EMA", L"BOLL", L"SAR", L"F1"};
+
+StudyBars StudyBars::From(const CChartBarList* bars) {
+    StudyBars b;
+    if (!bars) return b;
+    for (POSITION pos = bars->GetHeadPosition(); pos;) {
+        const CChartBar* bar = bars->GetNext(pos);
+        if (!bar) continue;
+        b.open.push_back(bar->GetOpen());
+        b.high.push_back(bar->GetHigh());
+        b.low.push_back(bar->GetLow());
+        b.close.push_back(bar->GetClose());
+        b.volume.push_back(bar->GetVolume());
+        b.turnover.push_back(bar->GetTurnover());
+        b.openInterest.push_back(bar->GetOpenInterest());
+    }
+    return b;
+}
+
+// r = (max - min) / ticks is written with six decimals. Below 1 the step is
+// taken at the decimal place g of the first significant digit (0.0123: g = 2,
+// scaled 1.23); from 1 up at the number of integer digits less one (e).
+// The scaled value picks the multiplier: up to 2 -> 2, up to 7 -> 5, else 10.
+double CalcAxisStep(double max, double min, int ticks) {
+    if (ticks <= 0) return 0.0;
+    double r = (max - min) / ticks;
+    if (!std::isfinite(r)) return 0.0;
+    char text[400];
+    std::snprintf(text, sizeof text, "%lf", r);
+    const char* dot = std::strchr(text, '.');
+    int p = dot ? static_cast<int>(dot - text) : -1;
+    double s, unit;
+    if (p == 1 && text[0] == '0') {
+        int len = static_cast<int>(std::strlen(text)), d = 2;
+        while (d < len && text[d] == '0') ++d;
+        int g = d - 1;
+        s = r * std::pow(10.0, g);
+        unit = std::pow(0.1, g);
+    } else {
+        int e = p - 1;
+        s = r * std::pow(0.1, e);
+        unit = std::pow(10.0, e);
+    }
+    double m = s <= 2.0 ? 2.0 : (s <= 7.0 ? 5.0 : 10.0);
+    return m * unit;
+}
+
+void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double& high, double& low) {
+    high = low = 0.0;
+    bool seen = false;
+    for (std::size_t i = from; i <= to && i < bars.size(); ++i) {
+        if (bars.close[i] == 0.0) continue;
+        if (!seen) {
+            high = bars.high[i];
+            low = bars.low[i];
+            seen = true;
+            continue;
+        }
+        if (bars.high[i] > high) high = bars.high[i];
+        if (bars.low[i] < low) low = bars.low[i];
+    }
+}
+
+double SumValues(const std::vector<double>& values) {
+    double s = 0.0;
+    for (double v : values) s += v;
+    return s;
+}
+
+std::vector<double> CalcEmaList(const std::vector<double>& in, int period) {
+    std::vector<double> out;
+    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
+    double k = 2.0 / (period + 1);
+    out.reserve(in.size());
+    double e = in[0];
+    out.push_back(e);
+    for (std::size_t i = 1; i < in.size(); ++i) {
+        e = (1.0 - k) * e + in[i] * k;
+        out.push_back(e);
+    }
+    return out;
+}
+
+std::vector<double> CalcListEma(const std::vector<double>& in, int period, double* max, double* min) {
+    std::vector<double> out;
+    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
+    double k = 2.0 / (period + 1);
+    bool seeded = false;
+    double prev = 0.0;
+    for (double x : in) {
+        if (x == kListEmaSkip) {
+            out.push_back(x);
+            continue;
+        }
+        if (!seeded) {
+            seeded = true;
+            prev = x;
+            out.push_back(x);
+            continue;
+        }
+        double v = (1.0 - k) * prev + x * k;
+        out.push_back(v);
+        if (max && v > *max) *max = v;
+        if (min && v < *min) *min = v;
+        prev = v;
+    }
+    return out;
+}
+
+std::vector<double> CalcListSma(const std::vector<double>& in, int period) {
+    std::vector<double> out;
+    if (period < 1) return out;
+    std::deque<double> window;
+    double sum = 0.0;
+    std::size_t n = static_cast<std::size_t>(period);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        double x = in[i];
+        if (i + 1 < n) {
+            sum += x;
+            window.push_back(x);
+            out.push_back(kNoValue);
+            continue;
+        }
+        if (window.size() == n) sum -= window.front();
+        sum += x;
+        out.push_back(sum / period);
+        if (window.size() == n) window.pop_front();
+        window.push_back(x);
+    }
+    return out;
+}
+
+std::vector<double> CalcSmaValues(const std::vector<double>& in, int period) {
+    std::vector<double> out;
+    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
+    double sum = 0.0;
+    std::size_t n = static_cast<std::size_t>(period);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        sum += in[i];
+        if (i >= n) sum -= in[i - n];
+        if (i + 1 >= n) out.push_back(sum / period);
+    }
+    return out;
+}
+
+double VisibleMax(const CValueList& list, unsigned last, unsigned first, double start) {
+    double m = start;
+    for (long long i = first; i <= static_cast<long long>(last) && list.Has(i); ++i)
+        if (list.At(i) > m) m = list.At(i);
+    return m;
+}
+
+bool VisibleMin(const CValueList& list, unsigned last, unsigned first, double& min, bool skipMarks) {
+    bool found = false;
+    for (long long i = first; i <= static_cast<long long>(last) && list.Has(i); ++i) {
+        double v = list.At(i);
+        if (skipMarks && v == kNoValue) continue;
+        if (!found || v < min) min = v;
+        found = true;
+    }
+    return found;
+}
+
+double VisibleMaxA(const CValueList& list, unsigned last, unsigned first, double cachedMax) {
+    if (first == 0 && list.GetCount() == static_cast<long long>(last) + 1) return cachedMax;
+    double m = VisibleMax(list, last, first, 0.0);
+    return m == 0.0 ? cachedMax : m;
+}
+
+double VisibleMinB(const CValueList& list, unsigned last, unsigned first, double cachedMin) {
+    if (first == 0 && list.GetCount() == static_cast<long long>(last) + 1) return cachedMin;
+    double m = 0.0;
+    VisibleMin(list, last, first, m);
+    return m == 0.0 ? cachedMin : m;
+}

@@ -1,0 +1,150 @@
+// The two study interfaces the chart page calls, the study ids, the value
+// lists studies keep, and the bars as arrays of doubles.
+//
+// Conventions every study keeps:
+// - A value list is indexed from the newest bar: index 0 is the newest bar,
+//   index i the bar i places before it. A list may be shorter than the bar
+//   list; its oldest entry is then the oldest bar that has a value.
+// - The visible bars are the indices first..last (first <= last), first the
+//   newest visible bar (drawn rightmost).
+// - Values stay doubles until they are drawn.
+#pragma once
+
+#include "platform/Types.h"
+#include "platform/CString.h"
+#include "studies/ChartBar.h"
+
+#include <memory>
+#include <vector>
+
+class CDC;
+
+// Positions in the chart page's two study lists (0 = "None").
+enum PANEL_STUDY_ID {
+    PANEL_NONE = 0, PANEL_VOLUME, PANEL_TURNOVER, PANEL_OPEN_INTEREST, PANEL_RSI, PANEL_RSI_SMA,
+    PANEL_RSI_EMA, PANEL_MACD, PANEL_KDL, PANEL_SKDL, PANEL_SKDL2, PANEL_SMI, PANEL_WILL, PANEL_DMI,
+    PANEL_ARBR, PANEL_PSY, PANEL_BWAC, PANEL_BWAO, PANEL_BWAG, PANEL_TRIX, PANEL_OSC, PANEL_STUDY_COUNT
+};
+enum OVERLAY_ID {
+    OVERLAY_NONE = 0, OVERLAY_SMA, OVERLAY_WMA, OVERLAY_EMA, OVERLAY_BOLL, OVERLAY_SAR, OVERLAY_F1,
+    OVERLAY_COUNT
+};
+// The names the chart page lists, by id.
+extern const wchar_t* const kPanelStudyNames[PANEL_STUDY_COUNT];
+extern const wchar_t* const kOverlayNames[OVERLAY_COUNT];
+
+// The mark for "no value" in the BW family and the RSI averages.
+constexpr double kNoValue = -100000.0;
+// The mark CalcListEma passes through untouched.
+constexpr double kListEmaSkip = 1000000.0;
+
+// One value line of a lower-pane study at one bar (for the detail window).
+struct StudyValueText {
+    COLORREF color;
+    CString text;
+};
+using StudyValueTextList = std::vector<StudyValueText>;
+
+// A value list: index 0 = newest bar. Stored oldest first, so adding the
+// value of a newer bar is a push at the end.
+class CValueList {
+public:
+    CValueList() = default;
+    explicit CValueList(std::vector<double> oldestFirst) : m_v(std::move(oldestFirst)) {}
+    int GetCount() const { return static_cast<int>(m_v.size()); }
+    bool IsEmpty() const { return m_v.empty(); }
+    bool Has(long long i) const { return i >= 0 && i < static_cast<long long>(m_v.size()); }
+    // The value i bars back from the newest (i must exist).
+    double At(long long i) const { return m_v[m_v.size() - 1 - static_cast<std::size_t>(i)]; }
+    double Newest() const { return m_v.back(); }
+    void AddHead(double v) { m_v.push_back(v); }   // the value of a newer bar
+    void RemoveHead() { if (!m_v.empty()) m_v.pop_back(); }
+    void RemoveAll() { m_v.clear(); }
+    const std::vector<double>& OldestFirst() const { return m_v; }
+
+private:
+    std::vector<double> m_v;
+};
+
+// The bars as arrays of doubles, oldest first. Null entries of the bar list
+// are left out: the series never holds them, and a study counts positions
+// over the bars it can read.
+struct StudyBars {
+    std::vector<double> open, high, low, close, volume, turnover, openInterest;
+    std::size_t size() const { return close.size(); }
+    static StudyBars From(const CChartBarList* bars);
+};
+
+// Lower-pane study.
+class CPanelStudy {
+public:
+    virtual ~CPanelStudy() = default;
+    // Called only by the study's own Draw; what `scale` means is the study's.
+    virtual void DrawAxis(CDC* dc, int left, int top, int right, int bottom, double max, double min,
+                          double scale) = 0;
+    virtual void DrawTitle(CDC* dc, int left, int top, int right, int bottom) = 0;
+    virtual void Calculate(const CChartBarList* bars) = 0;
+    virtual void Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last, unsigned first,
+                      double spacing) = 0;
+    virtual int GetStudyId() const = 0;
+    // The value lines at a bar index; null for a negative index, an empty
+    // list where the study has no value.
+    virtual std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const = 0;
+    // Bars before the first value (oldest-first position of the first bar
+    // that gets a value).
+    virtual int WarmUp() const = 0;
+};
+
+// Price-pane overlay.
+class COverlayStudy {
+public:
+    virtual ~COverlayStudy() = default;
+    virtual void Calculate(const CChartBarList* bars) = 0;
+    // Highest value over the visible range (raises the price maximum).
+    virtual double GetMax(unsigned last, unsigned first) const = 0;
+    // Lowest value over the visible range; -1.0 means none.
+    virtual double GetMin(unsigned last, unsigned first) const = 0;
+    virtual void Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last, unsigned first,
+                      double priceAtBottom, double spacing, double pixelsPerUnit) = 0;
+    virtual void DrawTitle(CDC* dc, int x, int top, int right, int bottom) = 0;
+    virtual int GetStudyId() const = 0;
+    // Draws the value lines at a bar index from y down; returns the y below them.
+    virtual int DrawValueText(CDC* dc, int index, int y) = 0;
+    virtual int WarmUp() const = 0;
+};
+
+// --- shared routines -----------------------------------------------------------
+
+// The step of a value axis over max - min in about `ticks` steps: 2, 5 or 10
+// times a power of ten. A non-finite range gives 0.
+double CalcAxisStep(double max, double min, int ticks);
+// Highest high and lowest low of the bars [from, to] (oldest-first positions),
+// leaving out bars whose close is 0.0; both 0.0 when none is left.
+void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double& high, double& low);
+double SumValues(const std::vector<double>& values);
+// Exponential average seeded with the first value: one value per input,
+// k = 2 / (period + 1). Empty when period < 1 or period >= the input size.
+std::vector<double> CalcEmaList(const std::vector<double>& in, int period);
+// As CalcEmaList, but entries equal to kListEmaSkip pass through untouched
+// and do not take part; the running max and min follow every value after
+// the seed.
+std::vector<double> CalcListEma(const std::vector<double>& in, int period, double* max = nullptr,
+                                double* min = nullptr);
+// Simple average of a list of values: one entry per input, the first
+// period - 1 entries kNoValue. Empty when period < 1.
+std::vector<double> CalcListSma(const std::vector<double>& in, int period);
+// Simple moving average of every `period` consecutive values: size - period + 1
+// values, the first for input position period - 1. Empty unless 1 <= period < size.
+std::vector<double> CalcSmaValues(const std::vector<double>& in, int period);
+
+// Visible extremes of a value list. Variant A: with first 0 and the whole
+// list visible, the cached maximum; otherwise the largest visible value
+// starting from 0.0, the cached maximum when that is 0.0.
+double VisibleMaxA(const CValueList& list, unsigned last, unsigned first, double cachedMax);
+// Variant B: as A for the minimum; the first visible value starts the search.
+double VisibleMinB(const CValueList& list, unsigned last, unsigned first, double cachedMin);
+// Plain walks: the largest visible value from 0.0; the smallest visible value
+// from the first visible one (`none` when nothing is visible). Entries equal
+// to `skip` take no part in the minimum when skipMarks is set.
+double VisibleMax(const CValueList& list, unsigned last, unsigned first, double start = 0.0);
+bool VisibleMin(const CValueList& list, unsigned last, unsigned first, double& min, bool skipMarks = false);

@@ -1,0 +1,67 @@
+// The shared routines: axis step, averages over lists, visible extremes, period caps.
+#include "studies/Study.h"
+#include "studies/StudySettings.h"
+
+#include <gtest/gtest.h>
+
+// (max, min, ticks) -> step. r = (max - min) / ticks:
+//   37/5 = 7.4: one integer digit, scaled 7.4 > 7 -> 10
+//   0.0123: first significant digit at place 2, scaled 1.23 <= 2 -> 0.02
+//   0: "0.000000", g = 7, scaled 0 -> 2e-7
+//   0.5: place 1, scaled 5 -> 5 x 0.1 = 0.5
+//   24.5: two integer digits, scaled 2.45 -> 5 x 10 = 50
+//   3.5/1 = 3.5 -> 5
+struct AxisCase { double max, min; int ticks; double step; };
+TEST(SharedRoutines, AxisStepFollowsTheFirstSignificantDigit) {
+    const AxisCase cases[] = {{37, 0, 5, 10}, {0.0123, 0, 1, 0.02}, {5, 5, 5, 2e-7}, {0.5, 0, 1, 0.5},
+                              {24.5, 0, 1, 50}, {3.5, 0, 1, 5}, {100, 0, 8, 20}};
+    for (const AxisCase& c : cases)
+        EXPECT_NEAR(CalcAxisStep(c.max, c.min, c.ticks), c.step, c.step * 1e-9) << c.max << " " << c.min;
+}
+
+TEST(SharedRoutines, AxisStepOfANonFiniteRangeIsZero) {
+    EXPECT_EQ(CalcAxisStep(1.0 / 0.0, 0, 5), 0.0);
+    EXPECT_EQ(CalcAxisStep(std::nan(""), 0, 5), 0.0);
+}
+
+// EMA of 1, 2, 3, 4 with period 3 (k = 0.5): 1, 1.5, 2.25, 3.125.
+TEST(SharedRoutines, EmaIsSeededWithTheFirstValue) {
+    std::vector<double> e = CalcEmaList({1, 2, 3, 4}, 3);
+    ASSERT_EQ(e.size(), 4u);
+    EXPECT_DOUBLE_EQ(e[1], 1.5);
+    EXPECT_DOUBLE_EQ(e[3], 3.125);
+    EXPECT_TRUE(CalcEmaList({1, 2, 3}, 3).empty());  // period not below the count
+    EXPECT_EQ(CalcEmaList({4, 5, 6}, 1), (std::vector<double>{4, 5, 6}));
+    EXPECT_TRUE(CalcEmaList({1, 2, 3}, 0).empty());
+}
+
+// The skip mark passes through and does not move the average: 2, skip, 4 with k = 0.5 -> 2, skip, 3.
+TEST(SharedRoutines, ListEmaPassesTheSkipMarkThrough) {
+    std::vector<double> e = CalcListEma({2, kListEmaSkip, 4, 6}, 3);
+    EXPECT_EQ(e, (std::vector<double>{2, kListEmaSkip, 3, 4.5}));
+}
+
+// SMA of 1..5 with period 3: mark, mark, 2, 3, 4.
+TEST(SharedRoutines, ListSmaMarksTheFirstPeriodLessOneEntries) {
+    EXPECT_EQ(CalcListSma({1, 2, 3, 4, 5}, 3), (std::vector<double>{kNoValue, kNoValue, 2, 3, 4}));
+    EXPECT_TRUE(CalcListSma({1, 2}, 0).empty());
+    EXPECT_EQ(CalcListSma({1, 2}, 3), (std::vector<double>{kNoValue, kNoValue}));
+}
+
+TEST(SharedRoutines, VisibleExtremesUseTheCacheOnlyForTheWholeList) {
+    CValueList l({5, -2, 7, 3});  // index 0 = 3 (newest), 3 = 5
+    EXPECT_EQ(VisibleMaxA(l, 3, 0, 99), 99);   // whole list visible
+    EXPECT_EQ(VisibleMaxA(l, 2, 0, 99), 7);
+    EXPECT_EQ(VisibleMinB(l, 2, 0, -99), -2);
+    EXPECT_EQ(VisibleMinB(l, 0, 0, -99), 3);
+    CValueList zeros({0, 0, 0});
+    EXPECT_EQ(VisibleMaxA(zeros, 1, 0, 42), 42);  // a visible maximum of exactly 0 falls back
+}
+
+TEST(SharedRoutines, PeriodsAreCappedAtTheHistoryLengthUnsigned) {
+    CStudySettings s;
+    s.m_nHistNumRec = 50;
+    EXPECT_EQ(s.CapPeriod(60), 50);
+    EXPECT_EQ(s.CapPeriod(12), 12);
+    EXPECT_EQ(s.CapPeriod(-1), 50);
+}
