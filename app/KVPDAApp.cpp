@@ -391,7 +391,7 @@ void CKVPDAApp::SetStatusText(const CString& text) {
     if (m_statusText.GetLength() > kMaxStatus) m_statusText = m_statusText.Right(kMaxStatus);
 }
 
-CStudySettings* CKVPDAApp::GetStudySettings() { return nullptr; }
+CStudySettings* CKVPDAApp::GetStudySettings() { return &m_settings; }
 
 void CKVPDAApp::PlayNamedSound(const wchar_t* name) { ::PlaySound(name, nullptr, 0); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/ui/ScreenScale.h"
 
 // The grid size setting ("BIG", "MEDIUM", anything else small).
 enum class GridSize { Small, Medium, Big };
@@ -17,16 +18,7 @@ inline GridSize GridSizeFromText(const CString& text) {
 
 namespace kvgrid {
 
-// a * b / c rounded half away from zero, in 32-bit arithmetic (callers pass
-// b >= 0 and c = 96). Kept here until the shared scaling helper sits in the
-// platform layer, where the grid may include it.
-inline int MulDivRound(int a, int b, int c) {
-    int m = a < 0 ? -a : a;
-    int q = (m * b + (c >> 1)) / c;
-    return a < 0 ? -q : q;
-}
-
-inline int Scale(int v, int dpi) { return MulDivRound(v, dpi, 96); }
+inline int Scale(int v, int dpi) { return ::MulDivRound(v, dpi, 96); }
 
 struct GridMetrics {
     int fontHeight = 14;      // cell font cell height (vertical dpi)

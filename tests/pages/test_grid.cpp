@@ -536,8 +536,6 @@ TEST(GridSizeText, the_setting_text_names_the_size) {
     EXPECT_EQ(GridSizeFromText(L"MEDIUM"), GridSize::Medium);
     EXPECT_EQ(GridSizeFromText(L"SMALL"), GridSize::Small);
     EXPECT_EQ(GridSizeFromText(L""), GridSize::Small);
-    EXPECT_EQ(kvgrid::MulDivRound(1, 144, 96), 2);
-    EXPECT_EQ(kvgrid::MulDivRound(-1, 144, 96), -2);
 }
 
 TEST_F(GridTest, changing_the_grid_size_changes_the_rows_and_the_header) {
