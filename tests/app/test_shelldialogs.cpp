@@ -14,6 +14,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowDC.h"
 #include "res/ShellDialogs.h"
 
 #include <functional>
@@ -103,6 +104,58 @@ TEST_F(DialogTest, about_speaks_the_chosen_language_and_lays_out_for_landscape) 
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     });
     theApp.OnAppAbout();
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+}
+
+// The text of a label is narrower than its control, measured in the
+// control's own font.
+bool LabelFits(CWnd* dlg, int id) {
+    CWnd* label = dlg->GetDlgItem(id);
+    if (!label) return false;
+    CString text;
+    label->GetWindowText(text);
+    RECT r;
+    label->GetClientRect(&r);
+    CClientDC dc(label);
+    CFont* old = label->GetFont() ? dc.SelectObject(label->GetFont()) : nullptr;
+    int width = dc.GetTextExtent(text).cx;
+    if (old) dc.SelectObject(old);
+    return width <= r.right - r.left;
+}
+
+TEST_F(DialogTest, about_closes_with_a_tap_on_its_ok_and_shows_its_labels_whole_in_every_language_and_layout) {
+    struct Case {
+        int language;
+        const wchar_t* command;
+        const wchar_t* ok;
+    };
+    const Case cases[] = {{1, L"About KVPDA...", L"OK"}, {0, L"關於 KVPDA...", L"確定"}, {2, L"关于 KVPDA...", L"确定"}};
+    ASSERT_TRUE(StartIn(1));
+    theApp.m_settings.m_strPassword = L"12345678";
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            Screen::Instance().Rotate();
+            TestDriver::Pump();
+        }
+        for (const Case& c : cases) {
+            theApp.SetLanguage(c.language);
+            std::string name = std::string("app_about_") + (landscape ? "landscape" : "portrait") + "_language" +
+                               std::to_string(c.language);
+            bool closed = false;
+            ASSERT_TRUE(ThroughMenu(c.command, [&](CWnd* dlg) {
+                TestDriver::SaveScreen(name.c_str());
+                for (int id : {IDC_ABOUT_DATE_LABEL, IDC_ABOUT_ID_LABEL, IDC_ABOUT_DATE, IDC_ABOUT_PRODUCT})
+                    EXPECT_TRUE(LabelFits(dlg, id)) << name << " control " << id;
+                // A tap, no key: the OK the dialog shows.
+                EXPECT_TRUE(TestDriver::TapText(c.ok)) << name;
+                closed = dlg->GetSafeHwnd() == nullptr || !dlg->IsWindowVisible();
+                if (!closed) dlg->SendMessage(WM_COMMAND, IDOK, 0);
+            })) << name;
+            EXPECT_TRUE(closed) << name;
+            EXPECT_EQ(TestDriver::FindByText(L"090507"), nullptr) << name;
+        }
+    }
     Screen::Instance().Rotate();
     TestDriver::Pump();
 }
