@@ -233,6 +233,30 @@ TEST_F(DialogTest, setting_refuses_letters_and_buffer_sizes_below_one_and_keeps_
     }
 }
 
+TEST_F(DialogTest, setting_refuses_letters_in_the_users_chinese) {
+    struct Case {
+        int language;
+        const wchar_t* command;
+        const wchar_t* message;
+    };
+    const Case cases[] = {{0, L"設定...", L"請輸入整數。"}, {2, L"设定...", L"请输入整数。"}};
+    ASSERT_TRUE(StartIn(0));
+    for (const Case& c : cases) {
+        theApp.SetLanguage(c.language);
+        std::size_t before = TestDriver::MessageBoxTexts().size();
+        TestDriver::AnswerMessageBox(IDOK);
+        ASSERT_TRUE(ThroughMenu(c.command, [&](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_SET_BUFFER, L"12ab");
+            Tap(dlg, IDOK);
+            EXPECT_TRUE(dlg->GetSafeHwnd() && dlg->IsWindowVisible()) << c.language;
+            Tap(dlg, IDCANCEL);
+        })) << c.language;
+        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << c.language;
+        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), c.message);
+        EXPECT_EQ(theApp.m_settings.m_nBufferSize, 500);
+    }
+}
+
 TEST_F(DialogTest, setting_is_relabelled_in_chinese) {
     ASSERT_TRUE(StartIn(0));
     ASSERT_TRUE(ThroughMenu(L"設定...", [](CWnd* dlg) {
