@@ -1,6 +1,7 @@
 // The page manager and the page cache on a started program.
 #include "AppFixture.h"
 
+#include "platform/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TestDriver.h"
 
@@ -44,6 +45,15 @@ TEST_F(AppTest, page_refusals_speak_the_users_language) {
         EXPECT_EQ(theApp.OpenMonitorPage(L"../x", L""), 0);
         EXPECT_NE(theApp.m_statusText.Find(c.name), -1) << c.language;
     }
+}
+
+TEST_F(AppTest, a_damaged_cache_conf_is_reported_in_the_users_language) {
+    SetProfileAppKey(L"KVPPC");
+    WriteProfileInt(L"General", L"Language", 2);
+    WriteData("cache.conf", "[CACHE]\n0=../x,1\n1=Monitor1,42\n");
+    ASSERT_TRUE(Start());
+    EXPECT_NE(theApp.m_statusText.Find(L"cache.conf: 拒绝页名 (../x)"), -1) << theApp.m_statusText.GetString();
+    EXPECT_NE(theApp.m_statusText.Find(L"cache.conf: 未知的页类型 42 (Monitor1)"), -1);
 }
 
 TEST_F(AppTest, new_page_goes_after_the_current_one_and_backward_forward_do_not_wrap) {
