@@ -40,12 +40,14 @@ BOOL CAboutDlg::OnInitDialog() {
         set(IDC_ABOUT_YEAR, L"版權所有 (C) 2009");
         set(IDC_ABOUT_DATE_LABEL, L"日期:");
         set(IDC_ABOUT_ID_LABEL, L"帳戶:");
+        set(IDOK, L"確定");
         break;
     case 2:
         set(IDC_ABOUT_PRODUCT, L"KVPDA 版本 3.0");
         set(IDC_ABOUT_YEAR, L"版权所有 (C) 2009");
         set(IDC_ABOUT_DATE_LABEL, L"日期:");
         set(IDC_ABOUT_ID_LABEL, L"帐户:");
+        set(IDOK, L"确定");
         break;
     default: break;
     }

@@ -260,7 +260,9 @@ void CKVPDAApp::RequestRankFiles() {
         // The server's list names plain files of the rank folder: anything
         // else is not asked for.
         if (!IsSafeFileName(name) || name.GetLength() > 19) {
-            SetStatusText(L"Main.rk: rank file name refused (" + name + L")");
+            SetStatusText(Lang(L"Main.rk: rank file name refused (", L"Main.rk: 拒絕排行檔案名稱 (",
+                               L"Main.rk: 拒绝排行文件名称 (") +
+                          name + L")");
             continue;
         }
         std::string narrow = WideToAnsi(name.GetString(), name.GetLength());

@@ -274,6 +274,7 @@ public:
     void OnSeriesReply(const char* text, WORD tag) override;
     void OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) override;
     void OnNewsStory(char language, const std::string& text) override;
+    void OnCompanyInfo(const std::string& text) override;
 
     // ---- state the tests and the benchmark look at ----
     int GetTickDepth() const { return m_nTickDepth; }

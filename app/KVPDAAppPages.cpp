@@ -48,7 +48,7 @@ void CKVPDAApp::RefuseKind(int kind, const CString& name) {
     if (m_settings.m_nLanguage == 1)
         text.Format(L"The %s page \"%s\" is not available in this version", KindName(kind), name);
     else
-        text.Format(L"此版本未提供此頁 (%s, %d)", name, kind);
+        text.Format(m_settings.m_nLanguage == 2 ? L"此版本未提供此页 (%s, %d)" : L"此版本未提供此頁 (%s, %d)", name, kind);
     SetStatusText(text);
 }
 
@@ -94,7 +94,7 @@ int CKVPDAApp::OpenPageOfKind(int kind, const CString& name, const CString& symb
     }
     // The name becomes the stem of the page's settings file.
     if (!IsSafeFileName(name) || name.GetLength() > CPageCache::kMaxName) {
-        SetStatusText(Lang(L"Page name refused (", L"頁名被拒 (", L"页名被拒 (") + name + L")");
+        SetStatusText(Lang(L"Page name refused (", L"拒絕頁名 (", L"拒绝页名 (") + name + L")");
         return 0;
     }
     auto found = m_pageKinds.find(kind);
@@ -440,7 +440,7 @@ BOOL CKVPDAApp::SavePageCache() {
     }
     CString text = CPageCache::Format(entries, current ? &current->m_name : nullptr, current ? current->m_kind : 0);
     if (!WriteTextFile(MakeDataPath(L"cache.conf"), text)) {
-        SetStatusText(L"cache.conf cannot be written");
+        SetStatusText(Lang(L"cache.conf cannot be written", L"無法寫入 cache.conf", L"无法写入 cache.conf"));
         return FALSE;
     }
     return TRUE;

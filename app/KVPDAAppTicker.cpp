@@ -1,7 +1,8 @@
 // The ticker band's hooks. The band along the bottom shows the status text
 // or, when there is none, the ticker: made afresh at every logon, stopped
 // and deleted at disconnect and exit. A news story asked for from the band
-// arrives through the session and is shown in the story viewer.
+// arrives through the session and is shown in the story viewer, as is a
+// company's information.
 #include "app/KVPDAApp.h"
 
 #include "app/StoryViewerDlg.h"
@@ -49,5 +50,16 @@ void CKVPDAApp::OnNewsStory(char language, const std::string& text) {
         story = ConvertGbToBig5(story);
     CStoryViewerDlg dlg;
     dlg.m_strText = CStoryViewerDlg::WithCrLf(story);
+    dlg.DoModal();
+}
+
+void CKVPDAApp::OnCompanyInfo(const std::string& text) {
+    // The Chinese file is Big5 (the English one plain ASCII); Simplified
+    // Chinese users read it converted.
+    CString info(MultiByteToWide(CP_BIG5, text.data(), text.size()).c_str());
+    if (m_settings.m_nLanguage == 2) info = ConvertBig5ToGb(info);
+    CStoryViewerDlg dlg;
+    dlg.m_strCaption = Lang(L"Company Information", L"公司資料", L"公司资料");
+    dlg.m_strText = CStoryViewerDlg::WithCrLf(info);
     dlg.DoModal();
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Gdi.h"
 #include "store/RealTimeStore.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CKVPDAView, CView)
@@ -159,12 +160,46 @@ void CKVPDAView::DrawStatistics(CDC* dc) {
     bool portrait = (band.bottom - c.top) > (c.right - c.left);
     std::vector<StatEntry> entries;
     BuildStatistics(entries, portrait);
-    // The device context's own mode and colours: the values are padded to
-    // a fixed width, so each text covers the one it replaces (the view is
-    // repainted once a second without erasing).
+    // The view is repainted once a second without erasing, and a label in
+    // another language or a value in a proportional font is not as wide as
+    // the text it replaces: the area is cleared first, so nothing of the
+    // last texts shows through.
+    RECT area{c.left, c.top, c.right, band.top};
+    dc->FillSolidRect(&area, dc->GetBkColor());
+    CFont* base = dc->GetCurrentFont();
+    LOGFONT lf{};
+    bool haveFont = base && base->GetLogFont(&lf) && lf.lfHeight != 0;
     for (StatEntry& e : entries) {
         RECT r{SX(e.rect.left), SY(e.rect.top), SX(e.rect.right), SY(e.rect.bottom)};
+        // A text wider than its place (the narrow third column of a
+        // landscape screen, the longer Chinese labels) is drawn in a
+        // smaller size of the same font rather than cut off.
+        CString shown = e.text;
+        shown.TrimRight();
+        // Two pixels are kept free before the next column.
+        int room = r.right - r.left - SX(2);
+        CFont smaller;
+        CFont* old = nullptr;
+        if (haveFont && dc->GetTextExtent(shown).cx > room) {
+            int size = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
+            for (int h = size - 1; h >= std::max(1, size * 3 / 5); --h) {
+                LOGFONT fit = lf;
+                fit.lfHeight = lf.lfHeight < 0 ? -h : h;
+                fit.lfWidth = 0;
+                CFont candidate;
+                if (!candidate.CreateFontIndirect(&fit)) break;
+                CFont* previous = dc->SelectObject(&candidate);
+                bool fits = dc->GetTextExtent(shown).cx <= room;
+                dc->SelectObject(previous);
+                if (fits || h == std::max(1, size * 3 / 5)) {
+                    smaller.CreateFontIndirect(&fit);
+                    break;
+                }
+            }
+            if (smaller.GetSafeHandle()) old = dc->SelectObject(&smaller);
+        }
         dc->DrawText(e.text, &r, DT_LEFT | DT_TOP | DT_NOPREFIX);
+        if (old) dc->SelectObject(old);
     }
 }
 

@@ -85,6 +85,15 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     CFrameWnd::OnTimer(id);
 }
 
+void CMainFrame::OnClose() {
+    // The same way out as the Exit command, once: every page releases its
+    // data and is saved before the quit; a second close while the quit is
+    // on its way does nothing more.
+    if (m_bClosing) return;
+    m_bClosing = true;
+    theApp.OnAppExit();
+}
+
 BOOL CMainFrame::OnCommand(WPARAM wp, LPARAM lp) {
     UINT id = LOWORD(wp);
     if (id >= 1000 && id <= 1300) {

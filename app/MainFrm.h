@@ -31,6 +31,8 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    // Closing the window is the Exit command: pages released and saved.
+    void OnClose() override;
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
 private:
@@ -42,4 +44,5 @@ private:
     std::int64_t m_lastMinuteIndex = -1;
     std::int64_t m_lastSecondMono = 0;
     std::int64_t m_lastMinuteMono = 0;
+    bool m_bClosing = false;
 };

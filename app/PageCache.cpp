@@ -1,8 +1,15 @@
 #include "app/PageCache.h"
 
+#include "platform/TextHelpers.h"
 #include "platform/Files.h"
 
 namespace {
+
+// The user's language: 1 English, 2 Simplified Chinese, else Traditional.
+const wchar_t* Say(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) {
+    int language = GetTextLanguage();
+    return language == 1 ? english : language == 2 ? simplified : traditional;
+}
 
 bool StartsWith(const CString& s, const wchar_t* prefix) {
     std::size_t n = wcslen(prefix);
@@ -80,13 +87,17 @@ void CPageCache::Parse(const std::vector<CString>& lines, std::vector<CPageCache
         if (!ParseKind(s.substr(comma + 1), kind)) continue;
         if (name.IsEmpty()) continue;
         if (!IsKnownKind(kind)) {
-            if (problems) problems->push_back(Text(L"cache.conf: unknown page kind %d (%s)", kind, name));
+            if (problems) problems->push_back(Text(Say(L"cache.conf: unknown page kind %d (%s)", L"cache.conf: 未知的頁類型 %d (%s)",
+                                                   L"cache.conf: 未知的页类型 %d (%s)"),
+                                               kind, name));
             continue;
         }
         // The name becomes the stem of the page's settings file: one plain
         // file name only.
         if (name.GetLength() > kMaxName || !IsSafeFileName(name)) {
-            if (problems) problems->push_back(Text(L"cache.conf: page name refused (%s)", name));
+            if (problems) problems->push_back(Text(Say(L"cache.conf: page name refused (%s)", L"cache.conf: 拒絕頁名 (%s)",
+                                                   L"cache.conf: 拒绝页名 (%s)"),
+                                               name));
             continue;
         }
         CPageCacheLine entry;

@@ -4,6 +4,11 @@
 #include "platform/ui/ComboBox.h"
 #include "res/ShellDialogs.h"
 
+#include <cerrno>
+#include <cwchar>
+#include <limits>
+#include <string>
+
 IMPLEMENT_DYNAMIC(CSettingDlg, CDialog)
 
 namespace {
@@ -28,6 +33,21 @@ const Relabel kRelabels[] = {
     {IDCANCEL, L"取消", L"取消"},
 };
 
+// The control holds a whole number that fits an int (blanks around it
+// allowed). The control becomes the one a failure focuses.
+bool IsInteger(CWnd* dlg, CDataExchange* dx, int id) {
+    if (!dx->PrepareEditCtrl(id)) return true;
+    CString typed;
+    dlg->GetDlgItemText(id, typed);
+    typed.Trim();
+    std::wstring w(typed.GetString());
+    if (w.empty()) return false;
+    wchar_t* end = nullptr;
+    errno = 0;
+    long long v = std::wcstoll(w.c_str(), &end, 10);
+    return end && !*end && errno == 0 && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+}
+
 }  // namespace
 
 CSettingDlg::CSettingDlg() : CDialog(IDD_SETTING) {}
@@ -43,7 +63,10 @@ void CSettingDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Check(dx, IDC_SET_USE_PROXY, m_nIsProxy);
     DDX_Check(dx, IDC_SET_NEWS_ALERT, m_nNewAlert);
     DDX_Check(dx, IDC_SET_BROKEN_ALERT, m_nBrokenAlert);
-    // Letters here keep the dialog open with the integer message.
+    // Letters here keep the dialog open with the integer message, in the
+    // user's language.
+    if (dx->m_bSaveAndValidate && !IsInteger(this, dx, IDC_SET_BUFFER))
+        dx->Fail(theApp.Lang(L"Please enter an integer.", L"請輸入整數。", L"请输入整数。"));
     DDX_Text(dx, IDC_SET_BUFFER, m_nBufferSize);
     // Above 1000 the command stores 1000; none or fewer buffers than one
     // would leave the next connection without its rings.

@@ -31,7 +31,7 @@ void CStoryViewerDlg::DoDataExchange(CDataExchange* dx) {
 
 BOOL CStoryViewerDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    SetWindowText(theApp.Lang(L"News", L"新聞", L"新闻"));
+    SetWindowText(m_strCaption.IsEmpty() ? theApp.Lang(L"News", L"新聞", L"新闻") : m_strCaption);
     if (theApp.m_settings.m_nLanguage == 0) SetDlgItemText(IDOK, L"確定");
     if (theApp.m_settings.m_nLanguage == 2) SetDlgItemText(IDOK, L"确定");
     return TRUE;

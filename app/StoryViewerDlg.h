@@ -1,5 +1,5 @@
 // A news story, read only, in a modal dialog with OK: what opening a
-// headline from the ticker band shows.
+// headline from the ticker band shows, and a company's information.
 #pragma once
 
 #include "platform/CString.h"
@@ -12,6 +12,8 @@ public:
     ~CStoryViewerDlg() override;
 
     CString m_strText;
+    // The caption; empty: "News" in the user's language.
+    CString m_strCaption;
 
     // Every line end (LF, CR LF or a lone CR) as CR LF, the way the
     // multi-line box breaks lines.

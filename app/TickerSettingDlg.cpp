@@ -128,6 +128,6 @@ void CTickerSettingDlg::OnOK() {
         rows.push_back(symbol);
     }
     if (!WriteTextFile(MakeDataPath(L"ticker.conf"), FormatFile(rows)))
-        theApp.SetStatusText(L"ticker.conf cannot be written");
+        theApp.SetStatusText(theApp.Lang(L"ticker.conf cannot be written", L"無法寫入 ticker.conf", L"无法写入 ticker.conf"));
     EndDialog(IDOK);
 }

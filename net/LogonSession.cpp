@@ -163,7 +163,8 @@ int CLogonSession::OnEnter(int newState, int oldState) {
             std::string server = ToAnsi(settings.PickServer(), 255);
             std::string where = server.find(':') != std::string::npos ? server : server + ":443";
             m_proxyTarget = where;
-            std::string request = "CONNECT " + where + " HTTP/1.0\r\nHost: " + where +
+            // The Host line names the server text as it stands.
+            std::string request = "CONNECT " + where + " HTTP/1.0\r\nHost: " + server +
                                   "\r\nContent-Length: 0\r\nProxy-Connection: Keep-Alive\r\nPragma: no-cache\r\n\r\n";
             Send(request);
             m_bProxyReply = true;
@@ -234,7 +235,10 @@ int CLogonSession::ReadProxyReply(char c) {
     if (line.rfind("HTTP/", 0) == 0 && code >= 200 && code < 300) return 1;
     std::string shown;
     for (unsigned char ch : line.substr(0, 60)) shown += (ch >= 0x20 && ch < 0x7F) ? static_cast<char>(ch) : '?';
-    if (ISessionSink* sink = m_pHost->GetSessionSink()) sink->SetStatusText(CString(("Proxy: " + shown).c_str()));
+    if (ISessionSink* sink = m_pHost->GetSessionSink())
+        sink->SetStatusText(CString(ByLanguage(m_pHost->GetLogonSettings().m_nLanguage, L"Proxy: ", L"代理服務器: ",
+                                               L"代理服务器: ")) +
+                            CString(shown.c_str()));
     return 0;
 }
 

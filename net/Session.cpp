@@ -58,6 +58,10 @@ void CSession::Status(const CString& text) {
     if (m_pSink) m_pSink->SetStatusText(text);
 }
 
+CString CSession::Say(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const {
+    return CString(ByLanguage(m_pSink ? m_pSink->GetLanguage() : 1, english, traditional, simplified));
+}
+
 bool CSession::IsWatchExpired() const {
     return m_watchMs >= 0 && ProgramClock::MonotonicMs() - m_watchMs > kWatchMs;
 }
@@ -100,7 +104,7 @@ void CSession::CheckTransferIdle() {
     }
     m_inTransfer.clear();
     m_lastTransferMs = -1;
-    Status(CString(L"Download timed out"));
+    Status(Say(L"Download timed out", L"下載超時", L"下载超时"));
 }
 
 void CSession::DispatchReplies() {
@@ -274,7 +278,8 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
             return true;
         }
     }
-    Status(CString(L"Refused file name from server: ") + Printable(name));
+    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
+           Printable(name));
     return false;
 }
 
@@ -334,7 +339,7 @@ void CSession::OnBeginDownload(const WireBOD& b) {
     fi.resumeOffset = 0;
     FILE* f = std::fopen(partial.c_str(), append ? "ab" : "wb");
     if (!f) {
-        Status(CString(L"Cannot write ") + Printable(base));
+        Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(base));
         DropTransfer(key);
         return;
     }
@@ -401,7 +406,7 @@ void CSession::OnEndDownload(const WireEOD& b) {
         fi.resumeOffset = 0;
         if (++fi.retries >= kMaxRetries) {
             // A file that never arrives whole is given up for this session.
-            Status(CString(L"Download failed: ") + Printable(base));
+            Status(Say(L"Download failed: ", L"下載失敗: ", L"下载失败: ") + Printable(base));
             DropTransfer(key);
             return;
         }
@@ -412,7 +417,7 @@ void CSession::OnEndDownload(const WireEOD& b) {
     RemoveInTransfer(key);
     // Rename over the old file: it stays in place until the new one is.
     if (!NetFiles::RenameOver(partial, path)) {
-        Status(CString(L"Cannot replace ") + Printable(base));
+        Status(Say(L"Cannot replace ", L"無法替換 ", L"无法替换 ") + Printable(base));
         m_files.erase(key);
         return;
     }
@@ -467,7 +472,8 @@ void CSession::Reload(const std::string& base, bool downloaded) {
 void CSession::OnCompanyInfo(const WireDQRC& b) {
     std::string symbol = b.symbol;
     if (!NetFiles::IsPlainName(symbol)) {
-        Status(CString(L"Refused file name from server: ") + Printable(symbol));
+        Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
+               Printable(symbol));
         return;
     }
     int language = m_pSink ? m_pSink->GetLanguage() : 1;

@@ -87,6 +87,8 @@ private:
     void StartBatch();
     void CheckTransferIdle();
     void Status(const CString& text);
+    // The status text in the user's language.
+    CString Say(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const;
 
     ISessionSink* m_pSink;
     int m_nDepth = 0;

@@ -21,6 +21,13 @@ enum class EReferenceFile {
     SymbolFile,       // "kvsymbols.<market>": symbol search page
 };
 
+// The text of the Language setting: 1 English, 2 Simplified Chinese, any
+// other value Traditional Chinese.
+inline const wchar_t* ByLanguage(int language, const wchar_t* english, const wchar_t* traditional,
+                                 const wchar_t* simplified) {
+    return language == 1 ? english : language == 2 ? simplified : traditional;
+}
+
 class ISessionSink {
 public:
     virtual ~ISessionSink() = default;

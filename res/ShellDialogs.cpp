@@ -22,24 +22,27 @@ constexpr DWORD kCheck = BS_AUTOCHECKBOX | WS_TABSTOP;
 
 void RegisterShellDialogs() {
     // About: the portrait and the landscape layout. Both carry the product
-    // and year lines under one id, so the relayout moves them too.
+    // and year lines under one id, so the relayout moves them too; the labels
+    // have room for their Chinese texts, and OK closes the box with a tap.
     RegisterDialogTemplate({IDD_ABOUTBOX, L"About KVPDA", 0, 0, 134, 93, kDialog | DS_CENTER, L"System", 8, {
         {L"STATIC", IDC_ABOUT_ICON, L"#128", 12, 12, 20, 20, SS_ICON},
         {L"STATIC", IDC_ABOUT_PRODUCT, L"KVPDA 3.1", 57, 7, 70, 8, SS_LEFT},
         {L"STATIC", IDC_ABOUT_YEAR, L"(C) 2009", 55, 23, 66, 8, SS_LEFT},
-        {L"STATIC", IDC_ABOUT_DATE_LABEL, L"Date:", 16, 41, 18, 10, SS_LEFT},
+        {L"STATIC", IDC_ABOUT_DATE_LABEL, L"Date:", 16, 41, 27, 10, SS_LEFT},
         {L"STATIC", IDC_ABOUT_DATE, L"", 44, 42, 51, 10, SS_LEFT},
-        {L"STATIC", IDC_ABOUT_ID_LABEL, L"ID:", 16, 56, 18, 10, SS_LEFT},
+        {L"STATIC", IDC_ABOUT_ID_LABEL, L"ID:", 16, 56, 27, 10, SS_LEFT},
         {L"STATIC", IDC_ABOUT_ACCOUNT, L"", 44, 56, 51, 10, SS_LEFT},
+        {L"BUTTON", IDOK, L"OK", 46, 72, 42, 13, BS_DEFPUSHBUTTON | WS_TABSTOP},
     }});
     RegisterDialogTemplate({IDD_ABOUTBOX_WIDE, L"About KVPDA", 0, 0, 210, 129, kDialog | DS_CENTER, L"System", 8, {
         {L"STATIC", IDC_ABOUT_ICON, L"#128", 12, 12, 20, 20, SS_ICON},
         {L"STATIC", IDC_ABOUT_PRODUCT, L"KVPDA 3.1", 48, 12, 66, 8, SS_LEFT},
         {L"STATIC", IDC_ABOUT_YEAR, L"(C) 2009", 48, 24, 66, 8, SS_LEFT},
-        {L"STATIC", IDC_ABOUT_DATE_LABEL, L"Date:", 21, 50, 24, 12, SS_LEFT},
+        {L"STATIC", IDC_ABOUT_DATE_LABEL, L"Date:", 21, 50, 36, 12, SS_LEFT},
         {L"STATIC", IDC_ABOUT_DATE, L"", 59, 52, 68, 12, SS_LEFT},
-        {L"STATIC", IDC_ABOUT_ID_LABEL, L"ID:", 21, 69, 24, 12, SS_LEFT},
+        {L"STATIC", IDC_ABOUT_ID_LABEL, L"ID:", 21, 69, 36, 12, SS_LEFT},
         {L"STATIC", IDC_ABOUT_ACCOUNT, L"", 59, 69, 68, 12, SS_LEFT},
+        {L"BUTTON", IDOK, L"OK", 84, 92, 42, 13, BS_DEFPUSHBUTTON | WS_TABSTOP},
     }});
 
     // Setting: 150 x 124 dialog units (225 x 202 pixels at 96 dots per inch).

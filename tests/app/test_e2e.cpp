@@ -5,6 +5,7 @@
 
 #include "app/KVPDAView.h"
 #include "net/LogonSession.h"
+#include "net/Session.h"
 #include "pages/PageListenerAdapter.h"
 #include "store/FieldWatcher.h"
 #include "store/SecurityStore.h"
@@ -12,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
 #include "server/QuoteServer.h"
+#include "res/ShellDialogs.h"
 
 #include <sys/stat.h>
 
@@ -245,4 +247,31 @@ TEST_F(E2ETest, logon_makes_the_stores_in_order_and_disconnect_deletes_them) {
     EXPECT_EQ(host->GetChartDataManager(), nullptr);
     EXPECT_EQ(host->GetNewsStore(), nullptr);
     theApp.SetStoreObserver(nullptr);
+}
+
+TEST_F(E2ETest, company_information_is_shown_whole_in_simplified_chinese_for_language_2) {
+    StartServer(Options());
+    Provision(Address());
+    WriteProfileInt(L"General", L"Language", 2);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    CString caption, text;
+    bool shown = false;
+    TestDriver::WhenModal([&](CWnd* dlg) {
+        shown = true;
+        dlg->GetWindowText(caption);
+        dlg->GetDlgItemText(IDC_STORY_TEXT, text);
+        TestDriver::SaveScreen("app_e2e_company_language2");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_NE(theApp.GetSession(), nullptr);
+    theApp.GetSession()->SendCompanyInfoRequest('C', "00005");
+    // The stand-in sends the text in pieces; the last one shows it.
+    ASSERT_TRUE(RunUntil([&] { return shown; }, 200));
+    EXPECT_EQ(caption, L"公司资料");
+    const CString head = L"明珠银行 (00005)\r\n";
+    EXPECT_EQ(text.Left(head.GetLength()), head);
+    EXPECT_NE(text.Find(L"业务"), -1) << "converted to Simplified";
+    EXPECT_EQ(text.Find(L"業務"), -1);
+    EXPECT_NE(text.Find(L"上市年份：1990\r\n"), -1) << "every piece, lines in CR LF";
 }

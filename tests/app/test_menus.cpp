@@ -345,3 +345,25 @@ TEST_F(MenuTest, exit_releases_every_page_saves_it_by_kind_and_closes_it) {
     EXPECT_EQ(saved, (std::vector<CString>{L"Monitor1"}));
     EXPECT_EQ(monitor->GetSafeHwnd(), nullptr);
 }
+
+TEST_F(MenuTest, closing_the_window_releases_and_saves_every_page_as_exit_does) {
+    theApp.SetPageCreator(1, [](const CString&) { return new CRelabelPage; });
+    theApp.SetPageCreator(6, [](const CString&) { return new CRelabelPage; });
+    std::vector<CString> saved;
+    theApp.SetPageSaver(1, [&](CKvPDAPage* p) { saved.push_back(p->GetPageName()); });
+    ASSERT_TRUE(StartIn(1));
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    auto* monitor = dynamic_cast<CRelabelPage*>(Page(L"Monitor1"));
+    auto* alert = dynamic_cast<CRelabelPage*>(Page(L"Alert"));
+    ASSERT_NE(alert, nullptr);
+    theApp.m_pMainWnd->SendMessage(WM_CLOSE);
+    // A second close while the quit is on its way does the work only once.
+    theApp.m_pMainWnd->SendMessage(WM_CLOSE);
+    TestDriver::Pump();
+    EXPECT_EQ(monitor->releases, 1);
+    EXPECT_EQ(alert->releases, 1);
+    EXPECT_EQ(saved, (std::vector<CString>{L"Monitor1"}));
+    EXPECT_EQ(monitor->GetSafeHwnd(), nullptr);
+    // The frame stays until the program ends, as after Exit.
+    EXPECT_NE(theApp.m_pMainWnd->GetSafeHwnd(), nullptr);
+}

@@ -1,6 +1,7 @@
 // The page manager and the page cache on a started program.
 #include "AppFixture.h"
 
+#include "platform/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TestDriver.h"
 
@@ -22,6 +23,37 @@ TEST_F(AppTest, a_kind_without_its_page_is_refused_with_a_status_text) {
     EXPECT_EQ(theApp.GetPageCount(), 0);
     EXPECT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 0);
     EXPECT_NE(theApp.m_statusText.Find(L"not available"), -1) << theApp.m_statusText.GetString();
+}
+
+TEST_F(AppTest, page_refusals_speak_the_users_language) {
+    struct Case {
+        int language;
+        const wchar_t* kind;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {1, L"The monitor page \"Monitor0\" is not available in this version", L"Page name refused (../x)"},
+        {0, L"此版本未提供此頁 (Monitor0, 1)", L"拒絕頁名 (../x)"},
+        {2, L"此版本未提供此页 (Monitor0, 1)", L"拒绝页名 (../x)"},
+    };
+    ASSERT_TRUE(Start());
+    for (const Case& c : cases) {
+        theApp.SetLanguage(c.language);
+        theApp.m_statusText.Empty();
+        EXPECT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 0);
+        EXPECT_NE(theApp.m_statusText.Find(c.kind), -1) << c.language;
+        EXPECT_EQ(theApp.OpenMonitorPage(L"../x", L""), 0);
+        EXPECT_NE(theApp.m_statusText.Find(c.name), -1) << c.language;
+    }
+}
+
+TEST_F(AppTest, a_damaged_cache_conf_is_reported_in_the_users_language) {
+    SetProfileAppKey(L"KVPPC");
+    WriteProfileInt(L"General", L"Language", 2);
+    WriteData("cache.conf", "[CACHE]\n0=../x,1\n1=Monitor1,42\n");
+    ASSERT_TRUE(Start());
+    EXPECT_NE(theApp.m_statusText.Find(L"cache.conf: 拒绝页名 (../x)"), -1) << theApp.m_statusText.GetString();
+    EXPECT_NE(theApp.m_statusText.Find(L"cache.conf: 未知的页类型 42 (Monitor1)"), -1);
 }
 
 TEST_F(AppTest, new_page_goes_after_the_current_one_and_backward_forward_do_not_wrap) {

@@ -14,6 +14,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowDC.h"
 #include "res/ShellDialogs.h"
 
 #include <functional>
@@ -107,6 +108,58 @@ TEST_F(DialogTest, about_speaks_the_chosen_language_and_lays_out_for_landscape) 
     TestDriver::Pump();
 }
 
+// The text of a label is narrower than its control, measured in the
+// control's own font.
+bool LabelFits(CWnd* dlg, int id) {
+    CWnd* label = dlg->GetDlgItem(id);
+    if (!label) return false;
+    CString text;
+    label->GetWindowText(text);
+    RECT r;
+    label->GetClientRect(&r);
+    CClientDC dc(label);
+    CFont* old = label->GetFont() ? dc.SelectObject(label->GetFont()) : nullptr;
+    int width = dc.GetTextExtent(text).cx;
+    if (old) dc.SelectObject(old);
+    return width <= r.right - r.left;
+}
+
+TEST_F(DialogTest, about_closes_with_a_tap_on_its_ok_and_shows_its_labels_whole_in_every_language_and_layout) {
+    struct Case {
+        int language;
+        const wchar_t* command;
+        const wchar_t* ok;
+    };
+    const Case cases[] = {{1, L"About KVPDA...", L"OK"}, {0, L"關於 KVPDA...", L"確定"}, {2, L"关于 KVPDA...", L"确定"}};
+    ASSERT_TRUE(StartIn(1));
+    theApp.m_settings.m_strPassword = L"12345678";
+    for (bool landscape : {false, true}) {
+        if (landscape) {
+            Screen::Instance().Rotate();
+            TestDriver::Pump();
+        }
+        for (const Case& c : cases) {
+            theApp.SetLanguage(c.language);
+            std::string name = std::string("app_about_") + (landscape ? "landscape" : "portrait") + "_language" +
+                               std::to_string(c.language);
+            bool closed = false;
+            ASSERT_TRUE(ThroughMenu(c.command, [&](CWnd* dlg) {
+                TestDriver::SaveScreen(name.c_str());
+                for (int id : {IDC_ABOUT_DATE_LABEL, IDC_ABOUT_ID_LABEL, IDC_ABOUT_DATE, IDC_ABOUT_PRODUCT})
+                    EXPECT_TRUE(LabelFits(dlg, id)) << name << " control " << id;
+                // A tap, no key: the OK the dialog shows.
+                EXPECT_TRUE(TestDriver::TapText(c.ok)) << name;
+                closed = dlg->GetSafeHwnd() == nullptr || !dlg->IsWindowVisible();
+                if (!closed) dlg->SendMessage(WM_COMMAND, IDOK, 0);
+            })) << name;
+            EXPECT_TRUE(closed) << name;
+            EXPECT_EQ(TestDriver::FindByText(L"090507"), nullptr) << name;
+        }
+    }
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+}
+
 // ---- Setting ----
 
 TEST_F(DialogTest, setting_copies_in_and_back_caps_the_buffer_size_keeps_the_time_zone_and_does_not_reconnect) {
@@ -177,6 +230,30 @@ TEST_F(DialogTest, setting_refuses_letters_and_buffer_sizes_below_one_and_keeps_
         EXPECT_EQ(TestDriver::MessageBoxTexts().back(), c.message);
         EXPECT_EQ(theApp.m_settings.m_nBufferSize, 500);
         EXPECT_NE(theApp.m_settings.m_strServer[2], L"typed");
+    }
+}
+
+TEST_F(DialogTest, setting_refuses_letters_in_the_users_chinese) {
+    struct Case {
+        int language;
+        const wchar_t* command;
+        const wchar_t* message;
+    };
+    const Case cases[] = {{0, L"設定...", L"請輸入整數。"}, {2, L"设定...", L"请输入整数。"}};
+    ASSERT_TRUE(StartIn(0));
+    for (const Case& c : cases) {
+        theApp.SetLanguage(c.language);
+        std::size_t before = TestDriver::MessageBoxTexts().size();
+        TestDriver::AnswerMessageBox(IDOK);
+        ASSERT_TRUE(ThroughMenu(c.command, [&](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_SET_BUFFER, L"12ab");
+            Tap(dlg, IDOK);
+            EXPECT_TRUE(dlg->GetSafeHwnd() && dlg->IsWindowVisible()) << c.language;
+            Tap(dlg, IDCANCEL);
+        })) << c.language;
+        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << c.language;
+        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), c.message);
+        EXPECT_EQ(theApp.m_settings.m_nBufferSize, 500);
     }
 }
 

@@ -203,7 +203,7 @@ TEST(LogonSession, dials_the_proxy_and_asks_it_to_connect) {
     rig.Start();
     ASSERT_TRUE(rig.peer.Accept());
     EXPECT_EQ(rig.peer.Receive(200),
-              "CONNECT quotes.example:443 HTTP/1.0\r\nHost: quotes.example:443\r\nContent-Length: 0\r\n"
+              "CONNECT quotes.example:443 HTTP/1.0\r\nHost: quotes.example\r\nContent-Length: 0\r\n"
               "Proxy-Connection: Keep-Alive\r\nPragma: no-cache\r\n\r\n");
     // The reply head is not script text; the prompt may follow in the same read.
     rig.Say("HTTP/1.0 200 Connection established\r\nProxy-agent: x\r\n\r\nQuestion?");
@@ -217,11 +217,34 @@ TEST(LogonSession, a_refusing_proxy_is_reported_and_retried) {
     rig.host.settings.m_strServer[0] = L"quotes.example:4200";
     rig.Start();
     ASSERT_TRUE(rig.peer.Accept());
-    // A server with its own port is asked for at that port.
-    EXPECT_EQ(rig.peer.Receive(200).substr(0, 36), "CONNECT quotes.example:4200 HTTP/1.0");
+    // A server with its own port is asked for at that port; the Host line
+    // carries the server text as it stands.
+    const std::string head = "CONNECT quotes.example:4200 HTTP/1.0\r\nHost: quotes.example:4200\r\n";
+    EXPECT_EQ(rig.peer.Receive(200).substr(0, head.size()), head);
     rig.Say("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
     EXPECT_EQ(rig.Step(), CLogonSession::STATE_IDLE);
     EXPECT_TRUE(rig.host.sink.HasStatus(L"Proxy: HTTP/1.0 407 Proxy Authentication Required"));
+}
+
+TEST(LogonSession, a_proxy_refusal_is_reported_in_the_users_language) {
+    struct Case {
+        int language;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {{0, L"代理服務器: HTTP/1.0 403 Forbidden"}, {2, L"代理服务器: HTTP/1.0 403 Forbidden"}};
+    for (const Case& c : cases) {
+        LogonRig rig;
+        rig.host.settings.m_nLanguage = c.language;
+        rig.host.settings.m_bIsProxy = TRUE;
+        rig.host.settings.m_strProxy = CString(rig.peer.Address().c_str());
+        rig.host.settings.m_strServer[0] = L"quotes.example";
+        rig.Start();
+        ASSERT_TRUE(rig.peer.Accept());
+        rig.peer.Receive(200);
+        rig.Say("HTTP/1.0 403 Forbidden\r\n\r\n");
+        EXPECT_EQ(rig.Step(), CLogonSession::STATE_IDLE);
+        EXPECT_TRUE(rig.host.sink.HasStatus(c.shown)) << c.language;
+    }
 }
 
 TEST(LogonSession, a_proxy_without_a_port_is_dialled_at_8080) {

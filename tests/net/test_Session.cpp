@@ -291,6 +291,36 @@ TEST(Session, drops_a_batch_the_server_never_answers) {
     EXPECT_EQ(rig.Texts(1).size(), 1u);
 }
 
+TEST(Session, its_status_texts_follow_the_language_setting) {
+    struct Case {
+        int language;
+        const wchar_t* refused;
+        const wchar_t* cannotWrite;
+        const wchar_t* timedOut;
+    };
+    const Case cases[] = {
+        {1, L"Refused file name from server: ../x", L"Cannot write Broker_E.Txt", L"Download timed out"},
+        {0, L"拒絕服務器傳來的檔案名稱: ../x", L"無法寫入 Broker_E.Txt", L"下載超時"},
+        {2, L"拒绝服务器传来的文件名称: ../x", L"无法写入 Broker_E.Txt", L"下载超时"},
+    };
+    for (const Case& c : cases) {
+        SessionRig rig;
+        rig.sink.language = c.language;
+        rig.Hello();
+        std::filesystem::create_directory(rig.home.File("Broker_E.Txt~"));
+        rig.home.Write("Broker_E.Txt~/keep", "x");
+        rig.SendAll({Dfv(1700000000, 3, "../x"), Dfv(1700000000, 3, "Broker_E.Txt"), Dfv(1700000000, 3, "TimeTable.conf")});
+        rig.Settle();
+        rig.Send(Bod(1, 3, "Broker_E.Txt"));
+        rig.Settle();
+        ProgramClock::Advance(CSession::kTransferIdleMs + 1000);
+        rig.Settle();
+        EXPECT_TRUE(rig.sink.HasStatus(c.refused)) << c.language;
+        EXPECT_TRUE(rig.sink.HasStatus(c.cannotWrite)) << c.language;
+        EXPECT_TRUE(rig.sink.HasStatus(c.timedOut)) << c.language;
+    }
+}
+
 TEST(Session, status_replies_reset_sequences_refuse_symbols_and_show_text) {
     SessionRig rig;
     rig.Hello();
