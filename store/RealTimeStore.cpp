@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "store/DerivedFields.h"
+#include "store/FieldNumbers.h"
 #include "store/FieldWatcher.h"
 #include "store/PageListener.h"
 #include "store/SecurityStore.h"
@@ -199,12 +200,19 @@ const CRealTimeItem* CRealTimeStore::GetBaseItem(int slot) const
 
 // ---------------------------------------------------------------- items
 
-int CRealTimeStore::FreeSlot(std::vector<CRealTimeItem*>& ring, int& last)
+int CRealTimeStore::FreeSlot(std::vector<CRealTimeItem*>& ring, int& last, int used)
 {
     const int cap = static_cast<int>(ring.size());
+    // The slot after the last filled one is tried first; a full ring needs
+    // no search (the last filled slot itself is never taken again at once).
+    if (used >= cap - 1 && (used >= cap || ring[static_cast<std::size_t>(last)] == nullptr)) return -1;
     for (int k = 1; k < cap; ++k) {
         int s = (last + k) % cap;
         if (!ring[static_cast<std::size_t>(s)]) {
+            // The purge walks skip the last filled slot; once that mark moves
+            // on, an older item there can be looked at again.
+            const CRealTimeItem* skipped = ring[static_cast<std::size_t>(last)];
+            if (skipped && !IsFresh(skipped)) m_purgeDirty = true;
             last = s;
             return s;
         }
@@ -222,7 +230,7 @@ void CRealTimeStore::NoMemory()
 CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
 {
     if (field < 33 || field > 127) return nullptr;
-    int slot = FreeSlot(m_baseSlots, m_lastBaseSlot);
+    int slot = FreeSlot(m_baseSlots, m_lastBaseSlot, m_baseUsed);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -232,8 +240,8 @@ CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
     s->base[field - 32] = it;
     ++s->baseCount;
     m_baseSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_baseUsed;
     ++m_itemCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
@@ -241,7 +249,7 @@ CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
 CRealTimeItem* CRealTimeStore::CreateDerived(const CString& symbol, int field)
 {
     if (field < 128 || field > 255) return nullptr;
-    int slot = FreeSlot(m_derivedSlots, m_lastDerivedSlot);
+    int slot = FreeSlot(m_derivedSlots, m_lastDerivedSlot, m_derivedCount);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -256,14 +264,13 @@ CRealTimeItem* CRealTimeStore::CreateDerived(const CString& symbol, int field)
     ++s->derivedCount;
     m_derivedSlots[static_cast<std::size_t>(slot)] = it;
     ++m_derivedCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
 
 CRealTimeItem* CRealTimeStore::CreateFile(const CString& symbol, int field)
 {
-    int slot = FreeSlot(m_fileSlots, m_lastFileSlot);
+    int slot = FreeSlot(m_fileSlots, m_lastFileSlot, m_fileUsed);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -272,8 +279,8 @@ CRealTimeItem* CRealTimeStore::CreateFile(const CString& symbol, int field)
     it->m_generation = m_generation;
     s->files.push_back(it);
     m_fileSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_fileUsed;
     ++m_itemCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
@@ -286,6 +293,7 @@ void CRealTimeStore::FreeItem(CRealTimeItem* it)
         m_baseSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
         s->base[it->m_field - 32] = nullptr;
         --s->baseCount;
+        --m_baseUsed;
         --m_itemCount;
     } else if (table == kDerivedWatch) {
         m_derivedSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
@@ -295,6 +303,7 @@ void CRealTimeStore::FreeItem(CRealTimeItem* it)
     } else {
         m_fileSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
         s->files.erase(std::find(s->files.begin(), s->files.end(), it));
+        --m_fileUsed;
         --m_itemCount;
     }
     delete it;
@@ -310,39 +319,71 @@ void CRealTimeStore::MaybePurgeOnInsert()
 
 void CRealTimeStore::RequestField(const CString& symbol, int field)
 {
-    RequestFields(symbol, std::vector<int>{field});
+    RequestFieldList(symbol, &field, 1);
 }
 
 void CRealTimeStore::RequestFields(const CString& symbol, const std::vector<int>& fields)
 {
-    CFieldSet fs(symbol, m_securities);
-    std::vector<int> derived, base;
-    for (int n : fields) {
+    RequestFieldList(symbol, fields.data(), fields.size());
+}
+
+namespace {
+
+// An ordered list of distinct numbers below 256 that needs no heap.
+struct FieldList {
+    int n[256];
+    int count = 0;
+    unsigned long long seen[4] = {0, 0, 0, 0};
+    bool Has(int f) const { return (seen[f >> 6] >> (f & 63)) & 1ULL; }
+    void Add(int f)
+    {
+        if (f < 0 || f > 255 || Has(f)) return;
+        seen[f >> 6] |= 1ULL << (f & 63);
+        n[count++] = f;
+    }
+};
+
+} // namespace
+
+void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, std::size_t count)
+{
+    // The codes the symbol's record offers; without a record, none.
+    CCodeMask offered;
+    if (const CSecurity* sec = m_securities ? m_securities->Find(symbol) : nullptr)
+        for (int c : sec->GetFieldCodes()) offered.Set(c);
+    // The derived numbers the record makes possible include the last trade
+    // exactly when an offered code adds it.
+    const CCodeMask& addsLast = ReverseTable().of[Field::kLast - kFirstDerivedField];
+    const bool offersLast = (offered.bits[0] & addsLast.bits[0]) || (offered.bits[1] & addsLast.bits[1]);
+
+    FieldList derived, base;
+    static thread_local std::vector<int> sources;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = fields[i];
         if (n > 255 || n < 0) continue;
         if (n > 127) {
             // A trade-history entry moves down from the entries before it, so
             // those must exist for it ever to take a value.
             // So must the last trade (133) where the symbol offers it: '3' and
             // 'L' move its text in as the newest entry.
-            static const int chain[9] = {134, 135, 136, 137, 170, 171, 172, 173, 174};
-            const int* at = std::find(chain, chain + 9, n);
-            if (at != chain + 9) {
-                const std::vector<int>& offered = fs.GetExtraFields();
-                if (std::find(offered.begin(), offered.end(), 133) != offered.end() &&
-                    std::find(derived.begin(), derived.end(), 133) == derived.end())
-                    derived.push_back(133);
-                for (const int* p = chain; p < at; ++p)
-                    if (std::find(derived.begin(), derived.end(), *p) == derived.end()) derived.push_back(*p);
+            const int* at = std::find(std::begin(kTradeHistory), std::end(kTradeHistory), n);
+            if (at != std::end(kTradeHistory)) {
+                if (offersLast) derived.Add(Field::kLast);
+                for (const int* p = kTradeHistory; p < at; ++p) derived.Add(*p);
             }
-            if (std::find(derived.begin(), derived.end(), n) == derived.end()) derived.push_back(n);
-            fs.GetSourceFields(n, base);
-        } else if (fs.Offers(n) && std::find(base.begin(), base.end(), n) == base.end()) {
-            base.push_back(n);
+            derived.Add(n);
+            sources.clear();
+            GetSourceFieldsFor(n, offered, sources);
+            for (int c : sources) base.Add(c);
+        } else if (offered.Has(n)) {
+            base.Add(n);
         }
     }
-    for (int n : derived)
-        if (!FindItem(symbol, n)) CreateDerived(symbol, n);
-    for (int c : base) {
+    CRealTimeSymbol* s = Symbol(symbol);
+    for (int i = 0; i < derived.count; ++i)
+        if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i]) && !s) s = Symbol(symbol);
+    for (int i = 0; i < base.count; ++i) {
+        const int c = base.n[i];
         if (CRealTimeItem* it = FindItem(symbol, c)) {
             BusyScope busy(m_busy);
             RunDerived(it, 0, std::wstring_view());
@@ -609,7 +650,7 @@ void CRealTimeStore::SendBaseRun()
     if (m_baseRunCodes.empty()) return;
     if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) {
         Narrow(m_baseRunSymbol, m_sendScratch, 1024);
-        std::string codes = m_baseRunCodes.substr(0, 300);
+        const std::string_view codes = std::string_view(m_baseRunCodes).substr(0, 300);
         s->SendFieldRegistration(static_cast<unsigned short>(m_baseRunFirstSlot), m_sendScratch, codes, 'E');
         s->Flush();
     }
