@@ -65,9 +65,11 @@ public:
     COLORREF m_crWMA[3];
     int m_nEMANumRec[3];                                // "EMA1".."EMA3"
     COLORREF m_crEMA[3];
-    int m_nSARNumRec;                                   // "SAR": NumRec, Step, Max, Color
-    double m_dSARStep;  // under "Step": the cap of the acceleration factor
-    double m_dSARMax;   // under "Max": its start and increment
+    int m_nSARPeriod;                                   // "SAR": NumRec, Step, Max, Color
+    // The stored key names are kept: "Step" holds the cap of the
+    // acceleration factor, "Max" its start and increment.
+    double m_dSARAccelerationCap;                       // under "Step"
+    double m_dSARAccelerationStep;                      // under "Max"
     COLORREF m_crSAR;
     int m_nARBRPeriod;                                  // "ARBR": Period, ARColor, BRColor
     COLORREF m_crAR, m_crBR;

@@ -485,11 +485,11 @@ void CRealTimeStore::DeliverAtOnce(CRealTimeItem* it, CFieldWatcher* w)
     if (table == kDerivedWatch) {
         const int n = it->m_field;
         const CSecurity* sec = m_securities ? m_securities->Find(it->m_symbol) : nullptr;
-        if (sec && n == 141) give(sec->GetShortName());
-        else if (sec && n == 142) give(sec->GetName(m_ctx));
-        else if (sec && n == 143) give(sec->GetDescription());
-        else if (sec && n == 189) give(sec->GetTypeName());
-        else if (n == 175) {
+        if (sec && n == Field::kMarket) give(sec->GetShortName());
+        else if (sec && n == Field::kName) give(sec->GetName(m_ctx));
+        else if (sec && n == Field::kDescription) give(sec->GetDescription());
+        else if (sec && n == Field::kProductType) give(sec->GetTypeName());
+        else if (n == Field::kFutureMonth) {
             CString month;
             if (ContractMonth(it->m_symbol, month)) give(month);
         }
@@ -518,11 +518,12 @@ CString CRealTimeStore::GetValueText(const CString& symbol, int field) const
 {
     CRealTimeItem* it = FindItem(symbol, field);
     if (!it) return CString();
-    if (field == 141 || field == 142 || field == 143 || field == 189) {
+    if (field == Field::kMarket || field == Field::kName || field == Field::kDescription ||
+        field == Field::kProductType) {
         if (const CSecurity* sec = m_securities ? m_securities->Find(symbol) : nullptr) {
-            if (field == 141) return sec->GetShortName();
-            if (field == 142) return sec->GetName(m_ctx);
-            if (field == 143) return sec->GetDescription();
+            if (field == Field::kMarket) return sec->GetShortName();
+            if (field == Field::kName) return sec->GetName(m_ctx);
+            if (field == Field::kDescription) return sec->GetDescription();
             return sec->GetTypeName();
         }
     }
@@ -790,7 +791,8 @@ const CCodeMask& CRealTimeStore::Protected(CRealTimeSymbol* s)
         CRealTimeItem* d = s->derived[n - 128];
         // Watched, or just asked for and about to be watched.
         if (!d || (d->m_watchers.IsEmpty() && !IsFresh(d))) continue;
-        if (n == 128 || n == 161 || n == 141 || n == 142 || n == 143 || n == 189 || n == 175) {
+        if (n == Field::kTimeGmt || n == Field::kTimeLocal || n == Field::kMarket || n == Field::kName ||
+            n == Field::kDescription || n == Field::kProductType || n == Field::kFutureMonth) {
             // These hang on every base item of the symbol.
             s->protect.bits[0] = s->protect.bits[1] = ~0ULL;
             return s->protect;
