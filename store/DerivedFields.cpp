@@ -17,6 +17,15 @@ void CDerivedSource::ClockOf(CStoreContext* ctx, int& hour, int& minute, int& zo
     zoneHours = ctx ? ctx->GetTimeZoneHours() : 8;
 }
 
+void CDerivedSource::CopyDerived(int n, int from, int flag)
+{
+    if (!HasDerived(n)) return;
+    // Copied first: the source may be the next item to be written.
+    CFieldText c;
+    c.Add(DerivedText(from));
+    SetDerived(n, c.View(), flag);
+}
+
 namespace {
 
 std::wstring_view TrimLeft(std::wstring_view s)
@@ -85,14 +94,7 @@ struct Engine {
     // Moves the nine-deep trade history one place, newest entry e.
     void Shift(std::wstring_view e)
     {
-        for (int i = 8; i > 0; --i) {
-            const int to = kTradeHistory[i];
-            if (!src.HasDerived(to)) continue;
-            // Copy first: the source text is the next item to be written.
-            CFieldText c;
-            c.Add(src.DerivedText(kTradeHistory[i - 1]));
-            src.SetDerived(to, c.View(), 2);
-        }
+        for (int i = 8; i > 0; --i) src.CopyDerived(kTradeHistory[i], kTradeHistory[i - 1], 2);
         if (src.HasDerived(kTradeHistory[0])) {
             CFieldText c;
             c.Add(e);

@@ -107,6 +107,14 @@ public:
         d->m_value.str().assign(text.data(), text.size());
         d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
     }
+    void CopyDerived(int n, int from, int flag) override
+    {
+        if (!HasDerived(n)) return;
+        CRealTimeItem* d = m_s->derived[n - 128];
+        if (HasDerived(from)) d->m_value.str().assign(m_s->derived[from - 128]->m_value.str());
+        else d->m_value.str().clear();
+        d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
+    }
     const CSecurity* Security() override
     {
         if (!m_looked) {
