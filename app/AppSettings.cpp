@@ -60,9 +60,9 @@ std::vector<StudyField> StudyFields(CAppSettings& s) {
         I(m.names[2], L"NumRec", m.numRec[2], 250);
         Fixed(m.names[2], L"Color", m.color[2], 0x000000);
     }
-    I(L"SAR", L"NumRec", s.m_nSARNumRec, 4);
-    f.push_back({L"SAR", L"Step", nullptr, nullptr, &s.m_dSARStep, 0.2, false, false, 0, true});
-    f.push_back({L"SAR", L"Max", nullptr, nullptr, &s.m_dSARMax, 0.02, false, false, 0, true});
+    I(L"SAR", L"NumRec", s.m_nSARPeriod, 4);
+    f.push_back({L"SAR", L"Step", nullptr, nullptr, &s.m_dSARAccelerationCap, 0.2, false, false, 0, true});
+    f.push_back({L"SAR", L"Max", nullptr, nullptr, &s.m_dSARAccelerationStep, 0.02, false, false, 0, true});
     f.push_back({L"SAR", L"Color", nullptr, &s.m_crSAR, nullptr, 0x009600, false, true, 0x00FF00, false});
     I(L"ARBR", L"Period", s.m_nARBRPeriod, 26);
     C(L"ARBR", L"ARColor", s.m_crAR, 0x0000FF);

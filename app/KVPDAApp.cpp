@@ -44,6 +44,9 @@ CKVPDAApp::CKVPDAApp() : CWinApp(L"KVPDA") {
     // Step 5: the two tables that live for the whole run.
     m_brokerNames.Load();
     m_calendar.Load();
+    // The calendar's sessions are in the server's clock: it reads times back
+    // through the offset the session keeps up to date.
+    m_calendar.SetClockOffset([this](std::int64_t t) { return SubtractClockOffset(t); });
     // Step 6.
     for (int& s : m_pageSlots) s = 0;
     std::memset(m_stats, 0, sizeof(m_stats));

@@ -105,20 +105,20 @@ void CKVPDAView::BuildStatistics(std::vector<StatEntry>& out, bool portrait) {
     std::memset(&hello, 0, sizeof(hello));
     std::memcpy(&hello, app.m_stats, std::min(sizeof(hello), sizeof(app.m_stats)));
     CString s;
-    s.Format(L"%s %-8.8s", label(0), Text8(hello.text1, sizeof(hello.text1)));
+    s.Format(L"%s %-8.8s", label(0), Text8(hello.host, sizeof(hello.host)));
     add(0, s);
-    s.Format(L"%s %-4u", label(1), static_cast<unsigned>(std::atoi(std::string(hello.text2, strnlen(hello.text2, sizeof(hello.text2))).c_str())));
+    s.Format(L"%s %-4u", label(1), static_cast<unsigned>(std::atoi(std::string(hello.port, strnlen(hello.port, sizeof(hello.port))).c_str())));
     add(1, s);
-    s.Format(L"%s %-4u", label(2), static_cast<unsigned>(hello.number1));
+    s.Format(L"%s %-4u", label(2), static_cast<unsigned>(hello.loading));
     add(2, s);
     for (int i = 0; i < 3; ++i) {
-        s.Format(L"%s %-4u", label(3 + i), static_cast<unsigned>(hello.numbers[i]));
+        s.Format(L"%s %-4u", label(3 + i), static_cast<unsigned>(hello.rpm[i]));
         add(3 + i, s);
     }
     // texts: '5', then 7, 16, 8 and 12 characters.
-    s.Format(L"%s %-19.19s", label(6), Text8(hello.texts + 24, 8));
+    s.Format(L"%s %-19.19s", label(6), Text8(hello.serverTexts + WireHHI::kHandlerAt, WireHHI::kHandlerLength));
     add(6, s);
-    s.Format(L"%s %8.8s", label(7), Text8(hello.texts + 32, 12));
+    s.Format(L"%s %8.8s", label(7), Text8(hello.serverTexts + WireHHI::kCapsAt, WireHHI::kCapsLength));
     add(7, s);
 
     const CEnvelopeFramer* framer = app.m_stack.m_pFramer;

@@ -381,3 +381,47 @@ void BM_StoreMemory(benchmark::State& state)
 BENCHMARK(BM_StoreMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+namespace {
+
+// Subscribing: a page opening asks for `items` fields (ten base codes of
+// each symbol) and watches each one at once; the cost per item should not
+// grow with the number of items already in the store. Past the store's
+// capacity the requests fail, and a failure must stay cheap too.
+void BM_StoreSubscribe(benchmark::State& state)
+{
+    const int items = static_cast<int>(state.range(0));
+    static const char codes[] = "1234567890";
+    const int symbols = (items + 9) / 10;
+    std::vector<CString> names;
+    char sym[16];
+    for (int s = 0; s < symbols; ++s) {
+        std::snprintf(sym, sizeof sym, "S%05d", s);
+        names.emplace_back(sym);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<Rig>();
+        for (int s = 0; s < symbols; ++s) {
+            std::snprintf(sym, sizeof sym, "S%05d", s);
+            rig->securities.OnSecurityRecord(Record(sym, codes), 0);
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < items; ++i) {
+            const CString& name = names[static_cast<std::size_t>(i / 10)];
+            const int code = codes[i % 10];
+            rig->rt.RequestField(name, code);
+            rig->rt.Watch(name, code, new CFieldWatcher(&rig->page, static_cast<unsigned>(i / 10), static_cast<unsigned>(code)));
+        }
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * items);
+    state.counters["per_item"] = benchmark::Counter(static_cast<double>(items),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StoreSubscribe)->Arg(100)->Arg(400)->Arg(1500)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+} // namespace

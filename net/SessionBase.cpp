@@ -120,9 +120,9 @@ int CSessionBase::SendNewsListRequest(int group, char ch, LONG number) {
     CWireRecord& r = m_request;
     r.Reset(WT_RQRR, GetRequestTag());
     auto& b = r.Body<WireRQRR>();
-    b.number = number;
-    b.ch = ch;
-    b.g = 'G';
+    b.lastTime = number;
+    b.lang = ch;
+    b.groupLetter = 'G';
     std::snprintf(b.group, sizeof b.group, "%03d", group);
     return SendRecord(r);
 }
@@ -143,7 +143,7 @@ int CSessionBase::SendNewsSearchRequest(LONG from, LONG to, char ch, SHORT count
     auto& b = r.Body<WireRQRE>();
     b.from = from;
     b.to = to;
-    b.ch = ch;
+    b.lang = ch;
     b.count = count;
     b.logic = logic;
     b.target = target;

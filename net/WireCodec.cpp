@@ -294,20 +294,20 @@ int CWireCodec::ParseMessage(const char* text, CWireRecord& record, int length) 
         break;
     case WT_DQRN: {
         auto& b = record.Body<WireDQRN>();
-        b.ch = x.At(4);
+        b.marker = x.At(4);
         x.Copy(b.text, sizeof b.text, 5, 1999);
         break;
     }
     case WT_HHI: {
         auto& b = record.Body<WireHHI>();
-        x.Copy(b.text1, sizeof b.text1, 3, 8);
-        x.Copy(b.text2, sizeof b.text2, 11, 4);
-        b.number1 = ClampWord(x.Num(15, 3));
-        x.Copy(b.texts, sizeof b.texts, 18, 44);
-        b.number2 = ClampWord(x.Num(62, 3));
-        for (int i = 0; i < 6; ++i) b.numbers[i] = ClampWord(x.Num(65 + 4 * i, 4));
-        if (IsDigit(x.At(89))) x.Copy(b.text, sizeof b.text, 89, 300);
-        else b.text[0] = '\0';
+        x.Copy(b.host, sizeof b.host, 3, 8);
+        x.Copy(b.port, sizeof b.port, 11, 4);
+        b.loading = ClampWord(x.Num(15, 3));
+        x.Copy(b.serverTexts, sizeof b.serverTexts, 18, 44);
+        b.spareNumber = ClampWord(x.Num(62, 3));
+        for (int i = 0; i < 6; ++i) b.rpm[i] = ClampWord(x.Num(65 + 4 * i, 4));
+        if (IsDigit(x.At(89))) x.Copy(b.trailer, sizeof b.trailer, 89, 300);
+        else b.trailer[0] = '\0';
         break;
     }
     case WT_HKK: {
@@ -327,7 +327,7 @@ int CWireCodec::ParseMessage(const char* text, CWireRecord& record, int length) 
         auto& b = record.Body<WireBOD>();
         b.transfer = ClampWord(x.Num(3, 2));
         b.size = ClampDword(x.Num(5, 10));
-        b.second = ClampDword(x.Num(15, 10));
+        b.unusedNumber = ClampDword(x.Num(15, 10));
         x.Copy(b.name, sizeof b.name, 25, 99);
         break;
     }
@@ -370,8 +370,8 @@ int CWireCodec::ParseMessage(const char* text, CWireRecord& record, int length) 
         if (p >= x.len) break;
         p = x.CopyUntil(b.description, sizeof b.description, p + 1, '*', 50);
         if (x.At(p) == '*' && IsDigit(x.At(p + 1))) {
-            b.number1 = static_cast<BYTE>(x.Num(p + 1, 3));
-            b.number2 = static_cast<BYTE>(x.Num(p + 4, 3));
+            b.optionalNumber1 = static_cast<BYTE>(x.Num(p + 1, 3));
+            b.optionalNumber2 = static_cast<BYTE>(x.Num(p + 4, 3));
         }
         break;
     }
@@ -443,7 +443,7 @@ int CWireCodec::FormatRecord(const CWireRecord& r, char* text) {
     }
     case WT_RQRR: {
         const auto& b = r.Body<WireRQRR>();
-        n = std::snprintf(text, room, "RQRR%010d%c%c%-10.10s", static_cast<int>(b.number), b.ch, b.g, b.group);
+        n = std::snprintf(text, room, "RQRR%010d%c%c%-10.10s", static_cast<int>(b.lastTime), b.lang, b.groupLetter, b.group);
         break;
     }
     case WT_RQRC: {
@@ -457,7 +457,7 @@ int CWireCodec::FormatRecord(const CWireRecord& r, char* text) {
         int from = b.from < 0 ? 0 : static_cast<int>(b.from);
         int to = b.to < 0 ? 0 : static_cast<int>(b.to);
         short count = b.count < 0 ? 0 : (b.count > 999 ? 999 : b.count);
-        n = std::snprintf(text, room, "RQRE%-10.10d%-10.10d%c%3.3hd%c%c%s", from, to, b.ch, count, b.logic,
+        n = std::snprintf(text, room, "RQRE%-10.10d%-10.10d%c%3.3hd%c%c%s", from, to, b.lang, count, b.logic,
                           b.target, b.keyword);
         break;
     }

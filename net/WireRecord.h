@@ -64,17 +64,21 @@ struct WireDQRH {       // chart series data, handed on whole
     char text[10141];
 };
 struct WireDQRN {       // notice
-    char ch;
+    char marker;        // the character before the text (not interpreted)
     char text[2000];
 };
 struct WireHHI {        // server hello; the client keeps the first 373 bytes
-    char text1[9];
-    char text2[5];
-    WORD number1;
-    char texts[45];     // '5' then texts of 7, 16, 8 and 12 characters
-    WORD number2;
-    WORD numbers[6];
-    char text[301];     // kept only when position 89 is a digit
+    char host[9];
+    char port[5];
+    WORD loading;
+    // '5' then texts of 7, 16, 8 (the handler) and 12 (the capabilities)
+    // characters.
+    char serverTexts[45];
+    static constexpr int kHandlerAt = 24, kHandlerLength = 8;
+    static constexpr int kCapsAt = 32, kCapsLength = 12;
+    WORD spareNumber;   // the number after the texts (not interpreted)
+    WORD rpm[6];        // RPMC, RPMI, RPMO, then three more counters
+    char trailer[301];  // kept only when position 89 is a digit
 };
 struct WireHKK {        // status
     char code;
@@ -89,7 +93,7 @@ struct WireBOD {        // begin of download
     char name[100];
     WORD transfer;
     DWORD size;
-    DWORD second;
+    DWORD unusedNumber; // a second number the server sends, not used
 };
 struct WireDDT {        // download data
     WORD transfer;
@@ -113,8 +117,8 @@ struct WireDQRF {       // security record
     char flag;
     char pageName[51];
     char description[51];
-    BYTE number1;
-    BYTE number2;
+    BYTE optionalNumber1;   // the two optional three-digit numbers at the end
+    BYTE optionalNumber2;
 };
 struct WireNews {       // "DQRR", "DQRE" and "DUP" 'N'
     char endFlag;       // 'Y' on the last entry; for "DUP" 'N' its change flag
@@ -159,9 +163,9 @@ struct WireRDR {
 };
 struct WireRQRF { char symbol[11]; };
 struct WireRQRM { char lang; LONG time; WORD group; char code[7]; };
-struct WireRQRR { LONG number; char ch; char g; char group[11]; };
+struct WireRQRR { LONG lastTime; char lang; char groupLetter; char group[11]; };
 struct WireRQRC { char lang; char symbol[11]; };
-struct WireRQRE { LONG from; LONG to; char ch; SHORT count; char logic; char target; char keyword[101]; };
+struct WireRQRE { LONG from; LONG to; char lang; SHORT count; char logic; char target; char keyword[101]; };
 struct WireText { char text[kWireBodySize]; };   // "RQRH", "RFV"
 struct WireRDL { char name[100]; DWORD offset; };
 struct WireRCD { WORD transfer; };

@@ -1,10 +1,12 @@
 #include "store/DerivedFields.h"
 
+#include "store/FieldNumbers.h"
 #include "store/Security.h"
 #include "store/StoreContext.h"
 
 #include <cstring>
 #include <ctime>
+
 
 void CDerivedSource::ClockOf(CStoreContext* ctx, int& hour, int& minute, int& zoneHours)
 {
@@ -13,6 +15,15 @@ void CDerivedSource::ClockOf(CStoreContext* ctx, int& hour, int& minute, int& zo
     hour = t.tm_hour;
     minute = t.tm_min;
     zoneHours = ctx ? ctx->GetTimeZoneHours() : 8;
+}
+
+void CDerivedSource::CopyDerived(int n, int from, int flag)
+{
+    if (!HasDerived(n)) return;
+    // Copied first: the source may be the next item to be written.
+    CFieldText c;
+    c.Add(DerivedText(from));
+    SetDerived(n, c.View(), flag);
 }
 
 namespace {
@@ -55,54 +66,65 @@ struct Engine {
     void Times()
     {
         if (flag == 0) return;
-        bool local = src.HasDerived(161), gmt = src.HasDerived(128);
+        bool local = src.HasDerived(Field::kTimeLocal), gmt = src.HasDerived(Field::kTimeGmt);
         if (!local && !gmt) return;
         int h = 0, m = 0, z = 0;
         src.GetClock(h, m, z);
-        char buf[16];
         if (local) {
-            std::snprintf(buf, sizeof buf, "%02d:%02d", h % 100, m % 100);
-            t.Clear(); t.AddAscii(buf, static_cast<int>(std::strlen(buf)));
-            src.SetDerived(161, t.View(), flag);
+            HourMinute(h, m);
+            src.SetDerived(Field::kTimeLocal, t.View(), flag);
         }
         if (gmt) {
-            int g = ((h - z) % 24 + 24) % 24;
-            std::snprintf(buf, sizeof buf, "%02d:%02d", g, m % 100);
-            t.Clear(); t.AddAscii(buf, static_cast<int>(std::strlen(buf)));
-            src.SetDerived(128, t.View(), flag);
+            HourMinute(((h - z) % 24 + 24) % 24, m);
+            src.SetDerived(Field::kTimeGmt, t.View(), flag);
         }
+    }
+
+    // "HH:MM" into t (two digits each, as "%02d:%02d" of a clock reading).
+    void HourMinute(int h, int m)
+    {
+        h = h < 0 ? 0 : h % 100;
+        m = m < 0 ? 0 : m % 100;
+        const wchar_t text[5] = {static_cast<wchar_t>(L'0' + h / 10), static_cast<wchar_t>(L'0' + h % 10), L':',
+                                 static_cast<wchar_t>(L'0' + m / 10), static_cast<wchar_t>(L'0' + m % 10)};
+        t.Clear();
+        t.Add(std::wstring_view(text, 5));
     }
 
     // Moves the nine-deep trade history one place, newest entry e.
     void Shift(std::wstring_view e)
     {
-        static const int order[9] = {174, 173, 172, 171, 170, 137, 136, 135, 134};
-        for (int i = 0; i < 8; ++i) {
-            if (!src.HasDerived(order[i])) continue;
-            // Copy first: the source text is the next item to be written.
-            CFieldText c;
-            c.Add(src.DerivedText(order[i + 1]));
-            src.SetDerived(order[i], c.View(), 2);
-        }
-        if (src.HasDerived(134)) {
+        for (int i = 8; i > 0; --i) src.CopyDerived(kTradeHistory[i], kTradeHistory[i - 1], 2);
+        if (src.HasDerived(kTradeHistory[0])) {
             CFieldText c;
             c.Add(e);
-            src.SetDerived(134, c.View(), 2);
+            src.SetDerived(kTradeHistory[0], c.View(), 2);
         }
     }
 
-    // 139 and 140 from a reference r and a price v (percent and net change).
+    // Percent and net change of a price v against a reference r, each unless
+    // the server sends that change itself.
+    void SetChanges(std::wstring_view r, std::wstring_view v)
+    {
+        if (!src.HasBase(FieldCode::kPercentChange) && src.HasDerived(Field::kPercentChange)) {
+            CPriceFormat::FormatPercentChange(r, v, t);
+            src.SetDerived(Field::kPercentChange, t.View(), flag);
+        }
+        if (!src.HasBase(FieldCode::kNetChange) && src.HasDerived(Field::kNetChange)) {
+            CPriceFormat::FormatNetChange(r, v, t);
+            src.SetDerived(Field::kNetChange, t.View(), flag);
+        }
+    }
+    // A new price: the changes follow it while there is a reference close.
     void Changes(std::wstring_view r, std::wstring_view v)
     {
-        if (r.empty()) return;
-        if (!src.HasBase('Y') && src.HasDerived(139)) {
-            CPriceFormat::FormatPercentChange(r, v, t);
-            src.SetDerived(139, t.View(), flag);
-        }
-        if (!src.HasBase('Z') && src.HasDerived(140)) {
-            CPriceFormat::FormatNetChange(r, v, t);
-            src.SetDerived(140, t.View(), flag);
-        }
+        if (!r.empty()) SetChanges(r, v);
+    }
+    // A new reference close: the changes follow it while there is a last
+    // price to compare (an empty reference then empties them).
+    void ChangesFromReference(std::wstring_view r, std::wstring_view last)
+    {
+        if (!last.empty()) SetChanges(r, last);
     }
 
     std::wstring_view FirstNonEmpty(std::wstring_view a, std::wstring_view b, std::wstring_view c = {})
@@ -117,28 +139,28 @@ struct Engine {
     // The previous-close reference: '0', else token 0 of 'P'.
     std::wstring_view CloseReference()
     {
-        std::wstring_view r = TrimLeft(src.BaseText('0'));
+        std::wstring_view r = TrimLeft(src.BaseText(FieldCode::kPreviousClose));
         if (!r.empty()) return r;
-        return CDerivedFields::Token(src.BaseText('P'), 0);
+        return CDerivedFields::Token(src.BaseText(FieldCode::kCloseAndOpen), 0);
     }
 
     void Mid(std::wstring_view a, std::wstring_view b)
     {
-        if (src.HasBase('M') || !src.HasDerived(132)) return;
+        if (src.HasBase(FieldCode::kMidPrice) || !src.HasDerived(Field::kMid)) return;
         CPriceFormat::FormatMidPrice(a, TrimLeft(b), t);
-        src.SetDerived(132, t.View(), flag);
+        src.SetDerived(Field::kMid, t.View(), flag);
     }
 
     // 131 from a bid and an ask.
     void BidAsk(std::wstring_view bid, std::wstring_view ask)
     {
-        if (!src.HasDerived(131)) return;
+        if (!src.HasDerived(Field::kBidAsk)) return;
         t.Clear();
         t.Add(bid);
         t.Add(L'/');
         if (Last(bid, 3) == Last(ask, 3)) t.Add(Last(ask, 5));
         else t.Add(Last(ask, 3));
-        src.SetDerived(131, t.View(), flag);
+        src.SetDerived(Field::kBidAsk, t.View(), flag);
     }
 
     void QueueColumn(int n, std::wstring_view value, int kind)
@@ -160,7 +182,7 @@ struct Engine {
     // '(' / ')': three levels of buy / sell volumes.
     void Volumes(std::wstring_view V, bool buy)
     {
-        int single = buy ? 151 : 152, summary = buy ? 158 : 159;
+        int single = buy ? Field::kBidVolume : Field::kAskVolume, summary = buy ? Field::kBuyQueueVolume : Field::kSellQueueVolume;
         if (!quote && src.HasDerived(single)) {
             std::wstring_view u = CDerivedFields::Token(V, 0);
             double x = CPriceFormat::ParseDecimal(u);
@@ -177,11 +199,11 @@ struct Engine {
             }
             src.SetDerived(single, t.View(), flag);
         }
-        for (int level = 0; level < 3; ++level) QueueColumn(164 + level, CDerivedFields::Token(V, level), buy ? 1 : 3);
+        for (int level = 0; level < 3; ++level) QueueColumn(Field::kQueueLevel1 + level, CDerivedFields::Token(V, level), buy ? 1 : 3);
         if (src.HasDerived(summary)) {
             CFieldText q;
             q.Add(src.DerivedText(summary));
-            if (Offers('['))
+            if (Offers(FieldCode::kBuyVolumesDeep))
                 Join(CDerivedFields::Token(V, 0), CDerivedFields::Token(V, 1), CDerivedFields::Token(V, 2),
                      CDerivedFields::Token(q.View(), 3), CDerivedFields::Token(q.View(), 4));
             else
@@ -193,9 +215,9 @@ struct Engine {
     // '[' / ']': levels 4 and 5.
     void DeepVolumes(std::wstring_view V, bool buy)
     {
-        int summary = buy ? 158 : 159;
-        QueueColumn(167, CDerivedFields::Token(V, 0), buy ? 1 : 3);
-        QueueColumn(168, CDerivedFields::Token(V, 1), buy ? 1 : 3);
+        int summary = buy ? Field::kBuyQueueVolume : Field::kSellQueueVolume;
+        QueueColumn(Field::kQueueLevel4, CDerivedFields::Token(V, 0), buy ? 1 : 3);
+        QueueColumn(Field::kQueueLevel5, CDerivedFields::Token(V, 1), buy ? 1 : 3);
         if (src.HasDerived(summary)) {
             CFieldText q;
             q.Add(src.DerivedText(summary));
@@ -221,13 +243,13 @@ struct Engine {
     // '<' / '>': counts of levels 3 to 5.
     void DeepCounts(std::wstring_view V, bool buy)
     {
-        int summary = buy ? 156 : 157;
-        for (int i = 0; i < 3; ++i) QueueColumn(166 + i, CDerivedFields::Token(V, i), buy ? 2 : 4);
+        int summary = buy ? Field::kBuyQueue : Field::kSellQueue;
+        for (int i = 0; i < 3; ++i) QueueColumn(Field::kQueueLevel3 + i, CDerivedFields::Token(V, i), buy ? 2 : 4);
         if (!src.HasDerived(summary)) return;
         CFieldText q;
         q.Add(src.DerivedText(summary));
-        bool levels12 = buy ? (Offers('A') || Offers('B') || Offers('U') || Offers('{'))
-                            : (Offers('C') || Offers('D') || Offers('U') || Offers('}'));
+        bool levels12 = buy ? (Offers(FieldCode::kBuyCount1) || Offers(FieldCode::kBuyCount2) || Offers(FieldCode::kTopCounts) || Offers(FieldCode::kBuyCountsTop))
+                            : (Offers(FieldCode::kSellCount1) || Offers(FieldCode::kSellCount2) || Offers(FieldCode::kTopCounts) || Offers(FieldCode::kSellCountsTop));
         if (levels12)
             Join(CDerivedFields::Token(q.View(), 0), CDerivedFields::Token(q.View(), 1), CDerivedFields::Token(V, 0),
                  CDerivedFields::Token(V, 1), CDerivedFields::Token(V, 2));
@@ -251,179 +273,180 @@ struct Engine {
     {
         using DF = CDerivedFields;
         switch (code) {
-        case '1': {
+        case FieldCode::kBid: {
             Times();
-            Set(129, V);
-            if (src.HasBase('2') && src.HasDerived(131)) {
-                std::wstring_view A = TrimLeft(src.BaseText('2'));
-                if (A.empty()) Set(131, V);
+            Set(Field::kBid, V);
+            if (src.HasBase(FieldCode::kAsk) && src.HasDerived(Field::kBidAsk)) {
+                std::wstring_view A = TrimLeft(src.BaseText(FieldCode::kAsk));
+                if (A.empty()) Set(Field::kBidAsk, V);
                 else BidAsk(V, A);
             }
-            if (!src.HasBase('3')) {
+            if (!src.HasBase(FieldCode::kLast)) {
                 if (flag == 2) {
                     CFieldText p;
                     p.Add(TrimLeft(P));
                     Shift(p.View());
                 }
-                Set(162, V);
-                Set(133, V);
+                Set(Field::kLimitHigh, V);
+                Set(Field::kLast, V);
                 Changes(CloseReference(), V);
             }
-            Mid(V, src.BaseText('2'));
+            Mid(V, src.BaseText(FieldCode::kAsk));
             break;
         }
-        case '2':
+        case FieldCode::kAsk:
             Times();
-            Set(130, V);
-            if (src.HasBase('1')) BidAsk(TrimLeft(src.BaseText('1')), V);
-            if (!src.HasBase('3')) Set(163, V);
-            Mid(V, src.BaseText('1'));
+            Set(Field::kAsk, V);
+            if (src.HasBase(FieldCode::kBid)) BidAsk(TrimLeft(src.BaseText(FieldCode::kBid)), V);
+            if (!src.HasBase(FieldCode::kLast)) Set(Field::kLimitLow, V);
+            Mid(V, src.BaseText(FieldCode::kBid));
             break;
-        case '3':
+        case FieldCode::kLast:
             Times();
             if (flag == 2) {
                 CFieldText p;
-                p.Add(src.DerivedText(133));
+                p.Add(src.DerivedText(Field::kLast));
                 Shift(p.View());
             }
-            Set(162, V);
-            Set(163, V);
-            Set(133, V);
+            Set(Field::kLimitHigh, V);
+            Set(Field::kLimitLow, V);
+            Set(Field::kLast, V);
             Changes(CloseReference(), V);
             break;
-        case '9': {
+        case FieldCode::kBidAsk: {
             Times();
             std::wstring_view b = DF::Token(V, 0), a = DF::Token(V, 1);
-            Set(129, b);
-            Set(130, a);
-            if (src.HasDerived(131)) {
+            Set(Field::kBid, b);
+            Set(Field::kAsk, a);
+            if (src.HasDerived(Field::kBidAsk)) {
                 t.Clear(); t.Add(b); t.Add(L'/'); t.Add(a);
-                src.SetDerived(131, t.View(), flag);
+                src.SetDerived(Field::kBidAsk, t.View(), flag);
             }
-            if (!src.HasBase('M') && src.HasDerived(132)) {
+            if (!src.HasBase(FieldCode::kMidPrice) && src.HasDerived(Field::kMid)) {
                 CPriceFormat::FormatMidPrice(b, a, t);
-                src.SetDerived(132, t.View(), flag);
+                src.SetDerived(Field::kMid, t.View(), flag);
             }
-            if (!src.HasDerived(133) && flag == 2) {
+            if (!src.HasDerived(Field::kLast) && flag == 2) {
                 CFieldText p;
                 p.Add(DF::Token(P, 0));
                 Shift(p.View());
             }
             break;
         }
-        case 'L':
+        case FieldCode::kLastPair:
             Times();
             if (flag == 2) {
                 CFieldText p;
-                p.Add(src.DerivedText(133));
+                p.Add(src.DerivedText(Field::kLast));
                 Shift(p.View());
             }
-            Set(133, DF::Token(V, 1));
+            Set(Field::kLast, DF::Token(V, 1));
             break;
-        case 'M': Times(); Set(132, V); break;
-        case '$': Set(138, V); break;
-        case '0': {
-            Set(153, V);
-            if (!TrimLeft(src.BaseText('"')).empty()) break;
-            std::wstring_view L = quote ? FirstNonEmpty(src.BaseText('3'), src.DerivedText(129))
-                                        : FirstNonEmpty(src.BaseText('3'), src.DerivedText(129), src.BaseText('1'));
+        case FieldCode::kMidPrice: Times(); Set(Field::kMid, V); break;
+        case FieldCode::kPreviousTrade: Set(Field::kPreviousTrade, V); break;
+        case FieldCode::kPreviousClose: {
+            Set(Field::kPreviousClose, V);
+            if (!TrimLeft(src.BaseText(FieldCode::kSettle)).empty()) break;
+            std::wstring_view L = quote ? FirstNonEmpty(src.BaseText(FieldCode::kLast), src.DerivedText(Field::kBid))
+                                        : FirstNonEmpty(src.BaseText(FieldCode::kLast), src.DerivedText(Field::kBid), src.BaseText(FieldCode::kBid));
             CFieldText l;
             l.Add(L);
-            Changes(V, l.View());
+            ChangesFromReference(V, l.View());
             break;
         }
-        case '"': {
-            Set(160, V);
-            std::wstring_view L = quote ? FirstNonEmpty(src.DerivedText(133), src.DerivedText(129))
-                                        : FirstNonEmpty(src.BaseText('3'), src.DerivedText(129), src.BaseText('1'));
+        case FieldCode::kSettle: {
+            Set(Field::kSettle, V);
+            std::wstring_view L = quote ? FirstNonEmpty(src.DerivedText(Field::kLast), src.DerivedText(Field::kBid))
+                                        : FirstNonEmpty(src.BaseText(FieldCode::kLast), src.DerivedText(Field::kBid), src.BaseText(FieldCode::kBid));
             CFieldText l;
             l.Add(L);
-            Changes(V, l.View());
+            ChangesFromReference(V, l.View());
             break;
         }
-        case 'P': {
+        case FieldCode::kCloseAndOpen: {
             std::wstring_view c = DF::Token(V, 0);
-            Set(153, c);
-            Set(154, DF::Token(V, 1));
+            Set(Field::kPreviousClose, c);
+            Set(Field::kOpen, DF::Token(V, 1));
             CFieldText l;
-            l.Add(FirstNonEmpty(src.BaseText('3'), src.DerivedText(129), src.BaseText('1')));
-            Changes(c, l.View());
+            l.Add(FirstNonEmpty(src.BaseText(FieldCode::kLast), src.DerivedText(Field::kBid), src.BaseText(FieldCode::kBid)));
+            ChangesFromReference(c, l.View());
             break;
         }
-        case 'Y': Set(139, V); break;
-        case 'Z': Set(140, V); break;
-        case '4':
-            Set(144, V);
-            if (src.HasBase('5') && src.HasDerived(146)) {
-                std::wstring_view W = TrimLeft(src.BaseText('5'));
-                if (W.empty()) Set(146, V);
-                else { t.Clear(); t.Add(V); t.Add(L'/'); t.Add(W); src.SetDerived(146, t.View(), flag); }
+        case FieldCode::kPercentChange: Set(Field::kPercentChange, V); break;
+        case FieldCode::kNetChange: Set(Field::kNetChange, V); break;
+        case FieldCode::kHigh:
+            Set(Field::kHigh, V);
+            if (src.HasBase(FieldCode::kLow) && src.HasDerived(Field::kHighLow)) {
+                std::wstring_view W = TrimLeft(src.BaseText(FieldCode::kLow));
+                if (W.empty()) Set(Field::kHighLow, V);
+                else { t.Clear(); t.Add(V); t.Add(L'/'); t.Add(W); src.SetDerived(Field::kHighLow, t.View(), flag); }
             }
             break;
-        case '5':
-            Set(145, V);
-            if (src.HasBase('4') && src.HasDerived(146)) {
-                t.Clear(); t.Add(TrimLeft(src.BaseText('4'))); t.Add(L'/'); t.Add(V);
-                src.SetDerived(146, t.View(), flag);
+        case FieldCode::kLow:
+            Set(Field::kLow, V);
+            if (src.HasBase(FieldCode::kHigh) && src.HasDerived(Field::kHighLow)) {
+                t.Clear(); t.Add(TrimLeft(src.BaseText(FieldCode::kHigh))); t.Add(L'/'); t.Add(V);
+                src.SetDerived(Field::kHighLow, t.View(), flag);
             }
             break;
-        case 'O': Set(154, V); break;
-        case '6': Set(147, V); break;
-        case 'E': Set(148, V); break;
-        case 'N': Set(147, DF::Token(V, 0)); Set(148, DF::Token(V, 1)); break;
-        case 'V': Set(147, DF::Token(V, 0)); Set(155, DF::Token(V, 1)); break;
-        case 'X': Set(160, DF::Token(V, 0)); Set(155, DF::Token(V, 1)); break;
-        case 'I': Set(155, V); break;
-        case '7': Set(190, V); break;
-        case ';':
-            if (src.Security() && !Offers('7') && !V.empty()) Set(190, V.size() > 6 ? V.substr(6, 5) : std::wstring_view());
+        case FieldCode::kOpen: Set(Field::kOpen, V); break;
+        case FieldCode::kVolume: Set(Field::kCumVolume, V); break;
+        case FieldCode::kTurnover: Set(Field::kTurnover, V); break;
+        case FieldCode::kVolumeTurnover: Set(Field::kCumVolume, DF::Token(V, 0)); Set(Field::kTurnover, DF::Token(V, 1)); break;
+        case FieldCode::kVolumeInterest: Set(Field::kCumVolume, DF::Token(V, 0)); Set(Field::kOpenInterest, DF::Token(V, 1)); break;
+        case FieldCode::kSettleInterest: Set(Field::kSettle, DF::Token(V, 0)); Set(Field::kOpenInterest, DF::Token(V, 1)); break;
+        case FieldCode::kOpenInterest: Set(Field::kOpenInterest, V); break;
+        case FieldCode::kTradedVolume: Set(Field::kTradedVolume, V); break;
+        case FieldCode::kTradedVolumeText:
+            if (src.Security() && !Offers(FieldCode::kTradedVolume) && !V.empty()) Set(Field::kTradedVolume, V.size() > 6 ? V.substr(6, 5) : std::wstring_view());
             break;
-        case 'S': Set(169, V); break;
-        case '|': Set(149, DF::Token(V, 0)); Set(150, DF::Token(V, 1)); break;
-        case '!': Set(151, V); break;
-        case '@': Set(152, V); break;
-        case '=': if (!quote) Set(209, V); break;
-        case '^': Set(184, V); break;
-        case '_': Set(185, V); break;
-        case '`': Set(186, V); break;
-        case 'J': Set(187, V); break;
-        case 'K': Set(188, V); break;
-        case 'q': Set(176, V); break;
-        case 'r': Set(179, V); Set(177, DF::Token(V, 0)); Set(178, DF::Token(V, 1)); break;
-        case 's': Set(182, V); Set(180, DF::Token(V, 0)); Set(181, DF::Token(V, 1)); break;
-        case 't': Set(183, V); break;
-        case 'u': Set(207, V); break;
-        case 'z': Set(208, V); break;
-        case '(': Volumes(V, true); break;
-        case ')': Volumes(V, false); break;
-        case '[': DeepVolumes(V, true); break;
-        case ']': DeepVolumes(V, false); break;
-        case 'A': QueueColumn(164, V, 2); SummaryToken(156, 0, V); break;
-        case 'B': QueueColumn(165, V, 2); SummaryToken(156, 1, V); break;
-        case 'C': QueueColumn(164, V, 4); SummaryToken(157, 0, V); break;
-        case 'D': QueueColumn(165, V, 4); SummaryToken(157, 1, V); break;
-        case '<': DeepCounts(V, true); break;
-        case '>': DeepCounts(V, false); break;
-        case '{': TopCounts(V, 156); break;
-        case '}': TopCounts(V, 157); break;
-        case 'U':
-            if (src.HasDerived(156)) {
+        case FieldCode::kStrike: Set(Field::kStrike, V); break;
+        case FieldCode::kSizes: Set(Field::kBidSize, DF::Token(V, 0)); Set(Field::kAskSize, DF::Token(V, 1)); break;
+        case FieldCode::kBidVolume: Set(Field::kBidVolume, V); break;
+        case FieldCode::kAskVolume: Set(Field::kAskVolume, V); break;
+        case FieldCode::kLinkStock: if (!quote) Set(Field::kLinkStock, V); break;
+        case FieldCode::kCalculatedOpen: Set(Field::kCalculatedOpen, V); break;
+        case FieldCode::kAuctionBid: Set(Field::kAuctionBid, V); break;
+        case FieldCode::kAuctionAsk: Set(Field::kAuctionAsk, V); break;
+        case FieldCode::kAuctionBidVolume: Set(Field::kAuctionBidVolume, V); break;
+        case FieldCode::kAuctionAskVolume: Set(Field::kAuctionAskVolume, V); break;
+        case FieldCode::kShareCapital: Set(Field::kShareCapital, V); break;
+        case FieldCode::kEpsDps: Set(Field::kEpsDps, V); Set(Field::kEps, DF::Token(V, 0)); Set(Field::kDps, DF::Token(V, 1)); break;
+        case FieldCode::kPeYield: Set(Field::kPeYield, V); Set(Field::kPeRatio, DF::Token(V, 0)); Set(Field::kYield, DF::Token(V, 1)); break;
+        case FieldCode::kHighLow52Weeks: Set(Field::kHighLow52Weeks, V); break;
+        case FieldCode::kMarketVolume: Set(Field::kMarketVolume, V); break;
+        case FieldCode::kMarketInterest: Set(Field::kMarketInterest, V); break;
+        case FieldCode::kBuyVolumes: Volumes(V, true); break;
+        case FieldCode::kSellVolumes: Volumes(V, false); break;
+        case FieldCode::kBuyVolumesDeep: DeepVolumes(V, true); break;
+        case FieldCode::kSellVolumesDeep: DeepVolumes(V, false); break;
+        case FieldCode::kBuyCount1: QueueColumn(Field::kQueueLevel1, V, 2); SummaryToken(Field::kBuyQueue, 0, V); break;
+        case FieldCode::kBuyCount2: QueueColumn(Field::kQueueLevel2, V, 2); SummaryToken(Field::kBuyQueue, 1, V); break;
+        case FieldCode::kSellCount1: QueueColumn(Field::kQueueLevel1, V, 4); SummaryToken(Field::kSellQueue, 0, V); break;
+        case FieldCode::kSellCount2: QueueColumn(Field::kQueueLevel2, V, 4); SummaryToken(Field::kSellQueue, 1, V); break;
+        case FieldCode::kBuyCountsDeep: DeepCounts(V, true); break;
+        case FieldCode::kSellCountsDeep: DeepCounts(V, false); break;
+        case FieldCode::kBuyCountsTop: TopCounts(V, Field::kBuyQueue); break;
+        case FieldCode::kSellCountsTop: TopCounts(V, Field::kSellQueue); break;
+        case FieldCode::kTopCounts:
+            if (src.HasDerived(Field::kBuyQueue)) {
                 CFieldText q;
-                q.Add(src.DerivedText(156));
+                q.Add(src.DerivedText(Field::kBuyQueue));
                 Join(DF::Token(V, 0), DF::Token(q.View(), 1), DF::Token(q.View(), 2), DF::Token(q.View(), 3),
                      DF::Token(q.View(), 4));
-                src.SetDerived(156, t.View(), flag);
-                if (src.HasDerived(157)) {
+                src.SetDerived(Field::kBuyQueue, t.View(), flag);
+                if (src.HasDerived(Field::kSellQueue)) {
                     q.Clear();
-                    q.Add(src.DerivedText(157));
+                    q.Add(src.DerivedText(Field::kSellQueue));
                     Join(DF::Token(V, 1), DF::Token(q.View(), 1), DF::Token(q.View(), 2), DF::Token(q.View(), 3),
                          DF::Token(q.View(), 4));
-                    src.SetDerived(157, t.View(), flag);
+                    src.SetDerived(Field::kSellQueue, t.View(), flag);
                 }
             }
             break;
         default:
-            if (code >= 'a' && code <= 'p') Set(191 + (code - 'a'), V);
+            if (code >= FieldCode::kDepthFirst && code <= FieldCode::kDepthLast)
+                Set(Field::kDepthFirst + (code - FieldCode::kDepthFirst), V);
             break;
         }
     }

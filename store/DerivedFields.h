@@ -5,7 +5,7 @@
 // CDerivedSource, and the quote store's few differences are a switch.
 #pragma once
 
-#include "store/PriceFormat.h"
+#include "platform/PriceFormat.h"
 
 #include <string_view>
 
@@ -24,6 +24,9 @@ public:
     virtual std::wstring_view DerivedText(int n) = 0;
     // Set D to the text and notify; nothing when D does not exist.
     virtual void SetDerived(int n, std::wstring_view text, int flag) = 0;
+    // Set D to the current text of derived field `from` (empty when there
+    // is none) and notify; nothing when D does not exist.
+    virtual void CopyDerived(int n, int from, int flag);
     // The symbol's security record, or null.
     virtual const CSecurity* Security() = 0;
     // Local hour and minute now, and the "TimeZone" hours.

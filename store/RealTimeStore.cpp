@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "store/DerivedFields.h"
+#include "store/FieldNumbers.h"
 #include "store/FieldWatcher.h"
 #include "store/PageListener.h"
 #include "store/SecurityStore.h"
@@ -106,6 +107,14 @@ public:
         d->m_value.str().assign(text.data(), text.size());
         d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
     }
+    void CopyDerived(int n, int from, int flag) override
+    {
+        if (!HasDerived(n)) return;
+        CRealTimeItem* d = m_s->derived[n - 128];
+        if (HasDerived(from)) d->m_value.str().assign(m_s->derived[from - 128]->m_value.str());
+        else d->m_value.str().clear();
+        d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
+    }
     const CSecurity* Security() override
     {
         if (!m_looked) {
@@ -199,12 +208,19 @@ const CRealTimeItem* CRealTimeStore::GetBaseItem(int slot) const
 
 // ---------------------------------------------------------------- items
 
-int CRealTimeStore::FreeSlot(std::vector<CRealTimeItem*>& ring, int& last)
+int CRealTimeStore::FreeSlot(std::vector<CRealTimeItem*>& ring, int& last, int used)
 {
     const int cap = static_cast<int>(ring.size());
+    // The slot after the last filled one is tried first; a full ring needs
+    // no search (the last filled slot itself is never taken again at once).
+    if (used >= cap - 1 && (used >= cap || ring[static_cast<std::size_t>(last)] == nullptr)) return -1;
     for (int k = 1; k < cap; ++k) {
         int s = (last + k) % cap;
         if (!ring[static_cast<std::size_t>(s)]) {
+            // The purge walks skip the last filled slot; once that mark moves
+            // on, an older item there can be looked at again.
+            const CRealTimeItem* skipped = ring[static_cast<std::size_t>(last)];
+            if (skipped && !IsFresh(skipped)) m_purgeDirty = true;
             last = s;
             return s;
         }
@@ -222,7 +238,7 @@ void CRealTimeStore::NoMemory()
 CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
 {
     if (field < 33 || field > 127) return nullptr;
-    int slot = FreeSlot(m_baseSlots, m_lastBaseSlot);
+    int slot = FreeSlot(m_baseSlots, m_lastBaseSlot, m_baseUsed);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -232,8 +248,8 @@ CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
     s->base[field - 32] = it;
     ++s->baseCount;
     m_baseSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_baseUsed;
     ++m_itemCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
@@ -241,7 +257,7 @@ CRealTimeItem* CRealTimeStore::CreateBase(const CString& symbol, int field)
 CRealTimeItem* CRealTimeStore::CreateDerived(const CString& symbol, int field)
 {
     if (field < 128 || field > 255) return nullptr;
-    int slot = FreeSlot(m_derivedSlots, m_lastDerivedSlot);
+    int slot = FreeSlot(m_derivedSlots, m_lastDerivedSlot, m_derivedCount);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -256,14 +272,13 @@ CRealTimeItem* CRealTimeStore::CreateDerived(const CString& symbol, int field)
     ++s->derivedCount;
     m_derivedSlots[static_cast<std::size_t>(slot)] = it;
     ++m_derivedCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
 
 CRealTimeItem* CRealTimeStore::CreateFile(const CString& symbol, int field)
 {
-    int slot = FreeSlot(m_fileSlots, m_lastFileSlot);
+    int slot = FreeSlot(m_fileSlots, m_lastFileSlot, m_fileUsed);
     if (slot < 0) return nullptr;
     CRealTimeItem* it = new (std::nothrow) CRealTimeItem(slot, symbol, field);
     if (!it) { NoMemory(); return nullptr; }
@@ -272,8 +287,8 @@ CRealTimeItem* CRealTimeStore::CreateFile(const CString& symbol, int field)
     it->m_generation = m_generation;
     s->files.push_back(it);
     m_fileSlots[static_cast<std::size_t>(slot)] = it;
+    ++m_fileUsed;
     ++m_itemCount;
-    m_purgeDirty = true;
     m_createdInGeneration = true;
     return it;
 }
@@ -286,6 +301,7 @@ void CRealTimeStore::FreeItem(CRealTimeItem* it)
         m_baseSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
         s->base[it->m_field - 32] = nullptr;
         --s->baseCount;
+        --m_baseUsed;
         --m_itemCount;
     } else if (table == kDerivedWatch) {
         m_derivedSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
@@ -295,6 +311,7 @@ void CRealTimeStore::FreeItem(CRealTimeItem* it)
     } else {
         m_fileSlots[static_cast<std::size_t>(it->m_slot)] = nullptr;
         s->files.erase(std::find(s->files.begin(), s->files.end(), it));
+        --m_fileUsed;
         --m_itemCount;
     }
     delete it;
@@ -310,39 +327,71 @@ void CRealTimeStore::MaybePurgeOnInsert()
 
 void CRealTimeStore::RequestField(const CString& symbol, int field)
 {
-    RequestFields(symbol, std::vector<int>{field});
+    RequestFieldList(symbol, &field, 1);
 }
 
 void CRealTimeStore::RequestFields(const CString& symbol, const std::vector<int>& fields)
 {
-    CFieldSet fs(symbol, m_securities);
-    std::vector<int> derived, base;
-    for (int n : fields) {
+    RequestFieldList(symbol, fields.data(), fields.size());
+}
+
+namespace {
+
+// An ordered list of distinct numbers below 256 that needs no heap.
+struct FieldList {
+    int n[256];
+    int count = 0;
+    unsigned long long seen[4] = {0, 0, 0, 0};
+    bool Has(int f) const { return (seen[f >> 6] >> (f & 63)) & 1ULL; }
+    void Add(int f)
+    {
+        if (f < 0 || f > 255 || Has(f)) return;
+        seen[f >> 6] |= 1ULL << (f & 63);
+        n[count++] = f;
+    }
+};
+
+} // namespace
+
+void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, std::size_t count)
+{
+    // The codes the symbol's record offers; without a record, none.
+    CCodeMask offered;
+    if (const CSecurity* sec = m_securities ? m_securities->Find(symbol) : nullptr)
+        for (int c : sec->GetFieldCodes()) offered.Set(c);
+    // The derived numbers the record makes possible include the last trade
+    // exactly when an offered code adds it.
+    const CCodeMask& addsLast = ReverseTable().of[Field::kLast - kFirstDerivedField];
+    const bool offersLast = (offered.bits[0] & addsLast.bits[0]) || (offered.bits[1] & addsLast.bits[1]);
+
+    FieldList derived, base;
+    static thread_local std::vector<int> sources;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int n = fields[i];
         if (n > 255 || n < 0) continue;
         if (n > 127) {
             // A trade-history entry moves down from the entries before it, so
             // those must exist for it ever to take a value.
             // So must the last trade (133) where the symbol offers it: '3' and
             // 'L' move its text in as the newest entry.
-            static const int chain[9] = {134, 135, 136, 137, 170, 171, 172, 173, 174};
-            const int* at = std::find(chain, chain + 9, n);
-            if (at != chain + 9) {
-                const std::vector<int>& offered = fs.GetExtraFields();
-                if (std::find(offered.begin(), offered.end(), 133) != offered.end() &&
-                    std::find(derived.begin(), derived.end(), 133) == derived.end())
-                    derived.push_back(133);
-                for (const int* p = chain; p < at; ++p)
-                    if (std::find(derived.begin(), derived.end(), *p) == derived.end()) derived.push_back(*p);
+            const int* at = std::find(std::begin(kTradeHistory), std::end(kTradeHistory), n);
+            if (at != std::end(kTradeHistory)) {
+                if (offersLast) derived.Add(Field::kLast);
+                for (const int* p = kTradeHistory; p < at; ++p) derived.Add(*p);
             }
-            if (std::find(derived.begin(), derived.end(), n) == derived.end()) derived.push_back(n);
-            fs.GetSourceFields(n, base);
-        } else if (fs.Offers(n) && std::find(base.begin(), base.end(), n) == base.end()) {
-            base.push_back(n);
+            derived.Add(n);
+            sources.clear();
+            GetSourceFieldsFor(n, offered, sources);
+            for (int c : sources) base.Add(c);
+        } else if (offered.Has(n)) {
+            base.Add(n);
         }
     }
-    for (int n : derived)
-        if (!FindItem(symbol, n)) CreateDerived(symbol, n);
-    for (int c : base) {
+    CRealTimeSymbol* s = Symbol(symbol);
+    for (int i = 0; i < derived.count; ++i)
+        if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i]) && !s) s = Symbol(symbol);
+    for (int i = 0; i < base.count; ++i) {
+        const int c = base.n[i];
         if (CRealTimeItem* it = FindItem(symbol, c)) {
             BusyScope busy(m_busy);
             RunDerived(it, 0, std::wstring_view());
@@ -444,11 +493,11 @@ void CRealTimeStore::DeliverAtOnce(CRealTimeItem* it, CFieldWatcher* w)
     if (table == kDerivedWatch) {
         const int n = it->m_field;
         const CSecurity* sec = m_securities ? m_securities->Find(it->m_symbol) : nullptr;
-        if (sec && n == 141) give(sec->GetShortName());
-        else if (sec && n == 142) give(sec->GetName(m_ctx));
-        else if (sec && n == 143) give(sec->GetDescription());
-        else if (sec && n == 189) give(sec->GetTypeName());
-        else if (n == 175) {
+        if (sec && n == Field::kMarket) give(sec->GetShortName());
+        else if (sec && n == Field::kName) give(sec->GetName(m_ctx));
+        else if (sec && n == Field::kDescription) give(sec->GetDescription());
+        else if (sec && n == Field::kProductType) give(sec->GetTypeName());
+        else if (n == Field::kFutureMonth) {
             CString month;
             if (ContractMonth(it->m_symbol, month)) give(month);
         }
@@ -477,11 +526,12 @@ CString CRealTimeStore::GetValueText(const CString& symbol, int field) const
 {
     CRealTimeItem* it = FindItem(symbol, field);
     if (!it) return CString();
-    if (field == 141 || field == 142 || field == 143 || field == 189) {
+    if (field == Field::kMarket || field == Field::kName || field == Field::kDescription ||
+        field == Field::kProductType) {
         if (const CSecurity* sec = m_securities ? m_securities->Find(symbol) : nullptr) {
-            if (field == 141) return sec->GetShortName();
-            if (field == 142) return sec->GetName(m_ctx);
-            if (field == 143) return sec->GetDescription();
+            if (field == Field::kMarket) return sec->GetShortName();
+            if (field == Field::kName) return sec->GetName(m_ctx);
+            if (field == Field::kDescription) return sec->GetDescription();
             return sec->GetTypeName();
         }
     }
@@ -609,7 +659,7 @@ void CRealTimeStore::SendBaseRun()
     if (m_baseRunCodes.empty()) return;
     if (CStoreSession* s = m_ctx ? m_ctx->GetSession() : nullptr) {
         Narrow(m_baseRunSymbol, m_sendScratch, 1024);
-        std::string codes = m_baseRunCodes.substr(0, 300);
+        const std::string_view codes = std::string_view(m_baseRunCodes).substr(0, 300);
         s->SendFieldRegistration(static_cast<unsigned short>(m_baseRunFirstSlot), m_sendScratch, codes, 'E');
         s->Flush();
     }
@@ -749,7 +799,8 @@ const CCodeMask& CRealTimeStore::Protected(CRealTimeSymbol* s)
         CRealTimeItem* d = s->derived[n - 128];
         // Watched, or just asked for and about to be watched.
         if (!d || (d->m_watchers.IsEmpty() && !IsFresh(d))) continue;
-        if (n == 128 || n == 161 || n == 141 || n == 142 || n == 143 || n == 189 || n == 175) {
+        if (n == Field::kTimeGmt || n == Field::kTimeLocal || n == Field::kMarket || n == Field::kName ||
+            n == Field::kDescription || n == Field::kProductType || n == Field::kFutureMonth) {
             // These hang on every base item of the symbol.
             s->protect.bits[0] = s->protect.bits[1] = ~0ULL;
             return s->protect;

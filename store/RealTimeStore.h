@@ -94,7 +94,8 @@ private:
     void DropSymbolIfEmpty(CRealTimeSymbol* s);
     CRealTimeItem* FindItem(const CString& symbol, int field) const;
     CRealTimeItem* ItemOf(CRealTimeSymbol* s, int field) const;
-    int FreeSlot(std::vector<CRealTimeItem*>& ring, int& last);
+    int FreeSlot(std::vector<CRealTimeItem*>& ring, int& last, int used);
+    void RequestFieldList(const CString& symbol, const int* fields, std::size_t count);
     CRealTimeItem* CreateBase(const CString& symbol, int field);
     CRealTimeItem* CreateDerived(const CString& symbol, int field);
     CRealTimeItem* CreateFile(const CString& symbol, int field);
@@ -130,6 +131,7 @@ private:
 
     int m_itemCount = 0;
     int m_derivedCount = 0;
+    int m_baseUsed = 0, m_fileUsed = 0;  // occupied slots of the base and file rings
     int m_baseCapacity, m_derivedCapacity, m_fileCapacity;
     int m_totalWatchers = 0, m_derivedWatchers = 0, m_baseWatchers = 0, m_fileWatchers = 0;
     long long m_nextTimeoutCheck = 0;
@@ -153,7 +155,12 @@ private:
     unsigned m_serial = 0;       // protection masks are valid for one pass
     int m_busy = 0;              // deliveries in progress
     bool m_purgeWanted = false;  // a purge asked for while busy
-    bool m_purgeDirty = true;    // something may have become purgeable
+    // Something may have become purgeable since the last full purge: set by
+    // an unwatch, by the tick that ends the freshness of new items and when
+    // the last-filled mark leaves an older item; a new item alone never sets
+    // it (it is fresh), so a page subscribing many items walks the rings
+    // once, not once per item.
+    bool m_purgeDirty = true;
     bool m_createdInGeneration = false;
     std::wstring m_keyScratch;   // 8-bit symbol widened without allocating
     std::string m_sendScratch;

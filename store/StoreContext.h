@@ -5,6 +5,7 @@
 
 #include "platform/CString.h"
 
+#include <cstdint>
 #include <ctime>
 
 class CStoreSession;
@@ -44,6 +45,9 @@ public:
 
 private:
     CStoreSession* m_session = nullptr;
+    std::tm m_local{};                 // the last breakdown and its second
+    std::int64_t m_localSecond = 0;
+    bool m_localValid = false;
     int m_language = 1;
     int m_timeZoneHours = 8;
 };

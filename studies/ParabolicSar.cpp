@@ -40,7 +40,7 @@ std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, do
 }
 
 CStudySAR::CStudySAR(const CStudySettings& s)
-    : m_period(s.CapPeriod(s.m_nSARNumRec)), m_cap(s.m_dSARStep), m_start(s.m_dSARMax), m_color(s.m_crSAR) {}
+    : m_period(s.CapPeriod(s.m_nSARPeriod)), m_cap(s.m_dSARAccelerationCap), m_start(s.m_dSARAccelerationStep), m_color(s.m_crSAR) {}
 
 void CStudySAR::Calculate(const CChartBarList* bars) {
     if (!bars) return;

@@ -24,7 +24,7 @@ struct CStudySettings {
             m_nSMANumRec[k] = m_nWMANumRec[k] = m_nEMANumRec[k] = maPeriods[k];
             m_crSMA[k] = m_crWMA[k] = m_crEMA[k] = maColors[k];
         }
-        m_nSARNumRec = 4; m_dSARStep = 0.2; m_dSARMax = 0.02; m_crSAR = 0x009600;
+        m_nSARPeriod = 4; m_dSARAccelerationCap = 0.2; m_dSARAccelerationStep = 0.02; m_crSAR = 0x009600;
         m_nARBRPeriod = 26; m_crAR = 0x0000FF; m_crBR = 0x008000;
         m_nBOLLPeriod = 100; m_dBOLLWarp = 2.0; m_crBOLLP = 0x408000; m_crBOLLW = 0x0080C8;
         m_nDMIPeriod = 14; m_crDMIPlus = 0x008080; m_crDMIMinus = 0xFF0000; m_crDMIAdx = 0x008000;
@@ -62,9 +62,9 @@ struct CStudySettings {
     COLORREF m_crWMA[3];
     int m_nEMANumRec[3];                                // "EMA1".."EMA3"
     COLORREF m_crEMA[3];
-    int m_nSARNumRec;                                   // "SAR": NumRec, Step, Max, Color
-    double m_dSARStep;  // under "Step": the cap of the acceleration factor
-    double m_dSARMax;   // under "Max": its start and increment
+    int m_nSARPeriod;                                   // "SAR": NumRec, Step, Max, Color
+    double m_dSARAccelerationCap;   // under "Step": the cap of the acceleration factor
+    double m_dSARAccelerationStep;   // under "Max": its start and increment
     COLORREF m_crSAR;
     int m_nARBRPeriod;                                  // "ARBR": Period, ARColor, BRColor
     COLORREF m_crAR, m_crBR;

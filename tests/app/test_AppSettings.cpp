@@ -57,8 +57,8 @@ TEST_F(SettingsTest, AFreshDeviceGetsTheDefaults) {
     EXPECT_EQ(s.m_strServer[1], L"127.0.0.1:4200");
     EXPECT_EQ(s.m_strServer[2], L"127.0.0.1:4200");
     EXPECT_EQ(s.m_crSAR, 0x009600u);
-    EXPECT_DOUBLE_EQ(s.m_dSARStep, 0.2);
-    EXPECT_DOUBLE_EQ(s.m_dSARMax, 0.02);
+    EXPECT_DOUBLE_EQ(s.m_dSARAccelerationCap, 0.2);
+    EXPECT_DOUBLE_EQ(s.m_dSARAccelerationStep, 0.02);
     EXPECT_DOUBLE_EQ(s.m_dBOLLWarp, 2.0);
     EXPECT_EQ(s.m_nSMANumRec[2], 250);
     EXPECT_EQ(s.m_crEMA[1], 0x0000C8u);
@@ -140,7 +140,7 @@ TEST_F(SettingsTest, ProvisionedAndOddValuesLoad) {
 TEST_F(SettingsTest, StudyDoublesAreTextAndResetsDifferFromLoadDefaults) {
     CAppSettings s;
     s.Load();
-    s.m_dSARStep = 0.3;
+    s.m_dSARAccelerationCap = 0.3;
     s.m_crBOLLW = 0x123456;
     s.m_nSMANumRec[0] = 20;
     s.m_crSMA[1] = 0x111111;
@@ -152,17 +152,17 @@ TEST_F(SettingsTest, StudyDoublesAreTextAndResetsDifferFromLoadDefaults) {
     EXPECT_NE(reg.find("WARP=sz:2.000000"), std::string::npos);
     CAppSettings t;
     t.Load();
-    EXPECT_DOUBLE_EQ(t.m_dSARStep, 0.3);
+    EXPECT_DOUBLE_EQ(t.m_dSARAccelerationCap, 0.3);
     EXPECT_EQ(t.m_nSMANumRec[0], 20);
     EXPECT_EQ(t.m_crSMA[1], 0x0000C8u);   // fixed
     EXPECT_EQ(t.m_crBOLLW, 0x0080C8u);    // fixed, whatever was saved
-    t.m_dSARMax = 0.05;
+    t.m_dSARAccelerationStep = 0.05;
     t.m_dBOLLWarp = 3.5;
     t.SetDefaults();
     EXPECT_EQ(t.m_crSAR, 0x00FF00u);
     EXPECT_EQ(t.m_crBOLLW, 0x0080FFu);
-    EXPECT_DOUBLE_EQ(t.m_dSARStep, 0.3);   // untouched
-    EXPECT_DOUBLE_EQ(t.m_dSARMax, 0.05);   // untouched
+    EXPECT_DOUBLE_EQ(t.m_dSARAccelerationCap, 0.3);   // untouched
+    EXPECT_DOUBLE_EQ(t.m_dSARAccelerationStep, 0.05);   // untouched
     EXPECT_DOUBLE_EQ(t.m_dBOLLWarp, 2.0);
     EXPECT_EQ(t.m_nSMANumRec[0], 10);
     t.LoadStudySettings();
@@ -170,7 +170,7 @@ TEST_F(SettingsTest, StudyDoublesAreTextAndResetsDifferFromLoadDefaults) {
     // An empty stored double takes the default.
     WriteProfileString(L"SAR", L"Step", L"");
     t.LoadStudySettings();
-    EXPECT_DOUBLE_EQ(t.m_dSARStep, 0.2);
+    EXPECT_DOUBLE_EQ(t.m_dSARAccelerationCap, 0.2);
 }
 
 TEST_F(SettingsTest, PickServerSkipsEmptyServersAndAvoidsTheLastIndex) {

@@ -125,6 +125,22 @@ TEST_F(AppTest, the_clock_pair_offsets_times_both_ways) {
     EXPECT_EQ(theApp.SubtractClockOffset(theApp.AddClockOffset(t)), t);
 }
 
+// The calendar's sessions are in the server's clock: a device time is
+// moved back through the clock pair before it is compared.
+TEST_F(AppTest, the_calendar_reads_times_through_the_clock_pair) {
+    const int row = CTradingCalendar::kMaxRow;
+    theApp.m_calendar.ParseSessionLine("100=0930-1200");
+    const std::int64_t t = ProgramClock::FromLocal(2026, 3, 2, 12, 30) / 1000;
+    theApp.m_clockA = theApp.m_clockB = 0;
+    EXPECT_EQ(theApp.m_calendar.IsTradingTime(L"00005", row, t, 0), 0);  // 12:30: closed
+    // The device runs an hour ahead of the server: 12:30 here is 11:30 there.
+    theApp.m_clockA = 1000000;
+    theApp.m_clockB = 1000000 + 3600;
+    EXPECT_EQ(theApp.m_calendar.IsTradingTime(L"00005", row, t, 0), 1);
+    theApp.m_clockA = theApp.m_clockB = 0;
+    theApp.m_calendar.Load();
+}
+
 TEST_F(AppTest, the_view_shows_the_band_and_the_offline_icon) {
     ASSERT_TRUE(Start());
     theApp.m_statusText.Empty();

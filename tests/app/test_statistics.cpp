@@ -43,14 +43,14 @@ protected:
     static void Hello(const char* host, const char* handler, const char* caps) {
         WireHHI h;
         std::memset(&h, 0, sizeof h);
-        std::strncpy(h.text1, host, 8);
-        std::memcpy(h.text2, "4200", 4);
-        h.number1 = 12;
-        std::memset(h.texts, ' ', 44);
-        h.texts[0] = '5';
-        std::memcpy(h.texts + 24, handler, std::strlen(handler));
-        std::memcpy(h.texts + 32, caps, std::strlen(caps));
-        for (int i = 0; i < 6; ++i) h.numbers[i] = static_cast<WORD>(100 * (i + 1));
+        std::strncpy(h.host, host, 8);
+        std::memcpy(h.port, "4200", 4);
+        h.loading = 12;
+        std::memset(h.serverTexts, ' ', 44);
+        h.serverTexts[0] = '5';
+        std::memcpy(h.serverTexts + WireHHI::kHandlerAt, handler, std::strlen(handler));
+        std::memcpy(h.serverTexts + WireHHI::kCapsAt, caps, std::strlen(caps));
+        for (int i = 0; i < 6; ++i) h.rpm[i] = static_cast<WORD>(100 * (i + 1));
         std::memset(theApp.m_stats, 0, sizeof theApp.m_stats);
         std::memcpy(theApp.m_stats, &h, std::min(sizeof h, sizeof theApp.m_stats));
     }

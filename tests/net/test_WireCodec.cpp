@@ -268,7 +268,7 @@ TEST(WireCodec, parses_every_handled_message) {
     EXPECT_EQ(r.Body<WireDQRF>().flag, ' ');
     EXPECT_STREQ(r.Body<WireDQRF>().pageName, "HKEXS.FPG");
     EXPECT_STREQ(r.Body<WireDQRF>().description, "Bank");
-    EXPECT_EQ(r.Body<WireDQRF>().number1, 0);
+    EXPECT_EQ(r.Body<WireDQRF>().optionalNumber1, 0);
 
     std::snprintf(text, sizeof text, "DQRF%-10.10s%-10.10s%10d%-20.20s%-20.20s%s %3.3d%-10.10s%c%c%s*%s*%03d%03d",
                   "HSI12000C", "HSI", 456, "HSI CALL 12000", "", "02!00\"05", 3, "HKFE", 'O', 'x', "QUOTE.FPG", "Option",
@@ -276,8 +276,8 @@ TEST(WireCodec, parses_every_handled_message) {
     r = Parse(codec, text);
     EXPECT_STREQ(r.Body<WireDQRF>().fieldCodes, "02!00\"05");
     EXPECT_EQ(r.Body<WireDQRF>().type, 'O');
-    EXPECT_EQ(r.Body<WireDQRF>().number1, 10);
-    EXPECT_EQ(r.Body<WireDQRF>().number2, 20);
+    EXPECT_EQ(r.Body<WireDQRF>().optionalNumber1, 10);
+    EXPECT_EQ(r.Body<WireDQRF>().optionalNumber2, 20);
 
     r = Parse(codec, "DQRRYE1700000000003AB1234Nhsbc*HSBC results");
     EXPECT_EQ(r.type, WT_DQRR);
@@ -308,12 +308,12 @@ TEST(WireCodec, keeps_the_hello_tail_only_after_a_digit) {
                        "000100020003000400050006";
     ASSERT_EQ(head.size(), 89u);
     CWireRecord r = Parse(codec, head + "9tail");
-    EXPECT_STREQ(r.Body<WireHHI>().text, "9tail");
-    EXPECT_EQ(r.Body<WireHHI>().number1, 12);
-    EXPECT_EQ(r.Body<WireHHI>().number2, 7);
-    EXPECT_EQ(r.Body<WireHHI>().numbers[5], 6);
+    EXPECT_STREQ(r.Body<WireHHI>().trailer, "9tail");
+    EXPECT_EQ(r.Body<WireHHI>().loading, 12);
+    EXPECT_EQ(r.Body<WireHHI>().spareNumber, 7);
+    EXPECT_EQ(r.Body<WireHHI>().rpm[5], 6);
     r = Parse(codec, head + "xtail");
-    EXPECT_STREQ(r.Body<WireHHI>().text, "");
+    EXPECT_STREQ(r.Body<WireHHI>().trailer, "");
 }
 
 TEST(WireCodec, short_texts_never_read_past_their_end) {

@@ -207,6 +207,51 @@ TEST_F(Derived, changes_from_previous_close_and_last)
     EXPECT_EQ(page.Last(140), L"+4");
 }
 
+// A new reference ('0', the settle, 'P') recomputes the changes only when
+// there is a last price to compare with (the last trade, else the bid); an
+// empty reference then empties them.
+TEST_F(Derived, a_new_reference_follows_the_last_price_not_the_reference)
+{
+    struct Put1 { int code; const wchar_t* value; };
+    struct Case {
+        const char* name;
+        const char* codes;
+        std::vector<Put1> before;
+        Put1 change;
+        bool delivered;
+        const wchar_t* pct;
+        const wchar_t* net;
+    };
+    const Case cases[] = {
+        {"close, no last price", "301", {}, {'0', L"100"}, false, L"", L""},
+        {"close with the last trade", "301", {{'3', L"103.5"}}, {'0', L"100"}, true, L"+3.50", L"+4"},
+        {"close with only a bid", "01", {{'1', L"101"}}, {'0', L"100"}, true, L"+1.00", L"+1"},
+        {"empty close with a last trade", "301", {{'3', L"103.5"}}, {'0', L""}, true, L"", L""},
+        {"close while the settle has text", "30\"", {{'3', L"103.5"}, {'"', L"102"}}, {'0', L"100"}, false, L"", L""},
+        {"settle, no last price", "3\"", {}, {'"', L"100"}, false, L"", L""},
+        {"settle with the last trade", "3\"", {{'3', L"99"}}, {'"', L"100"}, true, L"-1.00", L"-1"},
+        {"empty settle with the last trade", "3\"", {{'3', L"99"}}, {'"', L""}, true, L"", L""},
+        {"close pair, no last price", "3P", {}, {'P', L"100 101"}, false, L"", L""},
+        {"close pair with the last trade", "3P", {{'3', L"110"}}, {'P', L"100 101"}, true, L"+10.00", L"+10"},
+        {"empty close pair with the last trade", "3P", {{'3', L"110"}}, {'P', L""}, true, L"", L""},
+    };
+    int k = 0;
+    for (const Case& c : cases) {
+        char symbol[16];
+        std::snprintf(symbol, sizeof symbol, "R%04d", k++);
+        Show(symbol, c.codes, {139, 140, 160});  // 160 makes the settle an item
+        for (const Put1& p : c.before) Put(symbol, p.code, p.value, 0);
+        page.got.clear();
+        Put(symbol, c.change.code, c.change.value, 2);
+        EXPECT_EQ(!page.Of(139).empty(), c.delivered) << c.name;
+        EXPECT_EQ(!page.Of(140).empty(), c.delivered) << c.name;
+        if (c.delivered && !page.Of(139).empty() && !page.Of(140).empty()) {
+            EXPECT_EQ(page.Last(139), c.pct) << c.name;
+            EXPECT_EQ(page.Last(140), c.net) << c.name;
+        }
+    }
+}
+
 TEST_F(Derived, close_and_open_pair_and_settle)
 {
     Show("HSIH5", "3P\"", {139, 153, 154, 160});

@@ -407,6 +407,33 @@ TEST_F(Fixture, purge_on_insertion_never_frees_what_was_just_requested)
     EXPECT_EQ(sent.back().list, "12");
 }
 
+// The purge walk skips the last slot filled; once a newer item takes that
+// mark, an old unwatched item there is freed by the next insertion's purge,
+// even though nothing else changed since the last purge found nothing.
+TEST_F(Fixture, the_item_at_the_last_filled_slot_is_purged_once_the_mark_moves_on)
+{
+    char sym[16];
+    for (int i = 0; i < 400; ++i) {
+        std::snprintf(sym, sizeof sym, "S%04d", i);
+        Known(sym, "3");
+        rt->RequestField(sym, '3');
+        if (i < 399) WatchIt(sym, '3');
+    }
+    EXPECT_EQ(rt->Find("S0399", '3'), 400);
+    rt->OnTick();
+    rt->OnTick();   // the purge finds nothing: the one unwatched item is at the mark
+    EXPECT_EQ(rt->GetItemCount(), 400);
+    EXPECT_TRUE(ctx.session.Of("RDR").empty());
+    Known("X0001", "3");
+    rt->RequestField("X0001", '3');   // slot 401, and the count passes 400
+    EXPECT_EQ(rt->Find("S0399", '3'), -1);
+    EXPECT_GE(rt->Find("X0001", '3'), 0);
+    auto rdr = ctx.session.Of("RDR");
+    ASSERT_EQ(rdr.size(), 1u);
+    EXPECT_EQ(rdr[0].id, 400);
+    EXPECT_EQ(rdr[0].count, 1);
+}
+
 TEST_F(Fixture, purge_never_releases_an_id_a_pending_registration_holds)
 {
     char sym[16];
