@@ -21,8 +21,8 @@ std::string DataFolder() {
 }
 
 std::string DataPath(const std::string& name) {
-    // Case-insensitive, as the device's file system: an existing file is
-    // found whatever the case of its name.
+    // Data file names ignore case: an existing file is found whatever the
+    // case of its name.
     return ResolvePath(MakeDataPath(CString(name.c_str())));
 }
 

@@ -1,5 +1,5 @@
 // Binary resources compiled into the program (the code-conversion tables),
-// found by their numeric id as the device's resource calls found "#133".
+// found by their numeric id ("#133").
 // The resource library registers them at start-up (or a test does).
 #pragma once
 

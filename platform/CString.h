@@ -1,4 +1,4 @@
-// Wide string with the original framework's interface. Insides are a
+// Wide string with the framework interface the program is written against. Insides are a
 // std::wstring; copies are cheap enough for this program's sizes.
 //
 // Format follows the framework's wide rules, not glibc's: "%s" and "%c" take
@@ -226,7 +226,7 @@ std::string FormatString(const char* fmt, const Args&... args) {
 }
 
 // |v| as "%.*f" writes it, except that a value exactly halfway in binary
-// rounds away from zero, as the device's runtime did (glibc rounds it to
+// rounds away from zero (glibc rounds it to
 // even): 0.125 gives "0.13", while 2.675, 2.67499999... in binary, gives
 // "2.67". Writes at most size - 1 characters and a terminating zero; returns
 // the length. precision is held to 0..60. Infinity and NaN come out as the C

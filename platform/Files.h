@@ -1,8 +1,8 @@
 // The data folder and file operations with the OS names.
 //
 // Paths are wide text with "\" or "/" between names; "\" is mapped to "/"
-// and the path is handed to the system as UTF-8. The device's file system
-// ignored case, so opening an existing file finds it whatever the case of
+// and the path is handed to the system as UTF-8. Data file names
+// ignore case: opening an existing file finds it whatever the case of
 // its name ("KVSymbols.Menu" and "kvsymbols.menu" are one file).
 //
 // A name that came from outside (the server, the user, a file) must go

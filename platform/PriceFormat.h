@@ -1,7 +1,6 @@
 // Number reading and price formatting for the derived fields and the rest of
 // the program (the application's text helpers wrap these). Every result goes
-// into a bounded buffer; exact halves round away from zero, as the device's
-// runtime did.
+// into a bounded buffer; exact halves round away from zero.
 #pragma once
 
 #include <string_view>

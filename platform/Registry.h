@@ -8,7 +8,7 @@
 //   Server1=sz:127.0.0.1:4200        a string; "\\" "\n" "\r" "\t" escaped
 //   Language=dword:2                 a 32-bit number, decimal
 //   Password=secret:BASE64           a protected string (platform/Secret.h)
-// Names compare without regard to case, as the device's registry did. A
+// Names compare without regard to case. A
 // file without the first line is not ours: it reads as empty and is never
 // overwritten. A value of another type than asked for gives the default.
 // Entries named "Password" are always stored protected, never in clear.

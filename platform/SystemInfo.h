@@ -24,8 +24,8 @@ void ResetDeviceScreen();
 // Total physical memory in bytes.
 ULONGLONG GetTotalPhysicalMemory();
 
-// The fixed system kind and version this build reports (a handheld OS
-// stand-in: kind "LX", version 5.0).
+// The fixed system kind and version this build reports (kind "LX",
+// version 5.0).
 struct DeviceSystemVersion {
     const char* kind;
     DWORD major;

@@ -244,7 +244,7 @@ bool LoadConversionTables() {
                 toBig5.emplace(from, to);
             }
         }
-        // The fixed pairs of the original converter (U+3016, U+3017 are handled
+        // The fixed pairs of the converter (U+3016, U+3017 are handled
         // in the walk because they become two characters).
         toBig5[L'香'] = L'香';
     }

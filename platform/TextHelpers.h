@@ -35,15 +35,15 @@ int GetIniSection8(const char* section, char* buffer, int size, LPCTSTR path);
 // ---------------------------------------------------------------------------
 // Numbers
 // The leading decimal integer (blanks, a sign, digits); 0 when none; held to
-// the 32-bit range as the device's long was.
+// the 32-bit range of a long on the wire.
 int WideToInt(LPCTSTR text);
 long WideToLong(LPCTSTR text);
 // CPriceFormat's readers and formats (platform/PriceFormat.h) as CString.
 // Blanks, a sign, digits with "," skipped, "." and decimals, then "K"
 // (x 1000) or "M" (x 1,000,000); no digits: 0.
 double ParseDecimal(LPCTSTR text);
-// v with that many decimals (0..20), halves exact in binary away from zero,
-// as the device's runtime did; plus: "+" before positives; commas: "," before
+// v with that many decimals (0..20), halves exact in binary away from zero;
+// plus: "+" before positives; commas: "," before
 // every third integer digit.
 CString FormatFixed(double v, int decimals, bool plus = false, bool commas = false);
 CString FormatMidPrice(LPCTSTR a, LPCTSTR b);

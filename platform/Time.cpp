@@ -64,7 +64,7 @@ CString FormatFields(const SYSTEMTIME& st, const wchar_t* fmt) {
             continue;
         }
         ++p;
-        bool np = false;  // "#": no leading zeros, as the device's runtime had it
+        bool np = false;  // "#": no leading zeros
         if (*p == L'#') {
             np = true;
             ++p;

@@ -11,7 +11,7 @@ int g_startups = 0;
 int g_injectRecv = 0, g_injectRecvCount = 0;
 int g_injectSend = 0, g_injectSendCount = 0;
 
-// Storage for gethostbyname's answer (single-threaded, as the original).
+// Storage for gethostbyname's answer (the program is single-threaded).
 hostent g_host;
 in_addr g_addr;
 char* g_addrList[2];

@@ -228,7 +228,7 @@ TEST(CodePageTest, MultiByteToCStringFollowsTheAnsiCodePageWithNoLengthCap) {
     std::string big(9000, 'a');
     big += "\xB0\xEA";
     CString w = MultiByteToCString(big.c_str());
-    EXPECT_EQ(w.GetLength(), 9001);  // past the original 8192-byte cut
+    EXPECT_EQ(w.GetLength(), 9001);  // no 8192-byte cut
     EXPECT_EQ(w.Right(1), L"國");
     EXPECT_EQ(MultiByteToCString("ab\0cd", 5), L"ab");
     SetACP(CP_GB2312);

@@ -64,7 +64,7 @@ TEST(FontText, DeviceFacesMapToTheirInstalledStandIns) {
         {L"Times New Roman", 0, "LiberationSerif"},
         {L"Tahoma", 0, "DejaVuSans"},
         {L"細明體", 0, "wqy-microhei"},
-        // A face the system lacks (the original's own misspelling) falls back by pitch and family.
+        // A face the system lacks (a misspelt face name) falls back by pitch and family.
         {L"Couier", VARIABLE_PITCH | FF_SWISS, "DejaVuSans"},
         {L"NoSuchFace", FIXED_PITCH | FF_MODERN, "LiberationMono"},
         {L"", 0, "DejaVuSans"},
