@@ -4,8 +4,8 @@
 #include <cwctype>
 
 #include "platform/Time.h"
-#include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UiStyle.h"
 #include "platform/ui/WindowManagerState.h"
 #include "platform/ui/Wnd.h"
 
@@ -85,11 +85,19 @@ void RegisterWindowClass(const wchar_t* name, WndClassInfo info) {
     S().classes[key] = std::move(info);
 }
 
+// The window core knows one class of its own, the plain window (also what a
+// window of an unknown class falls back to). The controls and the dialog
+// class are registered by RegisterBuiltInControlClasses, which the
+// application calls, so the core does not link them in.
 const WndClassInfo* FindWindowClass(const wchar_t* name) {
-    static bool builtins = false;
-    if (!builtins) {
-        builtins = true;
-        RegisterBuiltinClasses();
+    static bool plainRegistered = false;
+    if (!plainRegistered) {
+        plainRegistered = true;
+        WndClassInfo plain;
+        plain.proc = ::DefWindowProc;
+        plain.makeWrapper = [] { return new CWnd; };
+        plain.background = ui::kWindow;
+        RegisterWindowClass(kPlainWindowClass, plain);
     }
     if (!name) return nullptr;
     std::wstring key(name);

@@ -4,7 +4,6 @@
 #include <cwchar>
 #include <deque>
 
-#include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/UiStyle.h"
