@@ -80,7 +80,7 @@ void CDC::BrushSpan(int y, int x0, int x1, const BrushData* b) {
         for (int x = x0; x < x1; ++x) row[x] = prow[((x - m_origin.x) % p.Width() + p.Width()) % p.Width()];
         return;
     }
-    std::fill(row + x0, row + x1, Surface::FromColorRef(b->color));
+    FillPixels(row + x0, static_cast<std::size_t>(x1 - x0), Surface::FromColorRef(b->color));
 }
 
 void CDC::PenPixel(int x, int y, std::uint32_t color, int width) {

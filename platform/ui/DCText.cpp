@@ -34,6 +34,29 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, unsigned a) {
     return rb | g;
 }
 
+// Every blend of one text colour onto one background pixel, by coverage.
+struct BlendTable {
+    std::uint32_t fg = 0, bk = 0;
+    bool made = false;
+    std::uint32_t mix[256];
+};
+
+// The tables of the last few colour pairs (a screen uses a handful), reused
+// in turn; a fixed array, so drawing never allocates for them.
+const BlendTable& BlendTableFor(std::uint32_t fg, std::uint32_t bk) {
+    static BlendTable tables[16];
+    static unsigned next = 0;
+    for (const BlendTable& t : tables)
+        if (t.made && t.fg == fg && t.bk == bk) return t;
+    BlendTable& t = tables[next];
+    next = (next + 1) % 16;
+    t.fg = fg;
+    t.bk = bk;
+    t.made = true;
+    for (unsigned a = 0; a < 256; ++a) t.mix[a] = Blend(bk, fg, a);
+    return t;
+}
+
 bool HeadlessByDefault() {
     const char* h = std::getenv("KVPDA_HEADLESS");
     return h && *h && std::strcmp(h, "0") != 0;
@@ -79,6 +102,10 @@ void CDC::DrawTextRun(int x, int y, const wchar_t* text, int count, const int* d
     if (extraClip) clip &= *extraClip;
     if (clip.IsRectEmpty()) return;
     std::uint32_t color = Surface::FromColorRef(m_textColor);
+    // Glyphs mostly land on the background colour: blends onto it come from a table.
+    const BlendTable& onBk = BlendTableFor(color, Surface::FromColorRef(m_bkColor));
+    const std::uint32_t bk = onBk.bk;  // locals: the pixel stores cannot alias them
+    const std::uint32_t* mix = onBk.mix;
     int baseline = y + f->Ascent();
     int pen = x;
     for (int i = 0; i < count; ++i) {
@@ -93,8 +120,14 @@ void CDC::DrawTextRun(int x, int y, const wchar_t* text, int count, const int* d
         for (int yy = y0; yy < y1; ++yy) {
             const std::uint8_t* c = cov + (yy - gy) * g.width + (x0 - gx);
             std::uint32_t* row = m_target->Row(yy);
-            for (int xx = x0; xx < x1; ++xx, ++c)
-                if (*c) row[xx] = Blend(row[xx], color, *c);
+            for (int xx = x0; xx < x1; ++xx, ++c) {
+                std::uint32_t d = row[xx];
+                unsigned a = *c;
+                if (d == bk)
+                    row[xx] = mix[a];  // mix[0] is the background itself
+                else if (a)
+                    row[xx] = Blend(d, color, a);
+            }
         }
     }
     const LOGFONT& lf = f->Log();
@@ -149,9 +182,10 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UIN
         drect = CRect(DX(rect->left), DY(rect->top), DX(rect->right), DY(rect->bottom));
         drect.NormalizeRect();
     }
+    CRect opaqued;  // what the ETO_OPAQUE fill covered
     if ((options & ETO_OPAQUE) && rect) {
-        CRect fill = drect & m_clip;
-        if (!fill.IsRectEmpty()) m_target->Fill(fill, Surface::FromColorRef(m_bkColor));
+        opaqued = drect & m_clip;
+        if (!opaqued.IsRectEmpty()) m_target->Fill(opaqued, Surface::FromColorRef(m_bkColor));
         Touch();
     }
     if (n == 0) return TRUE;
@@ -160,7 +194,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, LPCTSTR text, UIN
     if (m_bkMode == OPAQUE) {
         CRect fill = cell & m_clip;
         if (clip) fill &= *clip;
-        if (!fill.IsRectEmpty()) m_target->Fill(fill, Surface::FromColorRef(m_bkColor));
+        // The text's own background is the same colour: a cell inside the
+        // rectangle just filled needs no second fill.
+        if (!fill.IsRectEmpty() && (fill & opaqued) != fill) m_target->Fill(fill, Surface::FromColorRef(m_bkColor));
     }
     DrawTextRun(px, py, text, n, dx, clip);
     LogText(text, n, clip ? (cell & *clip) : cell);
