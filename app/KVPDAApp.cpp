@@ -20,6 +20,7 @@
 #include "platform/Registry.h"
 #include "platform/Winsock.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/MessageBox.h"
@@ -103,6 +104,8 @@ CString CKVPDAApp::Lang(const wchar_t* english, const wchar_t* traditional, cons
 
 BOOL CKVPDAApp::InitInstance() {
     m_bStarted = false;
+    // The controls every window, dialog and message box below is built from.
+    RegisterBuiltInControlClasses();
     PageHost::Set(this);
     SetStatusTextSink([](const CString& text) { theApp.SetStatusText(text); });
     SetTextLanguageSource([] { return theApp.m_settings.m_nLanguage; });

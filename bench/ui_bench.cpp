@@ -1,5 +1,6 @@
 // Drawing costs of a quote screen: a full repaint of a text-dense 240 x 320
-// page, one glyph-cache hit, and copying a whole back buffer to the screen.
+// page, one glyph-cache hit, a plain fill of the whole screen and of the
+// page's cells, and copying a whole back buffer to the screen.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -61,6 +62,36 @@ void BM_UiFullRepaintTextDense(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 100);  // cells
 }
 BENCHMARK(BM_UiFullRepaintTextDense);
+
+// The floor under a full repaint: one solid fill of the whole screen.
+void BM_UiFillWholeScreen(benchmark::State& state) {
+    CDC dc;
+    Surface& s = Screen::Instance().GetSurface();
+    dc.BindScreen(POINT{0, 0}, s.Bounds());
+    COLORREF c = RGB(0, 0, 128);
+    for (auto _ : state) {
+        dc.FillSolidRect(0, 0, s.Width(), s.Height(), c);
+        c ^= 0x010101;  // a different value each time, so no fill is skipped
+        benchmark::DoNotOptimize(s.Data());
+    }
+    state.SetBytesProcessed(state.iterations() * s.Width() * s.Height() * 4);
+}
+BENCHMARK(BM_UiFillWholeScreen);
+
+// The same area as 100 cell-sized fills (the text-dense page's backgrounds).
+void BM_UiFillCells(benchmark::State& state) {
+    static const int x[] = {0, 36, 96, 144, 192, 240};
+    CDC dc;
+    Surface& s = Screen::Instance().GetSurface();
+    dc.BindScreen(POINT{0, 0}, s.Bounds());
+    for (auto _ : state) {
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 5; ++c) dc.FillSolidRect(x[c], r * 16, x[c + 1] - x[c], 16, RGB(0, 0, r));
+        benchmark::DoNotOptimize(s.Data());
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_UiFillCells);
 
 void BM_UiGlyphCacheHit(benchmark::State& state) {
     LOGFONT lf{};

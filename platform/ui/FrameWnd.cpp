@@ -6,6 +6,14 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/WinApp.h"
 
+// A CWnd member, kept with the frame so that a window alone does not link
+// the frame (and its command bar and menus) in.
+CFrameWnd* CWnd::GetParentFrame() const {
+    for (CWnd* p = GetParent(); p; p = p->GetParent())
+        if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
+    return nullptr;
+}
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
 
 CFrameWnd::~CFrameWnd() {

@@ -22,7 +22,7 @@ void Surface::Fill(const RECT& r, std::uint32_t v) {
     int l = std::max<int>(r.left, 0), t = std::max<int>(r.top, 0);
     int rr = std::min<int>(r.right, m_width), b = std::min<int>(r.bottom, m_height);
     if (l >= rr || t >= b) return;
-    for (int y = t; y < b; ++y) std::fill(Row(y) + l, Row(y) + rr, v);
+    for (int y = t; y < b; ++y) FillPixels(Row(y) + l, static_cast<std::size_t>(rr - l), v);
 }
 
 namespace {

@@ -4,10 +4,30 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/Types.h"
 #include "platform/ui/Geometry.h"
+
+// Sets n pixels to v. Rows are short (a screen is a few hundred pixels
+// wide) and filled constantly, so this writes 16 bytes at a time rather than
+// leaving a word loop to whatever the optimiser makes of it (at -O2 it stays
+// scalar).
+inline void FillPixels(std::uint32_t* p, std::size_t n, std::uint32_t v) {
+    using Quad = std::uint32_t __attribute__((vector_size(16)));
+    const Quad q = {v, v, v, v};
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::memcpy(p + i, &q, sizeof q);
+        std::memcpy(p + i + 4, &q, sizeof q);
+    }
+    if (i + 4 <= n) {
+        std::memcpy(p + i, &q, sizeof q);
+        i += 4;
+    }
+    for (; i < n; ++i) p[i] = v;
+}
 
 class Surface {
 public:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Time.h"
+#include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowManager.h"
@@ -23,6 +24,9 @@ std::vector<CString>& Texts() {
 }  // namespace msgbox_test
 
 void TestDriver::Reset() {
+    // The classes the application registers at start: a test builds its
+    // windows from the same controls.
+    RegisterBuiltInControlClasses();
     ProgramClock::UseManual(ProgramClock::FromLocal(2026, 3, 2, 9, 30, 0));
     wm::ResetForTest();
     msgbox_test::Answers().clear();

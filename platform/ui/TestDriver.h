@@ -26,7 +26,8 @@ class CWnd;
 class TestDriver {
 public:
     // Manual clock at a fixed local date, every window destroyed, queue,
-    // timers, hooks and answers cleared, the drawn-text log enabled and empty.
+    // timers, hooks and answers cleared, the drawn-text log enabled and empty;
+    // the built-in control classes registered, as the application does.
     static void Reset();
 
     // Dispatches, fires due timers and paints until nothing is left now.

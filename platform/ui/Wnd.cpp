@@ -4,9 +4,7 @@
 #include <cwchar>
 #include <deque>
 
-#include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/FrameWnd.h"
 #include "platform/ui/UiStyle.h"
 #include "platform/ui/WindowDC.h"
 
@@ -268,12 +266,6 @@ CWnd* CWnd::GetOwner() const {
     if (!r) return nullptr;
     if (r->owner) return FromHandle(r->owner);
     return GetParent();
-}
-
-CFrameWnd* CWnd::GetParentFrame() const {
-    for (CWnd* p = GetParent(); p; p = p->GetParent())
-        if (p->IsKindOf(RUNTIME_CLASS(CFrameWnd))) return static_cast<CFrameWnd*>(p);
-    return nullptr;
 }
 
 CWnd* CWnd::GetTopLevelParent() const {

@@ -165,6 +165,57 @@ TEST(FontText, ExtTextOutOpaqueFillsTheRectangleAndClipsToIt) {
     EXPECT_EQ(c.Ink(), r);
 }
 
+// Glyphs drawn onto the DC's background colour take a precomputed blend and
+// an opaque rectangle is not filled twice under the text: neither may change
+// a pixel against the plain path (text blended onto a colour it does not know).
+TEST(FontText, TextOnItsBackgroundColourComesOutAsOnAnyOther) {
+    const COLORREF ground = RGB(0, 0, 64);
+    struct Case {
+        COLORREF text;
+        const wchar_t* s;
+    } cases[] = {{RGB(255, 255, 0), L"12.34 +0.56"}, {RGB(0, 255, 0), L"滙豐控股 HSBC"}, {RGB(200, 30, 90), L"Wgy@%"}};
+    CFont font;
+    LOGFONT lf = Font(L"Arial", -15);
+    font.CreateFontIndirect(&lf);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.text);
+        CRect cell(2, 2, 118, 22);
+        // Plain path: the background colour differs from what lies under the glyphs.
+        Canvas plain(120, 24);
+        plain.dc.SelectObject(&font);
+        plain.dc.FillSolidRect(&cell, ground);
+        plain.dc.SetBkColor(RGB(1, 2, 3));
+        plain.dc.SetBkMode(TRANSPARENT);
+        plain.dc.SetTextColor(k.text);
+        plain.dc.ExtTextOut(3, 3, ETO_CLIPPED, &cell, CString(k.s), nullptr);
+        // On the background colour, transparent.
+        Canvas onBk(120, 24);
+        onBk.dc.SelectObject(&font);
+        onBk.dc.FillSolidRect(&cell, ground);
+        onBk.dc.SetBkMode(TRANSPARENT);
+        onBk.dc.SetTextColor(k.text);
+        onBk.dc.ExtTextOut(3, 3, ETO_CLIPPED, &cell, CString(k.s), nullptr);
+        // Opaque rectangle and opaque text cell, as a quote screen draws.
+        Canvas opaque(120, 24);
+        opaque.dc.SelectObject(&font);
+        opaque.dc.SetBkColor(ground);
+        opaque.dc.SetBkMode(OPAQUE);
+        opaque.dc.SetTextColor(k.text);
+        opaque.dc.ExtTextOut(3, 3, ETO_OPAQUE | ETO_CLIPPED, &cell, CString(k.s), nullptr);
+
+        const Surface& p = *plain.bmp.GetSurface();
+        int partial = 0;
+        for (int y = 0; y < p.Height(); ++y)
+            for (int x = 0; x < p.Width(); ++x) {
+                std::uint32_t v = p.GetPixel(x, y);
+                ASSERT_EQ(onBk.bmp.GetSurface()->GetPixel(x, y), v) << x << "," << y;
+                ASSERT_EQ(opaque.bmp.GetSurface()->GetPixel(x, y), v) << x << "," << y;
+                partial += v != Surface::FromColorRef(ground) && v != Surface::FromColorRef(k.text) && v != 0xFFFFFF;
+            }
+        EXPECT_GT(partial, 10);  // edges are blended, not only solid
+    }
+}
+
 TEST(FontText, DrawTextPlacesSingleLinesByItsFlags) {
     struct Case {
         UINT format;
