@@ -5,6 +5,7 @@
 
 #include "platform/Time.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WindowManagerState.h"
 #include "platform/ui/Wnd.h"
 
@@ -333,7 +334,16 @@ void FeedEvent(const InputEvent& ev) {
     case InputEvent::KeyUp: KeyUp(ev.vk); break;
     case InputEvent::Char: Char(ev.ch); break;
     case InputEvent::Rotate: RotateScreen(); break;
-    case InputEvent::Quit: PostQuitMessage(0); break;
+    case InputEvent::Quit: {
+        // The window's close button closes the main window as the program's
+        // own Exit would (it saves and then quits); without one, quit.
+        CWnd* main = AfxGetMainWnd();
+        if (main && main->GetSafeHwnd())
+            main->PostMessage(WM_CLOSE);
+        else
+            PostQuitMessage(0);
+        break;
+    }
     default: break;
     }
 }

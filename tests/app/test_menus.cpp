@@ -4,6 +4,9 @@
 // tapping through the menus, and Exit.
 #include "AppFixture.h"
 
+#include "platform/ui/Backend.h"
+#include "platform/ui/WindowManager.h"
+
 #include "app/ButtonBarView.h"
 #include "app/KVPDAView.h"
 #include "platform/ui/ScreenScale.h"
@@ -344,6 +347,20 @@ TEST_F(MenuTest, exit_releases_every_page_saves_it_by_kind_and_closes_it) {
     EXPECT_EQ(alert->releases, 1);  // saved by nothing: no saver for its kind
     EXPECT_EQ(saved, (std::vector<CString>{L"Monitor1"}));
     EXPECT_EQ(monitor->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(MenuTest, the_window_close_button_takes_the_exit_path) {
+    theApp.SetPageCreator(1, [](const CString&) { return new CRelabelPage; });
+    std::vector<CString> saved;
+    theApp.SetPageSaver(1, [&](CKvPDAPage* p) { saved.push_back(p->GetPageName()); });
+    ASSERT_TRUE(StartIn(1));
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    InputEvent quit{};
+    quit.type = InputEvent::Quit;
+    wm::FeedEvent(quit);
+    TestDriver::Pump();
+    EXPECT_EQ(saved, (std::vector<CString>{L"Monitor1"}));
+    EXPECT_TRUE(wm::QuitRequested());
 }
 
 TEST_F(MenuTest, closing_the_window_releases_and_saves_every_page_as_exit_does) {
