@@ -31,7 +31,7 @@ bool IsCheck(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == 
 bool IsRadio(DWORD t) { return t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON; }
 
 CString Label(const std::wstring& text) {
-    // "&" marks a mnemonic on the original; there is nothing to underline here.
+    // "&" marks a mnemonic; there is nothing to underline here.
     CString out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == L'&' && i + 1 < text.size()) {

@@ -51,7 +51,7 @@ public:
 
     // The bar's own height in pixels.
     int GetHeight() const;
-    // The height value the handheld's bar reported: the page area's bottom
+    // The height value of the bar: the page area's bottom
     // edge in view coordinates is this less the border and caption heights
     // (SM_CYBORDER, SM_CYCAPTION).
     int GetReportedHeight() const;

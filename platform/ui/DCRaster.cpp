@@ -102,7 +102,7 @@ void CDC::PenLine(int x0, int y0, int x1, int y1, bool lastPixel) {
     std::uint32_t color = Surface::FromColorRef(pen->lp.lopnColor);
     std::uint32_t bk = Surface::FromColorRef(m_bkColor);
     int n = 0;
-    // Styled pens are one pixel wide; wider ones draw solid, as the device did.
+    // Styled pens are one pixel wide; wider ones draw solid.
     const int* pattern = width == 1 ? DashPattern(pen->lp.lopnStyle, n) : nullptr;
     int period = 0;
     for (int i = 0; i < n; ++i) period += pattern[i];
@@ -250,7 +250,7 @@ inline std::pair<int, int> RoundSpan(double l, double t, double r, double b, dou
 
 // Shapes: the pen's outline sits inside the bounds, the brush fills what is
 // left. With a null pen the fill stops one pixel short of the right and
-// bottom edges, as on the device (code laid out against it).
+// bottom edges (layouts are drawn against that rule).
 BOOL CDC::Rectangle(int l, int t, int r, int b) { return RoundRect(l, t, r, b, 0, 0); }
 
 BOOL CDC::Ellipse(int l, int t, int r, int b) {
@@ -484,7 +484,7 @@ BOOL CDC::StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int s
     if (needSrc && (!src || !src->m_target || src->m_target->IsEmpty())) return FALSE;
     // A negative width or height on either side mirrors.
     bool flipX = (w < 0) != (sw < 0), flipY = (h < 0) != (sh < 0);
-    // (x, w) = (w - 1, -w) covers [0, w), as the device took it.
+    // (x, w) = (w - 1, -w) covers [0, w).
     if (w < 0) { x += w + 1; w = -w; }
     if (h < 0) { y += h + 1; h = -h; }
     if (sw < 0) { sx += sw + 1; sw = -sw; }

@@ -60,7 +60,7 @@ std::wstring Lower(const wchar_t* s) {
     return r;
 }
 
-// The device's face names and the installed faces that stand for them.
+// The face names the program asks for and the installed faces that stand for them.
 const char* KnownFace(const std::wstring& face) {
     static const struct { const wchar_t* name; const char* family; } table[] = {
         {L"arial", "Liberation Sans"},

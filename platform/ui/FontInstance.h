@@ -5,7 +5,7 @@
 // Face mapping: Arial -> Liberation Sans, Courier/Courier New -> Liberation
 // Mono, Times New Roman -> Liberation Serif, Tahoma/System/MS Sans Serif ->
 // DejaVu Sans. A face the system does not have falls back by its pitch and
-// family, as the device's font mapper did (fixed/modern -> mono, roman ->
+// family (fixed/modern -> mono, roman ->
 // serif, else sans). Any character the face lacks is drawn from WenQuanYi
 // Micro Hei (CJK), then DejaVu Sans; when no file can be opened at all the
 // font draws nothing and measures a plain box width, never crashing.
@@ -25,7 +25,7 @@ struct Glyph {
     std::int16_t top = 0;      // baseline to the bitmap's top row (up is positive)
     std::int16_t width = 0;
     std::int16_t height = 0;
-    std::int16_t advance = 0;  // whole pixels, as the device measured text
+    std::int16_t advance = 0;  // whole pixels: text is measured in whole pixels
     std::uint32_t offset = 0;  // into the instance's coverage arena
 };
 

@@ -25,7 +25,7 @@ BOOL CFrameWnd::Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const
                        LPCTSTR, DWORD exStyle, CCreateContext* context) {
     CRect r(rect);
     if (r.IsRectEmpty()) {
-        // The handheld's frame covers the screen.
+        // The main frame covers the screen.
         CSize s = wm::ScreenSize();
         r = CRect(0, 0, s.cx, s.cy);
         style |= WS_MAXIMIZE;
@@ -42,7 +42,7 @@ BOOL CFrameWnd::LoadFrame(UINT idResource, DWORD style, CWnd* parent, CCreateCon
         if (nl >= 0) title = title.Left(nl);
     }
     if (title.IsEmpty() && AfxGetApp()) title = AfxGetApp()->m_strAppName;
-    // The top bar of the handheld: a caption across the screen.
+    // The top bar: a caption across the screen.
     DWORD st = (style & ~(WS_THICKFRAME | WS_SYSMENU | FWS_ADDTOTITLE | WS_VISIBLE)) | WS_CAPTION;
     return Create(nullptr, title, st, RECT{0, 0, 0, 0}, parent, nullptr, 0, context);
 }

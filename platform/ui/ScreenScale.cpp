@@ -21,7 +21,7 @@ int Cached(std::atomic<int>& slot, int index) {
 
 int MulDivRound(int a, int b, int c) {
     if (c == 0) return 0;
-    // The product stays in 32 bits as the original's did; computed unsigned
+    // The product stays in 32 bits; computed unsigned
     // so that a wrap is defined rather than undefined behaviour.
     std::uint32_t m = a < 0 ? 0u - static_cast<std::uint32_t>(a) : static_cast<std::uint32_t>(a);
     std::int32_t prod = static_cast<std::int32_t>(m * static_cast<std::uint32_t>(b) + static_cast<std::uint32_t>(c >> 1));

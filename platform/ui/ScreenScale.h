@@ -10,7 +10,7 @@
 #endif
 
 // a * b / c rounded to the nearest whole number, halves away from zero, in
-// 32-bit arithmetic as the original (callers pass b >= 0 and c = 96).
+// 32-bit arithmetic (callers pass b >= 0 and c = 96).
 int MulDivRound(int a, int b, int c);
 // A capability of the whole screen: LOGPIXELSX, LOGPIXELSY (and HORZRES 8,
 // VERTRES 10); -1 for any other index or when there is no screen.

@@ -48,5 +48,5 @@ private:
     std::vector<InputEvent> m_pending;  // extra events from one SDL event (text input)
     unsigned m_audio = 0;
     bool m_audioTried = false;
-    std::map<std::string, std::vector<std::uint8_t>> m_sounds;  // converted to the device format
+    std::map<std::string, std::vector<std::uint8_t>> m_sounds;  // converted to the audio device's format
 };

@@ -1,4 +1,4 @@
-// The handheld shell's calls the program makes: the soft input panel and
+// The shell calls the program makes: the soft input panel and
 // the start-up initialisation. There is no soft keyboard here: the calls
 // succeed and do nothing.
 #pragma once

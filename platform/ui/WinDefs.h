@@ -1,6 +1,6 @@
 // Window handles, messages, styles and notification codes with the names
 // and values the program is written against. The window layer behind them
-// is ours (WindowManager.h); only names and meanings follow the handheld.
+// is ours (WindowManager.h); the names keep their usual meanings.
 #pragma once
 
 #include "platform/Types.h"
@@ -124,7 +124,7 @@ constexpr UINT WM_CAPTURECHANGED = 0x0215;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
-// The layer's own messages (framework-internal in the original).
+// The layer's own messages (internal to the framework layer).
 constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 constexpr UINT WM_INITIALUPDATE = 0x0364;
 constexpr UINT WM_KICKIDLE = 0x036A;
@@ -293,7 +293,7 @@ constexpr UINT NM_DBLCLK = static_cast<UINT>(NM_FIRST - 3);
 constexpr UINT NM_RETURN = static_cast<UINT>(NM_FIRST - 4);
 constexpr UINT NM_SETFOCUS = static_cast<UINT>(NM_FIRST - 7);
 constexpr UINT NM_KILLFOCUS = static_cast<UINT>(NM_FIRST - 8);
-// Tap-and-hold: the handheld shell's context-menu gesture notification.
+// Tap-and-hold: the shell's context-menu gesture notification.
 constexpr UINT GN_CONTEXTMENU = 1000;
 
 // Dialog and message box results.

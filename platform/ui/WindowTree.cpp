@@ -203,7 +203,7 @@ void SetScreenSize(int width, int height) {
             ::MoveWindow(h, 0, 0, width, height, TRUE);
         } else {
             // Kept on the screen; told of the turn by a size message as well,
-            // as the handheld's full-screen dialogs were (the About box lays
+            // as full-screen dialogs are (the About box lays
             // itself out again from it).
             CRect wr = r->rect;
             int x = std::clamp<int>(wr.left, 0, std::max(0, width - wr.Width()));
