@@ -4,6 +4,7 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "chart/KvPDAChartPage.h"
 #include "pages/KvPDAPage.h"
 
 namespace {
@@ -12,6 +13,12 @@ namespace {
 int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSettings(name); }
 // Loads the page's one settings file, which carries no page name.
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
+
+CKvPDAPage* CreateChartPage(const CString&) { return new CKvPDAChartPage(); }
+// The chart page writes its own settings file at Exit.
+void SaveChartPage(CKvPDAPage* page) {
+    if (auto* chart = dynamic_cast<CKvPDAChartPage*>(page)) chart->SaveSettings();
+}
 
 // Full pages by file name. A null creator: that page is not in this build.
 struct FullPageClass {
@@ -39,7 +46,7 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_CHART] = {nullptr, nullptr, LoadUnnamed, true};
+    m_pageKinds[PAGE_CHART] = {CreateChartPage, SaveChartPage, LoadUnnamed, true};
     m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};

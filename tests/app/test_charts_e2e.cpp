@@ -1,0 +1,192 @@
+// The chart page against the stand-in quote server: a symbol entered, its
+// daily, minute and 8-hour series requested and drawn in each style, the
+// list of bars, the detail window under the stylus, a zoom, live prices,
+// the settings file at Exit and the pictures of each.
+#include "AppFixture.h"
+
+#include "chart/ChartDataManager.h"
+#include "chart/ChartTime.h"
+#include "chart/KvPDAChartPage.h"
+#include "store/SecurityStore.h"
+#include "pages/DataList.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+
+#include <string>
+
+namespace {
+
+class ChartE2E : public StandInAppTest {
+protected:
+    CKvPDAChartPage* OpenChart(const wchar_t* symbol) {
+        if (!theApp.OpenChartPage(symbol)) return nullptr;
+        return dynamic_cast<CKvPDAChartPage*>(theApp.FindPage(L"Chart01"));
+    }
+    bool Connect() {
+        StartServer(Options());
+        Provision(Address());
+        if (!Start()) return false;
+        return RunUntil([] { return theApp.m_bConnected == 1; });
+    }
+    void Select(CKvPDAChartPage* page, int id, int index) {
+        page->GetCombo(id)->SetCurSel(index);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+    }
+    bool Loaded(CKvPDAChartPage* page) {
+        return RunUntil([page] { return !page->IsWaiting() && page->GetPageSeries() && page->GetPageSeries()->GetCount() > 0; }, 400);
+    }
+};
+
+TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    CChartSeries* s = page->GetPageSeries();
+    EXPECT_EQ(page->GetSymbol(), L"00005");
+    EXPECT_EQ(s->GetPeriodType(), PERIOD_DAY);
+    // A year of daily bars asks in batches of 50 until the history length.
+    CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
+    ASSERT_NE(full, nullptr);
+    EXPECT_GE(full->GetCount(), 200);
+    EXPECT_EQ(theApp.m_pChartData->GetOutstandingCount(), 0);
+    // Oldest first, one bar a day, closes around the stand-in's price.
+    std::int64_t prev = 0;
+    for (POSITION p = full->GetBarList()->GetHeadPosition(); p;) {
+        const CChartBar* b = full->GetBarList()->GetNext(p);
+        EXPECT_GT(b->GetTime(), prev);
+        EXPECT_GT(b->GetClose(), 30.0);
+        EXPECT_LT(b->GetClose(), 150.0);
+        EXPECT_GE(b->GetHigh(), b->GetLow());
+        prev = b->GetTime();
+    }
+    EXPECT_GT(page->GetPriceMax(), page->GetPriceMin());
+    TestDriver::SaveScreen("chart_daily_line");
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_CANDLE);
+    TestDriver::SaveScreen("chart_daily_candle");
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_BAR);
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    RunUntil([page] { return page->GetOverlay() && page->GetPanel(); }, 100);
+    ASSERT_NE(page->GetOverlay(), nullptr);
+    ASSERT_NE(page->GetPanel(), nullptr);
+    TestDriver::SaveScreen("chart_daily_bar_sma_volume");
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_MACD);
+    RunUntil([page] { return page->GetOverlay() && page->GetOverlay()->GetStudyId() == OVERLAY_BOLL; }, 100);
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_CANDLE);
+    TestDriver::SaveScreen("chart_daily_candle_boll_macd");
+
+    // The detail window beside the stylus.
+    RECT r;
+    page->GetClientRect(&r);
+    CPoint at(r.right / 2, r.bottom / 3);
+    page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
+    TestDriver::Pump();
+    EXPECT_TRUE(page->GetDetailWnd()->IsWindowVisible());
+    EXPECT_GE(page->GetCursorX(), 0);
+    TestDriver::SaveScreen("chart_detail_window");
+    page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_FALSE(page->GetDetailWnd()->IsWindowVisible());
+
+    // Zoom: "+" and a drag across a third of the chart.
+    int last = page->GetLastIndex();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_PLUS, BN_CLICKED), 0);
+    page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    RunUntil([page, last] { return page->GetLastIndex() < last; }, 100);
+    EXPECT_LT(page->GetLastIndex(), last);
+    EXPECT_GT(page->GetFirstIndex(), 0);
+    EXPECT_LT(page->GetPageSeries()->GetCount(), full->GetCount());
+    TestDriver::SaveScreen("chart_daily_zoomed");
+
+    // The list style shows the bars newest first.
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_RESET, BN_CLICKED), 0);
+    ASSERT_TRUE(Loaded(page));
+    ASSERT_NE(page->GetDataList(), nullptr);
+    EXPECT_EQ(page->GetDataList()->GetRowCount(), full->GetCount());
+    TestDriver::SaveScreen("chart_daily_list");
+    theApp.OnAppExit();
+    Stop();
+    // The settings file written at Exit.
+    std::string file = ReadData("Chart01");
+    EXPECT_NE(file.find("[General]"), std::string::npos);
+    EXPECT_NE(file.find("Symbol=00005"), std::string::npos);
+    EXPECT_NE(file.find("HistType=8"), std::string::npos);
+    EXPECT_NE(file.find("ChartType=3"), std::string::npos);
+    EXPECT_NE(file.find("Study1=4"), std::string::npos);
+    EXPECT_NE(file.find("Study2=7"), std::string::npos);
+    EXPECT_NE(file.find("SYM0=00005"), std::string::npos);
+}
+
+TEST_F(ChartE2E, every_period_type_draws) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00700");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    for (int type = PERIOD_CHANGE; type <= PERIOD_8HOUR; ++type) {
+        Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
+        ASSERT_TRUE(Loaded(page)) << type;
+        EXPECT_EQ(page->GetPageSeries()->GetPeriodType(), type);
+        EXPECT_GT(page->GetPriceMax(), page->GetPriceMin()) << type;
+        // Change and Tick draw lines only.
+        if (type <= PERIOD_TICK) EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE);
+        TestDriver::SaveScreen(("chart_period_" + std::to_string(type)).c_str());
+    }
+    // The history length is left alone by the 8-hour period.
+    Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_MINUTE - 1);
+    ASSERT_TRUE(Loaded(page));
+    EXPECT_EQ(page->GetHistNumRec(), theApp.m_settings.m_nHistNumRec);
+    CChartSeries* live = theApp.m_pChartData->FindSeries(L"00700", PERIOD_MINUTE, 0);
+    ASSERT_NE(live, nullptr);
+    EXPECT_GT(live->GetCount(), 0);
+}
+
+TEST_F(ChartE2E, landscape_and_chinese_pictures) {
+    ASSERT_TRUE(Connect());
+    theApp.m_settings.m_nLanguage = 0;
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_RSI);
+    RunUntil([page] { return page->GetPanel() != nullptr; }, 100);
+    TestDriver::SaveScreen("chart_tc_portrait");
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+    TestDriver::Advance(1000);
+    RunUntil([page] { return !page->IsWaiting(); }, 200);
+    TestDriver::SaveScreen("chart_tc_landscape");
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+    theApp.m_settings.m_nLanguage = 2;
+    page->UpdateCommandBar();
+    ASSERT_TRUE(Loaded(page));
+    TestDriver::SaveScreen("chart_sc_portrait");
+}
+
+TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {
+    WriteData("Chart01", "[General]\nSymbol=00005\nHistType=99\nChartType=-4\nStudy1=77\nStudy2=1000\n[HISTSYMBOL]\nSYM0=" +
+                             std::string(500, 'X') + "\nSYM1=00700\n");
+    RegisterAllKinds();
+    theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
+    ASSERT_TRUE(Start());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPeriodType(), PERIOD_DAY);
+    EXPECT_EQ(page->GetStyle(), 0);
+    EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_OVERLAY)->GetCurSel(), 0);
+    EXPECT_EQ(page->GetHistoryList()->GetCount(), 2);
+    // Offline every path that reaches for the stores does nothing.
+    Select(page, CKvPDAChartPage::ID_PERIOD, 3);
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_RESET, BN_CLICKED), 0);
+    page->SetSymbol(L"00700");
+    page->GetSymbolEdit()->SendMessage(WM_CHAR, 13, 0);
+    page->GetHistoryList()->SendMessage(WM_LBUTTONDBLCLK, 0, 0);
+    TestDriver::SaveScreen("chart_offline");
+    Stop();
+}
+
+}  // namespace
