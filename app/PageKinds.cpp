@@ -5,6 +5,7 @@
 #include "app/KVPDAApp.h"
 
 #include "chart/KvPDAChartPage.h"
+#include "chart/KvPDAIntradayPage.h"
 #include "pages/KvPDAPage.h"
 
 namespace {
@@ -15,6 +16,7 @@ int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSetting
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
 
 CKvPDAPage* CreateChartPage(const CString&) { return new CKvPDAChartPage(); }
+CKvPDAPage* CreateIntradayPage(const CString&) { return new CKvPDAIntradayPage(); }
 // The chart page writes its own settings file at Exit.
 void SaveChartPage(CKvPDAPage* page) {
     if (auto* chart = dynamic_cast<CKvPDAChartPage*>(page)) chart->SaveSettings();
@@ -54,6 +56,6 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_INTRADAY] = {nullptr, nullptr, nullptr, false};
+    m_pageKinds[PAGE_INTRADAY] = {CreateIntradayPage, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
 }

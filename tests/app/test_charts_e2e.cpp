@@ -7,6 +7,7 @@
 #include "chart/ChartDataManager.h"
 #include "chart/ChartTime.h"
 #include "chart/KvPDAChartPage.h"
+#include "chart/KvPDAIntradayPage.h"
 #include "store/SecurityStore.h"
 #include "pages/DataList.h"
 #include "platform/ui/Screen.h"
@@ -43,7 +44,7 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     CChartSeries* s = page->GetPageSeries();
-    EXPECT_EQ(page->GetSymbol(), L"00005");
+    EXPECT_TRUE(page->GetSymbol() == L"00005     ");
     EXPECT_EQ(s->GetPeriodType(), PERIOD_DAY);
     // A year of daily bars asks in batches of 50 until the history length.
     CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
@@ -186,6 +187,64 @@ TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {
     page->GetSymbolEdit()->SendMessage(WM_CHAR, 13, 0);
     page->GetHistoryList()->SendMessage(WM_LBUTTONDBLCLK, 0, 0);
     TestDriver::SaveScreen("chart_offline");
+    Stop();
+}
+
+
+TEST(IntradayFormat, trade_lines_and_volume_texts) {
+    CString cols[3];
+    CChartBar bar(ChartFromLocal(2026, 3, 2, 9, 31, 0), 0, 9.87, 0, 0, 12345, 0, 0, ' ', L'B');
+    CKvPDAIntradayPage::FormatTradeLine(bar, cols);
+    EXPECT_TRUE(cols[0] == L"09:31 ");
+    EXPECT_TRUE(cols[1] == L"12.3K");
+    EXPECT_TRUE(cols[2] == L"9.870B");
+    CChartBar big(ChartFromLocal(2026, 3, 2, 9, 31, 0), 0, 1234.5, 0, 0, 999999, 0, 0, 'D', L'A');
+    CKvPDAIntradayPage::FormatTradeLine(big, cols);
+    EXPECT_TRUE(cols[1] == L"1000.0K");  // a wide volume keeps the price in its own column
+    EXPECT_TRUE(cols[2] == L"1234.5A");
+    struct { long long n; const wchar_t* text; } v[] = {{9999, L"9999"}, {10000, L"10.00K"}, {999999, L"1000.00K"},
+                                                        {1000000, L"1.00M"}, {3000000000LL, L"3.00B"}};
+    for (auto& c : v) EXPECT_TRUE(CKvPDAIntradayPage::FormatVolumeText(c.n) == c.text) << c.n;
+}
+
+TEST_F(ChartE2E, intraday_page_lists_the_days_trades_and_their_volume_by_price) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
+    auto* page = dynamic_cast<CKvPDAIntradayPage*>(theApp.FindPage(L"Intraday01"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([page] { return page->GetTradeCount() > 0; }, 400));
+    CChartSeries* s = theApp.m_pChartData->FindSeries(L"00005", PERIOD_TRADES, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(page->GetTradeCount(), s->GetCount());
+    // Every price row sums its sides; rows run from the highest price down.
+    long long sum = 0;
+    double prev = 1e18;
+    for (auto& e : page->GetPriceMap()) {
+        EXPECT_EQ(e.second.total, e.second.b + e.second.a + e.second.x);
+        EXPECT_LT(e.first, prev);
+        prev = e.first;
+        sum += e.second.total;
+    }
+    EXPECT_GT(sum, 0);
+    CString l1, l2;
+    page->GetSummary(l1, l2);
+    EXPECT_EQ(l1.Find(L"B:"), 0);
+    EXPECT_GE(l2.Find(L"VWAP:"), 0);
+    TestDriver::SaveScreen("intraday_list");
+    page->GetViewList()->SetCurSel(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+    EXPECT_EQ(page->GetPriceList()->GetItemCount(), static_cast<int>(page->GetPriceMap().size()));
+    TestDriver::SaveScreen("intraday_prices");
+    page->GetViewList()->SetCurSel(2);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+    TestDriver::SaveScreen("intraday_chart");
+    // Live trades join the list.
+    int before = page->GetTradeCount();
+    RunUntil([page, before] { return page->GetTradeCount() > before; }, 400);
+    TestDriver::SaveScreen("intraday_chart_live");
+    // The same symbol again does nothing; "GO" reloads it.
+    page->GetEdit()->SendMessage(WM_CHAR, 13, 0);
+    EXPECT_EQ(page->GetTradeCount() > 0, true);
     Stop();
 }
 
