@@ -8,6 +8,8 @@
 #include "chart/ChartTime.h"
 #include "chart/KvPDAChartPage.h"
 #include "chart/KvPDAIntradayPage.h"
+#include "chart/ChartSettingDlg.h"
+#include "res/ChartDialogs.h"
 #include "store/SecurityStore.h"
 #include "pages/DataList.h"
 #include "platform/ui/Screen.h"
@@ -245,6 +247,64 @@ TEST_F(ChartE2E, intraday_page_lists_the_days_trades_and_their_volume_by_price) 
     // The same symbol again does nothing; "GO" reloads it.
     page->GetEdit()->SendMessage(WM_CHAR, 13, 0);
     EXPECT_EQ(page->GetTradeCount() > 0, true);
+    Stop();
+}
+
+TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
+    ASSERT_TRUE(Start());
+    theApp.m_settings.m_nHistNumRec = 300;
+    int oldSma = theApp.m_settings.m_nSMANumRec[0];
+    bool seen = false;
+    TestDriver::WhenModal([&](CWnd* modal) {
+        auto* dlg = dynamic_cast<CChartSettingDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        auto* study = static_cast<CComboBox*>(dlg->GetDlgItem(IDC_CHART_STUDY));
+        auto* len = static_cast<CComboBox*>(dlg->GetDlgItem(IDC_CHART_NUMREC));
+        EXPECT_EQ(study->GetCount(), CChartSettingDlg::kStudyCount);
+        EXPECT_EQ(len->GetCurSel(), 3);  // 300
+        // History length 50, then an SMA period of 60 is refused; 40 taken.
+        len->SetCurSel(0);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_NUMREC, CBN_SELCHANGE), 0);
+        CString label;
+        dlg->GetLabel(0)->GetWindowText(label);
+        EXPECT_TRUE(label == L"Period0(1~50):");
+        dlg->GetEdit(0)->SetWindowText(L"60");
+        dlg->GetEdit(1)->SetWindowText(L"40");
+        dlg->GetEdit(2)->SetWindowText(L"abc");
+        study->SetCurSel(16);  // SMI: 0 is refused too
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[0], oldSma);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[1], 40);
+        EXPECT_FALSE(dlg->GetEdit(1)->IsWindowVisible());
+        dlg->GetEdit(0)->SetWindowText(L"0");
+        study->SetCurSel(14);  // SKDL: K up to 100 whatever N is
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 9);
+        dlg->GetEdit(1)->SetWindowText(L"100");
+        TestDriver::SaveScreen("chart_setting_dialog");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 50);
+    EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 40);
+    EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 100);
+    // Default resets everything at once.
+    TestDriver::WhenModal([&](CWnd* modal) {
+        modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_DEFAULT, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 300);
+    EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 100);
+    EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 3);
+    // Chinese labels.
+    theApp.m_settings.m_nLanguage = 0;
+    TestDriver::WhenModal([&](CWnd* modal) {
+        TestDriver::SaveScreen("chart_setting_dialog_tc");
+        modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
     Stop();
 }
 
