@@ -3,6 +3,7 @@
 // futures and option settings files and the "*.fpg" page files of the data
 // folder), the cache menu of the open pages, the language setter and every
 // command handler.
+#include "chart/ChartSettingDlg.h"
 #include "app/KVPDAApp.h"
 
 #include "app/AboutDlg.h"
@@ -399,12 +400,15 @@ void CKVPDAApp::OnTickerSetting() {
 }
 
 void CKVPDAApp::OnChartSetting() {
-    if (!m_chartSettingRunner) {
-        SetStatusText(Lang(L"Chart Setting is not available in this version", L"此版本未提供圖表設定",
-                           L"此版本未提供图表设定"));
-        return;
+    // The study parameter dialog, unless a test put its own runner in place.
+    INT_PTR result = IDCANCEL;
+    if (m_chartSettingRunner) {
+        result = m_chartSettingRunner();
+    } else {
+        CChartSettingDlg dlg;
+        result = dlg.DoModal();
     }
-    if (m_chartSettingRunner() != IDOK) return;
+    if (result != IDOK) return;
     if (CPageEntry* e = FindPageEntry(m_pCurrentPage); e && e->m_name == L"Chart01") {
         m_pCurrentPage->StopData();
         m_pCurrentPage->StartData();

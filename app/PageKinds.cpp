@@ -4,6 +4,8 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "chart/KvPDAChartPage.h"
+#include "chart/KvPDAIntradayPage.h"
 #include "pages/KvPDAPage.h"
 
 namespace {
@@ -12,6 +14,13 @@ namespace {
 int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSettings(name); }
 // Loads the page's one settings file, which carries no page name.
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
+
+CKvPDAPage* CreateChartPage(const CString&) { return new CKvPDAChartPage(); }
+CKvPDAPage* CreateIntradayPage(const CString&) { return new CKvPDAIntradayPage(); }
+// The chart page writes its own settings file at Exit.
+void SaveChartPage(CKvPDAPage* page) {
+    if (auto* chart = dynamic_cast<CKvPDAChartPage*>(page)) chart->SaveSettings();
+}
 
 // Full pages by file name. A null creator: that page is not in this build.
 struct FullPageClass {
@@ -39,7 +48,7 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_CHART] = {nullptr, nullptr, LoadUnnamed, true};
+    m_pageKinds[PAGE_CHART] = {CreateChartPage, SaveChartPage, LoadUnnamed, true};
     m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
@@ -47,6 +56,6 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_INTRADAY] = {nullptr, nullptr, nullptr, false};
+    m_pageKinds[PAGE_INTRADAY] = {CreateIntradayPage, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
 }

@@ -24,4 +24,7 @@ public:
     virtual void FlushSendRing() = 0;
     // How many bars a series keeps.
     virtual int GetHistoryLength() const = 0;
+    // Sends a history request under a tag through the session and flushes;
+    // 0 when there is no session.
+    virtual int SendHistoryRequest(WORD tag, const char* text);
 };

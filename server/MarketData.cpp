@@ -300,7 +300,17 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case '5': return Price(s, s.low);
     case '6': return Fmt("%.0f", s.volume);
     case '7': return Fmt("%.0f", lot * static_cast<double>(1 + m_steps % 9));
-    case ';': return Fmt("%06.0f", 93000.0 + static_cast<double>(m_steps % 60)) + Fmt("%5.0f", lot * static_cast<double>(1 + m_steps % 9)) + " X";
+    case ';': {
+        // The last trade: "hh:mm", the T flag, the volume in 5 characters,
+        // the price in 7 and the side (B or A), 19 characters in all.
+        std::int64_t t = m_start + 8 * 3600 + static_cast<std::int64_t>(m_steps) * 5;
+        char hm[8];
+        std::snprintf(hm, sizeof hm, "%02d:%02d", static_cast<int>(t / 3600 % 24), static_cast<int>(t / 60 % 60));
+        double v = lot * static_cast<double>(1 + m_steps % 9);
+        std::string vol = v < 100000 ? Fmt("%5.0f", v) : Fmt("%4.0fK", v / 1000.0);
+        std::string price = Fmt(s.price < 1000 ? "%7.3f" : "%7.1f", s.price);
+        return std::string(hm) + " " + vol.substr(0, 5) + price.substr(0, 7) + ((m_steps % 2) ? "A" : "B");
+    }
     case '9': return Price(s, s.price) + " " + Price(s, s.price + s.tick * 3);
     case 'M': return Price(s, s.price + s.tick * 1.5);
     case 'E': return Fmt("%.0f", s.turnover);

@@ -190,6 +190,8 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
             default: break;
             }
         }
+        // The day's trades carry their side.
+        if (p == ';') r += (i % 3 == 0) ? " FA" : (i % 3 == 1) ? " FB" : " FX";
         if (text.size() + 1 + r.size() > kMaxText) {
             out.push_back(text);
             text = head;

@@ -1,0 +1,311 @@
+// The chart page against the stand-in quote server: a symbol entered, its
+// daily, minute and 8-hour series requested and drawn in each style, the
+// list of bars, the detail window under the stylus, a zoom, live prices,
+// the settings file at Exit and the pictures of each.
+#include "AppFixture.h"
+
+#include "chart/ChartDataManager.h"
+#include "chart/ChartTime.h"
+#include "chart/KvPDAChartPage.h"
+#include "chart/KvPDAIntradayPage.h"
+#include "chart/ChartSettingDlg.h"
+#include "res/ChartDialogs.h"
+#include "store/SecurityStore.h"
+#include "pages/DataList.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+
+#include <string>
+
+namespace {
+
+class ChartE2E : public StandInAppTest {
+protected:
+    CKvPDAChartPage* OpenChart(const wchar_t* symbol) {
+        if (!theApp.OpenChartPage(symbol)) return nullptr;
+        return dynamic_cast<CKvPDAChartPage*>(theApp.FindPage(L"Chart01"));
+    }
+    bool Connect() {
+        StartServer(Options());
+        Provision(Address());
+        if (!Start()) return false;
+        return RunUntil([] { return theApp.m_bConnected == 1; });
+    }
+    void Select(CKvPDAChartPage* page, int id, int index) {
+        page->GetCombo(id)->SetCurSel(index);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+    }
+    bool Loaded(CKvPDAChartPage* page) {
+        return RunUntil([page] { return !page->IsWaiting() && page->GetPageSeries() && page->GetPageSeries()->GetCount() > 0; }, 400);
+    }
+};
+
+TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    CChartSeries* s = page->GetPageSeries();
+    EXPECT_TRUE(page->GetSymbol() == L"00005     ");
+    EXPECT_EQ(s->GetPeriodType(), PERIOD_DAY);
+    // A year of daily bars asks in batches of 50 until the history length.
+    CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
+    ASSERT_NE(full, nullptr);
+    EXPECT_GE(full->GetCount(), 200);
+    EXPECT_EQ(theApp.m_pChartData->GetOutstandingCount(), 0);
+    // Oldest first, one bar a day, closes around the stand-in's price.
+    std::int64_t prev = 0;
+    for (POSITION p = full->GetBarList()->GetHeadPosition(); p;) {
+        const CChartBar* b = full->GetBarList()->GetNext(p);
+        EXPECT_GT(b->GetTime(), prev);
+        EXPECT_GT(b->GetClose(), 30.0);
+        EXPECT_LT(b->GetClose(), 150.0);
+        EXPECT_GE(b->GetHigh(), b->GetLow());
+        prev = b->GetTime();
+    }
+    EXPECT_GT(page->GetPriceMax(), page->GetPriceMin());
+    TestDriver::SaveScreen("chart_daily_line");
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_CANDLE);
+    TestDriver::SaveScreen("chart_daily_candle");
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_BAR);
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    RunUntil([page] { return page->GetOverlay() && page->GetPanel(); }, 100);
+    ASSERT_NE(page->GetOverlay(), nullptr);
+    ASSERT_NE(page->GetPanel(), nullptr);
+    TestDriver::SaveScreen("chart_daily_bar_sma_volume");
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_MACD);
+    RunUntil([page] { return page->GetOverlay() && page->GetOverlay()->GetStudyId() == OVERLAY_BOLL; }, 100);
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_CANDLE);
+    TestDriver::SaveScreen("chart_daily_candle_boll_macd");
+
+    // The detail window beside the stylus.
+    RECT r;
+    page->GetClientRect(&r);
+    CPoint at(r.right / 2, r.bottom / 3);
+    page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
+    TestDriver::Pump();
+    EXPECT_TRUE(page->GetDetailWnd()->IsWindowVisible());
+    EXPECT_GE(page->GetCursorX(), 0);
+    TestDriver::SaveScreen("chart_detail_window");
+    page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_FALSE(page->GetDetailWnd()->IsWindowVisible());
+
+    // Zoom: "+" and a drag across a third of the chart.
+    int last = page->GetLastIndex();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_PLUS, BN_CLICKED), 0);
+    page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    RunUntil([page, last] { return page->GetLastIndex() < last; }, 100);
+    EXPECT_LT(page->GetLastIndex(), last);
+    EXPECT_GT(page->GetFirstIndex(), 0);
+    EXPECT_LT(page->GetPageSeries()->GetCount(), full->GetCount());
+    TestDriver::SaveScreen("chart_daily_zoomed");
+
+    // The list style shows the bars newest first.
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_RESET, BN_CLICKED), 0);
+    ASSERT_TRUE(Loaded(page));
+    ASSERT_NE(page->GetDataList(), nullptr);
+    EXPECT_EQ(page->GetDataList()->GetRowCount(), full->GetCount());
+    TestDriver::SaveScreen("chart_daily_list");
+    theApp.OnAppExit();
+    Stop();
+    // The settings file written at Exit.
+    std::string file = ReadData("Chart01");
+    EXPECT_NE(file.find("[General]"), std::string::npos);
+    EXPECT_NE(file.find("Symbol=00005"), std::string::npos);
+    EXPECT_NE(file.find("HistType=8"), std::string::npos);
+    EXPECT_NE(file.find("ChartType=3"), std::string::npos);
+    EXPECT_NE(file.find("Study1=4"), std::string::npos);
+    EXPECT_NE(file.find("Study2=7"), std::string::npos);
+    EXPECT_NE(file.find("SYM0=00005"), std::string::npos);
+}
+
+TEST_F(ChartE2E, every_period_type_draws) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00700");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    for (int type = PERIOD_CHANGE; type <= PERIOD_8HOUR; ++type) {
+        Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
+        ASSERT_TRUE(Loaded(page)) << type;
+        EXPECT_EQ(page->GetPageSeries()->GetPeriodType(), type);
+        EXPECT_GT(page->GetPriceMax(), page->GetPriceMin()) << type;
+        // Change and Tick draw lines only.
+        if (type <= PERIOD_TICK) EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE);
+        TestDriver::SaveScreen(("chart_period_" + std::to_string(type)).c_str());
+    }
+    // The history length is left alone by the 8-hour period.
+    Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_MINUTE - 1);
+    ASSERT_TRUE(Loaded(page));
+    EXPECT_EQ(page->GetHistNumRec(), theApp.m_settings.m_nHistNumRec);
+    CChartSeries* live = theApp.m_pChartData->FindSeries(L"00700", PERIOD_MINUTE, 0);
+    ASSERT_NE(live, nullptr);
+    EXPECT_GT(live->GetCount(), 0);
+}
+
+TEST_F(ChartE2E, landscape_and_chinese_pictures) {
+    ASSERT_TRUE(Connect());
+    theApp.m_settings.m_nLanguage = 0;
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_RSI);
+    RunUntil([page] { return page->GetPanel() != nullptr; }, 100);
+    TestDriver::SaveScreen("chart_tc_portrait");
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+    TestDriver::Advance(1000);
+    RunUntil([page] { return !page->IsWaiting(); }, 200);
+    TestDriver::SaveScreen("chart_tc_landscape");
+    Screen::Instance().Rotate();
+    TestDriver::Pump();
+    theApp.m_settings.m_nLanguage = 2;
+    page->UpdateCommandBar();
+    ASSERT_TRUE(Loaded(page));
+    TestDriver::SaveScreen("chart_sc_portrait");
+}
+
+TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {
+    WriteData("Chart01", "[General]\nSymbol=00005\nHistType=99\nChartType=-4\nStudy1=77\nStudy2=1000\n[HISTSYMBOL]\nSYM0=" +
+                             std::string(500, 'X') + "\nSYM1=00700\n");
+    RegisterAllKinds();
+    theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
+    ASSERT_TRUE(Start());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPeriodType(), PERIOD_DAY);
+    EXPECT_EQ(page->GetStyle(), 0);
+    EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_OVERLAY)->GetCurSel(), 0);
+    EXPECT_EQ(page->GetHistoryList()->GetCount(), 2);
+    // Offline every path that reaches for the stores does nothing.
+    Select(page, CKvPDAChartPage::ID_PERIOD, 3);
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_RESET, BN_CLICKED), 0);
+    page->SetSymbol(L"00700");
+    page->GetSymbolEdit()->SendMessage(WM_CHAR, 13, 0);
+    page->GetHistoryList()->SendMessage(WM_LBUTTONDBLCLK, 0, 0);
+    TestDriver::SaveScreen("chart_offline");
+    Stop();
+}
+
+
+TEST(IntradayFormat, trade_lines_and_volume_texts) {
+    CString cols[3];
+    CChartBar bar(ChartFromLocal(2026, 3, 2, 9, 31, 0), 0, 9.87, 0, 0, 12345, 0, 0, ' ', L'B');
+    CKvPDAIntradayPage::FormatTradeLine(bar, cols);
+    EXPECT_TRUE(cols[0] == L"09:31 ");
+    EXPECT_TRUE(cols[1] == L"12.3K");
+    EXPECT_TRUE(cols[2] == L"9.870B");
+    CChartBar big(ChartFromLocal(2026, 3, 2, 9, 31, 0), 0, 1234.5, 0, 0, 999999, 0, 0, 'D', L'A');
+    CKvPDAIntradayPage::FormatTradeLine(big, cols);
+    EXPECT_TRUE(cols[1] == L"1000.0K");  // a wide volume keeps the price in its own column
+    EXPECT_TRUE(cols[2] == L"1234.5A");
+    struct { long long n; const wchar_t* text; } v[] = {{9999, L"9999"}, {10000, L"10.00K"}, {999999, L"1000.00K"},
+                                                        {1000000, L"1.00M"}, {3000000000LL, L"3.00B"}};
+    for (auto& c : v) EXPECT_TRUE(CKvPDAIntradayPage::FormatVolumeText(c.n) == c.text) << c.n;
+}
+
+TEST_F(ChartE2E, intraday_page_lists_the_days_trades_and_their_volume_by_price) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
+    auto* page = dynamic_cast<CKvPDAIntradayPage*>(theApp.FindPage(L"Intraday01"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([page] { return page->GetTradeCount() > 0; }, 400));
+    CChartSeries* s = theApp.m_pChartData->FindSeries(L"00005", PERIOD_TRADES, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(page->GetTradeCount(), s->GetCount());
+    // Every price row sums its sides; rows run from the highest price down.
+    long long sum = 0;
+    double prev = 1e18;
+    for (auto& e : page->GetPriceMap()) {
+        EXPECT_EQ(e.second.total, e.second.b + e.second.a + e.second.x);
+        EXPECT_LT(e.first, prev);
+        prev = e.first;
+        sum += e.second.total;
+    }
+    EXPECT_GT(sum, 0);
+    CString l1, l2;
+    page->GetSummary(l1, l2);
+    EXPECT_EQ(l1.Find(L"B:"), 0);
+    EXPECT_GE(l2.Find(L"VWAP:"), 0);
+    TestDriver::SaveScreen("intraday_list");
+    page->GetViewList()->SetCurSel(1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+    EXPECT_EQ(page->GetPriceList()->GetItemCount(), static_cast<int>(page->GetPriceMap().size()));
+    TestDriver::SaveScreen("intraday_prices");
+    page->GetViewList()->SetCurSel(2);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+    TestDriver::SaveScreen("intraday_chart");
+    // Live trades join the list.
+    int before = page->GetTradeCount();
+    RunUntil([page, before] { return page->GetTradeCount() > before; }, 400);
+    TestDriver::SaveScreen("intraday_chart_live");
+    // The same symbol again does nothing; "GO" reloads it.
+    page->GetEdit()->SendMessage(WM_CHAR, 13, 0);
+    EXPECT_EQ(page->GetTradeCount() > 0, true);
+    Stop();
+}
+
+TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
+    ASSERT_TRUE(Start());
+    theApp.m_settings.m_nHistNumRec = 300;
+    int oldSma = theApp.m_settings.m_nSMANumRec[0];
+    bool seen = false;
+    TestDriver::WhenModal([&](CWnd* modal) {
+        auto* dlg = dynamic_cast<CChartSettingDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        seen = true;
+        auto* study = static_cast<CComboBox*>(dlg->GetDlgItem(IDC_CHART_STUDY));
+        auto* len = static_cast<CComboBox*>(dlg->GetDlgItem(IDC_CHART_NUMREC));
+        EXPECT_EQ(study->GetCount(), CChartSettingDlg::kStudyCount);
+        EXPECT_EQ(len->GetCurSel(), 3);  // 300
+        // History length 50, then an SMA period of 60 is refused; 40 taken.
+        len->SetCurSel(0);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_NUMREC, CBN_SELCHANGE), 0);
+        CString label;
+        dlg->GetLabel(0)->GetWindowText(label);
+        EXPECT_TRUE(label == L"Period0(1~50):");
+        dlg->GetEdit(0)->SetWindowText(L"60");
+        dlg->GetEdit(1)->SetWindowText(L"40");
+        dlg->GetEdit(2)->SetWindowText(L"abc");
+        study->SetCurSel(16);  // SMI: 0 is refused too
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[0], oldSma);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[1], 40);
+        EXPECT_FALSE(dlg->GetEdit(1)->IsWindowVisible());
+        dlg->GetEdit(0)->SetWindowText(L"0");
+        study->SetCurSel(14);  // SKDL: K up to 100 whatever N is
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 9);
+        dlg->GetEdit(1)->SetWindowText(L"100");
+        TestDriver::SaveScreen("chart_setting_dialog");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 50);
+    EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 40);
+    EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 100);
+    // Default resets everything at once.
+    TestDriver::WhenModal([&](CWnd* modal) {
+        modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_DEFAULT, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 300);
+    EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 100);
+    EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 3);
+    // Chinese labels.
+    theApp.m_settings.m_nLanguage = 0;
+    TestDriver::WhenModal([&](CWnd* modal) {
+        TestDriver::SaveScreen("chart_setting_dialog_tc");
+        modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    Stop();
+}
+
+}  // namespace

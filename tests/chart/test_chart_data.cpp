@@ -1,0 +1,425 @@
+// Bars, time codes and the chart data manager: requests, replies, merging,
+// live updates and the minute pass, with faults that once lost or mixed up
+// bars and bad replies that must leave a series sound.
+#include "ChartTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ChartDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramClock::UseManual(ProgramClock::FromLocal(2026, 3, 2, 10, 0, 30));
+        ctx.AddSymbol("0005");
+        mgr = std::make_unique<CChartDataManager>(&ctx);
+    }
+    void TearDown() override {
+        mgr.reset();
+        ProgramClock::UseReal();
+    }
+    // The code of a local time for a period type.
+    static std::string Code(int type, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+        return EncodeChartTime(type, ChartFromLocal(y, mo, d, h, mi, s));
+    }
+    void Reply(int slot, const std::vector<std::string>& records, bool end = true) {
+        char head[16];
+        std::snprintf(head, sizeof head, "DS%02d", slot);
+        mgr->OnSeriesReply(head, static_cast<WORD>(650 + slot));
+        std::snprintf(head, sizeof head, "DT%02d+", slot);
+        std::string t = head;
+        for (const auto& r : records) t += " " + r;
+        if (!records.empty()) mgr->OnSeriesReply(t.c_str(), static_cast<WORD>(650 + slot));
+        if (end) {
+            std::snprintf(head, sizeof head, "DT%02d-", slot);
+            mgr->OnSeriesReply(head, static_cast<WORD>(650 + slot));
+        }
+    }
+    std::vector<std::string> Days(int count, int startDay = 1) {
+        std::vector<std::string> r;
+        for (int i = 0; i < count; ++i)
+            r.push_back(Rec(EncodeChartTime(8, ChartFromLocal(2025, 1, startDay + i, 0, 0, 0)), 10000 + i, 10500 + i, 9500 + i, 10000 + i, 1000));
+        return r;
+    }
+
+    ChartTestContext ctx;
+    std::unique_ptr<CChartDataManager> mgr;
+    SeriesListener page;
+};
+
+TEST(ChartTime, decodes_the_time_code_table) {
+    struct Case { std::string code; int y, mo, d, h, mi, s; } cases[] = {
+        {"^AACG00", 2009, 1, 1, 0, 0, 0},
+        {"^AAC" + std::string(1, 'G' + 30) + "15", 2009, 1, 1, 0, 30, 15},
+        {"^LYZ" + std::string(1, static_cast<char>('G' + 58)) + "07", 2009, 12, 25, 23, 58, 7},
+        {"^AAMC", 2009, 1, 1, 10, 0, 0},   // quarter letters
+        {"^AAMF", 2009, 1, 1, 10, 45, 0},
+        {"^AAMA", 2009, 1, 1, 10, 30, 0},  // 'A' is half past
+        {"^AAMB59", 2009, 1, 1, 11, 0, 0}, // 'B' is the next hour, whatever the seconds
+        {"^AAB*", 2009, 1, 1, 12, 0, 0},   // hour 'B' is noon
+        {"***", 1980, 1, 1, 0, 0, 0},      // below 'A': the defaults
+        {"^", 2009, 1, 1, 0, 0, 0},        // cut short: the rest takes the defaults
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeChartTime(c.code), ChartFromLocal(c.y, c.mo, c.d, c.h, c.mi, c.s)) << c.code;
+}
+
+TEST(ChartTime, encodes_each_period_type) {
+    std::int64_t t = ChartFromLocal(2026, 3, 2, 10, 37, 9);
+    std::string day = {static_cast<char>(2026 - 1915), 'C', static_cast<char>(64 + 2)};
+    char hour = 'C' + 10;
+    EXPECT_EQ(EncodeChartTime(0, t), day + hour + static_cast<char>('G' + 37) + "09");
+    EXPECT_EQ(EncodeChartTime(3, t), day + hour + static_cast<char>('G' + 37));
+    EXPECT_EQ(EncodeChartTime(5, t), day + hour + 'E');
+    EXPECT_EQ(EncodeChartTime(6, t), day + hour + 'B');
+    EXPECT_EQ(EncodeChartTime(12, t), day + hour + '*');
+    EXPECT_EQ(EncodeChartTime(9, t), day + "**");
+    EXPECT_EQ(EncodeChartTime(11, t), day);
+    // Minutes 57 to 59 are bytes above 127 and survive as such.
+    EXPECT_EQ(static_cast<unsigned char>(EncodeChartTime(3, ChartFromLocal(2026, 3, 2, 10, 59, 0))[4]), 'G' + 59);
+    EXPECT_EQ(DecodeChartTime(EncodeChartTime(3, ChartFromLocal(2026, 3, 2, 10, 59, 0))), ChartFromLocal(2026, 3, 2, 10, 59, 0));
+}
+
+TEST(ChartTime, period_table_letters_and_minute_rules) {
+    EXPECT_EQ(PeriodWireLetter(12), 'H');
+    EXPECT_EQ(PeriodKeyLetter(12), '8');
+    EXPECT_EQ(PeriodKeyLetter(7), 'H');
+    EXPECT_STREQ(PeriodFieldSet(2), "CVTF");
+    EXPECT_STREQ(PeriodFieldSet(8), "HLCOVTI");
+    EXPECT_EQ(PeriodWireLetter(99), '?');
+    std::int64_t t = ChartFromLocal(2026, 3, 2, 10, 30, 20);
+    EXPECT_EQ(PeriodStart(6, t), ChartFromLocal(2026, 3, 2, 10, 30, 0));  // minute 30 opens the second half
+    EXPECT_EQ(PeriodStart(4, t), ChartFromLocal(2026, 3, 2, 10, 30, 0));
+    EXPECT_EQ(PeriodStart(12, t), ChartFromLocal(2026, 3, 2, 8, 0, 0));
+    EXPECT_EQ(PeriodStart(9, t), ChartFromLocal(2026, 3, 1, 0, 0, 0));  // 2 March 2026 is a Monday
+    EXPECT_EQ(NextBarTime(3, t), ChartFromLocal(2026, 3, 2, 10, 31, 0));
+    EXPECT_EQ(NextBarTime(12, t), ChartFromLocal(2026, 3, 2, 16, 0, 0));
+    EXPECT_TRUE(IsNewBarDue(4, ChartFromLocal(2026, 3, 2, 10, 25, 0), ChartFromLocal(2026, 3, 2, 10, 30, 0)));
+    EXPECT_FALSE(IsNewBarDue(4, ChartFromLocal(2026, 3, 2, 10, 25, 0), ChartFromLocal(2026, 3, 2, 10, 29, 59)));
+    EXPECT_FALSE(IsNewBarDue(10, ChartFromLocal(2026, 3, 1, 0, 0, 0), ChartFromLocal(2026, 3, 31, 23, 59, 0)));
+    EXPECT_TRUE(IsNewBarDue(10, ChartFromLocal(2026, 3, 1, 0, 0, 0), ChartFromLocal(2026, 4, 1, 0, 0, 0)));
+    EXPECT_FALSE(IsNewBarDue(11, ChartFromLocal(2026, 1, 1, 0, 0, 0), ChartFromLocal(2026, 12, 31, 0, 0, 0)));
+}
+
+TEST(ChartBar, same_within_a_hundred_thousandth_and_flags_default_to_blanks) {
+    CChartBar a(100, 1, 2, 3, 4, 5, 6, 7, 0, 0);
+    EXPECT_EQ(a.GetTFlag(), ' ');
+    EXPECT_EQ(a.GetFFlag(), L' ');
+    CChartBar b(100, 1.000005, 2, 3, 4, 5, 6, 7, 0, 0), c(100, 1.00002, 2, 3, 4, 5, 6, 7, 0, 0);
+    EXPECT_TRUE(CChartBar::IsSame(a, b));
+    EXPECT_FALSE(CChartBar::IsSame(a, c));
+}
+
+TEST_F(ChartDataTest, request_text_tag_and_reply_grammar) {
+    ASSERT_EQ(mgr->RequestSeries(L"0005", 3, new CFieldWatcher(&page, 0, 0), 300), 1);
+    ASSERT_EQ(ctx.sent.size(), 1u);
+    int slot = ctx.sent[0].tag - 650;
+    char want[64];
+    std::snprintf(want, sizeof want, "DR%02d 0005 M #50  ***** HLCOVT", slot);
+    EXPECT_EQ(ctx.sent[0].text, want);
+    // Three records: scales, a flag token, a negative body and a close of 0.
+    std::string t1 = Code(3, 2026, 3, 2, 9, 30), t2 = Code(3, 2026, 3, 2, 9, 31), t3 = Code(3, 2026, 3, 2, 9, 32);
+    Reply(slot, {"R" + t1 + " C26DE3 H2710Z L25E43 O2616T VA0T T3E8M FB",
+                 "R" + t2 + " CFFFFFFFF3 H2710",  // close below 0: no bar
+                 "R" + t2 + " C26F23",
+                 "R" + t3 + " C26FC3 TD"});
+    CChartSeries* s = mgr->FindSeries(L"0005", 3, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetCount(), 3);
+    CChartBar* b = s->GetFirstBar();
+    EXPECT_DOUBLE_EQ(b->GetClose(), 9.95);
+    EXPECT_DOUBLE_EQ(b->GetHigh(), 10000.0);  // 'anything else' scales by 1
+    EXPECT_DOUBLE_EQ(b->GetLow(), 9.7);
+    EXPECT_DOUBLE_EQ(b->GetOpen(), 9750000.0);  // 'T' thousands
+    EXPECT_DOUBLE_EQ(b->GetVolume(), 160000.0);
+    EXPECT_DOUBLE_EQ(b->GetTurnover(), 1.0e9);  // 'M' millions
+    EXPECT_EQ(b->GetFFlag(), L'B');
+    EXPECT_EQ(b->GetTime(), ChartFromLocal(2026, 3, 2, 9, 30, 0));
+    EXPECT_EQ(s->GetLastBar()->GetTFlag(), 'D');
+    EXPECT_EQ(s->GetDecimals(), 3);
+    ASSERT_FALSE(page.events.empty());
+    EXPECT_EQ(page.events.back().code, SERIES_COMPLETE);  // 3 bars is not a full batch
+    EXPECT_FALSE(mgr->HasRequest(slot));
+}
+
+TEST_F(ChartDataTest, a_full_batch_asks_for_older_bars_without_doubling_the_overlap) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+    int slot = ctx.sent[0].tag - 650;
+    Reply(slot, Days(50, 20));  // 20 Jan .. 10 Mar 2025
+    CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
+    ASSERT_EQ(s->GetCount(), 50);
+    EXPECT_EQ(page.events.back().code, SERIES_PARTIAL);
+    ASSERT_EQ(ctx.sent.size(), 2u);
+    int next = ctx.sent[1].tag - 650;
+    EXPECT_NE(next, slot);  // a slot just freed is not handed out again at once
+    char want[64];
+    std::snprintf(want, sizeof want, "DR%02d 0005 D #50 %s HLCOVTI", next, Code(8, 2025, 1, 20).c_str());
+    EXPECT_EQ(ctx.sent[1].text, want);
+    // The older batch repeats the oldest bar held.
+    Reply(next, Days(20, 1));  // 1 .. 20 Jan
+    EXPECT_EQ(s->GetCount(), 69);
+    EXPECT_EQ(s->GetFirstBar()->GetTime(), ChartFromLocal(2025, 1, 1, 0, 0, 0));
+    EXPECT_EQ(page.events.back().code, SERIES_COMPLETE);
+    EXPECT_EQ(mgr->GetOutstandingCount(), 0);
+}
+
+TEST_F(ChartDataTest, eight_hour_bars_are_built_from_hourly_records) {
+    mgr->RequestSeries(L"0005", 12, new CFieldWatcher(&page, 0, 0), 50);
+    EXPECT_NE(ctx.sent[0].text.find(" H #50  ***** HLCOVT"), std::string::npos);
+    std::vector<std::string> recs;
+    for (int h = 9; h <= 17; ++h) recs.push_back(Rec(Code(7, 2026, 2, 27, h, 0), 10000 + h, 10100 + h * 10, 9900 - h));
+    Reply(ctx.sent[0].tag - 650, recs);
+    CChartSeries* s = mgr->FindSeries(L"0005", 12, 0);
+    ASSERT_EQ(s->GetCount(), 2);
+    EXPECT_EQ(s->GetFirstBar()->GetTime(), ChartFromLocal(2026, 2, 27, 16, 0, 0));
+    EXPECT_EQ(s->GetLastBar()->GetTime(), ChartFromLocal(2026, 2, 28, 0, 0, 0));
+    // An hourly record stamped 16:00 ends the first block.
+    EXPECT_DOUBLE_EQ(s->GetFirstBar()->GetHigh(), 10.26);
+    EXPECT_DOUBLE_EQ(s->GetFirstBar()->GetClose(), 10.016);
+    EXPECT_DOUBLE_EQ(s->GetFirstBar()->GetLow(), 9.884);
+    // Hourly and 8-hour series of one symbol are separate.
+    EXPECT_EQ(mgr->FindSeries(L"0005", 7, 0), nullptr);
+}
+
+TEST_F(ChartDataTest, shared_series_answers_the_second_page_at_once) {
+    SeriesListener other;
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 20);
+    Reply(ctx.sent[0].tag - 650, Days(20));
+    ASSERT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&other, 0, 0), 10), 1);
+    ASSERT_EQ(other.events.size(), 1u);
+    EXPECT_EQ(other.events[0].code, SERIES_COMPLETE);
+    EXPECT_EQ(ctx.sent.size(), 1u);
+    // The same watcher twice is kept once.
+    EXPECT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&other, 0, 0), 10), 0);
+}
+
+TEST_F(ChartDataTest, an_empty_reply_frees_its_slot_and_says_so) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+    int slot = ctx.sent[0].tag - 650;
+    Reply(slot, {});
+    EXPECT_FALSE(mgr->HasRequest(slot));
+    ASSERT_EQ(page.events.size(), 1u);
+    EXPECT_EQ(page.events[0].code, SERIES_COMPLETE);
+    // Asked again later, the empty series is requested again.
+    SeriesListener other;
+    ASSERT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&other, 0, 0), 300), 1);
+    EXPECT_EQ(ctx.sent.size(), 2u);
+}
+
+TEST_F(ChartDataTest, a_late_reply_for_a_reloaded_series_lands_nowhere) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+    int first = ctx.sent[0].tag - 650;
+    ASSERT_EQ(mgr->ReloadSeries(L"0005", 8, 300), 1);
+    int second = ctx.sent[1].tag - 650;
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(mgr->HasRequest(first));
+    Reply(first, Days(10));  // the old answer: dropped
+    CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
+    EXPECT_EQ(s->GetCount(), 0);
+    Reply(second, Days(5));
+    EXPECT_EQ(s->GetCount(), 5);
+    EXPECT_EQ(page.events.back().code, SERIES_COMPLETE);  // the observer moved with the reload
+}
+
+TEST_F(ChartDataTest, bad_replies_keep_the_series_sound) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+    int slot = ctx.sent[0].tag - 650;
+    std::string d1 = Code(8, 2025, 1, 2), d2 = Code(8, 2025, 1, 3), d3 = Code(8, 2025, 1, 6);
+    Reply(slot, {
+        Rec(d3, 12000), Rec(d1, 10000), Rec(d2, 11000), Rec(d2, 11500),  // out of order, a time twice
+        Rec(Code(8, 2031, 1, 1), 13000),                                  // in the future
+        "R" + d1,                                                        // no tokens: no close
+        "R" + d1 + " CZZZ3",                                             // not a number
+        "R" + d1 + " C1234567893",                                       // more than 8 digits
+        "R" + d1 + " C7FFFFFFF0",                                        // absurd price
+        "Rshort",
+        "R" + d2 + " C2EE03 H-5" ,                                       // stray token
+    });
+    CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
+    ASSERT_EQ(s->GetCount(), 3);
+    std::vector<double> closes;
+    for (POSITION p = s->GetBarList()->GetHeadPosition(); p;) closes.push_back(s->GetBarList()->GetNext(p)->GetClose());
+    EXPECT_EQ(closes, (std::vector<double>{10.0, 12.0, 12.0}));  // the later record of 3 Jan stands
+    // Replies for slots that were never asked for, cut short or garbled.
+    const char* junk[] = {"DS", "DT", "DSxx", "DT99+ Rabc", "DT-5+ R", "DS1000000000000", "XX01", "DT07", ""};
+    for (const char* j : junk) mgr->OnSeriesReply(j, 0);
+    EXPECT_EQ(s->GetCount(), 3);
+    // A record longer than 255 characters is read up to there.
+    std::string longRec = Rec(Code(8, 2024, 12, 31), 9000) + " " + std::string(400, 'X');
+    mgr->ReloadSeries(L"0005", 8, 300);
+    Reply(ctx.sent.back().tag - 650, {longRec});
+    EXPECT_EQ(mgr->FindSeries(L"0005", 8, 0)->GetCount(), 1);
+}
+
+TEST_F(ChartDataTest, unknown_symbols_and_full_slots_keep_nothing) {
+    EXPECT_EQ(mgr->RequestSeries(L"9999", 8, new CFieldWatcher(&page, 0, 0), 300), 0);
+    EXPECT_EQ(mgr->RequestSeriesAt(L"9999", 0, new CFieldWatcher(&page, 0, 0), ChartNow(), 300), 0);
+    EXPECT_EQ(mgr->FindSeries(L"9999", 8, 0), nullptr);
+    EXPECT_TRUE(ctx.sent.empty());
+    for (int i = 0; i < 100; ++i) {
+        char sym[16];
+        std::snprintf(sym, sizeof sym, "S%03d", i);
+        ctx.AddSymbol(sym);
+        ASSERT_EQ(mgr->RequestSeries(CString(sym), 8, new CFieldWatcher(&page, 0, 0), 300), 1);
+    }
+    EXPECT_EQ(mgr->AllocSlotId(), -1);
+    EXPECT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300), 0);
+    EXPECT_EQ(mgr->FindSeries(L"0005", 8, 0), nullptr);
+    EXPECT_EQ(ctx.sent.size(), 100u);
+}
+
+TEST_F(ChartDataTest, unanswered_requests_are_sent_again_after_two_minutes) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+    int slot = ctx.sent[0].tag - 650;
+    // Half an answer, then silence.
+    mgr->OnSeriesReply(("DS" + std::to_string(slot)).c_str(), 0);
+    std::string part = "DT" + std::string(slot < 10 ? "0" : "") + std::to_string(slot) + "+ " + Days(3)[0];
+    mgr->OnSeriesReply(part.c_str(), 0);
+    ProgramClock::Advance(119000);
+    mgr->OnTick();
+    EXPECT_EQ(ctx.sent.size(), 1u);
+    ProgramClock::Advance(2000);
+    mgr->OnTick();
+    ASSERT_EQ(ctx.sent.size(), 2u);
+    EXPECT_EQ(ctx.sent[1].text, ctx.sent[0].text);
+    // The full answer after the re-send does not double the early record.
+    Reply(slot, Days(3));
+    EXPECT_EQ(mgr->FindSeries(L"0005", 8, 0)->GetCount(), 3);
+}
+
+TEST_F(ChartDataTest, live_fields_move_the_newest_bar) {
+    struct Case { int type; int field; int change; const wchar_t* value; int wantCount; double close, high, low; int code; };
+    const Case cases[] = {
+        {3, 129, 2, L"0", 2, 10.0, 10.5, 9.5, -1},        // a price of 0 changes nothing
+        {3, 129, 2, L"10.8", 2, 10.8, 10.8, 9.5, SERIES_CHANGED},
+        {3, 129, 2, L"9.2", 2, 9.2, 10.5, 9.2, SERIES_CHANGED},
+        {1, 129, 2, L"10.0", 2, 10.0, 10.5, 9.5, -1},     // no change of price: no tick
+        {1, 129, 2, L"10.1", 3, 10.1, 0, 0, SERIES_APPENDED},
+        {2, 129, 0, L"10.1", 2, 10.0, 10.5, 9.5, -1},     // the first value repeats the last trade
+        {2, 129, 2, L"10.1A", 3, 10.1, 0, 0, SERIES_APPENDED},
+        {11, 129, 2, L"10.9", 2, 10.0, 10.5, 9.5, -1},    // yearly bars ignore prices
+        {8, 147, 2, L"1,234,567", 2, 10.0, 10.5, 9.5, SERIES_CHANGED},
+    };
+    for (const Case& c : cases) {
+        auto m = std::make_unique<CChartDataManager>(&ctx);
+        SeriesListener l;
+        m->RequestSeries(L"0005", c.type, new CFieldWatcher(&l, 0, 0), 2);
+        int slot = ctx.sent.back().tag - 650;
+        std::string a = Rec(EncodeChartTime(8, ChartFromLocal(2026, 2, 27, 0, 0, 0)), 9000, 9500, 8500, 9000);
+        std::string b = Rec(EncodeChartTime(8, ChartFromLocal(2026, 3, 2, 0, 0, 0)), 10000, 10500, 9500, 10000);
+        m->OnSeriesReply(("DS" + std::string(slot < 10 ? "0" : "") + std::to_string(slot)).c_str(), 0);
+        std::string dt = "DT" + std::string(slot < 10 ? "0" : "") + std::to_string(slot);
+        m->OnSeriesReply((dt + "+ " + a + " " + b).c_str(), 0);
+        m->OnSeriesReply((dt + "-").c_str(), 0);
+        l.events.clear();
+        m->ApplyFieldValue(static_cast<unsigned char>(PeriodKeyLetter(c.type)), L"0005", c.field, c.change, c.value);
+        CChartSeries* s = m->FindSeries(L"0005", c.type, 0);
+        ASSERT_EQ(s->GetCount(), c.wantCount) << c.type << " " << CString(c.value).str().size();
+        EXPECT_DOUBLE_EQ(s->GetLastBar()->GetClose(), c.close) << c.type;
+        if (c.code == SERIES_CHANGED) {
+            EXPECT_DOUBLE_EQ(s->GetLastBar()->GetHigh(), c.high);
+            EXPECT_DOUBLE_EQ(s->GetLastBar()->GetLow(), c.low);
+        }
+        if (c.field == 147) EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 1234567.0);
+        if (c.type == 2 && c.code == SERIES_APPENDED) EXPECT_EQ(s->GetLastBar()->GetFFlag(), L'A');
+        if (c.code < 0) EXPECT_TRUE(l.events.empty()) << c.type;
+        else {
+            ASSERT_EQ(l.events.size(), 1u);
+            EXPECT_EQ(l.events[0].code, c.code);
+        }
+    }
+}
+
+TEST_F(ChartDataTest, trades_of_the_day_follow_the_trade_text) {
+    mgr->RequestSeries(L"0005", 0, new CFieldWatcher(&page, 0, 0), 300);
+    EXPECT_NE(ctx.sent[0].text.find(" ; #50  ***** CVT"), std::string::npos);
+    Reply(ctx.sent[0].tag - 650, {"R" + Code(0, 2026, 3, 2, 9, 30, 5) + " C26DE3 V3E8 FB"});
+    CChartSeries* s = mgr->FindSeries(L"0005", 0, 0);
+    ASSERT_EQ(s->GetCount(), 1);
+    page.events.clear();
+    const wchar_t* texts[] = {
+        L"09:31  1000  9.960A",  // a trade
+        L"09:31  1000  9.960A",  // the same again (a refresh): nothing
+        L"09:32 12.3K  9.970B",  // K volume
+        L"09:3x  1000  9.960A",  // the minute is not a number: 0 is read, a bar at :30? no: it is 3, valid
+        L"25:00  1000  9.960A",  // hour out of range
+        L"09-31  1000  9.960A",  // no ':'
+        L"09:31 1000 9.96A",     // wrong length
+    };
+    for (const wchar_t* t : texts) mgr->ApplyFieldValue(';', L"0005", 59, 2, t);
+    ASSERT_GE(s->GetCount(), 3);
+    POSITION p = s->GetBarList()->GetHeadPosition();
+    s->GetBarList()->GetNext(p);
+    CChartBar* t1 = s->GetBarList()->GetNext(p);
+    CChartBar* t2 = s->GetBarList()->GetNext(p);
+    EXPECT_EQ(t1->GetTime(), ChartFromLocal(2026, 3, 2, 9, 31, 0));
+    EXPECT_DOUBLE_EQ(t1->GetClose(), 9.96);
+    EXPECT_EQ(t1->GetFFlag(), L'A');
+    EXPECT_DOUBLE_EQ(t2->GetVolume(), 12300.0);
+    EXPECT_EQ(t2->GetFFlag(), L'B');
+    EXPECT_EQ(s->GetCount(), 4);  // "09:3x" reads minute 3
+    // A key with no entry drops its watch.
+    mgr->ApplyFieldValue('Z', L"0005", 129, 2, L"1.0");
+}
+
+TEST_F(ChartDataTest, the_minute_pass_appends_a_flat_bar_when_a_period_turns) {
+    mgr->RequestSeries(L"0005", 4, new CFieldWatcher(&page, 0, 0), 50);
+    Reply(ctx.sent[0].tag - 650, {Rec(Code(4, 2026, 3, 2, 9, 55), 10000, 10100, 9900, 10000, 500)});
+    CChartSeries* s = mgr->FindSeries(L"0005", 4, 0);
+    ASSERT_EQ(s->GetCount(), 1);
+    ProgramClock::Advance(3 * 60000);  // 10:03:30: the 10:00 bar is still open
+    mgr->OnMinuteTick();
+    EXPECT_EQ(s->GetCount(), 1);
+    ProgramClock::Advance(2 * 60000);  // 10:05:30
+    page.events.clear();
+    mgr->OnMinuteTick();
+    ASSERT_EQ(s->GetCount(), 2);
+    EXPECT_EQ(s->GetLastBar()->GetTime(), ChartFromLocal(2026, 3, 2, 10, 10, 0));
+    EXPECT_DOUBLE_EQ(s->GetLastBar()->GetHigh(), 10.0);
+    EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 500.0);
+    ASSERT_EQ(page.events.size(), 1u);
+    EXPECT_EQ(page.events[0].code, SERIES_APPENDED);
+    // A minute handled a few seconds late still turns the next period on time.
+    ProgramClock::Advance(4 * 60000 + 28000);  // 10:09:58
+    mgr->OnMinuteTick();
+    EXPECT_EQ(s->GetCount(), 2);
+    ProgramClock::Advance(5000);  // 10:10:03
+    mgr->OnMinuteTick();
+    EXPECT_EQ(s->GetCount(), 3);
+}
+
+TEST_F(ChartDataTest, dated_series_follow_the_date_asked_for) {
+    std::int64_t d1 = ChartFromLocal(2026, 2, 26, 23, 59, 59), d2 = ChartFromLocal(2026, 2, 27, 23, 59, 59);
+    mgr->RequestSeriesAt(L"0005", 0, new CFieldWatcher(&page, 0, 0), d1, 300);
+    EXPECT_NE(ctx.sent[0].text.find("#50 " + EncodeChartTime(0, d1)), std::string::npos);
+    Reply(ctx.sent[0].tag - 650, {"R" + Code(0, 2026, 2, 26, 10, 0, 0) + " C26DE3 V3E8 FB"});
+    mgr->RemoveObserver(&page, 0, 0);
+    page.events.clear();
+    // Another date is asked for anew, not answered with the first date's trades.
+    mgr->RequestSeriesAt(L"0005", 0, new CFieldWatcher(&page, 0, 0), d2, 300);
+    EXPECT_EQ(ctx.sent.size(), 2u);
+    EXPECT_TRUE(page.events.empty());
+    EXPECT_EQ(mgr->FindSeries(L"0005", 0, 1)->GetCount(), 0);
+}
+
+TEST_F(ChartDataTest, an_observer_that_leaves_during_a_delivery_is_safe) {
+    class Leaving : public PageListener {
+    public:
+        CChartDataManager* m = nullptr;
+        int calls = 0;
+        int OnSeriesData(unsigned short, unsigned short, int, void*) override {
+            ++calls;
+            m->RemoveObserver(this, 0, 0);
+            m->ReloadSeries(L"0005", 8, 10);
+            return 0;
+        }
+    } leaving;
+    leaving.m = mgr.get();
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&leaving, 0, 0), 10);
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 10);
+    Reply(ctx.sent[0].tag - 650, Days(3));
+    EXPECT_EQ(leaving.calls, 1);
+    mgr->OnTick();
+}
+
+}  // namespace
