@@ -38,8 +38,8 @@ void FieldsOf(int row, CStudySettings& s, Field f[3]) {
     }
     case 3: f[0] = toN(L"Period(1~%d)", &s.m_nBOLLPeriod); f[1] = {L"warp(0.0~10.0)", nullptr, &s.m_dBOLLWarp, WARP, 0}; break;
     // The SAR's step and cap must be above 0 to make a curve.
-    case 4: f[0] = toN(L"Period(1~%d)", &s.m_nSARNumRec); f[1] = {L"Step", nullptr, &s.m_dSARStep, ANY_DOUBLE, 0};
-            f[2] = {L"MAX", nullptr, &s.m_dSARMax, ANY_DOUBLE, 0}; break;
+    case 4: f[0] = toN(L"Period(1~%d)", &s.m_nSARPeriod); f[1] = {L"Step", nullptr, &s.m_dSARAccelerationCap, ANY_DOUBLE, 0};
+            f[2] = {L"MAX", nullptr, &s.m_dSARAccelerationStep, ANY_DOUBLE, 0}; break;
     case 5: f[0] = {L"Buy:(1~10)", &s.m_nF1Period1, nullptr, FIXED, 10}; f[1] = {L"Sell:(1~10)", &s.m_nF1Period2, nullptr, FIXED, 10}; break;
     case 6: case 7: case 8: break;
     case 9: f[0] = toN(L"Period1(1~%d)", &s.m_nRSIPeriod[0]); f[1] = toN(L"Period2(1~%d)", &s.m_nRSIPeriod[1]); break;
