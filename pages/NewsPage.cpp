@@ -24,6 +24,10 @@ constexpr int kStoryRow = 2;  // story requests
 int SX(int v) { return MulDivRound(v, GetScreenDpiX(), 96); }
 int SY(int v) { return MulDivRound(v, GetScreenDpiY(), 96); }
 
+// What "GroupList" holds when the user has turned every group off: an
+// empty value would mean every group at the next start.
+constexpr const wchar_t* kNoGroup = L"none";
+
 CString JoinGroups(const std::vector<WORD>& groups) {
     CString out;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -149,15 +153,12 @@ int CKVPDANewsPage::LoadSettings(CString) {
         m_symbolEdit.SetWindowText(m_filterSymbol);
         m_symbolEdit.EnableWindow(m_isSymbol);
     }
+    // Any value (numbers, or "none" when every group was turned off) is the
+    // user's choice; only an empty one means every group.
     CString list = GetProfileString(kSection, L"GroupList", L"");
-    std::vector<WORD> groups = ParseGroups(list);
-    if (!groups.empty()) {
-        m_bAllGroups = 0;
-        m_selectedGroups = groups;
-    } else {
-        m_bAllGroups = 1;
-        m_selectedGroups.clear();
-    }
+    list.Trim();
+    m_bAllGroups = list.IsEmpty() ? 1 : 0;
+    m_selectedGroups = ParseGroups(list);
     m_bLoaded = 1;
     if (IsAppConnected()) StartData();
     return 1;
@@ -166,7 +167,11 @@ int CKVPDANewsPage::LoadSettings(CString) {
 void CKVPDANewsPage::SaveSettings() {
     if (m_symbolCheck.GetSafeHwnd()) m_isSymbol = m_symbolCheck.GetCheck() == BST_CHECKED ? 1 : 0;
     CProfileWriteBatch batch;
-    WriteProfileString(kSection, L"GroupList", JoinGroups(m_selectedGroups));
+    bool anyOff = false;
+    for (const NewsGroupEntry& g : m_groups) anyOff = anyOff || !g.selected;
+    CString list = JoinGroups(m_selectedGroups);
+    if (list.IsEmpty() && (anyOff || !m_bAllGroups)) list = kNoGroup;
+    WriteProfileString(kSection, L"GroupList", list);
     WriteProfileString(kSection, L"Symbol", m_filterSymbol);
     WriteProfileInt(kSection, L"IsSymbol", m_isSymbol);
 }

@@ -324,6 +324,24 @@ TEST_F(NewsPageTest, settings_of_the_news_section_are_read_when_the_page_is_made
     EXPECT_EQ(GetProfileInt(L"NEWS", L"IsSymbol", 0), 1u);
 }
 
+TEST_F(NewsPageTest, every_group_turned_off_stays_off_at_the_next_start) {
+    auto* page = new CKVPDANewsPage;
+    Create(*page);
+    page->ShowPage();
+    Push(1, 3, L"three");
+    page->OnGroupCommand(CKVPDANewsPage::kFirstGroupCommand);
+    EXPECT_EQ(page->GetHeadlineCount(), 0);
+    page->DestroyWindow();
+    delete page;
+    EXPECT_EQ(GetProfileString(L"NEWS", L"GroupList", L""), L"none");
+    CKVPDANewsPage again;
+    Create(again);
+    again.ShowPage();
+    EXPECT_FALSE(again.IsAllGroups());
+    EXPECT_TRUE(again.GetSelectedGroups().empty());
+    EXPECT_EQ(again.GetHeadlineCount(), 0);
+}
+
 TEST_F(NewsPageTest, after_the_store_goes_with_its_session_the_page_watches_the_new_one) {
     CKVPDANewsPage page;
     Create(page);
