@@ -252,6 +252,53 @@ TEST_F(NewsE2ETest, a_search_lists_results_newest_first_and_opens_one_as_a_story
     EXPECT_EQ(page->GetResultCount(), had);
 }
 
+TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_dates_out_of_range_are_refused) {
+    StartConnected();
+    ASSERT_EQ(theApp.OpenNewsSearchPage(), 1);
+    CKvPDANewsHistory* page = SearchPage();
+    ASSERT_TRUE(SearchFor(L"bank", 2));
+    RunUntil([] { return false; }, 10);
+    const int had = page->GetResultCount();
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"cut inside the time", "DQRENE17972"},
+        {"no headline after the search text", "DQRENE1797213000002000077N00005 no star"},
+        {"no language", "DQRE"},
+    };
+    for (const Case& c : cases) {
+        theApp.m_statusText.Empty();
+        m_server->SendTextNow(800, c.text);
+        ASSERT_TRUE(RunUntil([] { return theApp.m_statusText.Find(L"Incomplete news search result") >= 0; }, 40))
+            << c.name;
+        EXPECT_EQ(page->GetResultCount(), had) << c.name;
+    }
+    // A whole result is still listed after them.
+    m_server->SendTextNow(800, "DQRENE1797213000002000077N00005*A late whole result");
+    ASSERT_TRUE(RunUntil([&] { return page->GetResultCount() == had + 1; }, 40));
+
+    // A from date before 1970 cannot be sent.
+    page->GetFromPicker().SetTime(CTime(1965, 1, 1, 0, 0, 0));
+    EXPECT_FALSE(page->Search());
+    EXPECT_EQ(page->GetStatusText(), L"Dates out of range");
+    EXPECT_EQ(page->GetResultCount(), had + 1);
+}
+
+TEST_F(NewsE2ETest, company_information_opens_in_the_story_dialog_in_the_users_chinese) {
+    StartConnected(2);
+    std::wstring text = L"飛龍網絡\n主要業務";
+    CString shown;
+    TestDriver::WhenModal([&](CWnd* dlg) {
+        dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, shown);
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    theApp.OnCompanyInfo(WideToMultiByte(CP_BIG5, text.data(), text.size()));
+    TestDriver::Pump();
+    EXPECT_EQ(shown, L"飞龙网络\r\n主要业务");
+}
+
 TEST_F(NewsE2ETest, a_chinese_keyword_at_its_longest_and_a_short_one_in_simplified_chinese) {
     CServerOptions o = Options();
     o.logFile = m_home + "/server.log";

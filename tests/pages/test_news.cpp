@@ -209,6 +209,27 @@ TEST_F(NewsPageTest, headlines_end_newest_first_whatever_order_they_arrive_in) {
     for (int i = 0; i < page.GetHeadlineCount(); ++i) EXPECT_EQ(page.GetHeadline(i).m_headline.str(), want[i]);
 }
 
+TEST_F(NewsPageTest, a_damaged_day_archive_shows_what_is_whole_and_nothing_else) {
+    CNewsItem good;
+    good.m_time = kNoonHk - 60;
+    good.m_group = 2;
+    good.m_kind = 'N';
+    good.m_language = 'E';
+    good.m_code = L"000001";
+    good.m_headline = L"A whole line";
+    std::string bytes = CNewsStore::FormatArchiveLine(good);
+    bytes += "garbage that is no archive line\n";
+    bytes += std::string("\x01\xff\xfe\x00 binary", 12) + "\n";
+    bytes += CNewsStore::FormatArchiveLine(good).substr(0, 30);  // cut short
+    home.Write("20261214E.ar", bytes);
+    CKVPDANewsPage page;
+    Create(page);
+    page.ShowPage();
+    EXPECT_EQ(Listed(page), std::vector<std::wstring>{L"A whole line"});
+    Push(1, 2, L"and a push after it");
+    EXPECT_EQ(page.GetHeadlineCount(), 2);
+}
+
 TEST_F(NewsPageTest, an_empty_group_list_shows_every_group_and_saves_them) {
     WriteProfileString(L"NEWS", L"GroupList", L"");
     auto* page = new CKVPDANewsPage;
