@@ -4,7 +4,9 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "app/TextHelpers.h"
 #include "pages/KvPDAPage.h"
+#include "pages/NewsHelpers.h"
 #include "pages/NewsHistoryPage.h"
 #include "pages/NewsPage.h"
 
@@ -38,6 +40,8 @@ CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
 }
 
 void CKVPDAApp::RegisterPageKinds() {
+    // The news pages show Chinese in the user's code through the text helpers.
+    NewsText::SetConverters(&::ConvertBig5ToGb, &::ConvertGbToBig5);
     m_pageKinds.clear();
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};

@@ -49,8 +49,8 @@ CString CNewsBodyDlg::WithCrLf(const CString& text) {
 }
 
 CString CNewsBodyDlg::ForDisplay(const CString& text, char letter, int language) {
-    if (language == 0 && letter == 'S') return ConvertGbToBig5(text);
-    if (language == 2 && letter == 'C') return ConvertBig5ToGb(text);
+    if (language == 0 && letter == 'S') return NewsText::GbToBig5(text);
+    if (language == 2 && letter == 'C') return NewsText::Big5ToGb(text);
     return text;
 }
 

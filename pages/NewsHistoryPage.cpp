@@ -19,8 +19,8 @@ namespace {
 constexpr int kStoryRow = 2;
 constexpr COLORREF kBackground = RGB(190, 190, 190);
 
-int SX(int v) { return MulDivRound(v, GetScreenDpiX(), 96); }
-int SY(int v) { return MulDivRound(v, GetScreenDpiY(), 96); }
+int SX(int v) { return NewsText::ScaleX(v); }
+int SY(int v) { return NewsText::ScaleY(v); }
 
 struct Choice {
     const wchar_t* english;

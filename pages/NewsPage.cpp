@@ -21,8 +21,8 @@ namespace {
 constexpr int kDayRow = 1;    // the day watcher
 constexpr int kStoryRow = 2;  // story requests
 
-int SX(int v) { return MulDivRound(v, GetScreenDpiX(), 96); }
-int SY(int v) { return MulDivRound(v, GetScreenDpiY(), 96); }
+int SX(int v) { return NewsText::ScaleX(v); }
+int SY(int v) { return NewsText::ScaleY(v); }
 
 // What "GroupList" holds when the user has turned every group off: an
 // empty value would mean every group at the next start.
@@ -367,7 +367,7 @@ void CKVPDANewsPage::OnGroupButton() {
                 found = store->GetGroupName(FALSE, g.group, name);
         }
         if (!found) continue;
-        if (g.language != 'E' && language == 2) name = ConvertBig5ToGb(name);
+        if (g.language != 'E' && language == 2) name = NewsText::Big5ToGb(name);
         m_groupMenu.AppendMenu(MF_STRING | (g.selected ? MF_CHECKED : MF_UNCHECKED),
                                kFirstGroupCommand + static_cast<UINT>(g.menuPosition), name);
     }

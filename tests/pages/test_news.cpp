@@ -3,6 +3,7 @@
 // filters, ordering, the settings of the "NEWS" section, the Mode fold and
 // the story queue.
 #include "pages/NewsBodyDlg.h"
+#include "pages/NewsHelpers.h"
 #include "pages/NewsHistoryPage.h"
 #include "pages/NewsPage.h"
 #include "pages/NewsStory.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/TestDriver.h"
 #include "platform/Time.h"
 #include "platform/ui/WindowManager.h"
-#include "res/ConvTables.h"
 #include "res/NewsDialogs.h"
 #include "store/NewsStore.h"
 #include "tests/store/NewsTestSupport.h"
@@ -20,10 +20,21 @@
 
 #include <gtest/gtest.h>
 
-bool LoadConversionTables();
-void SetTextLanguage(int language);
-
 namespace {
+
+// The conversion the application registers, for the few characters these
+// tests use (Simplified only with Language 2, as the text helpers do).
+int g_language = 1;
+CString Swap(const CString& text, const wchar_t* from, const wchar_t* to) {
+    std::wstring s = text.str();
+    for (wchar_t& c : s)
+        for (int i = 0; from[i]; ++i)
+            if (c == from[i]) c = to[i];
+    return CString(s.c_str());
+}
+CString TestBig5ToGb(const CString& t) { return g_language == 2 ? Swap(t, L"恆開國際", L"恒开国际") : t; }
+CString TestGbToBig5(const CString& t) { return Swap(t, L"恒开国际", L"恆開國際"); }
+void SetTextLanguage(int language) { g_language = language; }
 
 constexpr std::int64_t kNoonHk = 1797213600;  // 2026-12-14 10:00 Hong Kong
 
@@ -51,8 +62,7 @@ struct NewsPageTest : ::testing::Test {
         TestDriver::Reset();
         // 10:00 in Hong Kong, the same date as UTC.
         ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-        RegisterConversionTableResources();
-        LoadConversionTables();
+        NewsText::SetConverters(&TestBig5ToGb, &TestGbToBig5);
         SetProfileAppKey(L"KVPPC");
         context.now = kNoonHk;
         context.SetSession(&session);
@@ -67,6 +77,7 @@ struct NewsPageTest : ::testing::Test {
         parent.DestroyWindow();
         TestDriver::Reset();
         SetTextLanguage(1);
+        NewsText::SetConverters(nullptr, nullptr);
     }
     void Create(CKvPDAPage& page) {
         ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 300}, &parent, 1));
