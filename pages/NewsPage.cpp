@@ -330,11 +330,13 @@ void CKVPDANewsPage::UpdateAlertGroups() {
 
 BOOL CKVPDANewsPage::OnCommand(WPARAM wp, LPARAM lp) {
     const UINT id = LOWORD(wp);
-    switch (id) {
-    case IDC_GO: OnGo(); return TRUE;
-    case IDC_GROUP: OnGroupButton(); return TRUE;
-    case IDC_SYMBOL_CHECK: OnSymbolCheck(); return TRUE;
-    default: break;
+    if (HIWORD(wp) == BN_CLICKED) {
+        switch (id) {
+        case IDC_GO: OnGo(); return TRUE;
+        case IDC_GROUP: OnGroupButton(); return TRUE;
+        case IDC_SYMBOL_CHECK: OnSymbolCheck(); return TRUE;
+        default: break;
+        }
     }
     if (id >= kFirstGroupCommand && id <= kLastGroupCommand) {
         OnGroupCommand(id);

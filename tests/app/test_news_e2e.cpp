@@ -119,6 +119,14 @@ TEST_F(NewsE2ETest, the_news_page_lists_today_takes_pushes_at_once_and_opens_a_s
         EXPECT_LE(next - at, CNewsBodyDlg::kFoldColumns);
     }
     EXPECT_FALSE(NewsStory::IsOpen());
+
+    // Another day: the date picker and "GO" (the stand-in has seven
+    // headlines on each earlier day).
+    page->GetDatePicker().SetTime(CTime(2026, 12, 12, 12, 0, 0));
+    TestDriver::TapWindow(TestDriver::FindById(page, CKVPDANewsPage::IDC_GO));
+    EXPECT_EQ(page->GetDayKey(), L"20261212E");
+    ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == 7; }, 200)) << page->GetHeadlineCount();
+    ShowScreen("app_news_e2e_page_earlier_day");
 }
 
 TEST_F(NewsE2ETest, the_session_goes_on_while_a_story_is_open_and_the_story_closes_with_the_session) {
@@ -276,7 +284,8 @@ TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_date
         EXPECT_EQ(page->GetResultCount(), had) << c.name;
     }
     // A whole result is still listed after them.
-    m_server->SendTextNow(800, "DQRENE1797213000002000077N00005*A late whole result");
+    // Results are not matched by their tag: one without a tag is listed too.
+    m_server->SendTextNow(0, "DQRENE1797213000002000077N00005*A late whole result");
     ASSERT_TRUE(RunUntil([&] { return page->GetResultCount() == had + 1; }, 40));
 
     // A from date before 1970 cannot be sent.
