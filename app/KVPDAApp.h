@@ -274,6 +274,8 @@ public:
     void OnSeriesReply(const char* text, WORD tag) override;
     void OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) override;
     void OnNewsStory(char language, const std::string& text) override;
+    // A search result goes to the page "NewsSearch1" (kind 9) when it is open.
+    void OnNewsSearchResult(const WireNews& entry, const char* dateText) override;
     void OnCompanyInfo(const std::string& text) override;
 
     // ---- state the tests and the benchmark look at ----

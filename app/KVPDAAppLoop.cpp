@@ -4,13 +4,14 @@
 #include "app/KVPDAApp.h"
 
 #include "app/KVPDAView.h"
-#include "platform/ui/ScreenScale.h"
-#include "platform/TextHelpers.h"
 #include "chart/ChartDataManager.h"
 #include "net/LogonSession.h"
 #include "net/OXLSockPort.h"
 #include "net/Session.h"
 #include "pages/KvPDAPage.h"
+#include "pages/NewsStory.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/ui/WindowManager.h"
 #include "store/RealTimeStore.h"
 #include "store/SecurityStore.h"
@@ -203,7 +204,8 @@ void CKVPDAApp::Disconnect() {
     for (CKvPDAPage* page : PagesOf(m_pageList))
         if (page->GetSafeHwnd()) page->ReleaseData();
     // 3. Open downloads close with the session (below).
-    // 4.
+    // 4. A story of this session does not stay open after it.
+    NewsStory::CloseAll();
     DestroyTicker();
     // 5. Stores, then session, codec, framer and port.
     DeleteStores();

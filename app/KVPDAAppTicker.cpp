@@ -1,14 +1,36 @@
 // The ticker band's hooks. The band along the bottom shows the status text
 // or, when there is none, the ticker: made afresh at every logon, stopped
-// and deleted at disconnect and exit. A news story asked for from the band
-// arrives through the session and is shown in the story viewer, as is a
-// company's information.
+// and deleted at disconnect and exit. Long texts that come through the
+// session (a story asked for from the band or a news list, company
+// information, search results) are passed on here.
 #include "app/KVPDAApp.h"
 
-#include "app/StoryViewerDlg.h"
 #include "platform/TextHelpers.h"
 #include "app/Ticker.h"
+#include "pages/KvPDAPage.h"
+#include "pages/NewsBodyDlg.h"
+#include "pages/NewsHistoryPage.h"
+#include "pages/NewsStory.h"
 #include "platform/CodePage.h"
+#include "store/NewsItem.h"
+
+#include <cstring>
+
+namespace {
+
+// 8-bit server text: 'S' is GB2312, everything else Big5 (English is
+// plain ASCII in either).
+CString DecodeByLetter(const char* s, std::size_t n, char letter) {
+    return CString(MultiByteToWide(letter == 'S' ? CP_GB2312 : CP_BIG5, s, n).c_str());
+}
+
+CString DecodeField(const char* s, std::size_t size, char letter) {
+    std::size_t n = 0;
+    while (n < size && s[n]) ++n;
+    return DecodeByLetter(s, n, letter);
+}
+
+}  // namespace
 
 void CKVPDAApp::CreateTicker() {
     if (m_pTicker) DestroyTicker();
@@ -40,26 +62,41 @@ void CKVPDAApp::OpenTickerStory() {
 }
 
 void CKVPDAApp::OnNewsStory(char language, const std::string& text) {
-    // 'S' stories are GB2312, the others Big5 (or plain English); the text
-    // then follows the user's Chinese.
-    UINT codePage = language == 'S' ? CP_GB2312 : CP_BIG5;
-    CString story(MultiByteToWide(codePage, text.data(), text.size()).c_str());
-    if (m_settings.m_nLanguage == 2 && language == 'C')
-        story = ConvertBig5ToGb(story);
-    else if (m_settings.m_nLanguage == 0 && language == 'S')
-        story = ConvertGbToBig5(story);
-    CStoryViewerDlg dlg;
-    dlg.m_strText = CStoryViewerDlg::WithCrLf(story);
-    dlg.DoModal();
+    // The story dialog opens once this tick has returned (NewsStory.h).
+    CString story = DecodeByLetter(text.data(), text.size(), language);
+    NewsStory::Show(CNewsBodyDlg::WithCrLf(CNewsBodyDlg::ForDisplay(story, language, m_settings.m_nLanguage)));
 }
 
 void CKVPDAApp::OnCompanyInfo(const std::string& text) {
-    // The Chinese file is Big5 (the English one plain ASCII); Simplified
-    // Chinese users read it converted.
-    CString info(MultiByteToWide(CP_BIG5, text.data(), text.size()).c_str());
-    if (m_settings.m_nLanguage == 2) info = ConvertBig5ToGb(info);
-    CStoryViewerDlg dlg;
-    dlg.m_strCaption = Lang(L"Company Information", L"公司資料", L"公司资料");
-    dlg.m_strText = CStoryViewerDlg::WithCrLf(info);
-    dlg.DoModal();
+    // The file was asked for in English ('E') or Chinese (Big5).
+    char letter = m_settings.m_nLanguage == 1 ? 'E' : 'C';
+    CString info = DecodeByLetter(text.data(), text.size(), letter);
+    NewsStory::Show(CNewsBodyDlg::WithCrLf(CNewsBodyDlg::ForDisplay(info, letter, m_settings.m_nLanguage)),
+                    Lang(L"Company Information", L"公司資料", L"公司资料"));
+}
+
+void CKVPDAApp::OnNewsSearchResult(const WireNews& entry, const char* dateText) {
+    CPageEntry* page = FindPageEntry(CString(L"NewsSearch1"));
+    if (!page || page->m_kind != PAGE_NEWSSEARCH) return;
+    auto* search = dynamic_cast<CKvPDANewsHistory*>(page->m_pPage);
+    if (!search) return;
+    // A result cut short (no language, no time or no '*' before a headline)
+    // is not listed.
+    const char letter = entry.lang;
+    const bool language = letter == 'E' || letter == 'C' || letter == 'S';
+    if (!language || entry.time <= 0 || entry.headline[0] == '\0') {
+        SetStatusText(Lang(L"Incomplete news search result dropped", L"不完整的新聞搜尋結果已略去",
+                           L"不完整的新闻搜寻结果已略去"));
+        return;
+    }
+    CNewsItem item;
+    item.m_kind = entry.kind;
+    item.m_language = letter;
+    item.m_time = static_cast<std::int64_t>(static_cast<DWORD>(entry.time));
+    item.m_group = entry.group;
+    item.m_code = DecodeField(entry.code, sizeof entry.code, 'E');
+    item.m_code.TrimRight();
+    item.m_searchText = DecodeField(entry.search, sizeof entry.search, letter);
+    item.m_headline = CString(dateText ? dateText : "") + DecodeField(entry.headline, sizeof entry.headline, letter);
+    search->OnSearchResult(&item);
 }

@@ -7,6 +7,10 @@
 #include "chart/KvPDAChartPage.h"
 #include "chart/KvPDAIntradayPage.h"
 #include "pages/KvPDAPage.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "pages/NewsHistoryPage.h"
+#include "pages/NewsPage.h"
 
 namespace {
 
@@ -49,13 +53,20 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_CHART] = {CreateChartPage, SaveChartPage, LoadUnnamed, true};
-    m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};
+    // The news page reads its own section of the registry when it is made
+    // and writes it at Exit.
+    m_pageKinds[PAGE_NEWS] = {[](const CString&) -> CKvPDAPage* { return new CKVPDANewsPage; },
+                              [](CKvPDAPage* page) {
+                                  if (auto* news = dynamic_cast<CKVPDANewsPage*>(page)) news->SaveSettings();
+                              },
+                              nullptr, false};
     m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
     m_pageKinds[PAGE_ALERT] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
+    m_pageKinds[PAGE_NEWSSEARCH] = {[](const CString&) -> CKvPDAPage* { return new CKvPDANewsHistory; }, nullptr,
+                                    nullptr, false};
     m_pageKinds[PAGE_INTRADAY] = {CreateIntradayPage, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
 }

@@ -1,8 +1,8 @@
 #include "app/QDRDisclaimerDlg.h"
 
 #include "app/KVPDAApp.h"
-#include "app/StoryViewerDlg.h"
 #include "platform/TextHelpers.h"
+#include "pages/NewsBodyDlg.h"
 #include "res/ShellDialogs.h"
 
 IMPLEMENT_DYNAMIC(CQDRDisclaimerDlg, CDialog)
@@ -11,7 +11,7 @@ CQDRDisclaimerDlg::CQDRDisclaimerDlg() : CDialog(IDD_DISCLAIMER) {}
 CQDRDisclaimerDlg::~CQDRDisclaimerDlg() = default;
 
 CString CQDRDisclaimerDlg::TextFromFileBytes(const std::string& bytes) {
-    return CStoryViewerDlg::WithCrLf(MultiByteToCString(bytes.data(), bytes.size()));
+    return CNewsBodyDlg::WithCrLf(MultiByteToCString(bytes.data(), bytes.size()));
 }
 
 void CQDRDisclaimerDlg::DoDataExchange(CDataExchange* dx) {

@@ -767,7 +767,51 @@ void CClientConnection::OnNewsStory(unsigned tag, const std::string& text)
     SendFrame(tag, Printf("DQRM%c%010lld%03d%-6.6s", letter, time, group % 1000, code.c_str()) + body.substr(0, 8100));
 }
 
+namespace {
+// Whether needle occurs in hay at a character boundary of 8-bit Chinese
+// text (a byte from 0x81 on leads a two-byte character), ASCII letters
+// compared without regard to case.
+bool FindText(const std::string& hay, const std::string& needle)
+{
+    if (needle.empty()) return true;
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; };
+    for (std::size_t i = 0; i + needle.size() <= hay.size();) {
+        std::size_t k = 0;
+        while (k < needle.size() &&
+               lower(static_cast<unsigned char>(hay[i + k])) == lower(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == needle.size()) return true;
+        i += static_cast<unsigned char>(hay[i]) >= 0x81 ? 2 : 1;
+    }
+    return false;
+}
+
+// Exact ('E'): the keyword as one phrase; all words ('A'); any word ('O').
+bool MatchesKeyword(const std::string& hay, const std::string& keyword, char logic)
+{
+    std::string phrase = Trim(keyword);
+    if (phrase.empty()) return true;
+    if (logic == 'E') return FindText(hay, phrase);
+    std::vector<std::string> words;
+    std::string w;
+    for (char c : phrase + " ") {
+        if (c == ' ') { if (!w.empty()) words.push_back(w); w.clear(); }
+        else w.push_back(c);
+    }
+    bool any = false, all = true;
+    for (const std::string& word : words) {
+        bool hit = FindText(hay, word);
+        any = any || hit;
+        all = all && hit;
+    }
+    return logic == 'O' ? any : all;
+}
+}
+
 // "RQRE%-10.10d%-10.10d%c%3.3hd%c%c%s": from, to, language, count, logic, target, keywords.
+// Results go newest first, at most count of them; none at all when nothing
+// matches. A Chinese keyword is matched in the Big5 text and, as GB2312, in
+// the same text in simplified characters; results are always sent in Big5.
 void CClientConnection::OnNewsSearch(unsigned tag, const std::string& text)
 {
     long long from = FieldNumber(text, 4, 10), to = FieldNumber(text, 14, 10);
@@ -776,26 +820,18 @@ void CClientConnection::OnNewsSearch(unsigned tag, const std::string& text)
     char logic = text.size() > 28 ? text[28] : 'A';
     char target = text.size() > 29 ? text[29] : 'H';
     std::string keys = text.size() > 30 ? text.substr(30, 100) : std::string();
-    std::vector<std::string> words;
-    std::string w;
-    for (char c : keys + " ") {
-        if (c == ' ') { if (!w.empty()) words.push_back(w); w.clear(); }
-        else w.push_back(c);
-    }
     if (to <= 0) to = 0x7FFFFFFF;
     long sent = 0;
     const auto& items = m_server.News().Items();
     for (auto it = items.rbegin(); it != items.rend() && sent < count; ++it) {
         const CServerHeadline& h = *it;
         if (!SameLanguage(language, h.language) || h.time < from || h.time > to) continue;
-        std::string hay = target == 'S' ? h.search : target == 'B' ? h.headline + " " + h.story : h.headline;
-        bool any = false, all = true;
-        for (const std::string& word : words) {
-            bool hit = ContainsNoCase(hay, word);
-            any = any || hit;
-            all = all && hit;
-        }
-        bool match = words.empty() || (logic == 'O' ? any : all);
+        auto haystack = [&](const std::string& headline, const std::string& story) {
+            return target == 'S' ? h.search : target == 'B' ? headline + " " + story : headline;
+        };
+        bool match = MatchesKeyword(haystack(h.headline, h.story), keys, logic) ||
+                     (h.language != 'E' && !h.headlineGb.empty() &&
+                      MatchesKeyword(haystack(h.headlineGb, h.storyGb), keys, logic));
         if (!match) continue;
         SendFrame(tag, Printf("DQRE%c%c", 'N', h.language) + HeadlineFields(h));
         ++sent;

@@ -6,28 +6,43 @@
 #include <cstdio>
 
 namespace {
-struct Story { int group; const char* search; const char* e; const char* c; const char* bodyE; const char* bodyC; };
+// English, Traditional Chinese (sent in Big5) and the same Chinese in
+// simplified characters (what a GB2312 keyword is matched against).
+struct Story {
+    int group; const char* search; const char* e; const char* c; const char* bodyE; const char* bodyC;
+    const char* s; const char* bodyS;
+};
 const Story kStories[] = {
     {1, "HSI", "Hang Seng Index opens higher on bank gains", "恆指高開 銀行股造好",
-     "The index opened higher, led by banks.\nTurnover was steady in the first hour.", "恆指今早高開，銀行股領漲。\n首小時成交平穩。"},
+     "The index opened higher, led by banks.\nTurnover was steady in the first hour.", "恆指今早高開，銀行股領漲。\n首小時成交平穩。",
+     "恒指高开 银行股造好", "恒指今早高开，银行股领涨。\n首小时成交平稳。"},
     {2, "00700", "Dragon Net announces interim results", "飛龍網絡公布中期業績",
-     "Dragon Net reported interim profit up 12 per cent.\nAn interim dividend of 1.10 was declared.", "飛龍網絡中期盈利上升百分之十二。\n派中期息一元一角。"},
+     "Dragon Net reported interim profit up 12 per cent.\nAn interim dividend of 1.10 was declared.", "飛龍網絡中期盈利上升百分之十二。\n派中期息一元一角。",
+     "飞龙网络公布中期业绩", "飞龙网络中期盈利上升百分之十二。\n派中期息一元一角。"},
     {2, "00005", "Pearl Bank to buy back shares", "明珠銀行回購股份",
-     "Pearl Bank will buy back up to 2 per cent of its shares.", "明珠銀行將回購最多百分之二股份。"},
+     "Pearl Bank will buy back up to 2 per cent of its shares.", "明珠銀行將回購最多百分之二股份。",
+     "明珠银行回购股份", "明珠银行将回购最多百分之二股份。"},
     {3, "ECONOMY", "Retail sales rise for third month", "零售銷售連升三個月",
-     "Retail sales rose 4.2 per cent year on year.\nVisitor spending helped.", "零售銷售按年上升百分之四點二。\n旅客消費帶動。"},
+     "Retail sales rose 4.2 per cent year on year.\nVisitor spending helped.", "零售銷售按年上升百分之四點二。\n旅客消費帶動。",
+     "零售销售连升三个月", "零售销售按年上升百分之四点二。\n旅客消费带动。"},
     {4, "XAUUSD", "Gold steadies near record", "金價於高位企穩",
-     "Gold held steady near its record in Asian trade.", "金價於亞洲時段在高位企穩。"},
+     "Gold held steady near its record in Asian trade.", "金價於亞洲時段在高位企穩。",
+     "金价于高位企稳", "金价于亚洲时段在高位企稳。"},
     {4, "EURUSD", "Euro edges up against the dollar", "歐元兌美元輕微上升",
-     "The euro rose slightly against the US dollar.", "歐元兌美元輕微上升。"},
+     "The euro rose slightly against the US dollar.", "歐元兌美元輕微上升。",
+     "欧元兑美元轻微上升", "欧元兑美元轻微上升。"},
     {1, "HSIF", "Index futures trade at a premium", "期指高水成交",
-     "Index futures traded at a premium of 15 points to spot.", "期指較現貨高水十五點成交。"},
+     "Index futures traded at a premium of 15 points to spot.", "期指較現貨高水十五點成交。",
+     "期指高水成交", "期指较现货高水十五点成交。"},
     {2, "00941", "South Mobile adds subscribers", "南方流動用戶增加",
-     "South Mobile added 1.2 million subscribers last month.", "南方流動上月新增一百二十萬用戶。"},
+     "South Mobile added 1.2 million subscribers last month.", "南方流動上月新增一百二十萬用戶。",
+     "南方流动用户增加", "南方流动上月新增一百二十万用户。"},
     {2, "00001", "Harbour Holdings sells port stake", "港灣控股出售港口權益",
-     "Harbour Holdings agreed to sell a port stake.", "港灣控股同意出售港口權益。"},
+     "Harbour Holdings agreed to sell a port stake.", "港灣控股同意出售港口權益。",
+     "港湾控股出售港口权益", "港湾控股同意出售港口权益。"},
     {3, "RATE", "Interbank rates ease", "銀行同業拆息回落",
-     "One-month interbank rates eased to 4.1 per cent.", "一個月同業拆息回落至百分之四點一。"},
+     "One-month interbank rates eased to 4.1 per cent.", "一個月同業拆息回落至百分之四點一。",
+     "银行同业拆息回落", "一个月同业拆息回落至百分之四点一。"},
 };
 constexpr int kStoryCount = sizeof kStories / sizeof kStories[0];
 }
@@ -59,8 +74,9 @@ void CNewsFeed::Add(std::int64_t time, int index)
     ++m_serial;
     char code[16];
     std::snprintf(code, sizeof code, "%06d", m_serial % 1000000);
-    CServerHeadline e{'E', time, s.group, code, 'N', s.search, s.e, s.bodyE};
-    CServerHeadline c{'C', time, s.group, code, 'N', s.search, ToBig5(s.c), ToBig5(s.bodyC)};
+    CServerHeadline e{'E', time, s.group, code, 'N', s.search, s.e, s.bodyE, "", ""};
+    CServerHeadline c{'C', time, s.group, code, 'N', s.search, ToBig5(s.c), ToBig5(s.bodyC), ToGb2312(s.s),
+                      ToGb2312(s.bodyS)};
     m_items.push_back(e);
     m_items.push_back(c);
 }

@@ -16,6 +16,8 @@ struct CServerHeadline {
     std::string search;    // symbols or keywords, no '*'
     std::string headline;  // Big5 for 'C'
     std::string story;     // LF line ends
+    std::string headlineGb;  // 'C': the headline and story in simplified
+    std::string storyGb;     // characters, GB2312 (what GB keywords match)
 };
 
 class CNewsFeed {

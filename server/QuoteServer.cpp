@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -109,6 +110,10 @@ void CQuoteServer::Accept()
         int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0) return;
         NonBlocking(fd);
+        // Every frame goes out when it is written: a pushed headline or
+        // price must not wait for the client's acknowledgement of the last.
+        int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         int id = m_nextId++;
         Note("client " + std::to_string(id) + " connected");
         m_clients.push_back(std::make_unique<CClientConnection>(*this, fd, id));

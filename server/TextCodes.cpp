@@ -39,3 +39,5 @@ std::string Convert(const char* to, const char* from, const std::string& text)
 
 std::string ToBig5(const std::string& utf8) { return Convert("BIG5//TRANSLIT", "UTF-8", utf8); }
 
+
+std::string ToGb2312(const std::string& utf8) { return Convert("GB2312//TRANSLIT", "UTF-8", utf8); }

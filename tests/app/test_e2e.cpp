@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
 #include "server/QuoteServer.h"
+#include "res/NewsDialogs.h"
 #include "res/ShellDialogs.h"
 
 #include <sys/stat.h>
@@ -260,7 +261,7 @@ TEST_F(E2ETest, company_information_is_shown_whole_in_simplified_chinese_for_lan
     TestDriver::WhenModal([&](CWnd* dlg) {
         shown = true;
         dlg->GetWindowText(caption);
-        dlg->GetDlgItemText(IDC_STORY_TEXT, text);
+        dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, text);
         TestDriver::SaveScreen("app_e2e_company_language2");
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     });

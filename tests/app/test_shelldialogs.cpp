@@ -5,7 +5,6 @@
 #include "AppFixture.h"
 
 #include "app/AboutDlg.h"
-#include "app/StoryViewerDlg.h"
 #include "app/Ticker.h"
 #include "app/TickerSettingDlg.h"
 #include "platform/CodePage.h"
@@ -15,6 +14,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/WindowDC.h"
+#include "pages/NewsStory.h"
+#include "res/NewsDialogs.h"
 #include "res/ShellDialogs.h"
 
 #include <functional>
@@ -383,11 +384,14 @@ TEST_F(DialogTest, a_story_is_shown_in_the_users_chinese_with_its_lines) {
     std::wstring big5Story = L"恆指高開\n銀行股造好";
     std::string bytes = WideToMultiByte(CP_BIG5, big5Story.data(), big5Story.size());
     TestDriver::WhenModal([](CWnd* dlg) {
-        EXPECT_EQ(Text(dlg, IDC_STORY_TEXT), L"恒指高开\r\n银行股造好");
+        EXPECT_EQ(Text(dlg, IDC_NEWS_BODY_TEXT), L"恒指高开\r\n银行股造好");
         TestDriver::SaveScreen("app_dialog_story_lang2");
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     });
+    // The dialog opens from the message queue, after the reply's handler.
     theApp.OnNewsStory('C', bytes);
+    TestDriver::Pump();
+    EXPECT_FALSE(NewsStory::IsOpen());
 }
 
 // ---- every dialog on both screens in three languages ----

@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
+#include "res/NewsDialogs.h"
 #include "res/ShellDialogs.h"
 #include "store/SecurityStore.h"
 #include "server/QuoteServer.h"
@@ -112,7 +113,7 @@ TEST_F(TickerE2ETest, a_double_tap_on_a_headline_opens_its_story) {
     theApp.m_pTicker->SetCurrentIndex(news);
     CString story;
     TestDriver::WhenModal([&](CWnd* dlg) {
-        dlg->GetDlgItemText(IDC_STORY_TEXT, story);
+        dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, story);
         TestDriver::SaveScreen("app_ticker_e2e_story_lang1");
         dlg->SendMessage(WM_COMMAND, IDOK, 0);
     });

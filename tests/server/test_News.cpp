@@ -1,5 +1,6 @@
 // Headline lists, pushed headlines, stories, searches and company texts.
 #include "LoggedOnFixture.h"
+#include "server/TextCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -193,4 +194,79 @@ TEST(ServerNews, simplified_story_comes_in_big5_for_the_client_to_convert)
     ASSERT_TRUE(l.Wait("DQRM", &story));
     EXPECT_EQ(story.text[4], 'C');
     EXPECT_NE(story.text.find(h.headline), std::string::npos);
+}
+
+namespace {
+// "RQRE" with the first day of the stand-in's history to today, a count,
+// logic and target, and the keyword bytes.
+std::string SearchRequest(char language, int count, char logic, char target, const std::string& keyword)
+{
+    char b[64];
+    std::snprintf(b, sizeof b, "RQRE%-10.10lld%-10.10lld%c%3.3d%c%c", kHkMidnight - 3 * 86400, kNow, language, count,
+                  logic, target);
+    return b + keyword;
+}
+
+std::vector<Headline> Search(LoggedOnClient& l, const std::string& request)
+{
+    l.client.Frames().clear();
+    l.client.Send(request, 800);
+    l.Drain(60);
+    std::vector<Headline> out;
+    for (const RawFrame& f : l.client.Find("DQRE")) {
+        EXPECT_EQ(f.tag, 800u);
+        out.push_back(Parse(f.text, 4));
+    }
+    return out;
+}
+
+std::string Big5(const char* utf8) { return ToBig5(utf8); }
+std::string Gb(const char* utf8) { return ToGb2312(utf8); }
+}
+
+TEST(ServerNewsSearch, several_none_and_many_matches_newest_first_within_the_count)
+{
+    CServerOptions o = TestOptions();
+    o.newsPerDay = 120;  // 360 more headlines on the three earlier days
+    LoggedOnClient l(o);
+    auto several = Search(l, SearchRequest('E', 50, 'A', 'H', "bank"));
+    ASSERT_GE(several.size(), 2u);
+    for (std::size_t i = 1; i < several.size(); ++i) EXPECT_LE(several[i].time, several[i - 1].time);
+    EXPECT_TRUE(Search(l, SearchRequest('E', 50, 'A', 'H', "nothing-like-this")).empty());
+    auto many = Search(l, SearchRequest('E', 200, 'A', 'H', ""));
+    EXPECT_EQ(many.size(), 200u);
+    EXPECT_EQ(Search(l, SearchRequest('E', 5, 'O', 'H', "gold euro")).size(), 5u);
+}
+
+TEST(ServerNewsSearch, exact_match_takes_the_phrase_and_the_target_chooses_where_to_look)
+{
+    LoggedOnClient l;
+    // "bank gains" is in one headline; "gains bank" only as separate words.
+    EXPECT_FALSE(Search(l, SearchRequest('E', 50, 'E', 'H', "bank gains")).empty());
+    EXPECT_TRUE(Search(l, SearchRequest('E', 50, 'E', 'H', "gains bank")).empty());
+    EXPECT_FALSE(Search(l, SearchRequest('E', 50, 'A', 'H', "gains bank")).empty());
+    // "Turnover" only in a story; "00700" only among the symbols.
+    EXPECT_TRUE(Search(l, SearchRequest('E', 50, 'E', 'H', "turnover")).empty());
+    EXPECT_FALSE(Search(l, SearchRequest('E', 50, 'E', 'B', "turnover")).empty());
+    auto symbols = Search(l, SearchRequest('E', 50, 'E', 'S', "00700"));
+    ASSERT_FALSE(symbols.empty());
+    EXPECT_EQ(symbols[0].search, "00700");
+}
+
+TEST(ServerNewsSearch, a_chinese_keyword_in_big5_or_gb2312_finds_the_big5_headlines)
+{
+    LoggedOnClient l;
+    auto big5 = Search(l, SearchRequest('C', 50, 'E', 'H', Big5("銀行")));
+    ASSERT_FALSE(big5.empty());
+    auto gb = Search(l, SearchRequest('C', 50, 'E', 'H', Gb("银行")));
+    ASSERT_EQ(gb.size(), big5.size());
+    for (const Headline& h : gb) {
+        EXPECT_EQ(h.language, 'C');
+        EXPECT_NE(h.headline.find(Big5("銀行")), std::string::npos);
+    }
+    // 50 Chinese characters, 100 bytes: taken whole, matching nothing.
+    std::string longest;
+    for (int i = 0; i < 50; ++i) longest += Big5("銀");
+    ASSERT_EQ(longest.size(), 100u);
+    EXPECT_TRUE(Search(l, SearchRequest('C', 50, 'E', 'H', longest)).empty());
 }
