@@ -4,7 +4,10 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "pages/AlertPage.h"
 #include "pages/KvPDAPage.h"
+#include "pages/MonitorPage.h"
+#include "pages/PortfolioPage.h"
 
 namespace {
 
@@ -12,6 +15,23 @@ namespace {
 int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSettings(name); }
 // Loads the page's one settings file, which carries no page name.
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
+
+// The monitor reads its own file: "Index" and "Forex" are fixed lists.
+int LoadMonitor(CKvPDAPage* page, const CString& name) {
+    auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(page);
+    if (!monitor) return 0;
+    int editable = name.CompareNoCase(L"Index") == 0 || name.CompareNoCase(L"Forex") == 0 ? 0 : 1;
+    return monitor->LoadMonitorSettings(name, editable);
+}
+void SaveMonitor(CKvPDAPage* page) {
+    if (auto* p = dynamic_cast<CKvPDAMonitorPage*>(page)) p->SaveMonitorSettings();
+}
+void SaveAlert(CKvPDAPage* page) {
+    if (auto* p = dynamic_cast<CKvPDAAlert*>(page)) p->SaveAlertSettings();
+}
+void SavePortfolio(CKvPDAPage* page) {
+    if (auto* p = dynamic_cast<CKvPDAPortfolio*>(page)) p->SavePortfolioSettings();
+}
 
 // Full pages by file name. A null creator: that page is not in this build.
 struct FullPageClass {
@@ -38,15 +58,15 @@ CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
 void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
+    m_pageKinds[PAGE_MONITOR] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAMonitorPage; }, SaveMonitor, LoadMonitor, false};
     m_pageKinds[PAGE_CHART] = {nullptr, nullptr, LoadUnnamed, true};
     m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
-    m_pageKinds[PAGE_ALERT] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_ALERT] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAAlert; }, SaveAlert, LoadByName, false};
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_INTRADAY] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_PORTFOLIO] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAPortfolio; }, SavePortfolio, LoadByName, false};
 }
