@@ -19,7 +19,7 @@ int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CS
 // The monitor reads its own file: "Index" and "Forex" are fixed lists.
 int LoadMonitor(CKvPDAPage* page, const CString& name) {
     auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(page);
-    if (!monitor) return 0;
+    if (!monitor) return 1;  // another class put in its place loads nothing here
     int editable = name.CompareNoCase(L"Index") == 0 || name.CompareNoCase(L"Forex") == 0 ? 0 : 1;
     return monitor->LoadMonitorSettings(name, editable);
 }
