@@ -35,12 +35,12 @@ bool Contains(const std::vector<int>& v, int n) { return std::find(v.begin(), v.
 // Keys
 
 CString CRowSubscriber::Key(const CString& symbol) {
+    // The wire pads a code to its 10 characters; the stores file records and
+    // values under the code without the padding.
     CString s = symbol.Left(10);
-    while (s.GetLength() < 10) s += L' ';
     s.MakeUpper();
-    CString t = s;
-    t.Trim();
-    return t.IsEmpty() ? CString() : s;
+    s.Trim();
+    return s;
 }
 
 CString CRowSubscriber::Clean(const CString& symbol) {

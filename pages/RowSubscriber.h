@@ -24,8 +24,9 @@ public:
     CRowSubscriber(const CRowSubscriber&) = delete;
     CRowSubscriber& operator=(const CRowSubscriber&) = delete;
 
-    // The stores' key of a typed symbol: cut to 10 characters, padded with
-    // blanks to 10, upper case. Empty when the symbol is all blanks.
+    // The stores' key of a typed symbol: cut to 10 characters, upper case,
+    // without blanks around it (the stores file codes without the wire's
+    // padding). Empty when the symbol is all blanks.
     static CString Key(const CString& symbol);
     // A typed symbol as the list shows and stores it: trimmed, upper case.
     static CString Clean(const CString& symbol);

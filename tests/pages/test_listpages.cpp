@@ -112,7 +112,7 @@ TEST(ListText, volumes_read_separators_decimals_and_multipliers) {
 }
 
 TEST(ListText, symbols_become_the_stores_key_and_refusals_read_by_language) {
-    EXPECT_EQ(CRowSubscriber::Key(L"5"), L"5         ");
+    EXPECT_EQ(CRowSubscriber::Key(L" 5"), L"5");
     EXPECT_EQ(CRowSubscriber::Key(L"hsi12345678x"), L"HSI1234567");
     EXPECT_EQ(CRowSubscriber::Key(L"   "), L"");
     EXPECT_TRUE(CRowSubscriber::SameSymbol(L"00005     ", L"00005"));
