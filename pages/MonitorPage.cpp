@@ -438,14 +438,16 @@ int CKvPDAMonitorPage::OnFieldUpdate(int row, int column, CString symbol, WORD f
         return 1;
     }
     if (column < 0 || column >= static_cast<int>(m_fields.size()) || column + 1 > last) return 0;
-    CString text;
+    // Built in a buffer the page keeps, so a value costs no allocation.
+    CString& text = m_text;
     if (IsIndex()) {
-        text = value;
+        text.str().assign(value.GetString(), static_cast<std::size_t>(value.GetLength()));
         text.Trim();
     } else {
-        text = listtext::GroupDigits(value);
+        listtext::GroupDigits(value, text);
     }
-    if (field == kSymbolNameField || m_fields[static_cast<std::size_t>(column)] == kSymbolNameField)
+    if (Language() == 2 &&
+        (field == kSymbolNameField || m_fields[static_cast<std::size_t>(column)] == kSymbolNameField))
         text = ::ConvertBig5ToGb(text);
     m_grid->SetCellText(column + 1, row, column + 1, row, text);
     return 1;

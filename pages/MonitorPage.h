@@ -136,4 +136,5 @@ private:
     bool m_damaged = false;   // the file held entries that were dropped
     bool m_changed = false;   // the user changed something since the load
     bool m_dialogOpen = false;
+    CString m_text;  // a value's text as shown, built here
 };

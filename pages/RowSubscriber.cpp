@@ -51,7 +51,18 @@ CString CRowSubscriber::Clean(const CString& symbol) {
 }
 
 bool CRowSubscriber::SameSymbol(const CString& delivered, const CString& rowSymbol) {
-    return Clean(delivered) == Clean(rowSymbol);
+    // Compared in place (this runs for every value that arrives).
+    auto trimmed = [](const CString& s) {
+        std::wstring_view v(s.GetString(), static_cast<std::size_t>(s.GetLength()));
+        while (!v.empty() && std::iswspace(v.front())) v.remove_prefix(1);
+        while (!v.empty() && std::iswspace(v.back())) v.remove_suffix(1);
+        return v;
+    };
+    std::wstring_view a = trimmed(delivered), b = trimmed(rowSymbol);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -164,13 +175,24 @@ CString Group(const CString& t, int begin, int end) {
 }  // namespace
 
 CString GroupDigits(const CString& value) {
-    CString t = value;
-    t.Trim();
-    if (t.IsEmpty() || t.Find(L',') >= 0) return t;
-    for (int i = 0; i < t.GetLength(); ++i)
-        if (!std::iswdigit(t[i]) && t[i] != L'.') return t;
-    int dot = t.Find(L'.');
-    return Group(t, 0, dot < 0 ? t.GetLength() : dot);
+    CString out;
+    GroupDigits(value, out);
+    return out;
+}
+
+void GroupDigits(const CString& value, CString& out) {
+    std::wstring_view v(value.GetString(), static_cast<std::size_t>(value.GetLength()));
+    while (!v.empty() && std::iswspace(v.front())) v.remove_prefix(1);
+    while (!v.empty() && std::iswspace(v.back())) v.remove_suffix(1);
+    std::wstring& o = out.str();
+    o.assign(v.data(), v.size());
+    if (v.empty() || v.find(L',') != std::wstring_view::npos) return;
+    for (wchar_t c : v)
+        if (!std::iswdigit(c) && c != L'.') return;
+    std::size_t dot = v.find(L'.');
+    std::size_t end = dot == std::wstring_view::npos ? v.size() : dot;
+    // Inserted from the right, in place (the buffer keeps its room).
+    for (std::size_t n = end; n > 3; n -= 3) o.insert(n - 3, 1, L',');
 }
 
 CString FormatThousands(const CString& text) {

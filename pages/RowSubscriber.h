@@ -74,6 +74,8 @@ namespace listtext {
 // a "," before every group of three integer digits; anything else is shown
 // as received, trimmed.
 CString GroupDigits(const CString& value);
+// The same into out, reusing its room.
+void GroupDigits(const CString& value, CString& out);
 // The portfolio's rule: a text with "," or with any character other than
 // digits, "." and "-" stays; otherwise "," goes between the groups of
 // three integer digits ("-1234.50" -> "-1,234.50").
