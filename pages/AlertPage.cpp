@@ -93,7 +93,10 @@ void CKvPDAAlert::Layout(int cx, int cy) {
     if (m_minus.GetSafeHwnd()) m_minus.MoveWindow(cx - bw, bh, bw, band - bh);
     if (m_grid && m_grid->GetSafeHwnd()) {
         m_grid->MoveWindow(0, band, cx, gridH);
-        for (int c = 0; c < 4; ++c) m_grid->SetColumnWidth(c, cx / 4);
+        // A quarter each of what the scroll bar leaves.
+        CRect gc;
+        m_grid->GetClientRect(&gc);
+        for (int c = 0; c < 4; ++c) m_grid->SetColumnWidth(c, gc.Width() / 4);
     }
     if (m_history.GetSafeHwnd()) m_history.MoveWindow(0, band + gridH, cx, std::max(0, cy - band - gridH));
 }

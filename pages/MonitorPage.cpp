@@ -458,12 +458,14 @@ void CKvPDAMonitorPage::StartData() {
     for (int r = 0; r < m_rowCount; ++r) SubscribeRow(r);
 }
 
-void CKvPDAMonitorPage::StopData() {
+void CKvPDAMonitorPage::StopData() { StopRows(true); }
+
+void CKvPDAMonitorPage::StopRows(bool purge) {
     if (!IsAppConnected()) return;
     m_rows.CancelPending();
     for (int r = 0; r < m_rowCount; ++r) UnwatchRow(r);
     PageHost* h = PageHost::Get();
-    if (CRealTimeStore* rt = h ? h->GetRealTimeStore() : nullptr) rt->Purge(300);
+    if (CRealTimeStore* rt = h ? h->GetRealTimeStore() : nullptr; rt && purge) rt->Purge(300);
 }
 
 void CKvPDAMonitorPage::ReleaseData() {
@@ -478,7 +480,8 @@ void CKvPDAMonitorPage::ShowPage() {
 
 void CKvPDAMonitorPage::UpdateCommandBar() {
     bool visible = m_bVisible && IsAppConnected();
-    if (visible) StopData();
+    // Asked for again at once: the values the stores hold are kept.
+    if (visible) StopRows(false);
     if (m_grid) {
         m_grid->SetColumnTitle(0, SymbolTitle());
         if (m_fixedList) {
@@ -610,7 +613,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         return;
     case ID_ADD_COLUMN:
         if (column < 1 || static_cast<int>(m_fields.size()) >= kMaxColumns) return;
-        StopData();
+        StopRows(false);
         RememberWidths();
         m_fields.insert(m_fields.begin() + std::min<std::size_t>(static_cast<std::size_t>(column - 1), m_fields.size()), -1);
         RebuildGrid();
@@ -619,7 +622,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         return;
     case ID_DEL_COLUMN:
         if (column < 1 || column - 1 >= static_cast<int>(m_fields.size())) return;
-        StopData();
+        StopRows(false);
         RememberWidths();
         m_fields.erase(m_fields.begin() + (column - 1));
         RebuildGrid();
@@ -655,7 +658,7 @@ void CKvPDAMonitorPage::OnTitleTap(int column) {
 
 void CKvPDAMonitorPage::SetColumnField(int column, int field) {
     if (column < 1 || column - 1 >= static_cast<int>(m_fields.size()) || !ValidField(field) || field < 0) return;
-    StopData();
+    StopRows(false);
     RememberWidths();
     m_fields[static_cast<std::size_t>(column - 1)] = field;
     RebuildGrid();
@@ -666,7 +669,7 @@ void CKvPDAMonitorPage::SetColumnField(int column, int field) {
 
 void CKvPDAMonitorPage::ChangeColumns() {
     if (!IsAppConnected() || !m_editable || m_dialogOpen) return;
-    StopData();
+    StopRows(false);
     std::vector<int> available = AvailableFields();
     std::vector<int> columns = m_fields;
     CSelectUnifyDlg dlg(this);

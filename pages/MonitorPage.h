@@ -111,6 +111,9 @@ protected:
 private:
     bool IsIndex() const;
     bool IsForex() const;
+    // Lets go of every row; purge: the stores may drop what no one watches
+    // (not when the rows are asked for again at once).
+    void StopRows(bool purge);
     void SubscribeRow(int row);
     void UnwatchRow(int row);
     void ClearRowData(int row);

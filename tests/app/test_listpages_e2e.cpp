@@ -141,6 +141,10 @@ TEST_F(ListPagesE2E, the_index_and_forex_lists_show_their_names_and_values) {
     ASSERT_TRUE(RunUntil([&] { return !Cell(index->GetGrid(), 1, 9).IsEmpty(); }));
     EXPECT_EQ(Cell(index->GetGrid(), 1, 0).Find(L','), -1);  // no separators on the index page
     Shots("listpages_index");
+    // After the relabelling (the rows let go and are asked for again) and a
+    // move of the market, every row shows its last trade again.
+    for (int i = 0; i < 3; ++i) Step();
+    for (int r = 0; r < 10; ++r) EXPECT_FALSE(Cell(index->GetGrid(), 1, r).IsEmpty()) << r;
     ASSERT_EQ(theApp.OpenMonitorPage(L"Forex", L""), 1);
     auto* forex = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
     ASSERT_NE(forex, nullptr);
