@@ -264,3 +264,45 @@ TEST_F(ListPagesE2E, quote_page_and_open_chart_give_the_refusal_until_those_page
     ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
     ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
 }
+
+TEST_F(ListPagesE2E, the_column_and_entry_dialogs_in_three_languages_and_both_orientations) {
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor3", L""), 1);
+    auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+    auto* portfolio = dynamic_cast<CKvPDAPortfolio*>(theApp.m_pCurrentPage);
+    ASSERT_NE(portfolio, nullptr);
+    struct Labels { int language; const wchar_t* add; const wchar_t* symbol; const wchar_t* sell; };
+    const Labels labels[] = {{1, L"Add", L"Symbol:", L"Sell"}, {0, L"加入", L"代碼:", L"賣"}, {2, L"加入", L"代码:", L"卖"}};
+    for (int landscape = 0; landscape < 2; ++landscape) {
+        for (const Labels& l : labels) {
+            theApp.SetLanguage(l.language);
+            std::string tail = std::string(landscape ? "_landscape" : "_portrait") + "_language" + std::to_string(l.language);
+            theApp.OpenMonitorPage(L"Monitor3", L"");
+            TestDriver::WhenModal([&](CWnd* dlg) {
+                CString add;
+                dlg->GetDlgItemText(IDC_UNIFY_ADD, add);
+                EXPECT_EQ(add, l.add);
+                TestDriver::SaveScreen(("listpages_column_dialog" + tail).c_str());
+                dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            monitor->ChangeColumns();
+            theApp.OpenPortfolioPage();
+            TestDriver::WhenModal([&](CWnd* dlg) {
+                CString symbol;
+                dlg->GetDlgItemText(IDC_PORTFOLIO_SYMBOL_LABEL, symbol);
+                EXPECT_EQ(symbol, l.symbol);
+                dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"00005");
+                TestDriver::SaveScreen(("listpages_entry_dialog" + tail).c_str());
+                dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            EXPECT_FALSE(portfolio->EditRow(0));
+            EXPECT_EQ(portfolio->GetPosition(0).symbol, L"");  // Cancel changes nothing
+        }
+        Screen::Instance().Rotate();
+        TestDriver::Pump();
+        RunUntil([] { return false; }, 15);
+    }
+    theApp.SetLanguage(1);
+}
