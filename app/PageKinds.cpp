@@ -6,11 +6,12 @@
 
 #include "chart/KvPDAChartPage.h"
 #include "chart/KvPDAIntradayPage.h"
+#include "pages/AlertPage.h"
 #include "pages/KvPDAPage.h"
-#include "platform/TextHelpers.h"
-#include "platform/ui/ScreenScale.h"
+#include "pages/MonitorPage.h"
 #include "pages/NewsHistoryPage.h"
 #include "pages/NewsPage.h"
+#include "pages/PortfolioPage.h"
 
 namespace {
 
@@ -19,11 +20,24 @@ int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSetting
 // Loads the page's one settings file, which carries no page name.
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
 
-CKvPDAPage* CreateChartPage(const CString&) { return new CKvPDAChartPage(); }
-CKvPDAPage* CreateIntradayPage(const CString&) { return new CKvPDAIntradayPage(); }
-// The chart page writes its own settings file at Exit.
-void SaveChartPage(CKvPDAPage* page) {
-    if (auto* chart = dynamic_cast<CKvPDAChartPage*>(page)) chart->SaveSettings();
+template <class Page>
+CKvPDAPage* Create(const CString&) {
+    return new Page;
+}
+
+// The saver of a page class: its own save operation, on a page of that
+// class only (a test may put another class in its place).
+template <class Page, auto Save>
+void SaveAs(CKvPDAPage* page) {
+    if (auto* p = dynamic_cast<Page*>(page)) (p->*Save)();
+}
+
+// The monitor reads its own file: "Index" and "Forex" are fixed lists.
+int LoadMonitor(CKvPDAPage* page, const CString& name) {
+    auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(page);
+    if (!monitor) return 1;  // another class put in its place loads nothing here
+    int editable = name.CompareNoCase(L"Index") == 0 || name.CompareNoCase(L"Forex") == 0 ? 0 : 1;
+    return monitor->LoadMonitorSettings(name, editable);
 }
 
 // Full pages by file name. A null creator: that page is not in this build.
@@ -51,22 +65,22 @@ CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
 void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_CHART] = {CreateChartPage, SaveChartPage, LoadUnnamed, true};
-    // The news page reads its own section of the registry when it is made
-    // and writes it at Exit.
-    m_pageKinds[PAGE_NEWS] = {[](const CString&) -> CKvPDAPage* { return new CKVPDANewsPage; },
-                              [](CKvPDAPage* page) {
-                                  if (auto* news = dynamic_cast<CKVPDANewsPage*>(page)) news->SaveSettings();
-                              },
-                              nullptr, false};
+    m_pageKinds[PAGE_MONITOR] = {Create<CKvPDAMonitorPage>,
+                                 SaveAs<CKvPDAMonitorPage, &CKvPDAMonitorPage::SaveMonitorSettings>, LoadMonitor,
+                                 false};
+    m_pageKinds[PAGE_CHART] = {Create<CKvPDAChartPage>, SaveAs<CKvPDAChartPage, &CKvPDAChartPage::SaveSettings>,
+                               LoadUnnamed, true};
+    // The news page reads its own section of the registry when it is made.
+    m_pageKinds[PAGE_NEWS] = {Create<CKVPDANewsPage>, SaveAs<CKVPDANewsPage, &CKVPDANewsPage::SaveSettings>, nullptr,
+                              false};
     m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
-    m_pageKinds[PAGE_ALERT] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_ALERT] = {Create<CKvPDAAlert>, SaveAs<CKvPDAAlert, &CKvPDAAlert::SaveAlertSettings>, LoadByName,
+                               false};
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_NEWSSEARCH] = {[](const CString&) -> CKvPDAPage* { return new CKvPDANewsHistory; }, nullptr,
-                                    nullptr, false};
-    m_pageKinds[PAGE_INTRADAY] = {CreateIntradayPage, nullptr, nullptr, false};
-    m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_NEWSSEARCH] = {Create<CKvPDANewsHistory>, nullptr, nullptr, false};
+    m_pageKinds[PAGE_INTRADAY] = {Create<CKvPDAIntradayPage>, nullptr, nullptr, false};
+    m_pageKinds[PAGE_PORTFOLIO] = {Create<CKvPDAPortfolio>,
+                                   SaveAs<CKvPDAPortfolio, &CKvPDAPortfolio::SavePortfolioSettings>, LoadByName, false};
 }

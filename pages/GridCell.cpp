@@ -1,5 +1,8 @@
 #include "pages/GridCell.h"
 
+#include <cwctype>
+#include <string_view>
+
 #include <algorithm>
 #include <string>
 
@@ -67,6 +70,17 @@ CString CGridTextCell::Transform(const CString& text) const {
 }
 
 void CGridTextCell::SetText(const CString& text) {
+    if (!(m_rangeStart < m_rangeEnd) && m_field <= 0) {
+        // Plain text (the common case of a live value): trimmed in place of
+        // a copy, so a value arriving costs no allocation.
+        std::wstring_view v(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+        while (!v.empty() && std::iswspace(v.front())) v.remove_prefix(1);
+        while (!v.empty() && std::iswspace(v.back())) v.remove_suffix(1);
+        if (v == std::wstring_view(m_text.GetString(), static_cast<std::size_t>(m_text.GetLength()))) return;
+        m_text.str().assign(v.data(), v.size());
+        m_dirty = true;
+        return;
+    }
     CString t = Transform(text);
     if (t == m_text) return;
     m_text = t;

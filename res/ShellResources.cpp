@@ -2,6 +2,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/ui/CommandBar.h"
+#include "res/ListPageDialogs.h"
 #include "res/ShellDialogs.h"
 
 void RegisterShellResources() {
@@ -18,4 +19,5 @@ void RegisterShellResources() {
     RegisterToolbarResource(128, 16, {32777, 32771, 32772, 32775, 32776, 32773, 32774, 32778});
     RegisterToolbarResource(144, 30, {32777, 32771, 32772, 32775, 32776, 32773, 32774});
     RegisterShellDialogs();
+    RegisterListPageDialogs();
 }

@@ -223,6 +223,41 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         add(s);
     }
 
+    // More indices, for the fixed "Index" monitor list.
+    struct Ix { const char* code; const char* e; const char* c; double price; int market; const char* mk; };
+    const Ix indices[] = {
+        {"HSCEI", "HS CHINA ENTERPRISES", "國企指數", 7852.41, 1, "HKSE"},
+        {"HSCCI", "HS CHINA AFFILIATED", "紅籌指數", 3721.09, 1, "HKSE"},
+        {"HSFI", "HS FINANCE", "恆生金融", 31245.76, 1, "HKSE"},
+        {"HSUI", "HS UTILITIES", "恆生公用", 34980.12, 1, "HKSE"},
+        {"HSPI", "HS PROPERTIES", "恆生地產", 17633.50, 1, "HKSE"},
+        {"HSCI", "HS COMMERCE", "恆生工商", 12804.33, 1, "HKSE"},
+        {"DJI", "DOW JONES INDUSTRIAL", "道瓊斯指數", 38996.39, 6, "WORLD"},
+        {"N225", "NIKKEI 225", "日經指數", 39098.68, 6, "WORLD"},
+        {"SPX", "S&P 500", "標準普爾500", 5137.08, 6, "WORLD"},
+    };
+    for (const Ix& x : indices) {
+        CServerSymbol s = *Find("HSI");
+        s.code = x.code; s.series = x.code; s.nameE = x.e; s.nameC = ToBig5(x.c);
+        s.market = x.market; s.marketText = x.mk; s.price = x.price; s.description = "Index";
+        add(s);
+    }
+    // More forex, for the fixed "Forex" monitor list. Added last, so the
+    // walks of the symbols above stay as they were.
+    const Fx moreFx[] = {
+        {"AUDUSD", "AUSTRALIAN DOLLAR/US DOLLAR", "澳元/美元", 0.6583, 4, 'X', "FOREX", 4},
+        {"USDCNY", "US DOLLAR/RENMINBI", "美元/人民幣", 7.1942, 4, 'X', "FOREX", 4},
+        {"EURJPY", "EURO/YEN", "歐元/日圓", 163.88, 2, 'X', "FOREX", 4},
+    };
+    for (const Fx& x : moreFx) {
+        CServerSymbol s;
+        s.code = x.code; s.series = x.code; s.nameE = x.e; s.nameC = ToBig5(x.c);
+        s.fields = "9M";
+        s.market = x.market; s.marketText = x.mk; s.type = x.type; s.page = "QUOTE.FPG";
+        s.description = x.e; s.price = x.price; s.decimals = x.dec; s.tick = std::pow(10.0, -x.dec);
+        add(s);
+    }
+
     std::normal_distribution<double> n01(0.0, 1.0);
     for (CServerSymbol& s : m_symbols) {
         s.prevClose = s.price;

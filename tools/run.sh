@@ -13,6 +13,11 @@ cmake --build build -j "$(nproc)" --target kvpda kvpda-server kvpda-reg
 # The client's data folder: settings, downloaded files and pages.
 export KVPDA_HOME="${KVPDA_HOME:-$root/build/demo-home}"
 mkdir -p "$KVPDA_HOME"
+# The fixed monitor lists ("Index", "Forex") of the stand-in's market, unless
+# the data folder has its own already.
+for f in "$root"/server/data/pages/*.mon; do
+    [ -e "$KVPDA_HOME/$(basename "$f")" ] || cp "$f" "$KVPDA_HOME/"
+done
 
 server="$root/build/server/kvpda-server"
 "$server" --port 4200 --data "$root/server/data" > "$root/build/kvpda-server.log" 2>&1 &

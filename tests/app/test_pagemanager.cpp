@@ -19,6 +19,8 @@ TEST_F(AppTest, first_start_writes_the_default_files_and_opens_the_alert_page_on
 }
 
 TEST_F(AppTest, a_kind_without_its_page_is_refused_with_a_status_text) {
+    theApp.SetPageCreator(PAGE_MONITOR, nullptr);
+    theApp.SetPageCreator(PAGE_ALERT, nullptr);
     ASSERT_TRUE(Start());
     EXPECT_EQ(theApp.GetPageCount(), 0);
     EXPECT_EQ(theApp.OpenMonitorPage(L"Monitor0", L""), 0);
@@ -36,6 +38,7 @@ TEST_F(AppTest, page_refusals_speak_the_users_language) {
         {0, L"此版本未提供此頁 (Monitor0, 1)", L"拒絕頁名 (../x)"},
         {2, L"此版本未提供此页 (Monitor0, 1)", L"拒绝页名 (../x)"},
     };
+    theApp.SetPageCreator(PAGE_MONITOR, nullptr);
     ASSERT_TRUE(Start());
     for (const Case& c : cases) {
         theApp.SetLanguage(c.language);

@@ -1,0 +1,688 @@
+#include "pages/MonitorPage.h"
+
+#include "pages/PageHost.h"
+#include "pages/SelectUnifyDlg.h"
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ScreenScale.h"
+#include "store/RealTimeStore.h"
+#include "store/Security.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+constexpr UINT kGridId = 1;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kSymbolBack = RGB(192, 192, 192);
+constexpr COLORREF kUpColor = RGB(0, 100, 0);
+constexpr COLORREF kDownColor = RGB(255, 0, 0);
+constexpr int kDefaultFields[] = {142, 133, 140, 129, 130, 144, 145, 154, 153, 147, 148};
+constexpr std::size_t kMaxFileBytes = 256 * 1024;
+constexpr int kMaxWidth = 2000;
+
+int Language() {
+    PageHost* h = PageHost::Get();
+    return h ? h->GetLanguage() : 1;
+}
+
+int ColumnWidth70() { return MulDivRound(70, GetScreenDpiX(), 96); }
+
+CString SymbolTitle() {
+    switch (Language()) {
+    case 0: return L"代號";
+    case 2: return L"代号";
+    default: return L"Symbol";
+    }
+}
+
+// Menu captions: English, else the Traditional text (converted to
+// simplified characters in Simplified Chinese).
+CString Caption(const wchar_t* english, const wchar_t* chinese) {
+    int l = Language();
+    if (l == 1) return english;
+    return l == 2 ? ::ConvertBig5ToGb(CString(chinese)) : CString(chinese);
+}
+
+bool Blank(const CString& s) {
+    CString t = s;
+    t.Trim();
+    return t.IsEmpty();
+}
+
+// A whole number in a page-file value; false for anything else.
+bool ReadNumber(std::wstring_view v, long long& out) {
+    while (!v.empty() && (v.front() == L' ' || v.front() == L'\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == L' ' || v.back() == L'\t')) v.remove_suffix(1);
+    bool neg = false;
+    if (!v.empty() && (v.front() == L'-' || v.front() == L'+')) {
+        neg = v.front() == L'-';
+        v.remove_prefix(1);
+    }
+    if (v.empty() || v.size() > 12) return false;
+    long long n = 0;
+    for (wchar_t c : v) {
+        if (c < L'0' || c > L'9') return false;
+        n = n * 10 + (c - L'0');
+    }
+    out = neg ? -n : n;
+    return true;
+}
+
+bool ValidField(long long f) { return f == -1 || (f >= 128 && f <= 255) || (f >= 256 && f <= 99999); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The grid
+
+void CMonitorList::OnEditEnd(int column, int row, const CString& text, EditEnd how) {
+    // Escape keeps what the cell had; every other end (Enter, a tap on
+    // another cell, the focus going elsewhere) takes the typed text.
+    if (how == EditEnd::Escape || column != 0) return;
+    m_page->OnSymbolTyped(row, text, how == EditEnd::Enter);
+}
+
+int CMonitorList::OnHeaderItemClick(NMHEADER* nm) {
+    m_page->OnTitleTap(HeaderItemToColumn(nm->iItem));
+    return 1;
+}
+
+BOOL CMonitorList::OnTapAndHold(CPoint screenPt) {
+    m_page->OnHold(screenPt);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CKvPDAMonitorPage::CKvPDAMonitorPage()
+    : m_symbols(kMaxRows), m_chineseNames(kMaxRows), m_englishNames(kMaxRows) {}
+
+CKvPDAMonitorPage::~CKvPDAMonitorPage() {
+    SaveMonitorSettings();
+    if (IsAppConnected()) StopData();
+    if (m_grid && m_grid->GetSafeHwnd()) m_grid->DestroyWindow();
+}
+
+int CKvPDAMonitorPage::OnCreate(LPCREATESTRUCT cs) { return CKvPDAPage::OnCreate(cs); }
+
+void CKvPDAMonitorPage::OnSize(UINT type, int cx, int cy) {
+    CKvPDAPage::OnSize(type, cx, cy);
+    if (m_grid && m_grid->GetSafeHwnd()) m_grid->MoveWindow(0, 0, cx, cy);
+}
+
+void CKvPDAMonitorPage::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
+    if (m_grid && (ch == VK_UP || ch == VK_DOWN || ch == VK_LEFT || ch == VK_RIGHT)) {
+        m_grid->HandleArrowKey(ch);
+        return;
+    }
+    CKvPDAPage::OnKeyDown(ch, repeat, flags);
+}
+
+BOOL CKvPDAMonitorPage::OnCommand(WPARAM wp, LPARAM lp) {
+    UINT id = LOWORD(wp);
+    if (id == ID_CHANGE_COLUMN) {
+        ChangeColumns();
+        return TRUE;
+    }
+    if ((id >= ID_ADD_ROW && id <= ID_BEST_FIT)) {
+        RunCommand(id);
+        return TRUE;
+    }
+    return CKvPDAPage::OnCommand(wp, lp);
+}
+
+bool CKvPDAMonitorPage::IsIndex() const { return m_pageName.CompareNoCase(L"Index") == 0; }
+bool CKvPDAMonitorPage::IsForex() const { return m_pageName.CompareNoCase(L"Forex") == 0; }
+
+const CString& CKvPDAMonitorPage::GetSymbol(int row) const {
+    static const CString empty;
+    return row >= 0 && row < kMaxRows ? m_symbols[static_cast<std::size_t>(row)] : empty;
+}
+
+// ---------------------------------------------------------------------------
+// The page file
+
+int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
+    m_pageName = name;
+    m_fixedList = IsIndex() || IsForex();
+    m_rowCount = IsIndex() ? 15 : IsForex() ? 14 : kMaxRows;
+    m_editable = editable && !m_fixedList ? 1 : 0;
+    for (int r = 0; r < kMaxRows; ++r) {
+        m_symbols[static_cast<std::size_t>(r)].Empty();
+        m_chineseNames[static_cast<std::size_t>(r)].Empty();
+        m_englishNames[static_cast<std::size_t>(r)].Empty();
+    }
+    m_fields.clear();
+    m_widthByField.clear();
+    m_damaged = m_changed = false;
+
+    CString path;
+    if (!SafeDataPath(name + L".mon", path)) return 0;
+    std::string bytes;
+    if (!FileExists(path)) {
+        // A new page: the default columns, best fit on, every row free.
+        m_fields.assign(std::begin(kDefaultFields), std::end(kDefaultFields));
+        m_bestFit = 1;
+        m_back = RGB(255, 255, 128);
+        m_loaded = true;
+        RebuildGrid();
+        return 1;
+    }
+    if (!ReadFileBytes(path, bytes, kMaxFileBytes) || bytes.find('\0') != std::string::npos &&
+                                                          !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE'))
+        return 0;
+    CString text = DecodeTextBytes(bytes);
+    if (text.Find(L'\0') >= 0) return 0;
+    std::wstring_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+    auto value = [&](const wchar_t* section, const CString& key, std::wstring_view& out) {
+        return FindIniValue(all, section, std::wstring_view(key.GetString(), static_cast<std::size_t>(key.GetLength())), out);
+    };
+    std::wstring_view v;
+    long long n = 0;
+    int columns = -1;
+    if (value(L"General", L"ColNumber", v)) {
+        if (ReadNumber(v, n) && n >= 0 && n <= kMaxColumns) columns = static_cast<int>(n);
+        else if (ReadNumber(v, n) && n > kMaxColumns) columns = kMaxColumns, m_damaged = true;
+        else m_damaged = true;
+    }
+    m_back = RGB(255, 255, 128);
+    if (value(L"General", L"BkColor", v)) {
+        if (ReadNumber(v, n) && n >= 0 && n <= 0xFFFFFF) m_back = static_cast<COLORREF>(n);
+        else m_damaged = true;
+    }
+    m_bestFit = 1;
+    if (value(L"General", L"IsBestFit", v) && ReadNumber(v, n)) m_bestFit = n ? 1 : 0;
+
+    auto cut = [](std::wstring_view s, int max) {
+        CString c(std::wstring(s.substr(0, static_cast<std::size_t>(max))).c_str());
+        c.Trim();
+        return c;
+    };
+    for (int r = 0; r < m_rowCount; ++r) {
+        CString key;
+        key.Format(L"ROW%d", r);
+        if (value(L"Symbol", key, v)) m_symbols[static_cast<std::size_t>(r)] = CRowSubscriber::Clean(cut(v, 10));
+        if (m_fixedList && value(L"CNAME", key, v)) m_chineseNames[static_cast<std::size_t>(r)] = cut(v, 64);
+        if (IsForex() && value(L"ENAME", key, v)) m_englishNames[static_cast<std::size_t>(r)] = cut(v, 64);
+    }
+    // Rows beyond the page's count are left out (and noted, so that the file
+    // is not cut short without a copy).
+    for (int r = m_rowCount; r < 1000 && !m_damaged; ++r) {
+        CString key;
+        key.Format(L"ROW%d", r);
+        if (value(L"Symbol", key, v)) m_damaged = true;
+    }
+    int symbolWidth = 30;
+    if (value(L"UnifyType", L"SYMBOL", v)) {
+        if (ReadNumber(v, n) && n > 0 && n <= kMaxWidth) symbolWidth = static_cast<int>(n);
+        else m_damaged = true;
+    }
+    m_widthByField[0] = symbolWidth;
+    std::vector<int> widths;
+    for (int i = 0; i < columns; ++i) {
+        CString key;
+        key.Format(L"UNIFY%d", i);
+        if (!value(L"UnifyType", key, v)) continue;
+        std::size_t comma = v.find(L',');
+        long long f = 0, w = 0;
+        if (comma == std::wstring_view::npos) continue;  // an entry without a comma is skipped
+        if (!ReadNumber(v.substr(0, comma), f) || !ValidField(f) ||
+            std::find(m_fields.begin(), m_fields.end(), static_cast<int>(f)) != m_fields.end() && f != -1) {
+            m_damaged = true;
+            continue;
+        }
+        if (!ReadNumber(v.substr(comma + 1), w) || w <= 0 || w > kMaxWidth) w = ColumnWidth70(), m_damaged = true;
+        m_fields.push_back(static_cast<int>(f));
+        widths.push_back(static_cast<int>(w));
+        if (f >= 0) m_widthByField[static_cast<int>(f)] = static_cast<int>(w);
+    }
+    m_loaded = true;
+    RebuildGrid();
+    if (!m_bestFit && m_grid) {
+        m_grid->SetColumnWidth(0, symbolWidth);
+        for (std::size_t i = 0; i < widths.size(); ++i) m_grid->SetColumnWidth(static_cast<int>(i) + 1, widths[i]);
+    }
+    return 1;
+}
+
+CString CKvPDAMonitorPage::FormatFile(const CString& name, const std::vector<CString>& symbols,
+                                      const std::vector<CString>& chineseNames, const std::vector<CString>& englishNames,
+                                      const std::vector<int>& fields, const std::vector<int>& widths, int symbolWidth,
+                                      COLORREF back, int bestFit, int rowCount) {
+    CString out, line;
+    bool fixed = name.CompareNoCase(L"Index") == 0 || name.CompareNoCase(L"Forex") == 0;
+    bool forex = name.CompareNoCase(L"Forex") == 0;
+    out += L"[General]\n";
+    line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(fields.size()));
+    out += line;
+    line.Format(L"%s=%lu\n", L"BkColor", static_cast<unsigned long>(back));
+    out += line;
+    line.Format(L"%s=%lu\n", L"IsBestFit", static_cast<unsigned long>(bestFit));
+    out += line;
+    auto rows = [&](const wchar_t* section, const std::vector<CString>& values) {
+        out += CString(L"[") + section + L"]\n";
+        for (int r = 0; r < rowCount && r < static_cast<int>(symbols.size()); ++r) {
+            if (symbols[static_cast<std::size_t>(r)].IsEmpty()) continue;
+            line.Format(L"ROW%d=%s\n", r, values[static_cast<std::size_t>(r)].GetString());
+            out += line;
+        }
+    };
+    rows(L"Symbol", symbols);
+    out += L"[UnifyType]\n";
+    line.Format(L"SYMBOL=%d\n", symbolWidth);
+    out += line;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        line.Format(L"UNIFY%d=%d,%d\n", static_cast<int>(i), fields[i], i < widths.size() ? widths[i] : 0);
+        out += line;
+    }
+    if (fixed) rows(L"CNAME", chineseNames);
+    if (forex) rows(L"ENAME", englishNames);
+    return out;
+}
+
+bool CKvPDAMonitorPage::SaveMonitorSettings() {
+    if (!m_loaded || m_pageName.IsEmpty()) return false;
+    CString path;
+    if (!SafeDataPath(m_pageName + L".mon", path)) return false;
+    // A file that held entries this page could not take is kept as it was
+    // until the user changes the page; then a copy of it stays beside.
+    if (m_damaged) {
+        if (!m_changed) return false;
+        CopyFile(path, path + L".bak", FALSE);
+        m_damaged = false;
+    }
+    std::vector<int> widths;
+    int symbolWidth = m_grid ? m_grid->GetColumnWidth(0) : 30;
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        widths.push_back(m_grid ? m_grid->GetColumnWidth(static_cast<int>(i) + 1) : ColumnWidth70());
+    CString text = FormatFile(m_pageName, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
+                              m_back, m_bestFit, m_rowCount);
+    return WriteTextFile(path, text);
+}
+
+// ---------------------------------------------------------------------------
+// The grid
+
+CString CKvPDAMonitorPage::RowLabel(int row) const {
+    std::size_t r = static_cast<std::size_t>(row);
+    int l = Language();
+    if (m_fixedList && l != 1 && !m_chineseNames[r].IsEmpty())
+        return l == 2 ? ::ConvertBig5ToGb(m_chineseNames[r]) : m_chineseNames[r];
+    if (IsForex() && l == 1 && !m_englishNames[r].IsEmpty()) return m_englishNames[r];
+    return m_symbols[r];
+}
+
+void CKvPDAMonitorPage::SetRowSymbolText(int row) {
+    if (!m_grid) return;
+    // Best fit waits while the symbol goes in, so the column does not jump
+    // under the user's stylus.
+    int fit = m_grid->GetBestFit();
+    if (fit) m_grid->SetBestFit(0);
+    m_grid->SetCellText(0, row, 0, row, RowLabel(row));
+    if (fit) m_grid->SetBestFit(1);
+}
+
+void CKvPDAMonitorPage::WriteColumnZero() {
+    if (!m_grid) return;
+    for (int r = 0; r < m_rowCount; ++r) m_grid->SetCellText(0, r, 0, r, RowLabel(r));
+}
+
+void CKvPDAMonitorPage::RememberWidths() {
+    if (!m_grid) return;
+    m_widthByField[0] = m_grid->GetColumnWidth(0);
+    // Columns and fields still agree here (the grid is rebuilt after).
+    for (int c = 1; c < m_grid->GetColumnCount(); ++c) {
+        int f = c - 1 < static_cast<int>(m_fields.size()) ? m_fields[static_cast<std::size_t>(c - 1)] : -1;
+        if (f >= 0) m_widthByField[f] = m_grid->GetColumnWidth(c);
+    }
+}
+
+void CKvPDAMonitorPage::RebuildGrid() {
+    if (!GetSafeHwnd()) return;
+    if (m_grid && m_grid->GetSafeHwnd()) m_grid->DestroyWindow();
+    PageHost* h = PageHost::Get();
+    m_grid = std::make_unique<CMonitorList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    CRect r;
+    GetClientRect(&r);
+    if (!m_grid->Create(nullptr, L"Monitor", WS_CHILD | WS_VISIBLE, r, this, kGridId, nullptr, 0)) {
+        m_grid.reset();
+        return;
+    }
+    const int columns = 1 + static_cast<int>(m_fields.size());
+    std::vector<int> kinds(static_cast<std::size_t>(columns), kGridCellText);
+    kinds[0] = m_editable ? kGridCellEdit : kGridCellText;
+    m_grid->InsertColumns(0, columns, kBlack, m_back, kinds);
+    m_grid->InsertRows(0, m_rowCount, kBlack, m_back, kinds);
+    m_grid->SetOddRowColor(m_back);
+    m_grid->SetEvenRowColor(m_back);
+    m_grid->SetColumnWidth(0, ColumnWidth70());
+    m_grid->SetColumnTitle(0, SymbolTitle());
+    for (int c = 1; c < columns; ++c) {
+        int f = m_fields[static_cast<std::size_t>(c - 1)];
+        m_grid->SetColumnTitle(c, f >= 0 ? CListFieldNames::Name(f) : CString());
+    }
+    if (!m_bestFit) {
+        auto w0 = m_widthByField.find(0);
+        m_grid->SetColumnWidth(0, w0 != m_widthByField.end() ? w0->second : 30);
+        for (int c = 1; c < columns; ++c) {
+            auto w = m_widthByField.find(m_fields[static_cast<std::size_t>(c - 1)]);
+            m_grid->SetColumnWidth(c, w != m_widthByField.end() ? w->second : ColumnWidth70());
+        }
+    }
+    WriteColumnZero();
+    m_grid->SetCellBackColor(0, 0, 0, m_rowCount - 1, kSymbolBack);
+    m_grid->SetBestFit(m_bestFit);
+    if (m_bestFit) m_grid->FitAllColumns();
+    if (m_bVisible) m_grid->SetFocus();
+}
+
+// ---------------------------------------------------------------------------
+// Data
+
+void CKvPDAMonitorPage::SubscribeRow(int row) {
+    if (!ValidRow(row)) return;
+    m_rows.Subscribe(row, m_symbols[static_cast<std::size_t>(row)]);
+}
+
+void CKvPDAMonitorPage::UnwatchRow(int row) {
+    if (!ValidRow(row) || !IsAppConnected()) return;
+    const CString& s = m_symbols[static_cast<std::size_t>(row)];
+    if (s.IsEmpty() || !CRowSubscriber::Lookup(s)) return;
+    m_rows.Unwatch(s, kPriceChangeField, row, kPriceChangeTag);
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i] >= 0) m_rows.Unwatch(s, m_fields[i], row, static_cast<int>(i));
+}
+
+void CKvPDAMonitorPage::ClearRowData(int row) {
+    if (!m_grid || !ValidRow(row) || m_grid->GetColumnCount() < 2) return;
+    m_grid->SetCellText(1, row, m_grid->GetColumnCount() - 1, row, CString());
+    m_grid->SetCellTextColor(1, row, m_grid->GetColumnCount() - 1, row, kBlack);
+}
+
+int CKvPDAMonitorPage::OnSymbolReply(int row, int) {
+    if (!ValidRow(row)) return 0;
+    const CString& symbol = m_symbols[static_cast<std::size_t>(row)];
+    CSecurity* record = CRowSubscriber::Lookup(symbol);
+    if (!record) return 0;
+    if (!record->IsAvailable()) {
+        CRowSubscriber::ReportRefusal(*record, symbol);
+        return 0;
+    }
+    CString key = CRowSubscriber::Key(symbol);
+    std::vector<int> offered = CRowSubscriber::OfferedDerived(key, *record);
+    if (std::find(offered.begin(), offered.end(), kPriceChangeField) != offered.end())
+        m_rows.Watch(symbol, kPriceChangeField, row, kPriceChangeTag);
+    for (std::size_t i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i] >= 0) m_rows.Watch(symbol, m_fields[i], row, static_cast<int>(i));
+    return 1;
+}
+
+int CKvPDAMonitorPage::OnFieldUpdate(int row, int column, CString symbol, WORD field, int, CString value) {
+    if (!ValidRow(row) || !m_grid) return 0;
+    // A value of a symbol the row no longer shows is dropped.
+    if (!CRowSubscriber::SameSymbol(symbol, m_symbols[static_cast<std::size_t>(row)])) return 0;
+    const int last = m_grid->GetColumnCount() - 1;
+    if (column == kPriceChangeTag) {
+        if (last < 1) return 0;
+        int plus = value.Find(L'+');
+        if (plus >= 0 && ::ParseDecimal(value.Mid(plus + 1)) > 0) {
+            m_grid->SetCellTextColor(1, row, last, row, kUpColor);
+        } else if (value.Find(L'-') >= 0) {
+            m_grid->SetCellTextColor(1, row, last, row, kDownColor);
+        }
+        return 1;
+    }
+    if (column < 0 || column >= static_cast<int>(m_fields.size()) || column + 1 > last) return 0;
+    // Built in a buffer the page keeps, so a value costs no allocation.
+    CString& text = m_text;
+    if (IsIndex()) {
+        text.str().assign(value.GetString(), static_cast<std::size_t>(value.GetLength()));
+        text.Trim();
+    } else {
+        listtext::GroupDigits(value, text);
+    }
+    if (Language() == 2 &&
+        (field == kSymbolNameField || m_fields[static_cast<std::size_t>(column)] == kSymbolNameField))
+        text = ::ConvertBig5ToGb(text);
+    m_grid->SetCellText(column + 1, row, column + 1, row, text);
+    return 1;
+}
+
+void CKvPDAMonitorPage::StartData() {
+    if (!IsAppConnected()) return;
+    for (int r = 0; r < m_rowCount; ++r) SubscribeRow(r);
+}
+
+void CKvPDAMonitorPage::StopData() { StopRows(true); }
+
+void CKvPDAMonitorPage::StopRows(bool purge) {
+    if (!IsAppConnected()) return;
+    m_rows.CancelPending();
+    for (int r = 0; r < m_rowCount; ++r) UnwatchRow(r);
+    PageHost* h = PageHost::Get();
+    if (CRealTimeStore* rt = h ? h->GetRealTimeStore() : nullptr; rt && purge) rt->Purge(300);
+}
+
+void CKvPDAMonitorPage::ReleaseData() {
+    StopData();
+    for (int r = 0; r < m_rowCount; ++r) ClearRowData(r);
+}
+
+void CKvPDAMonitorPage::ShowPage() {
+    StandardShowPage();
+    if (m_grid && m_grid->GetSafeHwnd()) m_grid->SetFocus();
+}
+
+void CKvPDAMonitorPage::UpdateCommandBar() {
+    bool visible = m_bVisible && IsAppConnected();
+    // Asked for again at once: the values the stores hold are kept.
+    if (visible) StopRows(false);
+    if (m_grid) {
+        m_grid->SetColumnTitle(0, SymbolTitle());
+        if (m_fixedList) {
+            WriteColumnZero();
+            m_grid->FitColumn(0);
+        }
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            m_grid->SetColumnTitle(static_cast<int>(i) + 1,
+                                   m_fields[i] >= 0 ? CListFieldNames::Name(m_fields[i]) : CString());
+    }
+    if (visible) StartData();
+}
+
+void CKvPDAMonitorPage::SetSymbol(CString symbol) {
+    CString s = CRowSubscriber::Clean(symbol.Left(10));
+    if (s.IsEmpty()) return;
+    for (int r = 0; r < m_rowCount; ++r) {
+        if (!m_symbols[static_cast<std::size_t>(r)].IsEmpty()) continue;
+        m_symbols[static_cast<std::size_t>(r)] = s;
+        SetRowSymbolText(r);
+        m_changed = true;
+        SaveMonitorSettings();
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Typing and commands
+
+void CKvPDAMonitorPage::OnSymbolTyped(int row, const CString& text, bool enter) {
+    if (!ValidRow(row) || !m_editable) return;
+    CString s = CRowSubscriber::Clean(text);
+    if (s.GetLength() > 10) s = s.Left(10);
+    std::size_t r = static_cast<std::size_t>(row);
+    bool same = s == m_symbols[r];
+    if (!same) {
+        UnwatchRow(row);
+        m_symbols[r] = s;
+        ClearRowData(row);
+        m_changed = true;
+    }
+    SetRowSymbolText(row);
+    if (!same) {
+        SubscribeRow(row);
+        SaveMonitorSettings();
+    }
+    if (enter && row + 1 < m_rowCount && m_grid) m_grid->SetActiveCell(0, row + 1);
+}
+
+void CKvPDAMonitorPage::OnHold(CPoint screenPt) {
+    CMenu menu;
+    menu.CreatePopupMenu();
+    auto add = [&](UINT id, const wchar_t* e, const wchar_t* c, bool show, bool check = false) {
+        if (show) menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0), id, Caption(e, c));
+    };
+    bool ed = m_editable != 0;
+    add(ID_ADD_ROW, L"Add Row", L"增加一行", ed);
+    add(ID_DEL_ROW, L"Del Row", L"刪除一行", ed);
+    add(ID_OPEN_CHART, L"Open Chart", L"圖表", true);
+    add(ID_QUOTE_PAGE, L"Quote Page", L"報價頁", true);
+    add(ID_ADD_COLUMN, L"Add Column", L"增加一欄", ed);
+    add(ID_DEL_COLUMN, L"Del Column", L"刪除一欄", ed);
+    add(ID_CHANGE_COLUMN, L"Change Column", L"更改欄順序", ed);
+    add(ID_BEST_FIT, L"Best Fit", L"最佳化", true, m_bestFit != 0);
+    UINT id = static_cast<UINT>(menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_RETURNCMD, screenPt.x, screenPt.y, this));
+    if (id == ID_CHANGE_COLUMN) ChangeColumns();
+    else if (id) RunCommand(id);
+}
+
+void CKvPDAMonitorPage::RunCommand(UINT id) {
+    if (!m_grid) return;
+    int column = -1, row = -1;
+    m_grid->GetActiveCell(column, row);
+    PageHost* host = PageHost::Get();
+    switch (id) {
+    case ID_BEST_FIT:
+        m_bestFit = m_bestFit ? 0 : 1;
+        m_grid->SetBestFit(m_bestFit);
+        if (m_bestFit && IsAppConnected() && m_rowCount > 0) m_grid->FitAllColumns();
+        m_changed = true;
+        return;
+    case ID_CHANGE_COLUMN: ChangeColumns(); return;
+    default: break;
+    }
+    // Every other command acts on the active cell: none, none done.
+    if (!ValidRow(row)) return;
+    std::size_t r = static_cast<std::size_t>(row);
+    switch (id) {
+    case ID_OPEN_CHART:
+        if (!m_symbols[r].IsEmpty() && host) host->OpenPage(PAGE_CHART, CString(), m_symbols[r]);
+        return;
+    case ID_QUOTE_PAGE: {
+        if (m_symbols[r].IsEmpty() || !host) return;
+        CSecurity* record = CRowSubscriber::Lookup(m_symbols[r]);
+        if (!record) return;
+        CString key = CRowSubscriber::Key(m_symbols[r]);
+        if (!host->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key))
+            host->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
+        return;
+    }
+    default: break;
+    }
+    if (!m_editable) return;
+    switch (id) {
+    case ID_ADD_ROW: {
+        if (!m_symbols[static_cast<std::size_t>(m_rowCount - 1)].IsEmpty()) return;
+        for (int k = row; k < m_rowCount; ++k) UnwatchRow(k);
+        for (int k = m_rowCount - 1; k > row; --k) m_symbols[static_cast<std::size_t>(k)] = m_symbols[static_cast<std::size_t>(k - 1)];
+        m_symbols[r].Empty();
+        for (int k = row; k < m_rowCount; ++k) {
+            SetRowSymbolText(k);
+            ClearRowData(k);
+            SubscribeRow(k);
+        }
+        if (m_bestFit) m_grid->FitAllColumns();
+        m_changed = true;
+        return;
+    }
+    case ID_DEL_ROW:
+        for (int k = row; k < m_rowCount; ++k) UnwatchRow(k);
+        for (int k = row; k + 1 < m_rowCount; ++k) m_symbols[static_cast<std::size_t>(k)] = m_symbols[static_cast<std::size_t>(k + 1)];
+        m_symbols[static_cast<std::size_t>(m_rowCount - 1)].Empty();
+        for (int k = row; k < m_rowCount; ++k) {
+            SetRowSymbolText(k);
+            ClearRowData(k);
+            SubscribeRow(k);
+        }
+        m_changed = true;
+        return;
+    case ID_ADD_COLUMN:
+        if (column < 1 || static_cast<int>(m_fields.size()) >= kMaxColumns) return;
+        StopRows(false);
+        RememberWidths();
+        m_fields.insert(m_fields.begin() + std::min<std::size_t>(static_cast<std::size_t>(column - 1), m_fields.size()), -1);
+        RebuildGrid();
+        m_changed = true;
+        StartData();
+        return;
+    case ID_DEL_COLUMN:
+        if (column < 1 || column - 1 >= static_cast<int>(m_fields.size())) return;
+        StopRows(false);
+        RememberWidths();
+        m_fields.erase(m_fields.begin() + (column - 1));
+        RebuildGrid();
+        m_changed = true;
+        StartData();
+        return;
+    default: return;
+    }
+}
+
+std::vector<int> CKvPDAMonitorPage::AvailableFields() const {
+    std::vector<int> out;
+    for (int f : CListFieldNames::MonitorFields())
+        if (std::find(m_fields.begin(), m_fields.end(), f) == m_fields.end()) out.push_back(f);
+    return out;
+}
+
+void CKvPDAMonitorPage::OnTitleTap(int column) {
+    if (!m_grid || column < 1 || column - 1 >= static_cast<int>(m_fields.size()) || !m_editable) return;
+    std::vector<int> offered = AvailableFields();
+    if (offered.empty()) return;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (std::size_t i = 0; i < offered.size(); ++i)
+        menu.AppendMenu(MF_STRING, ID_TITLE_FIRST + static_cast<UINT>(i), CListFieldNames::Name(offered[i]));
+    CRect c;
+    GetClientRect(&c);
+    CPoint corner(c.right, c.bottom);
+    ClientToScreen(&corner);
+    UINT id = static_cast<UINT>(menu.TrackPopupMenu(TPM_RIGHTALIGN | TPM_BOTTOMALIGN | TPM_RETURNCMD, corner.x, corner.y, this));
+    if (id >= ID_TITLE_FIRST && id - ID_TITLE_FIRST < offered.size()) SetColumnField(column, offered[id - ID_TITLE_FIRST]);
+}
+
+void CKvPDAMonitorPage::SetColumnField(int column, int field) {
+    if (column < 1 || column - 1 >= static_cast<int>(m_fields.size()) || !ValidField(field) || field < 0) return;
+    StopRows(false);
+    RememberWidths();
+    m_fields[static_cast<std::size_t>(column - 1)] = field;
+    RebuildGrid();
+    m_changed = true;
+    SaveMonitorSettings();
+    StartData();
+}
+
+void CKvPDAMonitorPage::ChangeColumns() {
+    if (!IsAppConnected() || !m_editable || m_dialogOpen) return;
+    StopRows(false);
+    std::vector<int> available = AvailableFields();
+    std::vector<int> columns = m_fields;
+    CSelectUnifyDlg dlg(this);
+    dlg.SetLists(&available, &columns);
+    m_dialogOpen = true;
+    INT_PTR result = dlg.DoModal();
+    m_dialogOpen = false;
+    if (result == IDOK && columns != m_fields) {
+        RememberWidths();
+        m_fields = columns;
+        RebuildGrid();
+        m_changed = true;
+        SaveMonitorSettings();
+    }
+    StartData();
+}

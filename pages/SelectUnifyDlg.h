@@ -1,0 +1,34 @@
+// The monitor's column dialog: the fields that may still be added in one
+// list, the page's columns in their order in the other. OK replaces the
+// page's column list (unless the chosen list is empty). Each list item
+// carries its field number, so two fields of one name stay apart.
+#pragma once
+
+#include "platform/ui/Dialog.h"
+
+#include <vector>
+
+class CSelectUnifyDlg : public CDialog {
+public:
+    explicit CSelectUnifyDlg(CWnd* parent = nullptr);
+
+    // Both lists belong to the caller; columns is replaced on OK.
+    void SetLists(const std::vector<int>* available, std::vector<int>* columns) {
+        m_available = available;
+        m_columns = columns;
+    }
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+
+    // The buttons' work (also reached by double taps).
+    void Add();
+    void Delete();
+    void DeleteAll();
+
+private:
+    void FillAvailable();
+    const std::vector<int>* m_available = nullptr;
+    std::vector<int>* m_columns = nullptr;
+};

@@ -1,0 +1,315 @@
+// The monitor, alert and portfolio pages in the whole program against the
+// stand-in quote server: symbols typed by tapping and typing, live values,
+// columns changed, an alert set and fired, the pages kept across an exit
+// and a new start; PNGs of each page in three languages and both
+// orientations.
+#include "AppFixture.h"
+
+#include "pages/AlertPage.h"
+#include "pages/MonitorPage.h"
+#include "pages/PortfolioPage.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+#include "res/ConvTables.h"
+#include "res/ListPageDialogs.h"
+#include "res/ShellResources.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class ListPagesE2E : public StandInAppTest {
+protected:
+    void Connect() {
+        StartServer(Options());
+        Provision(Address());
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    }
+    // Taps a cell, types into it and presses Enter.
+    static void TypeInto(CKVGrid* grid, int column, int row, const CString& text) {
+        CRect r = grid->GetCellRect(column, row);
+        ASSERT_FALSE(r.IsRectEmpty()) << column << "," << row;
+        CPoint p = r.CenterPoint();
+        grid->ClientToScreen(&p);
+        TestDriver::Tap(p);
+        ASSERT_TRUE(grid->IsEditing());
+        TestDriver::Type(text);
+        TestDriver::Key(VK_RETURN);
+        TestDriver::Pump();
+    }
+    static CString Cell(CKVGrid* grid, int column, int row) { return grid->GetCell(column, row)->GetText(); }
+    // The market moves one step and the updates arrive.
+    void Step(int ticks = 10) {
+        m_server->StepMarket();
+        RunUntil([] { return false; }, ticks);
+    }
+    // Exit, then the program and the stand-in start again.
+    void Restart() {
+        Stop();
+        m_server.reset();
+        StartServer(Options(m_port));
+        CKVPDAApp::RecreateForTest();
+        TestDriver::Reset();
+        RegisterConversionTableResources();
+        RegisterShellResources();
+        UseStandInClock();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString() << " logon "
+                                                                       << (theApp.m_pLogon != nullptr);
+    }
+    void Shots(const std::string& stem) {
+        for (int landscape = 0; landscape < 2; ++landscape) {
+            for (int language : {1, 0, 2}) {
+                theApp.SetLanguage(language);
+                RunUntil([] { return false; }, 15);
+                TestDriver::SaveScreen((stem + (landscape ? "_landscape" : "_portrait") + "_language" +
+                                        std::to_string(language)).c_str());
+            }
+            Screen::Instance().Rotate();
+            TestDriver::Pump();
+            RunUntil([] { return false; }, 15);
+        }
+        theApp.SetLanguage(1);
+    }
+};
+
+}  // namespace
+
+TEST_F(ListPagesE2E, a_monitor_page_takes_typed_symbols_shows_live_values_and_keeps_its_rows_after_a_new_start) {
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    CKVGrid* grid = page->GetGrid();
+    TypeInto(grid, 0, 0, L"5");
+    EXPECT_EQ(page->GetSymbol(0), L"5");
+    // Enter moved the edit to the next row: type there at once.
+    ASSERT_TRUE(grid->IsEditing());
+    TestDriver::Type(L"00700");
+    TestDriver::Key(VK_RETURN);
+    TestDriver::Pump();
+    // An option (its values come through the quote store) and a symbol the server refuses.
+    grid->CancelEdit();
+    TypeInto(grid, 0, 2, L"HSI22000L6");
+    TypeInto(grid, 0, 3, L"NOSUCH");
+    // "5" is not a symbol the stand-in knows; 00700 is.
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 1).IsEmpty(); })) << theApp.m_statusText.GetString();
+    EXPECT_EQ(Cell(grid, 1, 1), L"DRAGON NET");  // the name column
+    ASSERT_TRUE(RunUntil([&] { return theApp.m_statusText.Find(L"Symbol (NOSUCH) is not found.") >= 0; }))
+        << theApp.m_statusText.GetString();
+    EXPECT_TRUE(Cell(grid, 2, 3).IsEmpty());
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 2).IsEmpty(); })) << "option last trade";
+    // The market moves and the values follow.
+    const CString before = Cell(grid, 2, 1);
+    for (int i = 0; i < 30 && Cell(grid, 2, 1) == before; ++i) Step();
+    EXPECT_NE(Cell(grid, 2, 1), before);
+    // Change a symbol: the old price goes at once.
+    TypeInto(grid, 0, 1, L"00941");
+    grid->CancelEdit();
+    EXPECT_EQ(page->GetSymbol(1), L"00941");
+    ASSERT_TRUE(RunUntil([&] { return Cell(grid, 1, 1) == L"SOUTH MOBILE"; }));
+    // A column picked from the title menu.
+    page->SetColumnField(3, 128);
+    EXPECT_EQ(page->GetColumnFields()[2], 128);
+    grid = page->GetGrid();
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 1).IsEmpty(); }));
+    Shots("listpages_monitor");
+
+    // Exit and a new start: the page is restored with its rows and columns.
+    Restart();
+    auto* again = dynamic_cast<CKvPDAMonitorPage*>(theApp.FindPageEntry(L"Monitor1") ? theApp.FindPageEntry(L"Monitor1")->m_pPage : nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSymbol(1), L"00941");
+    EXPECT_EQ(again->GetColumnFields()[2], 128);
+    theApp.OpenMonitorPage(L"Monitor1", L"");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(again->GetGrid(), 2, 1).IsEmpty(); }));
+}
+
+TEST_F(ListPagesE2E, the_index_and_forex_lists_show_their_names_and_values) {
+    for (const char* f : {"Index.mon", "Forex.mon"})
+        std::filesystem::copy_file(StandInDataDir() + "/pages/" + f, m_home + "/" + f);
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Index", L""), 1);
+    auto* index = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(index, nullptr);
+    EXPECT_EQ(index->IsEditable(), 0);
+    EXPECT_EQ(index->GetRowCount(), 15);
+    EXPECT_EQ(Cell(index->GetGrid(), 0, 0), L"HSI");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(index->GetGrid(), 1, 9).IsEmpty(); }));
+    EXPECT_EQ(Cell(index->GetGrid(), 1, 0).Find(L','), -1);  // no separators on the index page
+    Shots("listpages_index");
+    // After the relabelling (the rows let go and are asked for again) and a
+    // move of the market, every row shows its last trade again.
+    for (int i = 0; i < 3; ++i) Step();
+    for (int r = 0; r < 10; ++r) EXPECT_FALSE(Cell(index->GetGrid(), 1, r).IsEmpty()) << r;
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Forex", L""), 1);
+    auto* forex = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(forex, nullptr);
+    EXPECT_EQ(Cell(forex->GetGrid(), 0, 0), L"EUR/USD");  // English names in English
+    ASSERT_TRUE(RunUntil([&] { return !Cell(forex->GetGrid(), 1, 8).IsEmpty(); }));
+    theApp.SetLanguage(0);
+    EXPECT_EQ(Cell(forex->GetGrid(), 0, 0), L"歐元/美元");
+    theApp.SetLanguage(1);
+    // A damaged fixed list is refused with the message, and left as it was.
+    TestDriver::AnswerMessageBox(IDOK);
+    WriteData("Broken.mon", std::string("\0\0\0\x01", 4));
+    EXPECT_EQ(theApp.OpenMonitorPage(L"Broken", L""), 0);
+    ASSERT_FALSE(TestDriver::MessageBoxTexts().empty());
+    EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"Can not open file");
+    EXPECT_EQ(ReadData("Broken.mon"), std::string("\0\0\0\x01", 4));
+}
+
+TEST_F(ListPagesE2E, an_alert_set_by_typing_fires_once_while_another_page_is_shown) {
+    Connect();
+    ASSERT_EQ(theApp.OpenAlertPage(), 1);
+    auto* alert = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage);
+    ASSERT_NE(alert, nullptr);
+    CKVGrid* grid = alert->GetGrid();
+    TypeInto(grid, 0, 0, L"00005");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 1, 0).IsEmpty(); }));
+    const double price = ParseDecimal(Cell(grid, 1, 0));
+    CString upper;
+    upper.Format(L"%.2f", price * 0.9);  // the price is beyond it at the next update
+    TypeInto(grid, 3, 0, upper);
+    grid->CancelEdit();
+    EXPECT_EQ(alert->GetUpper(0), upper);
+    // Another page is shown; the alert page keeps watching.
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    EXPECT_FALSE(alert->IsPageVisible());
+    CString shown = Cell(grid, 1, 0);
+    for (int i = 0; i < 30 && Cell(grid, 1, 0) == shown; ++i) Step();
+    ASSERT_TRUE(RunUntil([&] { return alert->GetHistory()->GetItemCount() >= 1; }, 50));
+    EXPECT_NE(theApp.m_statusText.Find(L"00005 Limit High"), -1) << theApp.m_statusText.GetString();
+    // More updates beyond the limit: no more alerts.
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(alert->GetHistory()->GetItemCount(), 1);
+    theApp.OpenAlertPage();
+    RunUntil([] { return false; }, 5);
+    Shots("listpages_alert");
+    // Kept across a new start, and fired again after it (a fresh start
+    // knows of no earlier crossing).
+    Restart();
+    auto* again = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSymbol(0), L"00005");
+    EXPECT_EQ(again->GetUpper(0), upper);
+    ASSERT_TRUE(RunUntil([&] { return again->GetHistory()->GetItemCount() >= 1; }));
+}
+
+TEST_F(ListPagesE2E, a_portfolio_position_entered_in_the_dialog_shows_its_profit_and_is_kept) {
+    Connect();
+    ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+    auto* page = dynamic_cast<CKvPDAPortfolio*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    CKVGrid* grid = page->GetGrid();
+    // A double tap on row 0 opens the entry dialog.
+    TestDriver::WhenModal([](CWnd* dlg) {
+        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"700");
+        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"390");
+        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"1,000");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    CPoint p = grid->GetCellRect(0, 0).CenterPoint();
+    grid->ClientToScreen(&p);
+    TestDriver::DoubleTap(p);
+    EXPECT_EQ(page->GetPosition(0).symbol, L"700");
+    EXPECT_EQ(page->GetPosition(0).volume, L"1,000");
+    // "700" is not the stand-in's code of the stock; "00700" is.
+    ASSERT_TRUE(RunUntil([&] { return theApp.m_statusText.Find(L"Symbol (700) is not found.") >= 0; }));
+    page->SetPosition(0, {L"00700", 0, L"390", L"1,000"});
+    page->SetPosition(1, {L"HSI22000L6", 1, L"300", L"10"});
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 5, 0).IsEmpty() && !Cell(grid, 4, 1).IsEmpty(); }));
+    const double price = ParseDecimal(Cell(grid, 4, 0));
+    EXPECT_NEAR(page->GetTotalCost(), 390000 + 3000, 1e-6);
+    EXPECT_GT(page->GetTotalValue(), 0);
+    EXPECT_EQ(Cell(grid, 5, 0), CKvPDAPortfolio::FormatProfit((price - 390) * 1000));
+    Shots("listpages_portfolio");
+    Restart();
+    ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+    auto* again = dynamic_cast<CKvPDAPortfolio*>(theApp.m_pCurrentPage);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetPosition(0).symbol, L"00700");
+    EXPECT_EQ(again->GetPosition(1).side, 1);
+    ASSERT_TRUE(RunUntil([&] { return !Cell(again->GetGrid(), 4, 0).IsEmpty(); }));
+}
+
+TEST_F(ListPagesE2E, quote_page_and_open_chart_give_the_refusal_until_those_pages_exist) {
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor2", L""), 1);
+    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    page->SetSymbol(L"00005");
+    page->StartData();
+    ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
+    ASSERT_TRUE(page->GetGrid()->SetActiveCell(2, 0));
+    theApp.m_statusText.Empty();
+    page->RunCommand(CKvPDAMonitorPage::ID_QUOTE_PAGE);
+    if (!theApp.HasPageCreator(PAGE_FULLPAGE) || !CKVPDAApp::CreateFullPage(L"HKEXS.FPG")) {
+        EXPECT_NE(theApp.m_statusText.Find(L"not available in this version"), -1) << theApp.m_statusText.GetString();
+    }
+    ASSERT_TRUE(page->GetGrid()->SetActiveCell(2, 0));
+    theApp.m_statusText.Empty();
+    page->RunCommand(CKvPDAMonitorPage::ID_OPEN_CHART);
+    if (!theApp.HasPageCreator(PAGE_CHART)) {
+        EXPECT_NE(theApp.m_statusText.Find(L"not available in this version"), -1) << theApp.m_statusText.GetString();
+    } else {
+        // The chart opened after the monitor: back to the monitor, whose
+        // rows start again when it is shown.
+        EXPECT_NE(theApp.m_pCurrentPage, page);
+        theApp.OnBackward();
+        ASSERT_EQ(theApp.m_pCurrentPage, page);
+        ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
+    }
+    // The connection drops: every row lets go; the new logon starts them again.
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }, 200));
+    EXPECT_TRUE(Cell(page->GetGrid(), 2, 0).IsEmpty());
+    StartServer(Options(m_port));
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
+}
+
+TEST_F(ListPagesE2E, the_column_and_entry_dialogs_in_three_languages_and_both_orientations) {
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor3", L""), 1);
+    auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(monitor, nullptr);
+    ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+    auto* portfolio = dynamic_cast<CKvPDAPortfolio*>(theApp.m_pCurrentPage);
+    ASSERT_NE(portfolio, nullptr);
+    struct Labels { int language; const wchar_t* add; const wchar_t* symbol; const wchar_t* sell; };
+    const Labels labels[] = {{1, L"Add", L"Symbol:", L"Sell"}, {0, L"加入", L"代碼:", L"賣"}, {2, L"加入", L"代码:", L"卖"}};
+    for (int landscape = 0; landscape < 2; ++landscape) {
+        for (const Labels& l : labels) {
+            theApp.SetLanguage(l.language);
+            std::string tail = std::string(landscape ? "_landscape" : "_portrait") + "_language" + std::to_string(l.language);
+            theApp.OpenMonitorPage(L"Monitor3", L"");
+            TestDriver::WhenModal([&](CWnd* dlg) {
+                CString add;
+                dlg->GetDlgItemText(IDC_UNIFY_ADD, add);
+                EXPECT_EQ(add, l.add);
+                TestDriver::SaveScreen(("listpages_column_dialog" + tail).c_str());
+                dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            monitor->ChangeColumns();
+            theApp.OpenPortfolioPage();
+            TestDriver::WhenModal([&](CWnd* dlg) {
+                CString symbol;
+                dlg->GetDlgItemText(IDC_PORTFOLIO_SYMBOL_LABEL, symbol);
+                EXPECT_EQ(symbol, l.symbol);
+                dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"00005");
+                TestDriver::SaveScreen(("listpages_entry_dialog" + tail).c_str());
+                dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+            EXPECT_FALSE(portfolio->EditRow(0));
+            EXPECT_EQ(portfolio->GetPosition(0).symbol, L"");  // Cancel changes nothing
+        }
+        Screen::Instance().Rotate();
+        TestDriver::Pump();
+        RunUntil([] { return false; }, 15);
+    }
+    theApp.SetLanguage(1);
+}

@@ -1,0 +1,579 @@
+// The monitor, alert and portfolio pages without a connection: their page
+// files (missing, damaged, round trip), the row and column commands, the
+// values they show and how, the alert rule and the portfolio's figures,
+// the two dialogs. The pages against the stand-in server are in
+// tests/app/test_listpages_e2e.cpp.
+#include "pages/AlertPage.h"
+#include "pages/MonitorPage.h"
+#include "pages/PageHost.h"
+#include "pages/PortfolioPage.h"
+#include "pages/PortfolioSetting.h"
+#include "pages/RowSubscriber.h"
+#include "pages/SelectUnifyDlg.h"
+#include "platform/ui/ListBox.h"
+#include "platform/ui/TestDriver.h"
+#include "res/ListPageDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class ListHost : public PageHost {
+public:
+    int language = 1;
+    std::vector<CString> status;
+    std::vector<std::wstring> sounds;
+    std::vector<std::pair<int, CString>> opened;
+    int IsConnected() const override { return 0; }
+    int GetLanguage() const override { return language; }
+    void SetStatusText(const CString& t) override { status.push_back(t); }
+    void PlayNamedSound(const wchar_t* name) override { sounds.push_back(name); }
+    int OpenPage(int kind, const CString& name, const CString& symbol) override {
+        opened.emplace_back(kind, symbol);
+        return 0;
+    }
+};
+
+struct ListPagesTest : ::testing::Test {
+    ListHost host;
+    CWnd parent;
+    std::string home;
+    void SetUp() override {
+        char tmpl[] = "/tmp/kvpda-lists-XXXXXX";
+        home = mkdtemp(tmpl);
+        setenv("KVPDA_HOME", (home + "/").c_str(), 1);
+        TestDriver::Reset();
+        RegisterListPageDialogs();
+        PageHost::Set(&host);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+    }
+    void TearDown() override {
+        PageHost::Set(nullptr);
+        parent.DestroyWindow();
+        TestDriver::Reset();
+        std::filesystem::remove_all(home);
+    }
+    void Create(CKvPDAPage& page) {
+        ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 300}, &parent, 1));
+        page.OnInitialUpdate();
+    }
+    void Write(const std::string& name, const std::string& bytes) {
+        std::ofstream(home + "/" + name, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream f(home + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    bool Exists(const std::string& name) { return std::filesystem::exists(home + "/" + name); }
+};
+
+CString Cell(CKVGrid* grid, int column, int row) { return grid->GetCell(column, row)->GetText(); }
+
+}  // namespace
+
+// ---- number texts ----
+
+TEST(ListText, digits_are_grouped_by_the_monitor_and_the_portfolio_rules) {
+    struct Case { const wchar_t* in; const wchar_t* monitor; const wchar_t* portfolio; };
+    const Case cases[] = {
+        {L"1234567", L"1,234,567", L"1,234,567"},
+        {L"1234.50", L"1,234.50", L"1,234.50"},
+        {L"123.45", L"123.45", L"123.45"},
+        {L"-1234.50", L"-1234.50", L"-1,234.50"},  // the monitor shows signed values as received
+        {L" 98765 ", L"98,765", L" 98765 "},
+        {L"1,234", L"1,234", L"1,234"},
+        {L"+12.5", L"+12.5", L"+12.5"},
+        {L"12K", L"12K", L"12K"},
+        {L"", L"", L""},
+        {L"-123", L"-123", L"-123"},
+        {L"-1234", L"-1234", L"-1,234"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(listtext::GroupDigits(c.in), c.monitor) << c.in;
+        EXPECT_EQ(listtext::FormatThousands(c.in), c.portfolio) << c.in;
+    }
+}
+
+TEST(ListText, volumes_read_separators_decimals_and_multipliers) {
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"1,000"), 1000);  // was 1
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"2.5K"), 2500);   // was 2000
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"2K"), 2000);
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"3M"), 3000000);
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"abc"), 0);
+    // Beyond the 32-bit range after the multiplier: still right.
+    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"5000M"), 5e9);
+}
+
+TEST(ListText, symbols_become_the_stores_key_and_refusals_read_by_language) {
+    EXPECT_EQ(CRowSubscriber::Key(L" 5"), L"5");
+    EXPECT_EQ(CRowSubscriber::Key(L"hsi12345678x"), L"HSI1234567");
+    EXPECT_EQ(CRowSubscriber::Key(L"   "), L"");
+    EXPECT_TRUE(CRowSubscriber::SameSymbol(L"00005     ", L"00005"));
+    EXPECT_FALSE(CRowSubscriber::SameSymbol(L"00001     ", L"00005"));
+    EXPECT_EQ(CRowSubscriber::RefusalText(1, L"XYZ ", 1), L"Symbol (XYZ) is not available to you.");
+    EXPECT_EQ(CRowSubscriber::RefusalText(2, L"XYZ", 1), L"Symbol (XYZ) is not found.");
+    EXPECT_EQ(CRowSubscriber::RefusalText(7, L"XYZ", 1), L"Problem accessing symbol (XYZ).");
+    EXPECT_EQ(CRowSubscriber::RefusalText(2, L"XYZ", 0), L" 沒有此代號 (XYZ)");
+    EXPECT_EQ(CRowSubscriber::RefusalText(1, L"XYZ", 2), L" 閣下未訂購此市場--代號(XYZ)");
+}
+
+// ---- monitor ----
+
+TEST_F(ListPagesTest, a_new_monitor_page_takes_the_default_columns_and_writes_its_file) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"Monitor1", 1), 1);
+    EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{142, 133, 140, 129, 130, 144, 145, 154, 153, 147, 148}));
+    EXPECT_EQ(page.GetBestFit(), 1);
+    EXPECT_EQ(page.GetGrid()->GetColumnCount(), 12);
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 30);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(0), L"Symbol");
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(2), L"Last");
+    page.SetSymbol(L"5");
+    EXPECT_EQ(page.GetSymbol(0), L"5");
+    std::string file = Read("Monitor1.mon");
+    EXPECT_NE(file.find("[General]\nColNumber=11\nBkColor=8454143\nIsBestFit=1\n[Symbol]\nROW0=5\n[UnifyType]\nSYMBOL="),
+              std::string::npos)
+        << file;
+    EXPECT_NE(file.find("UNIFY10=148,"), std::string::npos);
+}
+
+TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_until_the_user_changes_the_page) {
+    Write("Mine.mon",
+          "[General]\nColNumber=4\nBkColor=16777215\nIsBestFit=0\n[Symbol]\nROW0=00005\nROW3=hsi\nROW45=00700\n"
+          "[UnifyType]\nSYMBOL=44\nUNIFY0=133,61\nUNIFY1=nonsense\nUNIFY2=999999999,5\nUNIFY3=140,52\n");
+    const std::string original = Read("Mine.mon");
+    {
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(L"Mine", 1), 1);
+        EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{133, 140}));  // the bad entries skipped
+        EXPECT_EQ(page.GetSymbol(0), L"00005");
+        EXPECT_EQ(page.GetSymbol(3), L"HSI");
+        EXPECT_EQ(page.GetBackColor(), RGB(255, 255, 255));
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(0), 44);
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(1), 61);
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(2), 52);
+        EXPECT_EQ(Cell(page.GetGrid(), 0, 3), L"HSI");
+        EXPECT_FALSE(page.SaveMonitorSettings());  // nothing changed: the file stays as it was
+    }
+    EXPECT_EQ(Read("Mine.mon"), original);
+    {
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(L"Mine", 1), 1);
+        page.SetSymbol(L"00941");  // a change: the file is written, the old one kept beside it
+    }
+    EXPECT_EQ(Read("Mine.mon.bak"), original);
+    EXPECT_NE(Read("Mine.mon").find("ROW1=00941"), std::string::npos);
+}
+
+TEST_F(ListPagesTest, an_unreadable_monitor_file_is_refused_and_left_alone) {
+    std::string binary("\x01\x02\0\xff[General]\0\0", 14);
+    Write("Bin.mon", binary);
+    {
+        CKvPDAMonitorPage page;
+        Create(page);
+        EXPECT_EQ(page.LoadMonitorSettings(L"Bin", 1), 0);
+    }
+    EXPECT_EQ(Read("Bin.mon"), binary);
+    // Too large to be a page file.
+    Write("Big.mon", std::string(300 * 1024, 'x'));
+    CKvPDAMonitorPage page;
+    Create(page);
+    EXPECT_EQ(page.LoadMonitorSettings(L"Big", 1), 0);
+    // A name that is a path is never a file name.
+    CKvPDAMonitorPage other;
+    Create(other);
+    EXPECT_EQ(other.LoadMonitorSettings(L"../escape", 1), 0);
+    EXPECT_FALSE(Exists("../escape.mon"));
+}
+
+TEST_F(ListPagesTest, monitor_values_get_separators_colours_and_stale_values_are_dropped) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"M", 1), 1);
+    page.SetSymbol(L"00005");
+    CKVGrid* g = page.GetGrid();
+    // Column tag 1 shows field 133 in grid column 2.
+    page.OnFieldUpdate(0, 1, L"00005     ", 133, 2, L"1234567.5");
+    EXPECT_EQ(Cell(g, 2, 0), L"1,234,567.5");
+    page.OnFieldUpdate(0, 1, L"00005     ", 133, 2, L"+12");
+    EXPECT_EQ(Cell(g, 2, 0), L"+12");
+    page.OnFieldUpdate(0, 1, L"00001     ", 133, 2, L"99");  // another symbol's value
+    EXPECT_EQ(Cell(g, 2, 0), L"+12");
+    page.OnFieldUpdate(0, 40, L"00005     ", 133, 2, L"1");  // no such column
+    page.OnFieldUpdate(31, 1, L"00005     ", 133, 2, L"1");  // no such row
+    struct Colour { const wchar_t* change; COLORREF expected; };
+    const Colour colours[] = {{L"+0.35", RGB(0, 100, 0)}, {L"-0.10", RGB(255, 0, 0)}, {L"0.00", RGB(255, 0, 0)},
+                              {L"+0", RGB(255, 0, 0)}};
+    for (const Colour& c : colours) {
+        page.OnFieldUpdate(0, CKvPDAMonitorPage::kPriceChangeTag, L"00005", 140, 2, c.change);
+        EXPECT_EQ(g->GetCell(1, 0)->GetTextColor(), c.expected) << c.change;
+        EXPECT_EQ(g->GetCell(11, 0)->GetTextColor(), c.expected) << c.change;
+    }
+    // An index page shows the value as received.
+    CKvPDAMonitorPage index;
+    Create(index);
+    ASSERT_EQ(index.LoadMonitorSettings(L"Index", 0), 1);
+    EXPECT_EQ(index.GetRowCount(), 15);
+    EXPECT_EQ(index.IsEditable(), 0);
+    index.SetSymbol(L"HSI");
+    index.OnFieldUpdate(0, 1, L"HSI", 133, 2, L"22150.37");
+    EXPECT_EQ(Cell(index.GetGrid(), 2, 0), L"22150.37");
+}
+
+TEST_F(ListPagesTest, monitor_commands_act_on_the_active_row_and_do_nothing_without_one) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"M", 1), 1);
+    for (const wchar_t* s : {L"A", L"B", L"C"}) page.SetSymbol(s);
+    CKVGrid* g = page.GetGrid();
+    // No active cell: every row command is ignored.
+    ASSERT_EQ(g->GetActiveCell(), CPoint(-1, -1));
+    for (UINT id : {3001u, 3002u, 3004u, 3005u, 3006u, 3007u}) page.RunCommand(id);
+    EXPECT_EQ(page.GetSymbol(0), L"A");
+    EXPECT_EQ(page.GetColumnFields().size(), 11u);
+    EXPECT_TRUE(host.opened.empty());
+    // Add Row at row 1 pushes B and C down.
+    ASSERT_TRUE(g->SetActiveCell(3, 1));
+    page.RunCommand(CKvPDAMonitorPage::ID_ADD_ROW);
+    EXPECT_EQ(page.GetSymbol(1), L"");
+    EXPECT_EQ(page.GetSymbol(2), L"B");
+    EXPECT_EQ(Cell(page.GetGrid(), 0, 3), L"C");
+    // Del Row at row 0 moves all up.
+    ASSERT_TRUE(page.GetGrid()->SetActiveCell(3, 0));
+    page.RunCommand(CKvPDAMonitorPage::ID_DEL_ROW);
+    EXPECT_EQ(page.GetSymbol(0), L"");
+    EXPECT_EQ(page.GetSymbol(1), L"B");
+    EXPECT_EQ(page.GetSymbol(29), L"");
+    // Add Column before column 2: an unchosen column, untitled.
+    ASSERT_TRUE(page.GetGrid()->SetActiveCell(2, 0));
+    page.RunCommand(CKvPDAMonitorPage::ID_ADD_COLUMN);
+    EXPECT_EQ(page.GetColumnFields()[1], -1);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(2), L"");
+    page.SetColumnField(2, 128);
+    EXPECT_EQ(page.GetColumnFields()[1], 128);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(2), L"GMT");
+    ASSERT_TRUE(page.GetGrid()->SetActiveCell(2, 0));
+    page.RunCommand(CKvPDAMonitorPage::ID_DEL_COLUMN);
+    EXPECT_EQ(page.GetColumnFields().size(), 11u);
+    EXPECT_EQ(page.GetColumnFields()[1], 133);
+    // Open Chart on an empty row opens nothing; on a row with a symbol it asks.
+    ASSERT_TRUE(page.GetGrid()->SetActiveCell(1, 1));
+    page.RunCommand(CKvPDAMonitorPage::ID_OPEN_CHART);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].first, PAGE_CHART);
+    EXPECT_EQ(host.opened[0].second, L"B");
+    // Best fit toggles.
+    page.RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+    EXPECT_EQ(page.GetBestFit(), 0);
+    EXPECT_EQ(page.GetGrid()->GetBestFit(), 0);
+}
+
+TEST_F(ListPagesTest, add_row_with_the_last_row_taken_and_set_symbol_on_a_full_page_change_nothing) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"Full", 1), 1);
+    for (int r = 0; r < 30; ++r) page.SetSymbol(CString(L"S") + CString(std::to_wstring(r).c_str()));
+    page.SetSymbol(L"EXTRA");
+    EXPECT_EQ(page.GetSymbol(29), L"S29");
+    ASSERT_TRUE(page.GetGrid()->SetActiveCell(1, 0));
+    page.RunCommand(CKvPDAMonitorPage::ID_ADD_ROW);
+    EXPECT_EQ(page.GetSymbol(0), L"S0");
+    EXPECT_EQ(page.GetSymbol(29), L"S29");
+}
+
+TEST_F(ListPagesTest, a_symbol_typed_into_a_row_replaces_the_old_one_and_empties_its_values) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"T", 1), 1);
+    page.SetSymbol(L"00005");
+    page.OnFieldUpdate(0, 1, L"00005", 133, 2, L"72.60");
+    CKVGrid* g = page.GetGrid();
+    ASSERT_EQ(Cell(g, 2, 0), L"72.60");
+    // Typed by the user: tap the cell, type, then tap another cell.
+    ASSERT_TRUE(g->SetActiveCell(0, 0));
+    ASSERT_TRUE(g->IsEditing());
+    g->GetEditBox()->SetWindowText(L"941");
+    g->SetActiveCell(3, 5);  // a tap elsewhere ends the edit and reaches the page
+    EXPECT_EQ(page.GetSymbol(0), L"941");
+    EXPECT_EQ(Cell(g, 2, 0), L"");  // the old symbol's price is gone
+    EXPECT_NE(Read("T.mon").find("ROW0=941"), std::string::npos);
+    // Enter moves on to the next row.
+    ASSERT_TRUE(g->SetActiveCell(0, 1));
+    g->GetEditBox()->SetWindowText(L"hsi");
+    g->EndEdit();
+    EXPECT_EQ(page.GetSymbol(1), L"HSI");
+    EXPECT_EQ(g->GetActiveCell(), CPoint(0, 2));
+}
+
+TEST_F(ListPagesTest, the_column_dialog_moves_fields_between_its_lists_and_keeps_columns_on_an_empty_choice) {
+    CKvPDAMonitorPage page;
+    Create(page);
+    std::vector<int> available = {128, 134};
+    std::vector<int> columns = {133, 140};
+    auto run = [&](std::function<void(CSelectUnifyDlg*)> fn) {
+        CSelectUnifyDlg dlg(&page);
+        dlg.SetLists(&available, &columns);
+        TestDriver::WhenModal([&](CWnd*) { fn(&dlg); });
+        return dlg.DoModal();
+    };
+    auto list = [](CSelectUnifyDlg* d, int id) { return static_cast<CListBox*>(d->GetDlgItem(id)); };
+    // Add "GMT" before the selected "+/- $"; delete "Last".
+    EXPECT_EQ(run([&](CSelectUnifyDlg* d) {
+        CListBox* from = list(d, IDC_UNIFY_AVAILABLE);
+        CListBox* to = list(d, IDC_UNIFY_SELECTED);
+        EXPECT_EQ(from->GetCount(), 2);
+        EXPECT_EQ(to->GetCount(), 2);
+        from->SetCurSel(from->FindStringExact(-1, L"GMT"));
+        to->SetCurSel(1);
+        d->Add();
+        EXPECT_EQ(from->GetCount(), 1);
+        to->SetCurSel(0);
+        d->Delete();
+        EXPECT_EQ(from->GetCount(), 2);
+        d->SendMessage(WM_COMMAND, IDOK, 0);
+    }), IDOK);
+    EXPECT_EQ(columns, (std::vector<int>{128, 140}));
+    // Delete All empties the chosen list; OK then keeps the columns.
+    EXPECT_EQ(run([&](CSelectUnifyDlg* d) {
+        d->DeleteAll();
+        EXPECT_EQ(list(d, IDC_UNIFY_SELECTED)->GetCount(), 0);
+        EXPECT_EQ(list(d, IDC_UNIFY_AVAILABLE)->GetCount(), 2);
+        d->SendMessage(WM_COMMAND, IDOK, 0);
+    }), IDOK);
+    EXPECT_EQ(columns, (std::vector<int>{128, 140}));
+}
+
+// ---- alert ----
+
+TEST_F(ListPagesTest, an_alert_fires_once_per_crossing_with_its_history_and_status_text) {
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    page.OnTyped(0, 0, L"00005");
+    page.OnTyped(2, 0, L"10");
+    page.OnTyped(3, 0, L"12");
+    page.OnTyped(0, 1, L"00001");
+    page.OnTyped(3, 1, L"abc");  // not a number: refused
+    EXPECT_EQ(page.GetUpper(1), L"");
+    EXPECT_EQ(host.status.back(), L"Not a number: abc");
+    auto update = [&](int row, const wchar_t* sym, const wchar_t* v) { page.OnFieldUpdate(row, 5, sym, 133, 2, v); };
+    CListCtrl* h = page.GetHistory();
+    update(0, L"00005", L"11");
+    EXPECT_EQ(h->GetItemCount(), 0);
+    update(0, L"00005", L"12.5");
+    ASSERT_EQ(h->GetItemCount(), 1);
+    EXPECT_EQ(h->GetItemText(0, 0), L"00005");
+    EXPECT_EQ(h->GetItemText(0, 1), L"12.5=>12.0");
+    EXPECT_EQ(host.status.back(), L"00005 Limit High");
+    update(0, L"00005", L"12.6");  // still beyond: no second alert
+    EXPECT_EQ(h->GetItemCount(), 1);
+    update(0, L"00005", L"11.9");
+    update(0, L"00005", L"12");  // back and across again (equal counts)
+    EXPECT_EQ(h->GetItemCount(), 2);
+    update(0, L"00005", L"9.9");
+    EXPECT_EQ(h->GetItemCount(), 3);
+    EXPECT_EQ(h->GetItemText(0, 1), L" Limit Low(9.9)");
+    EXPECT_EQ(host.status.back(), L"00005 Limit Low");
+    update(1, L"00001", L"0.01");  // the row with a non-number limit never fires
+    EXPECT_EQ(h->GetItemCount(), 3);
+    EXPECT_EQ(page.GetCounter(), 1);
+    EXPECT_EQ(page.GetSoundsDue(), 3);
+    for (int i = 0; i < 5; ++i) page.OnPoll();
+    EXPECT_EQ(host.sounds.size(), 3u);
+    EXPECT_EQ(host.sounds[0], L"Msgbox");
+}
+
+TEST_F(ListPagesTest, the_alert_history_keeps_ten_and_a_zero_counter_plays_nothing) {
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    page.CounterDown();
+    EXPECT_EQ(page.GetCounter(), 0);
+    page.CounterDown();
+    EXPECT_EQ(page.GetCounter(), 0);
+    page.OnTyped(0, 0, L"X");
+    page.OnTyped(3, 0, L"10.4");
+    for (int i = 0; i < 12; ++i) {
+        page.OnFieldUpdate(0, 5, L"X", 133, 2, L"1");
+        page.OnFieldUpdate(0, 5, L"X", 133, 2, CString(std::to_wstring(11 + i).c_str()));
+    }
+    EXPECT_EQ(page.GetHistory()->GetItemCount(), 10);
+    EXPECT_EQ(page.GetHistory()->GetItemText(0, 1), L"22=>10");  // no decimals in the value: none in the limit
+    for (int i = 0; i < 5; ++i) page.OnPoll();
+    EXPECT_TRUE(host.sounds.empty());
+    for (int i = 0; i < 25; ++i) page.CounterUp();
+    EXPECT_EQ(page.GetCounter(), 20);
+    EXPECT_EQ(CKvPDAAlert::UpperText(L"10.55", 10.5), L"10.55=>10.50");
+    EXPECT_EQ(CKvPDAAlert::UpperText(L".5", 10.25), L".5=>10");
+}
+
+TEST_F(ListPagesTest, a_limit_typed_into_a_row_without_a_symbol_is_discarded) {
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    page.GetGrid()->SetCellText(2, 4, 2, 4, L"10");
+    page.OnTyped(2, 4, L"10");
+    EXPECT_EQ(page.GetLower(4), L"");
+    EXPECT_EQ(Cell(page.GetGrid(), 2, 4), L"");
+}
+
+TEST_F(ListPagesTest, the_alert_file_round_trips_and_a_damaged_counter_is_clamped) {
+    {
+        CKvPDAAlert page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+        page.OnTyped(0, 2, L"00700");
+        page.OnTyped(2, 2, L"390");
+        page.OnTyped(3, 2, L"410.5");
+        page.CounterUp();
+    }
+    std::string file = Read("Alert.alert");
+    EXPECT_EQ(file.rfind("[General]\nCounter=2\n[SYMBOL]\nROW0=\nROW1=\nROW2=00700\n", 0), 0u) << file;
+    EXPECT_NE(file.find("[LOWER]\nROW0=\nROW1=\nROW2=390\n"), std::string::npos);
+    EXPECT_NE(file.find("[UPPER]\nROW0=\nROW1=\nROW2=410.5\n"), std::string::npos);
+    {
+        CKvPDAAlert page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+        EXPECT_EQ(page.GetCounter(), 2);
+        EXPECT_EQ(page.GetSymbol(2), L"00700");
+        EXPECT_EQ(page.GetUpper(2), L"410.5");
+        EXPECT_EQ(Cell(page.GetGrid(), 3, 2), L"410.5");
+    }
+    Write("Alert.alert", "[General]\nCounter=5000\n[SYMBOL]\nROW0=00005\n[LOWER]\nROW0=1\nROW7=5\n");
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    EXPECT_EQ(page.GetCounter(), 20);
+    EXPECT_EQ(page.GetLower(7), L"");  // a limit without a symbol
+    EXPECT_FALSE(page.SaveAlertSettings());  // kept until the user changes something
+    // A binary file: every row empty, the counter 1, the file untouched.
+    std::string binary("\0\x01\x02\x03", 4);
+    Write("Other.alert", binary);
+    CKvPDAAlert other;
+    Create(other);
+    ASSERT_EQ(other.LoadSettings(L"Other"), 1);
+    EXPECT_EQ(other.GetCounter(), 1);
+    EXPECT_EQ(other.GetSymbol(0), L"");
+    other.SaveAlertSettings();
+    EXPECT_EQ(Read("Other.alert"), binary);
+}
+
+// ---- portfolio ----
+
+TEST_F(ListPagesTest, portfolio_profit_totals_and_texts) {
+    CKvPDAPortfolio page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+    page.SetPosition(0, {L"00005", 0, L"10.00", L"2K"});
+    page.OnFieldUpdate(0, 0, L"00005     ", 133, 2, L"10.50");
+    CKVGrid* g = page.GetGrid();
+    EXPECT_EQ(Cell(g, 4, 0), L"10.50");
+    EXPECT_EQ(Cell(g, 5, 0), L"1.00K");
+    EXPECT_DOUBLE_EQ(page.GetTotalCost(), 20000);
+    std::vector<CString> t = page.TotalsTexts();
+    EXPECT_EQ(t[0], L"Profit:1,000.00");
+    EXPECT_EQ(t[1], L"Profit%:5.00%");
+    EXPECT_EQ(t[2], L"Cost:20,000.00");
+    EXPECT_EQ(t[3], L"Value:21,000.00");
+    page.SetPosition(0, {L"00005", 1, L"10.00", L"2K"});
+    EXPECT_EQ(Cell(g, 5, 0), L"-1.00K");
+    EXPECT_EQ(Cell(g, 1, 0), L"S");
+    // Volume "1,000" is a thousand.
+    page.SetPosition(0, {L"00005", 0, L"10", L"1,000"});
+    EXPECT_EQ(Cell(g, 5, 0), L"500.00");
+    // A new symbol in the row drops the old price.
+    page.SetPosition(0, {L"00001", 0, L"10", L"1,000"});
+    EXPECT_EQ(Cell(g, 4, 0), L"");
+    EXPECT_EQ(Cell(g, 5, 0), L"");
+    EXPECT_DOUBLE_EQ(page.GetTotalCost(), 0);
+    EXPECT_EQ(page.TotalsTexts()[1], L"");
+    struct P { double v; const wchar_t* text; };
+    for (P p : {P{1000000, L"1.00M"}, P{999.5, L"999.50"}, P{5, L"5.000"}, P{0.25, L"0.2500"}, P{-1500, L"-1.50K"}})
+        EXPECT_EQ(CKvPDAPortfolio::FormatProfit(p.v), p.text) << p.v;
+}
+
+TEST_F(ListPagesTest, portfolio_rows_move_with_their_prices_and_commands_need_a_row) {
+    CKvPDAPortfolio page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+    CKVGrid* g = page.GetGrid();
+    for (int r = 0; r < 30; ++r) page.SetPosition(r, {CString(L"S") + CString(std::to_wstring(r).c_str()), 0, L"1", L"1"});
+    page.OnFieldUpdate(0, 0, L"S0", 133, 2, L"2");
+    page.InsertRow(0);  // row 29 taken: nothing
+    EXPECT_EQ(page.GetPosition(0).symbol, L"S0");
+    page.DeleteRow(0);
+    EXPECT_EQ(page.GetPosition(0).symbol, L"S1");
+    EXPECT_EQ(Cell(g, 4, 0), L"");  // S0's price went with it
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(Cell(g, c, 29), L"");
+    page.OnFieldUpdate(0, 0, L"S1", 133, 2, L"3");
+    page.InsertRow(0);
+    EXPECT_EQ(page.GetPosition(1).symbol, L"S1");
+    EXPECT_EQ(Cell(g, 4, 1), L"3");
+    EXPECT_EQ(Cell(g, 5, 1), L"2.000");
+    EXPECT_EQ(Cell(g, 4, 0), L"");
+    // No active row: the menu commands do nothing.
+    ASSERT_EQ(g->GetActiveCell(), CPoint(-1, -1));
+    page.RunCommand(CKvPDAPortfolio::ID_DEL_ROW);
+    EXPECT_EQ(page.GetPosition(1).symbol, L"S1");
+}
+
+TEST_F(ListPagesTest, the_portfolio_file_round_trips_and_a_sell_without_open_shows_S) {
+    Write("Portfolio1.profit",
+          "[General]\nCOL0=40\n[REC0]\nSYMBOL=00005\nBUYSELL=1\n[REC1]\nSYMBOL=00700\nBUYSELL=0\nOPEN=390.2\nVOL=5K\n"
+          "[REC2]\nOPEN=5\n");
+    {
+        CKvPDAPortfolio page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+        CKVGrid* g = page.GetGrid();
+        EXPECT_EQ(Cell(g, 1, 0), L"S");
+        EXPECT_EQ(Cell(g, 2, 0), L"");
+        EXPECT_EQ(Cell(g, 3, 1), L"5K");
+        EXPECT_EQ(g->GetColumnWidth(0), 40);
+        EXPECT_EQ(page.GetPosition(2).open, L"");  // no symbol: dropped
+        page.SetPosition(3, {L"00941", 0, L"80", L"500"});
+    }
+    std::string file = Read("Portfolio1.profit");
+    EXPECT_NE(file.find("[REC1]\nSYMBOL=00700\nBUYSELL=0\nOPEN=390.2\nVOL=5K\n[REC2]\n[REC3]\nSYMBOL=00941\n"), std::string::npos)
+        << file;
+    EXPECT_EQ(file.rfind("[General]\nCOL0=40\nCOL1=", 0), 0u);
+}
+
+TEST_F(ListPagesTest, the_entry_dialog_asks_for_each_missing_text_in_order) {
+    EXPECT_EQ(CPortfolioSetting::Check(L"", L"", L""), L"Symbol is empty!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L""), L"Open Price is empty!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L"100"), L"Open Price is empty!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L""), L"Volume is empty!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"abc", L"1"), L"Open Price is not a number!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"lots"), L"Volume is not a number!");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"5K"), L"");
+    // Through the dialog: OK with an empty open price keeps it open.
+    CKvPDAPortfolio page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+    TestDriver::AnswerMessageBox(IDOK);
+    TestDriver::WhenModal([](CWnd* dlg) {
+        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"700");
+        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"100");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(dlg->IsWindowVisible());
+        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"398.2");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(page.EditRow(4));
+    ASSERT_FALSE(TestDriver::MessageBoxTexts().empty());
+    EXPECT_EQ(TestDriver::MessageBoxTexts()[0], L"Open Price is empty!");
+    EXPECT_EQ(page.GetPosition(4).symbol, L"700");
+    EXPECT_EQ(page.GetPosition(4).open, L"398.2");
+}
