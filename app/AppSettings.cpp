@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
 
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"

@@ -1,7 +1,7 @@
 #include "app/AppStoreContext.h"
 
 #include "app/KVPDAApp.h"
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "platform/ui/Backend.h"
 
 void CAppStoreContext::Attach(CSessionBase* session, COXLSockBase* port) {

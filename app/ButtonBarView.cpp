@@ -1,7 +1,7 @@
 #include "app/ButtonBarView.h"
 
 #include "app/KVPDAApp.h"
-#include "app/ScreenScale.h"
+#include "platform/ui/ScreenScale.h"
 #include "pages/KvPDAPage.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WindowDC.h"

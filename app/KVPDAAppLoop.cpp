@@ -4,8 +4,8 @@
 #include "app/KVPDAApp.h"
 
 #include "app/KVPDAView.h"
-#include "app/ScreenScale.h"
-#include "app/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/TextHelpers.h"
 #include "chart/ChartDataManager.h"
 #include "net/LogonSession.h"
 #include "net/OXLSockPort.h"

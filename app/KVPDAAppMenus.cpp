@@ -8,12 +8,13 @@
 #include "app/AboutDlg.h"
 #include "app/KVPDAView.h"
 #include "app/QDRDisclaimerDlg.h"
-#include "app/ScreenScale.h"
+#include "platform/ui/ScreenScale.h"
 #include "app/SettingDlg.h"
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "app/Ticker.h"
 #include "app/TickerSettingDlg.h"
 #include "pages/KvPDAPage.h"
+#include "platform/BinaryArchive.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/ui/WindowManager.h"
@@ -66,20 +67,15 @@ bool ReadPageFileHeader(const CString& path, CString texts[7]) {
     std::size_t n = std::fread(head.data(), 1, head.size(), f);
     std::fclose(f);
     head.resize(n);
-    if (head.size() < 6) return false;
-    std::uint32_t version = static_cast<unsigned char>(head[2]) | (static_cast<unsigned char>(head[3]) << 8) |
-                            (static_cast<unsigned char>(head[4]) << 16) |
-                            (static_cast<std::uint32_t>(static_cast<unsigned char>(head[5])) << 24);
-    if (version < 8) return false;
-    std::size_t pos = 6;
+    CArchiveReader ar(head);
+    WORD unused;
+    DWORD version;
+    if (!ar.ReadWord(unused) || !ar.ReadDWord(version) || version < 8) return false;
     for (int i = 0; i < 7; ++i) {
-        std::size_t start = pos;
-        while (pos < head.size() && head[pos] != '\n' && head[pos] != '\r') ++pos;
-        if (pos >= head.size()) return false;  // no line end within the head: not a page file
-        std::string line = head.substr(start, pos - start);
-        // CR takes the byte after it along; LF ends the line alone.
-        pos += head[pos] == '\r' ? 2 : 1;
-        if (line.size() > 200) line.resize(200);
+        std::string line;
+        bool hasEnd = false;
+        // No line end within the head: not a page file.
+        if (!ar.ReadLine8(line, &hasEnd, 200) || !hasEnd) return false;
         texts[i] = CString(MultiByteToWide(CP_BIG5, line.data(), line.size()).c_str());
         texts[i].Trim();
         if (i == 0 && texts[0] != kFullPageMarker) return false;

@@ -5,8 +5,8 @@
 
 #include "app/KVPDAView.h"
 #include "app/PageCache.h"
-#include "app/ScreenScale.h"
-#include "app/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/TextHelpers.h"
 #include "pages/KvPDAPage.h"
 #include "platform/Files.h"
 

@@ -5,7 +5,7 @@
 #include "app/KVPDAApp.h"
 
 #include "app/StoryViewerDlg.h"
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "app/Ticker.h"
 #include "platform/CodePage.h"
 

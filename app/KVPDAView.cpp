@@ -1,8 +1,8 @@
 #include "app/KVPDAView.h"
 
 #include "app/KVPDAApp.h"
-#include "app/ScreenScale.h"
-#include "app/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/TextHelpers.h"
 #include "net/EnvelopeFramer.h"
 #include "net/WireCodec.h"
 #include "net/WireRecord.h"

@@ -1,7 +1,7 @@
 #include "app/MainFrm.h"
 
 #include "app/KVPDAApp.h"
-#include "app/ScreenScale.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/Time.h"
 #include "platform/ui/CommandBar.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/KVPDAApp.h"
 #include "app/StoryViewerDlg.h"
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "res/ShellDialogs.h"
 
 IMPLEMENT_DYNAMIC(CQDRDisclaimerDlg, CDialog)

@@ -1,8 +1,8 @@
 #include "app/Ticker.h"
 
 #include "app/KVPDAApp.h"
-#include "app/ScreenScale.h"
-#include "app/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Time.h"
 #include "platform/ui/DC.h"

@@ -26,12 +26,8 @@ std::string DataPath(const std::string& name) {
     return ResolvePath(MakeDataPath(CString(name.c_str())));
 }
 
-bool IsPlainName(const std::string& name) {
-    if (name.empty() || name.size() > 99 || name == "." || name == "..") return false;
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-    return true;
-}
+// The platform's plain-name rule, with the connection's shorter cap.
+bool IsPlainName(const std::string& name) { return IsSafeFileName8(name, 99); }
 
 std::string BaseName(const std::string& name) {
     auto p = name.rfind('\\');

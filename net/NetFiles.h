@@ -11,8 +11,8 @@ std::string DataFolder();
 // Path of `name` in the data folder ("\" becomes "/"); the name is used as
 // given, so only pass names that IsPlainName accepted or the program's own.
 std::string DataPath(const std::string& name);
-// A plain base name: non-empty, at most 99 bytes, printable, no "/" or "\",
-// not "." or "..".
+// A plain base name (the platform's IsSafeFileName rule): non-empty, at most
+// 99 bytes, printable, no "/", "\" or ":", not "." or "..".
 bool IsPlainName(const std::string& name);
 // The part after the last backslash (a slash stays, so IsPlainName refuses it).
 std::string BaseName(const std::string& name);

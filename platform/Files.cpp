@@ -1,5 +1,7 @@
 #include "platform/Files.h"
 
+#include "platform/TextFile.h"
+
 #include "platform/CodePage.h"
 
 #include <dirent.h>
@@ -134,15 +136,24 @@ CString MakeDataPath(const CString& name) {
     return GetAppFolder() + n;
 }
 
-bool IsSafeFileName(const CString& name) {
-    int n = name.GetLength();
-    if (n == 0 || n > 255) return false;
-    if (name == L"." || name == L"..") return false;
-    for (int i = 0; i < n; ++i) {
-        wchar_t c = name[i];
-        if (c == L'\\' || c == L'/' || c == L':' || c < 0x20 || c == 0x7F) return false;
+namespace {
+// The plain-name rule, for wide names and for 8-bit ones alike.
+template <typename Char>
+bool IsPlainNameOf(std::basic_string_view<Char> name, std::size_t maxLength) {
+    if (name.empty() || name.size() > maxLength) return false;
+    if (name.size() <= 2 && name.find_first_not_of(Char('.')) == std::basic_string_view<Char>::npos) return false;
+    for (Char ch : name) {
+        auto c = static_cast<std::make_unsigned_t<Char>>(ch);
+        if (c == '\\' || c == '/' || c == ':' || c < 0x20 || c == 0x7F) return false;
     }
     return true;
+}
+}  // namespace
+
+bool IsSafeFileName(const CString& name) { return IsPlainNameOf(std::wstring_view(name.str()), kMaxPlainName); }
+
+bool IsSafeFileName8(std::string_view name, std::size_t maxBytes) {
+    return IsPlainNameOf(name, maxBytes < kMaxPlainName ? maxBytes : kMaxPlainName);
 }
 
 BOOL SafeDataPath(const CString& outsideName, CString& out) {
@@ -277,16 +288,7 @@ bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
     lines.clear();
     CString text;
     if (!ReadTextFile(path, text)) return false;
-    const std::wstring& s = text.str();
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t nl = s.find(L'\n', pos);
-        std::size_t end = nl == std::wstring::npos ? s.size() : nl;
-        std::size_t stop = (end > pos && s[end - 1] == L'\r') ? end - 1 : end;
-        lines.emplace_back(s.substr(pos, stop - pos));
-        if (nl == std::wstring::npos) break;
-        pos = nl + 1;
-    }
+    lines = SplitLines(std::wstring_view(text.str()));
     return true;
 }
 

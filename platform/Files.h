@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -27,7 +28,11 @@ CString GetAppFolder();
 CString MakeDataPath(const CString& name);
 // True when name is one plain file name: not empty, no "\" or "/", not "."
 // or "..", no ":" (drive), no control characters, at most 255 characters.
+constexpr std::size_t kMaxPlainName = 255;
 bool IsSafeFileName(const CString& name);
+// The same rule for an 8-bit name (a name in a protocol message), at most
+// maxBytes bytes.
+bool IsSafeFileName8(std::string_view name, std::size_t maxBytes = kMaxPlainName);
 // The data path of a single outside name; false (out untouched) when the
 // name is not a safe file name.
 BOOL SafeDataPath(const CString& outsideName, CString& out);
@@ -43,7 +48,8 @@ std::string ResolvePath(const CString& path);
 
 // ---------------------------------------------------------------------------
 // Whole-file helpers
-// Reads a whole file's bytes (at most maxBytes); false when it cannot be read.
+// Reads a whole file's bytes; false (out empty) when it cannot be read or is
+// longer than maxBytes: a larger file is refused, never read in part.
 bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes = 64u << 20);
 // Writes bytes to a temporary beside path and renames it over path, so a
 // failed write leaves the old file whole. mode: the new file's permissions.
@@ -52,7 +58,7 @@ bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mod
 // (a UTF-8 mark is skipped), else the ANSI code page.
 CString DecodeTextBytes(const std::string& bytes);
 bool ReadTextFile(const CString& path, CString& out);
-// The lines of a text file, line ends ("\n", "\r\n") removed.
+// The lines of a text file, split as ForEachTextLine does (platform/TextFile.h).
 bool ReadTextLines(const CString& path, std::vector<CString>& lines);
 // Writes wide text as UTF-8 (atomically).
 bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644);

@@ -2,6 +2,7 @@
 
 #include "net/WireRecord.h"
 #include "platform/CodePage.h"
+#include "platform/Time.h"
 #include "store/FieldWatcher.h"
 #include "store/NewsContext.h"
 #include "store/NewsSession.h"
@@ -20,28 +21,6 @@ constexpr std::size_t kMaxGroupSectionBytes = 64u << 10;
 const wchar_t* const kStampFile = L"NewsHdrRef.txt";
 constexpr std::size_t kSearchWidth = 101;
 constexpr std::size_t kHeadlineColumn = 128;
-
-// Days since 1970-01-01 of a civil date and back (proleptic Gregorian).
-std::int64_t DaysFromDate(int y, int m, int d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * static_cast<unsigned>(m + (m > 2 ? -3 : 9)) + 2) / 5 + static_cast<unsigned>(d) - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void DateFromDays(std::int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2));
-}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -106,7 +85,7 @@ void CNewsStore::Watchers::Sweep() {
 
 CString CNewsStore::MakeDayKey(std::int64_t time, char language) {
     int y, m, d;
-    DateFromDays(FloorDiv(time + kHongKongOffset, 86400), y, m, d);
+    CivilFromDays(FloorDiv(time + kHongKongOffset, 86400), y, m, d);
     CString key;
     key.Format(L"%04d%02d%02d%c", y, m, d, language == 'E' ? L'E' : L'C');
     return key;
@@ -132,7 +111,7 @@ CString CNewsStore::ArchiveName(DWORD dayNumber, wchar_t letter) {
 std::int64_t CNewsStore::HongKongMidnight(const CString& key) {
     DWORD n = DayNumberOf(key);
     if (!n) return 0;
-    return DaysFromDate(static_cast<int>(n / 10000), static_cast<int>(n / 100 % 100), static_cast<int>(n % 100)) * 86400 -
+    return DaysFromCivil(static_cast<int>(n / 10000), static_cast<int>(n / 100 % 100), static_cast<int>(n % 100)) * 86400 -
            kHongKongOffset;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include "platform/Files.h"
+#include "platform/TextFile.h"
 
 #include <cstdio>
 
@@ -60,30 +61,8 @@ namespace StoreFiles {
 bool ReadSection8(const CString& fileName, const char* section, std::vector<std::string>& lines,
                   std::size_t maxBytes) {
     lines.clear();
-    std::string bytes;
-    if (!ReadAll(fileName, bytes, 4u << 20)) return false;
-    const std::string header = std::string("[") + section + "]";
-    bool in = false, found = false, done = false;
-    std::size_t total = 0;
-    ForEachLine(bytes, [&](std::string_view line) {
-        if (done) return;
-        if (!line.empty() && line[0] == '#') return;
-        if (!in) {
-            if (line.find(header) != std::string_view::npos) in = found = true;
-            return;
-        }
-        if (line.find('[') != std::string_view::npos && line.find(']') != std::string_view::npos) {
-            done = true;
-            return;
-        }
-        if (total + line.size() + 1 > maxBytes) {
-            done = true;
-            return;
-        }
-        total += line.size() + 1;
-        lines.emplace_back(line);
-    });
-    return found;
+    CString p;
+    return DataPath(fileName, p) && ReadSectionLines8(p, section, lines, maxBytes);
 }
 
 bool IsUtf8(std::string_view s) { return ::IsUtf8(s.data(), s.size()); }
@@ -98,31 +77,8 @@ std::string ToUtf8(const std::wstring& s) { return WideToUtf8(s); }
 
 bool ReadIniString(const CString& fileName, const wchar_t* section, const wchar_t* key, CString& value,
                    int maxChars) {
-    std::string bytes;
-    if (!ReadAll(fileName, bytes, 4u << 20)) return false;
-    const std::wstring text = DecodeTextBytes(bytes).str();
-    const std::wstring header = std::wstring(L"[") + section + L"]";
-    const std::wstring k(key);
-    bool in = false;
-    std::size_t i = 0, n = text.size();
-    while (i < n) {
-        std::size_t j = text.find_first_of(L"\r\n", i);
-        if (j == std::wstring::npos) j = n;
-        std::wstring_view line(text.data() + i, j - i);
-        i = (j < n && text[j] == L'\r' && j + 1 < n && text[j + 1] == L'\n') ? j + 2 : j + 1;
-        if (!in) {
-            if (line.substr(0, header.size()) == header) in = true;
-            continue;
-        }
-        if (!line.empty() && line[0] == L'[' && line.find(L']') != std::wstring_view::npos) return false;
-        std::size_t eq = line.find(L'=');
-        if (eq == std::wstring_view::npos || line.substr(0, eq) != k) continue;
-        std::wstring_view v = line.substr(eq + 1);
-        if (maxChars >= 0 && v.size() > static_cast<std::size_t>(maxChars)) v = v.substr(0, static_cast<std::size_t>(maxChars));
-        value = CString(v);
-        return true;
-    }
-    return false;
+    CString p;
+    return DataPath(fileName, p) && ReadIniValue(p, section, key, value, maxChars);
 }
 
 }  // namespace StoreFiles

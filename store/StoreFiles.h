@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/TextFile.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -56,17 +57,10 @@ bool ReadIniString(const CString& fileName, const wchar_t* section, const wchar_
                    int maxChars);
 
 // Splits bytes into lines at LF, CR LF or a lone CR; the line ends are not
-// kept. A final line without its end is a line too.
+// kept. A final line without its end is a line too (platform/TextFile.h).
 template <typename F>
 void ForEachLine(const std::string& bytes, F&& f) {
-    std::size_t i = 0, n = bytes.size();
-    while (i < n) {
-        std::size_t j = i;
-        while (j < n && bytes[j] != '\n' && bytes[j] != '\r') ++j;
-        f(std::string_view(bytes.data() + i, j - i));
-        if (j < n && bytes[j] == '\r' && j + 1 < n && bytes[j + 1] == '\n') ++j;
-        i = j + 1;
-    }
+    ForEachTextLine(std::string_view(bytes), [&f](std::string_view line, bool) { f(line); });
 }
 
 }  // namespace StoreFiles

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/KVPDAView.h"
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"

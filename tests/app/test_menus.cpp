@@ -6,7 +6,7 @@
 
 #include "app/ButtonBarView.h"
 #include "app/KVPDAView.h"
-#include "app/ScreenScale.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/ui/Menu.h"

@@ -5,7 +5,7 @@
 
 #include "app/KVPDAView.h"
 #include "app/MainFrm.h"
-#include "app/ScreenScale.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/SystemInfo.h"
 #include "platform/ui/CommandBar.h"
 #include "platform/ui/Screen.h"

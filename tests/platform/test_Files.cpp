@@ -46,7 +46,12 @@ TEST(FilesTest, OutsideNamesAreCheckedBeforeTheyBecomePaths) {
         else EXPECT_EQ(out, home.wpath() + c.name);
         CString sub;
         EXPECT_EQ(SafeDataSubPath(c.name, sub) != 0, c.sub) << CString(c.name).GetString();
+        // The 8-bit form of a name (a protocol message's) follows the same rule.
+        EXPECT_EQ(IsSafeFileName8(WideToUtf8(std::wstring(c.name))), c.single) << CString(c.name).GetString();
     }
+    EXPECT_TRUE(IsSafeFileName8(std::string(99, 'a'), 99));
+    EXPECT_FALSE(IsSafeFileName8(std::string(100, 'a'), 99));
+    EXPECT_FALSE(IsSafeFileName8(std::string("a\0b", 3)));
 }
 
 TEST(FilesTest, ExistingFilesOpenWhateverTheCaseOfTheirNames) {

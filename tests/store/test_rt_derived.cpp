@@ -3,7 +3,7 @@
 
 #include "store/DerivedFields.h"
 #include "store/FieldWatcher.h"
-#include "store/PriceFormat.h"
+#include "platform/PriceFormat.h"
 #include "store/RealTimeStore.h"
 #include "store/SecurityStore.h"
 

@@ -1,4 +1,4 @@
-#include "store/PriceFormat.h"
+#include "platform/PriceFormat.h"
 
 #include "platform/CString.h"
 

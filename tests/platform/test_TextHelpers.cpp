@@ -1,4 +1,4 @@
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 
 #include "platform/BinaryResources.h"
 #include "platform/CodePage.h"

@@ -1,10 +1,11 @@
-#include "app/TextHelpers.h"
+#include "platform/TextHelpers.h"
 
 #include "platform/BinaryResources.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/SystemInfo.h"
-#include "store/PriceFormat.h"
+#include "platform/TextFile.h"
+#include "platform/PriceFormat.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,43 +15,6 @@
 #include <vector>
 
 namespace {
-// ---------------------------------------------------------------------------
-// Lines of a text file, with whether each one had a line end.
-struct TextLine {
-    std::wstring text;
-    bool hasEnd;
-};
-
-bool ReadLines(LPCTSTR path, std::vector<TextLine>& lines, bool& exists) {
-    lines.clear();
-    exists = FileExists(path);
-    CString text;
-    if (!exists || !ReadTextFile(path, text)) return false;
-    const std::wstring& s = text.str();
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t nl = s.find(L'\n', pos);
-        std::size_t end = nl == std::wstring::npos ? s.size() : nl;
-        std::size_t stop = (end > pos && s[end - 1] == L'\r') ? end - 1 : end;
-        lines.push_back(TextLine{s.substr(pos, stop - pos), nl != std::wstring::npos});
-        if (nl == std::wstring::npos) break;
-        pos = nl + 1;
-    }
-    return true;
-}
-
-bool StartsWith(const std::wstring& s, const std::wstring& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
-bool EndsSection(const std::wstring& line) { return !line.empty() && line[0] == L'[' && line.find(L']') != std::wstring::npos; }
-
-// The key of an entry line (the text before the first "="), or false.
-bool EntryKey(const std::wstring& line, std::wstring& key) {
-    std::size_t eq = line.find(L'=');
-    if (eq == std::wstring::npos) return false;
-    key = line.substr(0, eq);
-    return true;
-}
-
 // ---------------------------------------------------------------------------
 // Conversion tables, turned at load into character maps: each cell's source
 // code decoded with the source code page, its target code with the target's.
@@ -102,28 +66,17 @@ CString FieldTextToCString(const CFieldText& t) { return CString(std::wstring(t.
 // ---------------------------------------------------------------------------
 int GetIniString(LPCTSTR section, LPCTSTR key, wchar_t* buffer, int count, LPCTSTR path) {
     if (!section || !key || !path) return 0;
-    std::vector<TextLine> lines;
-    bool exists;
-    if (!ReadLines(path, lines, exists)) return 0;
-    const std::wstring header = L"[" + std::wstring(section) + L"]";
-    const std::wstring wantKey(key);
-    std::size_t i = 0;
-    while (i < lines.size() && !StartsWith(lines[i].text, header)) ++i;
-    if (i == lines.size()) return 0;
-    for (++i; i < lines.size(); ++i) {
-        const std::wstring& line = lines[i].text;
-        if (EndsSection(line)) return 0;
-        std::wstring k;
-        if (!EntryKey(line, k) || k != wantKey) continue;
-        std::wstring value = line.substr(k.size() + 1);
-        if (buffer && count > 0) {
-            std::size_t n = value.size() < static_cast<std::size_t>(count - 1) ? value.size() : static_cast<std::size_t>(count - 1);
-            std::wmemcpy(buffer, value.data(), n);
-            buffer[n] = L'\0';
-        }
-        return static_cast<int>(value.size()) + (lines[i].hasEnd ? 1 : 0);
+    CString text;
+    if (!ReadTextFile(path, text)) return 0;
+    std::wstring_view value;
+    bool hasEnd = false;
+    if (!FindIniValue(text.str(), section, key, value, &hasEnd)) return 0;
+    if (buffer && count > 0) {
+        std::size_t n = value.size() < static_cast<std::size_t>(count - 1) ? value.size() : static_cast<std::size_t>(count - 1);
+        std::wmemcpy(buffer, value.data(), n);
+        buffer[n] = L'\0';
     }
-    return 0;
+    return static_cast<int>(value.size()) + (hasEnd ? 1 : 0);
 }
 
 int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path) {
@@ -135,37 +88,34 @@ int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path) {
 
 int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
     if (!section || !key || !value || !path) return 0;
-    std::vector<TextLine> lines;
-    bool exists;
-    if (!ReadLines(path, lines, exists) && exists) return 0;  // never replace what we could not read
-    for (const TextLine& l : lines)
-        if (l.text.find(L'\0') != std::wstring::npos) return 0;  // not a text file
-    const std::wstring header = L"[" + std::wstring(section) + L"]";
-    const std::wstring wantKey(key);
-    const std::wstring newLine = wantKey + L"=" + value;
+    CString text;
+    if (!ReadTextFile(path, text) && FileExists(path)) return 0;  // never replace what we could not read
+    if (text.str().find(L'\0') != std::wstring::npos) return 0;   // not a text file
+    const std::wstring_view wantKey(key);
+    const std::wstring newLine = std::wstring(wantKey) + L"=" + value;
     std::wstring out;
     bool inSection = false, found = false;
-    for (const TextLine& l : lines) {
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
         if (inSection) {
-            if (EndsSection(l.text)) {
+            std::wstring_view k;
+            if (IsIniSectionStart(line))
                 inSection = false;
-            } else {
-                std::wstring k;
-                if (EntryKey(l.text, k) && k == wantKey) continue;  // the old entry
-            }
+            else if (IniEntryKey(line, k) && k == wantKey)
+                return;  // the old entry
         }
-        out += l.text;
+        out += line;
         out += L'\n';
-        if (!inSection && StartsWith(l.text, header)) {
+        if (!inSection && IsIniSectionHeader(line, section)) {
             out += newLine;
             out += L'\n';
             inSection = true;
             found = true;
         }
-    }
+    });
     if (!found) {
-        out += header;
-        out += L'\n';
+        out += L"[";
+        out += section;
+        out += L"]\n";
         out += newLine;
         out += L'\n';
     }
@@ -176,36 +126,20 @@ int GetIniSection8(const char* section, char* buffer, int size, LPCTSTR path) {
     if (!section || !path) return -1;
     std::string bytes;
     if (!ReadFileBytes(path, bytes)) return -1;
-    const std::string header = std::string("[") + section + "]";
     if (buffer && size > 0) buffer[0] = '\0';
     int total = 0;
-    bool inSection = false, found = false;
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        std::size_t nl = bytes.find('\n', pos);
-        std::string line = bytes.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? bytes.size() : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '#') continue;
-        if (!inSection) {
-            if (line.find(header) != std::string::npos) {
-                inSection = true;
-                found = true;
-            }
-            continue;
-        }
-        if (line.find('[') != std::string::npos && line.find(']') != std::string::npos) break;
+    const bool found = ForEachSectionLine8(bytes, section, [&](std::string_view line) {
         std::size_t nul = line.find('\0');
-        if (nul != std::string::npos) line.resize(nul);
+        if (nul != std::string_view::npos) line = line.substr(0, nul);
         // An empty entry would end the zero-separated list early.
-        if (line.empty()) continue;
+        if (line.empty()) return;
         int len = static_cast<int>(line.size());
-        if (!buffer || size <= 0 || total + len + 2 > size) continue;  // does not fit
+        if (!buffer || size <= 0 || total + len + 2 > size) return;  // does not fit
         std::memcpy(buffer + total, line.data(), line.size());
         buffer[total + len] = '\0';
         total += len + 1;
         buffer[total] = '\0';
-    }
+    });
     return found ? total : -1;
 }
 
