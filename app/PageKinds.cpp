@@ -4,6 +4,10 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "fullpage/KvPDAFpgHKEXT.h"
+#include "fullpage/KvPDAFpgMarketD.h"
+#include "fullpage/KvPDAFpgQuote.h"
+#include "fullpage/KvPDAFullPage.h"
 #include "pages/KvPDAPage.h"
 
 namespace {
@@ -18,14 +22,23 @@ struct FullPageClass {
     const wchar_t* name;
     CKvPDAPage* (*create)();
 };
+template <class Page>
+CKvPDAPage* Make() {
+    return new Page;
+}
 constexpr FullPageClass kFullPages[] = {
     {L"HKEXS.FPG", nullptr},
-    {L"MARKETD.FPG", nullptr},
-    {L"HKEXT.FPG", nullptr},
-    {L"QUOTE.FPG", nullptr},
+    {L"MARKETD.FPG", &Make<CKvPDAFpgMarketD>},
+    {L"HKEXT.FPG", &Make<CKvPDAFpgHKEXT>},
+    {L"QUOTE.FPG", &Make<CKvPDAFpgQuote>},
 };
 // Every other page file: the generic full page built from its design.
-CKvPDAPage* (*const kGenericFullPage)() = nullptr;
+CKvPDAPage* (*const kGenericFullPage)() = &Make<CKvPDAFullPage>;
+
+// At Exit a full page writes the symbols of its boxes.
+void SaveFullPage(CKvPDAPage* page) {
+    if (auto* full = dynamic_cast<CKvPDAFullPage*>(page)) full->SaveSymbols();
+}
 
 }  // namespace
 
@@ -37,7 +50,7 @@ CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
 
 void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
-    m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, SaveFullPage, LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_CHART] = {nullptr, nullptr, LoadUnnamed, true};
     m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};

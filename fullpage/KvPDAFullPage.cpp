@@ -380,7 +380,7 @@ void CKvPDAFullPage::UnwatchItem(CGadgetItemObj* item) {
 }
 
 void CKvPDAFullPage::UnwatchAll() {
-    for (CGadgetList* list : {&m_english, &m_chinese})
+    for (CGadgetList* list : AllLists())
         for (CGadgetObj* g : *list) {
             if (g->GetKind() == GADGET_ITEM) UnwatchItem(static_cast<CGadgetItemObj*>(g));
             else if (g->GetKind() == GADGET_SYMBOL) static_cast<CGadgetSymbolObj*>(g)->m_subscribedCode.Empty();

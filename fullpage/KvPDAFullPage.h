@@ -136,6 +136,11 @@ protected:
     // Opens the chart page with each symbol gadget's symbol (the last one
     // stays).
     void OpenChartsOfSymbols(bool formatted);
+    // Every gadget list the page owns (a page with lists of its own adds
+    // them, so that no cell of theirs is left watched).
+    virtual std::vector<CGadgetList*> AllLists() { return {&m_english, &m_chinese}; }
+    // Unwatches every cell of every list that still watches something.
+    void UnwatchAll();
 
     CGadgetList* m_pActive = nullptr;
     CGadgetList m_english, m_chinese;
@@ -146,8 +151,6 @@ private:
     void SubscribeItem(CGadgetItemObj* item, int row, const CSecurity* record);
     void UnwatchItem(CGadgetItemObj* item);
     void ReleaseGadget(CGadgetSymbolObj* g, int depth);
-    // Unwatches every cell of both lists that still watches something.
-    void UnwatchAll();
     int m_replyDepth = 0;
 };
 
