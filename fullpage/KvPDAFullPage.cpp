@@ -330,9 +330,14 @@ void CKvPDAFullPage::RequestGadgetSymbol(CGadgetSymbolObj* g) {
     const int row = IndexInActive(g);
     if (row < 0) return;
     if (!(g->m_bRequestWhenEmpty || !g->m_text.IsEmpty() || g->m_followKey.IsEmpty())) return;
-    // A gadget still subscribed lets go of that first.
-    if (!g->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(g);
     FormatSymbol(g, CString(), false);
+    // A gadget already subscribed to this code (a follower its root's
+    // reply has just served) keeps it; one subscribed to another lets go of
+    // that first.
+    if (!g->m_subscribedCode.IsEmpty()) {
+        if (g->m_subscribedCode == SymbolCode(g->m_symbol)) return;
+        ReleaseGadgetSymbol(g);
+    }
     SubscribeSymbolCode(g, row);
 }
 

@@ -119,7 +119,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7OE";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = k < 2 ? "MARKETD.FPG" : "QUOTE.FPG";
         f.description = "Index futures"; f.price = 22150 + 15 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 120000 - 30000 * k);
@@ -141,7 +141,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = "CEI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("國企期指") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7OE";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
         f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 90000 - 20000 * k);
@@ -153,7 +153,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = k == 0 ? "CEI FUTURES SPOT" : "CEI FUTURES NEXT";
         f.nameC = ToBig5(k == 0 ? "國企期指即月" : "國企期指下月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7OE";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "MARKETD.FPG";
         f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = 90000 - 20000 * k;

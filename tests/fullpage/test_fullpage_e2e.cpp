@@ -197,7 +197,7 @@ TEST_P(FullPageE2E, every_full_page_shows_live_values_in_both_orientations_and_t
         Run(3);
     }
     EXPECT_NE(CellText(quote, L"L133"), before);
-    Shoot(quote, "quote", 12);
+    Shoot(quote, "quote", 13);
 
     // A forex pair and an index on the quote page: change and open included.
     for (const wchar_t* symbol : {L"EURUSD", L"HSI", L"13456"}) {
@@ -210,22 +210,22 @@ TEST_P(FullPageE2E, every_full_page_shows_live_values_in_both_orientations_and_t
     ASSERT_TRUE(OpenFromMenu(L"MARKETD.FPG"));
     CKvPDAFullPage* depth = Page(L"MARKETD.FPG");
     ASSERT_NE(depth, nullptr);
-    Shoot(depth, "depth", 20);
+    Shoot(depth, "depth", 28);
 
     ASSERT_TRUE(OpenFromMenu(L"HKEXT.FPG"));
     CKvPDAFullPage* counts = Page(L"HKEXT.FPG");
     ASSERT_NE(counts, nullptr);
-    Shoot(counts, "counts", 15);
+    Shoot(counts, "counts", 21);
 
     // The page files of the data folder are in the page menus under their group.
     ASSERT_TRUE(OpenFromMenu(L"FXBOARD.fpg"));
     CKvPDAFullPage* fx = Page(L"FXBOARD.fpg");
     ASSERT_NE(fx, nullptr);
-    Shoot(fx, "fxboard", 10);
+    Shoot(fx, "fxboard", 14);
     ASSERT_TRUE(OpenFromMenu(L"HSIFUT.fpg"));
     CKvPDAFullPage* fut = Page(L"HSIFUT.fpg");
     ASSERT_NE(fut, nullptr);
-    Shoot(fut, "hsifut", 10);
+    Shoot(fut, "hsifut", 12);
 }
 
 TEST_P(FullPageE2E, exit_keeps_the_symbols_and_the_next_start_restores_the_pages) {
