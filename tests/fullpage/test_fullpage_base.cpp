@@ -7,6 +7,7 @@
 
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/TestDriver.h"
 
 namespace {
@@ -104,8 +105,13 @@ TEST_F(BaseTest, a_reply_subscribes_each_cell_by_its_field_code) {
     EXPECT_FALSE(bad->m_bWatching);
     EXPECT_FALSE(foreign->m_bWatching);
 
+    // The update draws its cell at once, in red, without a paint of the page.
+    TextLog::Clear();
     host->Push(L"00005", '1', L"42.10");
     EXPECT_EQ(last->GetText(), CString(L"42.10"));
+    auto drawn = TextLog::Find(L"42.10");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].color, RGB(255, 0, 0));
     EXPECT_TRUE(last->m_bChanged);
     page.OnSecondTick();
     EXPECT_FALSE(last->m_bChanged);
