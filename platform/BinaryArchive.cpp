@@ -123,8 +123,9 @@ bool CArchiveReader::ReadLine8(std::string& line, bool* hasEnd, std::size_t maxB
     while (m_pos < m_data.size()) {
         const char c = m_data[m_pos++];
         if (c == '\n' || c == '\r') {
-            // A CR takes the byte after it along (the LF of a CR LF pair).
-            if (c == '\r' && m_pos < m_data.size()) ++m_pos;
+            // A CR LF pair is one line end; a lone CR ends the line and
+            // leaves the byte after it to the next read.
+            if (c == '\r' && m_pos < m_data.size() && m_data[m_pos] == '\n') ++m_pos;
             if (hasEnd) *hasEnd = true;
             return true;
         }

@@ -55,8 +55,8 @@ public:
     // a wide one's characters to wideText.
     bool ReadStringRaw(std::string& bytes, std::wstring& wideText, bool& wide, std::size_t maxChars = kDefaultMaxChars);
 
-    // One 8-bit text line: LF ends it, CR ends it together with the byte
-    // after it, the end of the data ends it (hasEnd false). Bytes past
+    // One 8-bit text line: LF, CR LF or a lone CR ends it, the end of the
+    // data ends it (hasEnd false). Bytes past
     // maxBytes are dropped up to the line end. False only when no byte is
     // left.
     bool ReadLine8(std::string& line, bool* hasEnd = nullptr, std::size_t maxBytes = 65536);

@@ -188,13 +188,14 @@ TEST(BinaryArchiveTest, DamagedInputFailsWithoutAllocatingForIt) {
     }
 }
 
-TEST(BinaryArchiveTest, LinesEndAtLfOrCrWithTheByteAfterIt) {
-    CArchiveReader r(std::string_view("a\r\nb\nc\rXd", 10));
+// A lone CR ends its line without taking the next byte along.
+TEST(BinaryArchiveTest, LinesEndAtLfCrLfOrALoneCr) {
+    CArchiveReader r(std::string_view("a\r\nb\nc\rXd"));
     std::vector<std::string> lines;
     std::string line;
     bool end;
     while (r.ReadLine8(line, &end)) lines.push_back(line + (end ? "|" : ""));
-    EXPECT_EQ(lines, (std::vector<std::string>{"a|", "b|", "c|", "d"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"a|", "b|", "c|", "Xd"}));
 }
 
 TEST(BinaryArchiveTest, StringLimitRefusesLongerTexts) {
