@@ -12,7 +12,8 @@
 //
 // Page files store gadgets as records (Load/Store below); the class names
 // "CGadgetObj", "CGadgetStaticObj", "CGadgetSymbolObj", "CGadgetItemObj"
-// are part of that format.
+// are part of that format. A page file's coordinates are pixels of a 96-dpi
+// screen; the page scales them to the screen it is shown on.
 #pragma once
 
 #include "platform/CString.h"

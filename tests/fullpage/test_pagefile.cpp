@@ -7,6 +7,8 @@
 #include "fullpage/PageFile.h"
 #include "platform/BinaryArchive.h"
 #include "platform/Files.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/ui/TestDriver.h"
 
 #include <fstream>
@@ -289,4 +291,22 @@ TEST_F(PageFileTest, a_page_without_symbol_gadgets_saves_only_the_header) {
     ASSERT_EQ(page.LoadSettings(L"Plain.fpg"), 1);
     page.SaveSymbols();
     EXPECT_EQ(Read("Plain.rec"), "[Symbols]\r\n");
+}
+
+TEST_F(PageFileTest, a_design_keeps_its_size_on_a_denser_screen) {
+    Write("DEMO.fpg", WritePageFile(Design()));
+    setenv("KVPDA_DPI", "192", 1);
+    ResetDeviceScreen();
+    ResetScreenDpiCache();
+    {
+        CKvPDAFullPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"DEMO.fpg"), 1);
+        EXPECT_EQ(page.m_extent.cx, 480);
+        EXPECT_EQ(page.EnglishList()[2]->m_rect.bottom, 80);
+        EXPECT_EQ(page.EnglishList()[2]->m_font.lfHeight, -20);  // the default -10, doubled
+    }
+    unsetenv("KVPDA_DPI");
+    ResetDeviceScreen();
+    ResetScreenDpiCache();
 }
