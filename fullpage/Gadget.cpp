@@ -58,8 +58,10 @@ CString CutByteSpan(const CString& value, DWORD first, DWORD last) {
     // 500 double-byte characters (1,000 bytes) are walked safely.
     std::string bytes = WideToAnsi(w.data(), w.size());
     if (bytes.size() > 1000) bytes.resize(1000);
-    // A value whose bytes end before the span shows nothing of it.
-    if (first >= bytes.size()) return CString();
+    // A value that ends before the span (a list's short title row) is shown
+    // whole. The test is on bytes, the unit of the span: a value of
+    // double-byte characters long enough in bytes is cut like any other.
+    if (first >= bytes.size()) return CString(w.c_str());
     const std::size_t end = std::min<std::size_t>(last, bytes.size() - 1);
     std::string out;
     for (std::size_t i = first; i <= end && bytes[i] != 0;) {

@@ -211,11 +211,30 @@ TEST_P(FullPageE2E, every_full_page_shows_live_values_in_both_orientations_and_t
     CKvPDAFullPage* depth = Page(L"MARKETD.FPG");
     ASSERT_NE(depth, nullptr);
     Shoot(depth, "depth", 28);
+    // The contract box: its selection change (as the box sends it) puts the
+    // CEI next month on the page.
+    auto* depthPage = static_cast<CKvPDAFpgMarketD*>(depth);
+    depthPage->m_contracts.SetCurSel(3);
+    depth->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(depthPage->m_contracts.GetSafeHwnd()));
+    EXPECT_EQ(depth->FirstSymbolGadget()->m_symbol, CString(L".HHIC2"));
+    ASSERT_TRUE(RunUntil([&] { return Filled(depth) >= 28 && !CellText(depth, L"L133").IsEmpty(); }, 400));
 
     ASSERT_TRUE(OpenFromMenu(L"HKEXT.FPG"));
     CKvPDAFullPage* counts = Page(L"HKEXT.FPG");
     ASSERT_NE(counts, nullptr);
     Shoot(counts, "counts", 21);
+    // The twenty-day list shows another slice of the same records.
+    auto* countPage = static_cast<CKvPDAFpgHKEXT*>(counts);
+    const CString today = countPage->m_today[6]->GetText();
+    countPage->m_period.SetCurSel(2);
+    counts->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE),
+                        reinterpret_cast<LPARAM>(countPage->m_period.GetSafeHwnd()));
+    EXPECT_EQ(counts->GetActiveList(), &countPage->m_twentyDay);
+    ASSERT_TRUE(RunUntil([&] { return Filled(counts) >= 21; }, 400));
+    EXPECT_NE(countPage->m_twentyDay[6]->GetText(), today);
+    Run(15);
+    TestDriver::SaveScreen(GetParam() == 96 ? "fullpage_counts_twenty_96" : "fullpage_counts_twenty_192");
 
     // The page files of the data folder are in the page menus under their group.
     ASSERT_TRUE(OpenFromMenu(L"FXBOARD.fpg"));

@@ -32,8 +32,11 @@ TEST_F(GadgetTest, an_item_cuts_its_value_by_span_or_piece_and_trims_it) {
         {0, 2, L"", 0, abChar, abChar},
         {0, 1, L"", 0, abChar, L"AB"},
         {1, 5, L"", 0, abChar, Big5Text("B\xA4\xA4")},
-        // Bytes past the end of a short value: nothing of the span is there.
-        {5, 9, L"", 0, L"ABC", L""},
+        // A value that ends before the span is shown whole; the test is on
+        // bytes: 20 double-byte characters are 40 bytes, so bytes 26..51 of
+        // them are characters 14 to 20.
+        {5, 9, L"", 0, L"ABC", L"ABC"},
+        {26, 51, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(7, L'中').c_str())},
         {2, 9, L"", 0, L"  ABC  ", L"ABC"},
         {0, 0, L"/", 2, L"1.20/1.30", L"1.30"},
         {0, 0, L"/", 3, L"1.20/1.30", L""},
