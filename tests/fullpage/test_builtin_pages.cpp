@@ -103,6 +103,10 @@ TEST_F(BuiltinTest, quote_keeps_its_symbol_in_quote_rec) {
         Create(page);
         page.LoadSettings(L"QUOTE.FPG");
         page.SetSymbol(L"00941");
+        // The box shows it too, not the symbol it had before.
+        CString shown;
+        page.FirstSymbolGadget()->m_edit.GetWindowText(shown);
+        EXPECT_EQ(shown, CString(L"00941"));
     }
     CKvPDAFpgQuote again;
     Create(again);

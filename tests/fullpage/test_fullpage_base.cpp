@@ -272,3 +272,19 @@ TEST_F(BaseTest, offline_nothing_is_asked_and_an_edited_symbol_waits) {
     EXPECT_EQ(g->m_symbol, CString(L"00941"));
     EXPECT_EQ(host->securities->GetPendingCount(), 0u);
 }
+
+TEST_F(BaseTest, a_record_cell_is_released_even_after_its_record_was_removed) {
+    CKvPDAFullPage page;
+    Create(page);
+    Symbol(page, L"List")->SetText(L"H5.");
+    CGadgetItemObj* row = Item(page, L"List", L"+3", 20);
+    page.ChooseActiveByLanguage();
+    page.ShowPage();
+    host->Answer(L"H5.", "", 7000);
+    ASSERT_TRUE(row->m_bWatching);
+    host->securities->Remove(L"H5.");
+    page.StopData();
+    EXPECT_FALSE(row->m_bWatching);
+    host->Push(L"#000007003", 63, L"late");
+    EXPECT_TRUE(row->GetText().IsEmpty());
+}
