@@ -1,6 +1,5 @@
 #include "fullpage/KvPDAFpgMarketD.h"
 
-#include "fullpage/KvPDAFpgQuote.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 

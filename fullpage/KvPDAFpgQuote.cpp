@@ -3,7 +3,6 @@
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 
-#include <map>
 
 IMPLEMENT_DYNCREATE(CKvPDAFpgQuote, CKvPDAFullPage)
 
@@ -117,34 +116,6 @@ bool IsLandscapeArea(CWnd* wnd) {
 }
 
 }  // namespace
-
-void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build) {
-    const bool online = CKvPDAFullPage::IsOnline();
-    const bool shown = page->IsPageVisible() != 0;
-    if (shown && online) page->StopData();
-    std::map<std::wstring, std::pair<CString, CString>> kept;
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
-            }
-    CKvPDAFullPage::DeleteGadgets(page->EnglishList());
-    CKvPDAFullPage::DeleteGadgets(page->ChineseList());
-    build();
-    page->ApplyScrollSizes();
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                auto it = kept.find(s->m_key.str());
-                if (it == kept.end()) continue;
-                s->m_symbol = it->second.first;
-                s->SetTextAndBox(it->second.second);
-            }
-    if (shown && online) page->StartData();
-    if (page->GetSafeHwnd()) page->Invalidate();
-}
 
 CKvPDAFpgQuote::~CKvPDAFpgQuote() { SaveSymbols(); }
 

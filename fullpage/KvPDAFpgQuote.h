@@ -9,8 +9,6 @@
 
 #include "fullpage/KvPDAFullPage.h"
 
-#include <functional>
-
 class CKvPDAFpgQuote : public CKvPDAFullPage {
     DECLARE_DYNCREATE(CKvPDAFpgQuote)
 public:
@@ -34,8 +32,3 @@ public:
 private:
     void BuildLayout(bool landscape);
 };
-
-// Rebuilds a page's lists for an orientation, keeping the symbols of its
-// symbol gadgets by key and restarting the data when the page is shown and
-// online; shared by the pages that turn with the screen.
-void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build);

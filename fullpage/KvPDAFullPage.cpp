@@ -664,3 +664,31 @@ void CKvPDAFullPage::OpenChartsOfSymbols(bool formatted) {
 }
 
 void CKvPDAFullPage::OnLButtonDblClk(UINT, CPoint) { OpenChartsOfSymbols(true); }
+
+void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build) {
+    const bool online = CKvPDAFullPage::IsOnline();
+    const bool shown = page->IsPageVisible() != 0;
+    if (shown && online) page->StopData();
+    std::map<std::wstring, std::pair<CString, CString>> kept;
+    if (CGadgetList* active = page->GetActiveList())
+        for (CGadgetObj* g : *active)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
+            }
+    CKvPDAFullPage::DeleteGadgets(page->EnglishList());
+    CKvPDAFullPage::DeleteGadgets(page->ChineseList());
+    build();
+    page->ApplyScrollSizes();
+    if (CGadgetList* active = page->GetActiveList())
+        for (CGadgetObj* g : *active)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                auto it = kept.find(s->m_key.str());
+                if (it == kept.end()) continue;
+                s->m_symbol = it->second.first;
+                s->SetTextAndBox(it->second.second);
+            }
+    if (shown && online) page->StartData();
+    if (page->GetSafeHwnd()) page->Invalidate();
+}

@@ -21,6 +21,7 @@
 #include "pages/PageListenerAdapter.h"
 #include "platform/CString.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -162,3 +163,8 @@ bool EndsInMonthCode(const CString& s);
 // The code moved to the next contract month (December to January, the
 // year digit then moving on by one, 9 to 0).
 CString NextMonthCode(const CString& s);
+
+// Rebuilds a page's lists for an orientation, keeping the symbols of its
+// symbol gadgets by key and restarting the data when the page is shown and
+// online; shared by the pages that turn with the screen.
+void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build);
