@@ -6,6 +6,10 @@
 
 #include "chart/KvPDAChartPage.h"
 #include "chart/KvPDAIntradayPage.h"
+#include "fullpage/KvPDAFpgHKEXT.h"
+#include "fullpage/KvPDAFpgMarketD.h"
+#include "fullpage/KvPDAFpgQuote.h"
+#include "fullpage/KvPDAFullPage.h"
 #include "pages/AlertPage.h"
 #include "pages/KvPDAPage.h"
 #include "pages/MonitorPage.h"
@@ -20,6 +24,10 @@ int LoadByName(CKvPDAPage* page, const CString& name) { return page->LoadSetting
 // Loads the page's one settings file, which carries no page name.
 int LoadUnnamed(CKvPDAPage* page, const CString&) { return page->LoadSettings(CString()); }
 
+template <class Page>
+CKvPDAPage* Make() {
+    return new Page;
+}
 template <class Page>
 CKvPDAPage* Create(const CString&) {
     return new Page;
@@ -47,12 +55,12 @@ struct FullPageClass {
 };
 constexpr FullPageClass kFullPages[] = {
     {L"HKEXS.FPG", nullptr},
-    {L"MARKETD.FPG", nullptr},
-    {L"HKEXT.FPG", nullptr},
-    {L"QUOTE.FPG", nullptr},
+    {L"MARKETD.FPG", &Make<CKvPDAFpgMarketD>},
+    {L"HKEXT.FPG", &Make<CKvPDAFpgHKEXT>},
+    {L"QUOTE.FPG", &Make<CKvPDAFpgQuote>},
 };
 // Every other page file: the generic full page built from its design.
-CKvPDAPage* (*const kGenericFullPage)() = nullptr;
+CKvPDAPage* (*const kGenericFullPage)() = &Make<CKvPDAFullPage>;
 
 }  // namespace
 
@@ -64,7 +72,9 @@ CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
 
 void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds.clear();
-    m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, nullptr, LoadByName, false};
+    // At Exit a full page writes the symbols of its boxes.
+    m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, SaveAs<CKvPDAFullPage, &CKvPDAFullPage::SaveSymbols>,
+                                  LoadByName, false};
     m_pageKinds[PAGE_MONITOR] = {Create<CKvPDAMonitorPage>,
                                  SaveAs<CKvPDAMonitorPage, &CKvPDAMonitorPage::SaveMonitorSettings>, LoadMonitor,
                                  false};

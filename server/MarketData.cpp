@@ -74,7 +74,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
 
     CServerSymbol w;
     w.code = "13456"; w.series = w.code; w.nameE = "DRAGON NET CALL W"; w.nameC = ToBig5("飛龍認購證");
-    w.fields = "1230456E|!@="; w.market = 3; w.marketText = "HKWT"; w.type = 'W';
+    w.fields = "1230456E|!@=O"; w.market = 3; w.marketText = "HKWT"; w.type = 'W';
     w.page = "QUOTE.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
     w.underlying = "00700"; w.strike = 420; w.callPut = 'C';
     add(w);
@@ -106,7 +106,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
 
     CServerSymbol hsi;
     hsi.code = "HSI"; hsi.series = "HSI"; hsi.nameE = "HANG SENG INDEX"; hsi.nameC = ToBig5("恆生指數");
-    hsi.fields = "30456N"; hsi.market = 1; hsi.marketText = "HKSE"; hsi.type = 'I'; hsi.page = "QUOTE.FPG";
+    hsi.fields = "30456NO"; hsi.market = 1; hsi.marketText = "HKSE"; hsi.type = 'I'; hsi.page = "QUOTE.FPG";
     hsi.description = "Index"; hsi.price = 22150.37; hsi.decimals = 2; hsi.tick = 0.01;
     add(hsi);
 
@@ -119,7 +119,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = k < 2 ? "MARKETD.FPG" : "QUOTE.FPG";
         f.description = "Index futures"; f.price = 22150 + 15 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 120000 - 30000 * k);
@@ -141,7 +141,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = "CEI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("國企期指") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
         f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 90000 - 20000 * k);
@@ -153,7 +153,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         f.series = f.code;
         f.nameE = k == 0 ? "CEI FUTURES SPOT" : "CEI FUTURES NEXT";
         f.nameC = ToBig5(k == 0 ? "國企期指即月" : "國企期指下月");
-        f.fields = "12306\"4V!@Lvwabcdefghijklmnop7";
+        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "MARKETD.FPG";
         f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = 90000 - 20000 * k;
@@ -217,7 +217,9 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
     for (const Fx& x : fx) {
         CServerSymbol s;
         s.code = x.code; s.series = x.code; s.nameE = x.e; s.nameC = ToBig5(x.c);
-        s.fields = x.type == 'X' ? "9M" : "9M45";
+        // Forex and metals carry their previous close, open and net change
+        // themselves (no last trade to derive the change from).
+        s.fields = x.type == 'X' ? "9M0OZ" : "9M450OZ";
         s.market = x.market; s.marketText = x.mk; s.type = x.type; s.page = "QUOTE.FPG";
         s.description = x.e; s.price = x.price; s.decimals = x.dec; s.tick = std::pow(10.0, -x.dec);
         add(s);
@@ -352,6 +354,7 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case 'N': return Fmt("%.0f", s.volume) + " " + Fmt("%.0f", s.turnover);
     case 'P': return Price(s, s.prevClose) + " " + Price(s, s.open);
     case 'O': return Price(s, s.open);
+    case 'Z': return (s.price >= s.prevClose ? "+" : "") + Price(s, s.price - s.prevClose);
     case 'V': return Fmt("%.0f", s.volume) + " " + Fmt("%.0f", s.openInterest);
     case 'X': return Price(s, s.prevClose) + " " + Fmt("%.0f", s.openInterest);
     case 'I': return Fmt("%.0f", s.openInterest);

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target kvpda kvpda-server kvpda-reg
+cmake --build build -j "$(nproc)" --target kvpda kvpda-server kvpda-reg kvpda-makefpg
 
 # The client's data folder: settings, downloaded files and pages.
 export KVPDA_HOME="${KVPDA_HOME:-$root/build/demo-home}"
@@ -18,6 +18,8 @@ mkdir -p "$KVPDA_HOME"
 for f in "$root"/server/data/pages/*.mon; do
     [ -e "$KVPDA_HOME/$(basename "$f")" ] || cp "$f" "$KVPDA_HOME/"
 done
+# Two page files of our own design for the page menus (nothing downloads them).
+"$root/build/kvpda-makefpg" "$KVPDA_HOME"
 
 server="$root/build/server/kvpda-server"
 "$server" --port 4200 --data "$root/server/data" > "$root/build/kvpda-server.log" 2>&1 &

@@ -256,10 +256,10 @@ TEST_F(ListPagesE2E, quote_page_and_open_chart_give_the_refusal_until_those_page
     if (!theApp.HasPageCreator(PAGE_CHART)) {
         EXPECT_NE(theApp.m_statusText.Find(L"not available in this version"), -1) << theApp.m_statusText.GetString();
     } else {
-        // The chart opened after the monitor: back to the monitor, whose
-        // rows start again when it is shown.
+        // The chart opened after the monitor (and the quote page, when it
+        // is built): back to the monitor, whose rows start again when shown.
         EXPECT_NE(theApp.m_pCurrentPage, page);
-        theApp.OnBackward();
+        for (int i = 0; i < 3 && theApp.m_pCurrentPage != page; ++i) theApp.OnBackward();
         ASSERT_EQ(theApp.m_pCurrentPage, page);
         ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
     }

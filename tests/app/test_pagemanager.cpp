@@ -2,6 +2,10 @@
 #include "AppFixture.h"
 
 #include "platform/Registry.h"
+#include "fullpage/KvPDAFpgHKEXT.h"
+#include "fullpage/KvPDAFpgMarketD.h"
+#include "fullpage/KvPDAFpgQuote.h"
+
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TestDriver.h"
 
@@ -266,15 +270,25 @@ TEST_F(AppTest, a_monitor_page_whose_file_cannot_be_read_is_not_added_and_says_s
 
 TEST_F(AppTest, full_pages_are_chosen_by_file_name_and_unbuilt_classes_are_refused) {
     ASSERT_TRUE(Start());
-    // No full-page class is in this build yet: every name is refused with
-    // a status text and nothing is added.
+    // The built-in classes by name, whatever its case; any other name is the
+    // generic page built from its file.
+    auto created = [](const wchar_t* name) { return std::unique_ptr<CKvPDAPage>(CKVPDAApp::CreateFullPage(name)); };
+    EXPECT_NE(dynamic_cast<CKvPDAFpgQuote*>(created(L"quote.fpg").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CKvPDAFpgMarketD*>(created(L"MARKETD.FPG").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CKvPDAFpgHKEXT*>(created(L"HkExT.fpg").get()), nullptr);
+    auto generic = created(L"MY.FPG");
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetRuntimeClass(), RUNTIME_CLASS(CKvPDAFullPage));
+    // The stock page is not in this build: refused with a status text, and a
+    // page file that is not there opens nothing.
     int before = theApp.GetPageCount();
-    for (const wchar_t* name : {L"QUOTE.FPG", L"hkexs.fpg", L"MY.FPG"}) {
-        EXPECT_EQ(theApp.OpenFullPage(name, CString()), 0) << name;
-        EXPECT_EQ(CKVPDAApp::CreateFullPage(name), nullptr);
-    }
-    EXPECT_EQ(theApp.GetPageCount(), before);
+    EXPECT_EQ(CKVPDAApp::CreateFullPage(L"hkexs.fpg"), nullptr);
+    EXPECT_EQ(theApp.OpenFullPage(L"hkexs.fpg", CString()), 0);
     EXPECT_GE(theApp.m_statusText.Find(L"not available"), 0);
+    EXPECT_EQ(theApp.OpenFullPage(L"MY.FPG", CString()), 0);
+    EXPECT_EQ(theApp.GetPageCount(), before);
+    EXPECT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", CString()), 1);
+    EXPECT_EQ(theApp.GetPageCount(), before + 1);
 }
 
 TEST_F(AppTest, the_application_is_the_page_host_and_opens_pages_through_it) {

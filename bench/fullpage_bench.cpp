@@ -1,0 +1,132 @@
+// Full pages: one field update applied to a page of 60 live cells (only its
+// cell repainted) against a full repaint of the same page, and loading a
+// page file of 300 gadgets (parsing alone, and the whole page built from
+// the file with its window and boxes).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "fullpage/KvPDAFullPage.h"
+#include "fullpage/PageFile.h"
+#include "pages/PageHost.h"
+#include "platform/Files.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Screen.h"
+
+namespace {
+
+class BenchHost : public PageHost {
+public:
+    int IsConnected() const override { return 0; }
+};
+
+// A page of one symbol box and 60 value cells (20 rows of 3).
+struct SixtyCellPage {
+    BenchHost host;
+    CWnd parent;
+    CKvPDAFullPage page;
+    SixtyCellPage() {
+        PageHost::Set(&host);
+        TextLog::Enable(false);
+        parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+        page.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 240, 300}, &parent, 1);
+        page.CreateSymbolGadget(&page.EnglishList(), RECT{0, 0, 60, 14}, L"Quote", L"", L"00005", 0xFFFFFF, 0xFF,
+                                0xFF, 12, 0, L"Courier", 1, 0, 1, 0, 0, 0, 0, L"*", L"", L"");
+        for (int r = 0; r < 20; ++r)
+            for (int c = 0; c < 3; ++c) {
+                CString field;
+                field.Format(L"L%d", 129 + r * 3 + c);
+                page.CreateItemGadget(&page.EnglishList(), RECT{c * 80, 14 + r * 14, c * 80 + 80, 28 + r * 14},
+                                      L"", L"", L"12345.67", 0xDFFFDF, 0xDFFFDF, 0, 13, 0, L"Courier", 0, L"Quote",
+                                      field, ALIGN_CENTRE, 0, 0);
+            }
+        page.ChooseActiveByLanguage();
+        page.ShowPage();
+        page.UpdateWindow();
+    }
+    ~SixtyCellPage() {
+        page.DestroyWindow();
+        parent.DestroyWindow();
+        PageHost::Set(nullptr);
+    }
+};
+
+void BM_FullPageOneFieldUpdate(benchmark::State& state) {
+    SixtyCellPage p;
+    int i = 0;
+    for (auto _ : state) {
+        CString v;
+        v.Format(L"%d.%02d", 20000 + i % 50, i % 100);
+        p.page.OnFieldUpdate(1 + (i % 60), 0, L"00005", 133, 2, v);
+        ++i;
+    }
+}
+BENCHMARK(BM_FullPageOneFieldUpdate);
+
+void BM_FullPageFullRepaint(benchmark::State& state) {
+    SixtyCellPage p;
+    for (auto _ : state) {
+        p.page.Invalidate(FALSE);
+        p.page.UpdateWindow();
+    }
+}
+BENCHMARK(BM_FullPageFullRepaint);
+
+std::string ThreeHundredGadgetFile() {
+    CPageFileData d;
+    d.title = L"BENCH.fpg";
+    for (auto* list : {&d.english, &d.chinese}) {
+        auto sym = std::make_unique<CGadgetSymbolObj>();
+        sym->m_key = L"Main";
+        sym->m_rect = RECT{0, 0, 60, 14};
+        list->push_back(std::move(sym));
+        for (int k = 1; k < 150; ++k) {
+            if (k % 2) {
+                auto g = std::make_unique<CGadgetItemObj>();
+                g->m_rect = RECT{(k % 3) * 80, (k / 3) * 14, (k % 3) * 80 + 80, (k / 3) * 14 + 14};
+                g->m_sourceKey = L"Main";
+                g->m_fieldCode = L"L133";
+                list->push_back(std::move(g));
+            } else {
+                auto g = std::make_unique<CGadgetStaticObj>();
+                g->m_rect = RECT{(k % 3) * 80, (k / 3) * 14, (k % 3) * 80 + 80, (k / 3) * 14 + 14};
+                g->m_caption = L"Caption";
+                list->push_back(std::move(g));
+            }
+        }
+    }
+    return WritePageFile(d);
+}
+
+void BM_FullPageParse300Gadgets(benchmark::State& state) {
+    const std::string bytes = ThreeHundredGadgetFile();
+    for (auto _ : state) {
+        CPageFileData d;
+        CString error;
+        benchmark::DoNotOptimize(ReadPageFile(bytes, d, error));
+    }
+}
+BENCHMARK(BM_FullPageParse300Gadgets);
+
+void BM_FullPageLoad300Gadgets(benchmark::State& state) {
+    char tmpl[] = "/tmp/kvpda-bench-fpg-XXXXXX";
+    const std::string home = mkdtemp(tmpl);
+    setenv("KVPDA_HOME", home.c_str(), 1);
+    WriteFileAtomic(MakeDataPath(L"BENCH.fpg"), ThreeHundredGadgetFile());
+    BenchHost host;
+    PageHost::Set(&host);
+    CWnd parent;
+    parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+    for (auto _ : state) {
+        CKvPDAFullPage page;
+        page.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 240, 300}, &parent, 1);
+        benchmark::DoNotOptimize(page.LoadSettings(L"BENCH.fpg"));
+        page.DestroyWindow();
+    }
+    parent.DestroyWindow();
+    PageHost::Set(nullptr);
+}
+BENCHMARK(BM_FullPageLoad300Gadgets);
+
+}  // namespace

@@ -1,0 +1,130 @@
+// The full page's files: the page file it is built from (LoadSettings) and
+// the symbol file that keeps the symbols of its boxes between runs.
+#include "fullpage/KvPDAFullPage.h"
+#include "fullpage/PageFile.h"
+
+#include "platform/Files.h"
+#include "platform/TextFile.h"
+#include "platform/ui/ScreenScale.h"
+
+namespace {
+
+// Keys and symbols go into "key=symbol" lines: line ends and other control
+// characters are dropped.
+CString OneLine(const CString& s) {
+    std::wstring out;
+    for (wchar_t c : s.str())
+        if (c >= 0x20 && c != 0x7F) out.push_back(c);
+    return CString(out.c_str());
+}
+
+constexpr int kMaxSymbolChars = 100;
+constexpr std::size_t kMaxPageFileBytes = 4u << 20;
+
+}  // namespace
+
+CString CKvPDAFullPage::SymbolFilePath() const {
+    const CString& name = m_pageName;
+    if (name.GetLength() < 5 || !IsSafeFileName(name)) return CString();
+    return MakeDataPath(name.Left(name.GetLength() - 4) + L".rec");
+}
+
+void CKvPDAFullPage::SaveSymbols() {
+    if (m_pageName.IsEmpty() || !m_pActive) return;
+    const CString path = SymbolFilePath();
+    if (path.IsEmpty()) return;
+    CString text = L"[Symbols]\r\n";
+    for (CGadgetObj* g : *m_pActive) {
+        if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
+        auto* s = static_cast<CGadgetSymbolObj*>(g);
+        const CString key = OneLine(s->m_key);
+        // A key the reader could not find again is not written.
+        if (key.IsEmpty() || key.Find(L'=') >= 0 || key[0] == L'[') continue;
+        text += key + L"=" + OneLine(s->m_symbol).Left(kMaxSymbolChars) + L"\r\n";
+    }
+    // Written whole through a temporary, so a failed write leaves the old
+    // file as it was.
+    WriteTextFile(path, text);
+}
+
+void CKvPDAFullPage::LoadSymbols() {
+    if (!m_pActive) return;
+    const CString path = SymbolFilePath();
+    if (path.IsEmpty() || !FileExists(path)) return;
+    for (CGadgetObj* g : *m_pActive) {
+        if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
+        auto* s = static_cast<CGadgetSymbolObj*>(g);
+        CString value;
+        if (!ReadIniValue(path, L"Symbols", s->m_key.str(), value, kMaxSymbolChars)) continue;
+        value = OneLine(value);
+        value.Trim();
+        s->m_symbol = value;
+        s->SetTextAndBox(UnmaskSymbol(s));
+    }
+}
+
+int CKvPDAFullPage::LoadSettings(CString name) {
+    if (name.IsEmpty() || !IsSafeFileName(name)) return 0;
+    std::string bytes;
+    if (!ReadFileBytes(MakeDataPath(name), bytes, kMaxPageFileBytes)) return 0;
+    CPageFileData data;
+    CString error;
+    switch (ReadPageFile(bytes, data, error)) {
+    case PageFileResult::OldVersion:
+        return 0;
+    case PageFileResult::Damaged: {
+        CString text;
+        text.Format(L"Page file %s is damaged (%s).", name.GetString(), error.GetString());
+        Status(text);
+        return 0;
+    }
+    case PageFileResult::Ok:
+        break;
+    }
+    // Whatever the page had goes first (a page is loaded once, but be sure).
+    DeleteGadgets(m_english);
+    DeleteGadgets(m_chinese);
+    m_fileVersion = data.version;
+    for (int i = 0; i < 6; ++i) m_pageTexts[i] = data.texts[i];
+    m_crBackChinese = data.backChinese;
+    m_crBackEnglish = data.backEnglish;
+    // The page keeps the file name it was opened by: the page cache, the
+    // cache menu and the symbol file find it again by that name. The title
+    // inside the file is kept for show.
+    m_fileTitle = data.title;
+    m_pageName = name;
+    m_fileValues[0] = data.value10;
+    m_fileValues[1] = data.value11;
+    // A design is laid out in the pixels of a 96-dpi screen; a denser
+    // screen shows it at the same size (nothing changes at 96 dpi).
+    m_extentChinese = CSize(ScaleX(data.extentChinese.cx), ScaleY(data.extentChinese.cy));
+    m_extentEnglish = CSize(ScaleX(data.extentEnglish.cx), ScaleY(data.extentEnglish.cy));
+    m_fileValues[2] = data.value14;
+    m_fileValues[3] = data.value15;
+    m_flagsChinese = data.flagsChinese;
+    m_flagsEnglish = data.flagsEnglish;
+    m_fileValues[4] = data.value18;
+    m_fileValues[5] = data.word19;
+    m_fileValues[6] = data.word20;
+    for (auto& g : data.english) m_english.push_back(g.release());
+    for (auto& g : data.chinese) m_chinese.push_back(g.release());
+    for (CGadgetList* list : {&m_english, &m_chinese})
+        for (CGadgetObj* g : *list) {
+            g->SetOwner(this);
+            g->m_rect = RECT{ScaleX(g->m_rect.left), ScaleY(g->m_rect.top), ScaleX(g->m_rect.right),
+                             ScaleY(g->m_rect.bottom)};
+            g->m_font.lfHeight = ScaleY(g->m_font.lfHeight);
+            g->m_font.lfWidth = ScaleX(g->m_font.lfWidth);
+            if (g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                s->SetText(UnmaskSymbol(s));
+                s->CreateEdit();
+            }
+        }
+    ChooseActiveByLanguage();
+    // The boxes of the other language's list stay hidden.
+    ShowSymbolEdits(m_pActive == &m_english ? &m_chinese : &m_english, false);
+    ApplyScrollSizes();
+    LoadSymbols();
+    return 1;
+}

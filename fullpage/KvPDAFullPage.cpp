@@ -1,0 +1,694 @@
+// Sections: construction and layout calls; symbols (format, unmask, month
+// codes); subscription (request, reply, release, start, stop); values and
+// drawing; language, symbol and double tap.
+#include "fullpage/KvPDAFullPage.h"
+
+#include "pages/PageHost.h"
+#include "platform/TextHelpers.h"
+#include "platform/Time.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/WindowDC.h"
+#include "store/FieldWatcher.h"
+#include "store/RealTimeStore.h"
+#include "store/Security.h"
+#include "store/SecurityStore.h"
+
+#include <cwctype>
+#include <map>
+
+IMPLEMENT_DYNCREATE(CKvPDAFullPage, CKvPDAPage)
+
+const wchar_t kMonthLetters[13] = L"FGHJKMNQUVXZ";
+
+namespace {
+
+// Field numbers a cell may name: base fields, derived fields, file fields
+// the registration can carry in three digits.
+bool IsCellField(long n) { return (n >= 33 && n <= 125) || (n >= 128 && n <= 999); }
+
+// The decimal number after the first character of a field code; false when
+// the rest is not all digits or too long to be one.
+bool CodeNumber(const CString& code, long& n) {
+    if (code.GetLength() < 2 || code.GetLength() > 7) return false;
+    n = 0;
+    for (int i = 1; i < code.GetLength(); ++i) {
+        wchar_t c = code[i];
+        if (c < L'0' || c > L'9') return false;
+        n = n * 10 + (c - L'0');
+    }
+    return true;
+}
+
+constexpr int kLastPriceField = 133;
+constexpr int kBidPriceField = 129;
+constexpr int kRecordItemField = 63;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and layout calls
+
+CKvPDAFullPage::CKvPDAFullPage() : m_pListener(std::make_unique<CPageListenerAdapter>(this)) {
+    m_pActive = Language() == 1 ? &m_english : &m_chinese;
+}
+
+CKvPDAFullPage::~CKvPDAFullPage() {
+    // The stores must not keep a watcher of this page.
+    if (IsOnline()) {
+        if (CSecurityStore* s = PageHost::Get()->GetSecurityStore()) s->CancelListener(m_pListener.get());
+        UnwatchAll();
+    }
+    DeleteGadgets(m_english);
+    DeleteGadgets(m_chinese);
+}
+
+void CKvPDAFullPage::DeleteGadgets(CGadgetList& list) {
+    for (CGadgetObj* g : list) delete g;
+    list.clear();
+}
+
+bool CKvPDAFullPage::IsOnline() { return IsAppConnected() != 0; }
+
+int CKvPDAFullPage::Language() {
+    PageHost* host = PageHost::Get();
+    return host ? host->GetLanguage() : 1;
+}
+
+void CKvPDAFullPage::Status(const CString& text) {
+    if (PageHost* host = PageHost::Get()) host->SetStatusText(text);
+}
+
+namespace {
+
+RECT ScaleRect(const RECT& r) {
+    const int dx = GetScreenDpiX(), dy = GetScreenDpiY();
+    return RECT{MulDivRound(r.left, dx, 96), MulDivRound(r.top, dy, 96), MulDivRound(r.right, dx, 96),
+                MulDivRound(r.bottom, dy, 96)};
+}
+
+void InitGadget(CGadgetObj* g, CKvPDAFullPage* owner, const RECT& rect, const wchar_t* key, const wchar_t* caption,
+                COLORREF back, COLORREF frame, COLORREF textColour, int fontHeight, BYTE charSet,
+                const wchar_t* face, int frameSwitch, int weight) {
+    g->m_rect = ScaleRect(rect);
+    LOGFONT lf{};
+    lf.lfHeight = MulDivRound(fontHeight, GetScreenDpiY(), 96);
+    lf.lfWeight = weight;
+    lf.lfCharSet = charSet;
+    SetFontFace(lf, face ? face : L"Courier");
+    g->m_font = lf;
+    g->m_key = key ? key : L"";
+    g->m_caption = caption ? caption : L"";
+    g->m_crBack = back;
+    g->m_crFrame = frame;
+    g->m_crText = textColour;
+    g->m_bFrame = frameSwitch;
+    g->SetOwner(owner);
+}
+
+}  // namespace
+
+CGadgetSymbolObj* CKvPDAFullPage::CreateSymbolGadget(CGadgetList* list, const RECT& rect, const wchar_t* key,
+                                                     const wchar_t* caption, const wchar_t* text, COLORREF back,
+                                                     COLORREF frame, COLORREF textColour, int fontHeight,
+                                                     BYTE charSet, const wchar_t* face, int frameSwitch,
+                                                     int monthRoll, int requestWhenEmpty, int noBox, int maxRolls,
+                                                     int spare, int check, const wchar_t* mask,
+                                                     const wchar_t* symbol, const wchar_t* followKey) {
+    if (!list) return nullptr;
+    auto* g = new CGadgetSymbolObj;
+    InitGadget(g, this, rect, key, caption, back, frame, textColour, fontHeight, charSet, face, frameSwitch, 0);
+    g->SetText(text ? text : L"");
+    g->m_bMonthRoll = monthRoll;
+    g->m_bRequestWhenEmpty = requestWhenEmpty;
+    g->m_bNoBox = noBox;
+    g->m_maxRolls = maxRolls;
+    g->m_spare = spare;
+    g->m_bCheck = check;
+    g->m_mask = mask ? mask : L"*";
+    g->m_symbol = symbol ? symbol : L"";
+    g->m_followKey = followKey ? followKey : L"";
+    list->push_back(g);
+    g->CreateEdit();
+    return g;
+}
+
+CGadgetItemObj* CKvPDAFullPage::CreateItemGadget(CGadgetList* list, const RECT& rect, const wchar_t* key,
+                                                 const wchar_t* caption, const wchar_t* text, COLORREF back,
+                                                 COLORREF frame, COLORREF textColour, int fontHeight, BYTE charSet,
+                                                 const wchar_t* face, int frameSwitch, const wchar_t* sourceKey,
+                                                 const wchar_t* fieldCode, int align, int mode, int weight) {
+    if (!list) return nullptr;
+    auto* g = new CGadgetItemObj;
+    InitGadget(g, this, rect, key, caption, back, frame, textColour, fontHeight, charSet, face, frameSwitch, weight);
+    g->m_sourceKey = sourceKey ? sourceKey : L"";
+    g->m_fieldCode = fieldCode ? fieldCode : L"";
+    g->m_align = align;
+    g->m_mode = mode;
+    g->m_bMode1 = mode == 1;
+    g->m_bMode2 = mode == 2;
+    g->SetText(text ? text : L"");
+    list->push_back(g);
+    return g;
+}
+
+CGadgetStaticObj* CKvPDAFullPage::CreateStaticGadget(CGadgetList* list, const RECT& rect, const wchar_t* key,
+                                                     const wchar_t* caption, const wchar_t* text, COLORREF back,
+                                                     COLORREF frame, COLORREF textColour, int fontHeight,
+                                                     BYTE charSet, const wchar_t* face, int frameSwitch) {
+    if (!list) return nullptr;
+    auto* g = new CGadgetStaticObj;
+    InitGadget(g, this, rect, key, caption, back, frame, textColour, fontHeight, charSet, face, frameSwitch, 400);
+    g->SetText(text ? text : L"");
+    list->push_back(g);
+    return g;
+}
+
+int CKvPDAFullPage::IndexInActive(const CGadgetObj* g) const {
+    if (!m_pActive) return -1;
+    for (std::size_t i = 0; i < m_pActive->size(); ++i)
+        if ((*m_pActive)[i] == g) return static_cast<int>(i);
+    return -1;
+}
+
+CGadgetObj* CKvPDAFullPage::ActiveAt(int row) const {
+    if (!m_pActive || row < 0 || row >= static_cast<int>(m_pActive->size())) return nullptr;
+    return (*m_pActive)[static_cast<std::size_t>(row)];
+}
+
+CGadgetSymbolObj* CKvPDAFullPage::FirstSymbolGadget() const {
+    if (!m_pActive) return nullptr;
+    for (CGadgetObj* g : *m_pActive)
+        if (g->GetKind() == GADGET_SYMBOL) return static_cast<CGadgetSymbolObj*>(g);
+    return nullptr;
+}
+
+void CKvPDAFullPage::ChooseActiveByLanguage() {
+    if (Language() == 1) {
+        m_crBack = m_crBackEnglish;
+        m_extent = m_extentEnglish;
+        m_flags = m_flagsEnglish;
+        m_pActive = &m_english;
+    } else {
+        m_crBack = m_crBackChinese;
+        m_extent = m_extentChinese;
+        m_flags = m_flagsChinese;
+        m_pActive = &m_chinese;
+    }
+}
+
+void CKvPDAFullPage::ApplyScrollSizes() {
+    if (GetSafeHwnd()) SetScrollSizes(MM_TEXT, m_extent);
+}
+
+// ---------------------------------------------------------------------------
+// Symbols
+
+bool EndsInMonthCode(const CString& s) {
+    const int n = s.GetLength();
+    if (n < 3) return false;
+    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
+    const wchar_t digit = s[n - 1];
+    return digit >= L'0' && digit <= L'9' && std::wcschr(kMonthLetters, letter) && letter != 0;
+}
+
+CString NextMonthCode(const CString& s) {
+    if (!EndsInMonthCode(s)) return s;
+    const int n = s.GetLength();
+    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
+    int month = static_cast<int>(std::wcschr(kMonthLetters, letter) - kMonthLetters);
+    int year = s[n - 1] - L'0';
+    if (++month == 12) {
+        month = 0;
+        year = (year + 1) % 10;
+    }
+    CString out = s.Left(n - 2);
+    out += kMonthLetters[month];
+    out += static_cast<wchar_t>(L'0' + year);
+    return out;
+}
+
+CString CKvPDAFullPage::FormatSymbol(CGadgetSymbolObj* g, const CString& input, bool roll) {
+    if (!g) return CString();
+    const CString in = input.IsEmpty() ? g->m_text : input;
+    g->m_bPlainRetryDone = 0;
+    const std::wstring& mask = g->m_mask.str();
+    const std::wstring& src = in.str();
+    std::size_t at = 0;
+    std::wstring result;
+    for (wchar_t m : mask) {
+        switch (m) {
+        case L'#':
+            if (at < src.size()) result.push_back(src[at++]);
+            break;
+        case L'*':
+            while (at < src.size()) result.push_back(src[at++]);
+            break;
+        case L'@':
+            while (at < src.size() && src[at] >= L'0' && src[at] <= L'9') result.push_back(src[at++]);
+            break;
+        case L'^':
+            if (at < src.size()) ++at;
+            break;
+        default:
+            result.push_back(m);
+            break;
+        }
+    }
+    CString r(result.c_str());
+    if (!r.IsEmpty() && g->m_bMonthRoll) {
+        r.TrimRight();
+        if (r.IsEmpty()) return g->m_symbol;
+        if (EndsInMonthCode(r)) {
+            // A code that carries its month already: a hidden follower of it,
+            // or a roll, moves it on; otherwise it stays (a month is never
+            // appended twice).
+            const bool follows = !g->m_followKey.IsEmpty();
+            if (roll || (follows && g->m_bNoBox == 1)) r = NextMonthCode(r);
+        } else {
+            SYSTEMTIME st{};
+            GetLocalTime(&st);
+            const int month = st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth - 1 : 0;
+            r += kMonthLetters[month];
+            r += static_cast<wchar_t>(L'0' + st.wYear % 10);
+        }
+        if (!roll) g->m_rollCount = 0;
+    }
+    r.MakeUpper();
+    g->m_symbol = r;
+    return r;
+}
+
+CString CKvPDAFullPage::UnmaskSymbol(const CGadgetSymbolObj* g) const {
+    if (!g) return CString();
+    const std::wstring& mask = g->m_mask.str();
+    const std::wstring& sym = g->m_symbol.str();
+    std::size_t at = 0;
+    std::wstring out;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const wchar_t m = mask[i];
+        if (m == L'#') {
+            if (at < sym.size()) out.push_back(sym[at++]);
+        } else if (m == L'*') {
+            const wchar_t stop = i + 1 < mask.size() ? mask[i + 1] : 0;
+            while (at < sym.size() && sym[at] != L' ' && !(stop && sym[at] == stop)) out.push_back(sym[at++]);
+            break;
+        } else if (m == L'^') {
+            if (at < sym.size()) ++at;
+        } else if (at < sym.size()) {
+            if (sym[at] != m) out.push_back(sym[at]);
+            ++at;
+        }
+    }
+    CString r(out.c_str());
+    if (g->m_bMonthRoll && r.GetLength() > 2 && EndsInMonthCode(r)) r = r.Left(r.GetLength() - 2);
+    return r;
+}
+
+CString CKvPDAFullPage::SymbolCode(const CString& symbol) {
+    CString code = symbol.Left(10);
+    code.TrimRight(L' ');
+    return code;
+}
+
+// ---------------------------------------------------------------------------
+// Subscription
+
+void CKvPDAFullPage::SubscribeSymbolCode(CGadgetSymbolObj* g, int row) {
+    CSecurityStore* store = PageHost::Get()->GetSecurityStore();
+    const CString code = SymbolCode(g->m_symbol);
+    if (!store || code.IsEmpty()) return;
+    if (g->m_key.Find(L"NOTARBSYM") >= 0 && !store->Contains(code)) store->Ensure(code);
+    g->m_subscribedCode = code;
+    // The store may answer at once (a record it holds), calling back into
+    // OnSymbolReply before Subscribe returns.
+    store->Subscribe(code, new CFieldWatcher(m_pListener.get(), static_cast<unsigned>(row), 0));
+}
+
+void CKvPDAFullPage::RequestGadgetSymbol(CGadgetSymbolObj* g) {
+    if (!IsOnline() || !g || g->GetKind() != GADGET_SYMBOL) return;
+    const int row = IndexInActive(g);
+    if (row < 0) return;
+    if (!(g->m_bRequestWhenEmpty || !g->m_text.IsEmpty() || g->m_followKey.IsEmpty())) return;
+    FormatSymbol(g, CString(), false);
+    // A gadget already subscribed to this code (a follower its root's
+    // reply has just served) keeps it; one subscribed to another lets go of
+    // that first.
+    if (!g->m_subscribedCode.IsEmpty()) {
+        if (g->m_subscribedCode == SymbolCode(g->m_symbol)) return;
+        ReleaseGadgetSymbol(g);
+    }
+    SubscribeSymbolCode(g, row);
+}
+
+void CKvPDAFullPage::SubscribeItem(CGadgetItemObj* item, int row, const CSecurity* record) {
+    CRealTimeStore* rt = PageHost::Get()->GetRealTimeStore();
+    if (!rt) return;
+    if (item->m_bWatching) UnwatchItem(item);
+    const CString& fc = item->m_fieldCode;
+    if (fc.IsEmpty()) return;
+    long n = 0;
+    if (!CodeNumber(fc, n)) return;
+    CString key;
+    int field = 0;
+    if (fc[0] == L'+') {
+        const long id = record->GetRecordBase() + n;
+        rt->AddRecordItems(id, 1);
+        key.Format(L"#%09ld", id);
+        field = kRecordItemField;
+    } else if (fc[0] == L'L') {
+        if (!IsCellField(n)) return;
+        key = record->GetCode();
+        field = static_cast<int>(n);
+        if (field == kLastPriceField && !record->OffersCode('3')) field = kBidPriceField;
+        if (field < 256)
+            rt->RequestField(key, field);
+        else
+            rt->RequestFileField(key, field);
+    } else {
+        return;  // other codes subscribe nothing here
+    }
+    item->m_bWatching = 1;
+    item->m_watchKey = key;
+    item->m_watchField = field;
+    item->m_watchRow = row;
+    if (rt->Watch(key, field, new CFieldWatcher(m_pListener.get(), static_cast<unsigned>(row), 0)) < 0)
+        item->m_bWatching = 0;
+}
+
+void CKvPDAFullPage::UnwatchItem(CGadgetItemObj* item) {
+    if (!item->m_bWatching) return;
+    item->m_bWatching = 0;
+    if (CRealTimeStore* rt = PageHost::Get() ? PageHost::Get()->GetRealTimeStore() : nullptr)
+        rt->Unwatch(item->m_watchKey, item->m_watchField, m_pListener.get(),
+                    static_cast<unsigned>(item->m_watchRow), 0);
+}
+
+void CKvPDAFullPage::UnwatchAll() {
+    for (CGadgetList* list : AllLists())
+        for (CGadgetObj* g : *list) {
+            if (g->GetKind() == GADGET_ITEM) UnwatchItem(static_cast<CGadgetItemObj*>(g));
+            else if (g->GetKind() == GADGET_SYMBOL) static_cast<CGadgetSymbolObj*>(g)->m_subscribedCode.Empty();
+        }
+}
+
+int CKvPDAFullPage::OnSymbolReply(int row, int) {
+    CGadgetObj* at = ActiveAt(row);
+    if (!at || at->GetKind() != GADGET_SYMBOL || !PageHost::Get()) return 0;
+    auto* g = static_cast<CGadgetSymbolObj*>(at);
+    CSecurityStore* store = PageHost::Get()->GetSecurityStore();
+    const CString code = SymbolCode(g->m_symbol);
+    // A reply for what the gadget no longer asks for is stale.
+    if (!store || code.IsEmpty() || code != g->m_subscribedCode) return 0;
+    CSecurity* record = store->Find(code);
+    if (!record || record->GetCode() != code) return 0;
+    // Replies answered at once nest; a depth beyond any sane chain of
+    // followers and rolls stops here.
+    if (m_replyDepth > 64) return 0;
+    struct Depth {
+        int& d;
+        explicit Depth(int& v) : d(v) { ++d; }
+        ~Depth() { --d; }
+    } depth(m_replyDepth);
+
+    if (record->IsAvailable()) {
+        if (IsOnline() && g->m_bCheck && !record->GetExtraText().IsEmpty() &&
+            record->GetExtraText().CompareNoCase(m_pageName) != 0) {
+            if (UpdateExtraFields(record->GetExtraText(), code)) return 1;
+        }
+        // The list may change under a nested reply only through the page's
+        // own operations, which never run here; walk by index all the same.
+        for (std::size_t i = 0; m_pActive && i < m_pActive->size(); ++i) {
+            CGadgetObj* o = (*m_pActive)[i];
+            if (o->GetKind() == GADGET_SYMBOL && o != g) {
+                auto* f = static_cast<CGadgetSymbolObj*>(o);
+                if (f->m_followKey.IsEmpty() || f->m_followKey != g->m_key) continue;
+                if (!f->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(f);
+                CString t = g->m_symbol;
+                t.TrimRight();
+                f->m_text = t;
+                FormatSymbol(f, CString(), false);
+                SubscribeSymbolCode(f, static_cast<int>(i));
+            } else if (o->GetKind() == GADGET_ITEM) {
+                auto* item = static_cast<CGadgetItemObj*>(o);
+                if (item->m_sourceKey.CompareNoCase(g->m_key) != 0) continue;
+                SubscribeItem(item, static_cast<int>(i), record);
+            }
+        }
+        return 1;
+    }
+
+    CString text;
+    switch (record->GetReason()) {
+    case 1:
+        text.Format(L"Symbol (%s) is not available to you.", code.GetString());
+        Status(text);
+        return 0;
+    case 2:
+        if (g->m_bMonthRoll) {
+            ++g->m_rollCount;
+            if (g->m_rollCount < g->m_maxRolls) {
+                g->m_text = code;
+                FormatSymbol(g, code, true);
+                if (!SymbolCode(g->m_symbol).IsEmpty()) {
+                    SubscribeSymbolCode(g, row);
+                    return 1;
+                }
+            }
+        } else if (g->m_bCheck && !g->m_bPlainRetryDone) {
+            CString plain = UnmaskSymbol(g);
+            while (plain.GetLength() < 10) plain += L' ';
+            if (plain != g->m_symbol) {
+                ReleaseGadgetSymbol(g);
+                g->m_symbol = plain;
+                g->m_bPlainRetryDone = 1;
+                if (!SymbolCode(plain).IsEmpty()) {
+                    SubscribeSymbolCode(g, row);
+                    return 1;
+                }
+            }
+        }
+        text.Format(L"Symbol (%s) is not found.", code.GetString());
+        Status(text);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void CKvPDAFullPage::ReleaseGadget(CGadgetSymbolObj* g, int depth) {
+    if (depth > 64) return;
+    for (std::size_t i = 0; m_pActive && i < m_pActive->size(); ++i) {
+        CGadgetObj* o = (*m_pActive)[i];
+        if (o->GetKind() == GADGET_SYMBOL && o != g) {
+            auto* f = static_cast<CGadgetSymbolObj*>(o);
+            if (!f->m_followKey.IsEmpty() && f->m_followKey.CompareNoCase(g->m_key) == 0) ReleaseGadget(f, depth + 1);
+        } else if (o->GetKind() == GADGET_ITEM) {
+            auto* item = static_cast<CGadgetItemObj*>(o);
+            if (item->m_sourceKey.CompareNoCase(g->m_key) != 0 || !item->m_bWatching) continue;
+            UnwatchItem(item);
+            item->m_text.Empty();
+            item->m_bChanged = 0;
+            if (GetSafeHwnd()) DrawGadget(item);
+        }
+    }
+    g->m_subscribedCode.Empty();
+}
+
+void CKvPDAFullPage::ReleaseGadgetSymbol(CGadgetSymbolObj* g) {
+    if (!IsOnline() || !g || g->GetKind() != GADGET_SYMBOL) return;
+    ReleaseGadget(g, 0);
+}
+
+void CKvPDAFullPage::ApplyEditedSymbol(CGadgetSymbolObj* g) {
+    if (!g) return;
+    ReleaseGadgetSymbol(g);
+    for (CGadgetObj* o : *m_pActive)
+        if (o->GetKind() == GADGET_SYMBOL && static_cast<CGadgetSymbolObj*>(o)->m_followKey.IsEmpty())
+            FormatSymbol(static_cast<CGadgetSymbolObj*>(o), CString(), false);
+    RequestGadgetSymbol(g);
+}
+
+void CKvPDAFullPage::StartData() {
+    if (!IsOnline() || !m_pActive) return;
+    // Gadgets are not added or removed while subscribing; copy the pointers
+    // all the same so a nested reply cannot disturb the walk.
+    const CGadgetList list = *m_pActive;
+    for (CGadgetObj* g : list)
+        if (g->GetKind() == GADGET_SYMBOL) RequestGadgetSymbol(static_cast<CGadgetSymbolObj*>(g));
+}
+
+void CKvPDAFullPage::StopData() {
+    if (!IsOnline()) return;
+    PageHost* host = PageHost::Get();
+    if (CSecurityStore* s = host->GetSecurityStore()) s->CancelListener(m_pListener.get());
+    if (m_pActive)
+        for (CGadgetObj* g : *m_pActive)
+            if (g->GetKind() == GADGET_SYMBOL && static_cast<CGadgetSymbolObj*>(g)->m_followKey.IsEmpty())
+                ReleaseGadgetSymbol(static_cast<CGadgetSymbolObj*>(g));
+    // Cells of followers whose root is gone, and of the other list.
+    UnwatchAll();
+    if (CRealTimeStore* rt = host->GetRealTimeStore()) rt->Purge(300);
+}
+
+int CKvPDAFullPage::UpdateExtraFields(const CString& text, const CString& code) {
+    StopData();
+    CString msg;
+    msg.Format(L"Symbol (%s) is shown on page %s.", code.GetString(), text.GetString());
+    Status(msg);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Values and drawing
+
+int CKvPDAFullPage::OnFieldUpdate(int row, int, CString, WORD, int change, CString value) {
+    CGadgetObj* g = ActiveAt(row);
+    if (!g) return 0;
+    g->SetText(value);
+    if (change != 0 && change != 1 && g->GetKind() == GADGET_ITEM) static_cast<CGadgetItemObj*>(g)->m_bChanged = 1;
+    if (GetSafeHwnd()) DrawGadget(g);
+    return 1;
+}
+
+void CKvPDAFullPage::OnSecondTick() {
+    if (!m_pActive) return;
+    for (CGadgetObj* g : *m_pActive) {
+        if (g->GetKind() != GADGET_ITEM) continue;
+        auto* item = static_cast<CGadgetItemObj*>(g);
+        if (!item->m_bChanged) continue;
+        item->m_bChanged = 0;
+        if (GetSafeHwnd()) DrawGadget(item);
+    }
+}
+
+void CKvPDAFullPage::DrawGadget(CGadgetObj* g) {
+    if (!g || !GetSafeHwnd() || !IsWindowVisible()) return;
+    CClientDC dc(this);
+    OnPrepareDC(&dc);
+    g->Draw(&dc);
+}
+
+void CKvPDAFullPage::OnDraw(CDC* dc) {
+    // The DC carries the scroll offset: the page draws in page coordinates.
+    dc->FillSolidRect(0, 0, m_extent.cx, m_extent.cy, m_crBack);
+    if (!m_pActive) return;
+    for (CGadgetObj* g : *m_pActive) g->Draw(dc);
+}
+
+void CKvPDAFullPage::ShowSymbolEdits(CGadgetList* list, bool show) {
+    if (!list) return;
+    for (CGadgetObj* g : *list) {
+        if (g->GetKind() != GADGET_SYMBOL) continue;
+        auto* s = static_cast<CGadgetSymbolObj*>(g);
+        if (s->m_bNoBox || !s->m_edit.GetSafeHwnd()) continue;
+        s->m_edit.ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE);
+    }
+}
+
+void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
+    if (!from || !to || from == to) return;
+    std::map<std::wstring, std::pair<CString, CString>> byKey;
+    for (CGadgetObj* g : *from)
+        if (g->GetKind() == GADGET_SYMBOL) {
+            auto* s = static_cast<CGadgetSymbolObj*>(g);
+            byKey[s->m_key.str()] = {s->m_symbol, s->m_text};
+        }
+    for (CGadgetObj* g : *to) {
+        if (g->GetKind() != GADGET_SYMBOL) continue;
+        auto* s = static_cast<CGadgetSymbolObj*>(g);
+        auto it = byKey.find(s->m_key.str());
+        if (it == byKey.end()) continue;
+        s->m_symbol = it->second.first;
+        s->SetTextAndBox(it->second.second);
+    }
+}
+
+LRESULT CKvPDAFullPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_GADGETEDIT) {
+        auto* g = reinterpret_cast<CGadgetSymbolObj*>(lp);
+        // Only a gadget of this page's active list is taken.
+        if (g && IndexInActive(g) >= 0) ApplyEditedSymbol(g);
+        return 0;
+    }
+    return CKvPDAPage::WindowProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------------------
+// Language, symbol and double tap
+
+void CKvPDAFullPage::UpdateCommandBar() {
+    const bool online = IsOnline();
+    if (m_bVisible && online) StopData();
+    ShowSymbolEdits(m_pActive, false);
+    CGadgetList* old = m_pActive;
+    ChooseActiveByLanguage();
+    CopyGadgetSymbols(old, m_pActive);
+    ShowSymbolEdits(m_pActive, true);
+    ApplyScrollSizes();
+    if (m_bVisible) {
+        if (online) StartData();
+        if (GetSafeHwnd()) Invalidate();
+    }
+}
+
+void CKvPDAFullPage::SetSymbol(CString symbol) {
+    CGadgetSymbolObj* g = FirstSymbolGadget();
+    if (!g) return;
+    // What the gadget was subscribed to goes before its symbol changes.
+    if (!g->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(g);
+    symbol.Trim();
+    g->m_symbol = symbol;
+    g->SetTextAndBox(UnmaskSymbol(g));
+}
+
+void CKvPDAFullPage::OpenChartsOfSymbols(bool formatted) {
+    if (!m_pActive) return;
+    std::vector<CString> codes;
+    for (CGadgetObj* o : *m_pActive) {
+        if (o->GetKind() != GADGET_SYMBOL) continue;
+        auto* g = static_cast<CGadgetSymbolObj*>(o);
+        if (formatted) {
+            // Formatting changes only the symbol text; what is subscribed is
+            // remembered apart, so the release still finds it.
+            FormatSymbol(g, CString(), false);
+            codes.push_back(g->m_symbol.Left(10));
+        } else {
+            codes.push_back(g->m_text.Left(10));
+        }
+    }
+    PageHost* host = PageHost::Get();
+    if (!host) return;
+    // Opening the chart hides this page; nothing of it is used afterwards.
+    for (const CString& c : codes) host->OpenPage(PAGE_CHART, CString(), c);
+}
+
+void CKvPDAFullPage::OnLButtonDblClk(UINT, CPoint) { OpenChartsOfSymbols(true); }
+
+void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build) {
+    const bool online = CKvPDAFullPage::IsOnline();
+    const bool shown = page->IsPageVisible() != 0;
+    if (shown && online) page->StopData();
+    std::map<std::wstring, std::pair<CString, CString>> kept;
+    if (CGadgetList* active = page->GetActiveList())
+        for (CGadgetObj* g : *active)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
+            }
+    CKvPDAFullPage::DeleteGadgets(page->EnglishList());
+    CKvPDAFullPage::DeleteGadgets(page->ChineseList());
+    build();
+    page->ApplyScrollSizes();
+    if (CGadgetList* active = page->GetActiveList())
+        for (CGadgetObj* g : *active)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                auto it = kept.find(s->m_key.str());
+                if (it == kept.end()) continue;
+                s->m_symbol = it->second.first;
+                s->SetTextAndBox(it->second.second);
+            }
+    if (shown && online) page->StartData();
+    if (page->GetSafeHwnd()) page->Invalidate();
+}

@@ -1,0 +1,207 @@
+// Gadgets: how a value cell cuts, trims and converts its text; how captions
+// and cells draw; what the symbol box does with Enter, the arrows and a
+// commit in other letter case.
+#include "FullPageTestSupport.h"
+
+#include "fullpage/Gadget.h"
+#include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/TestDriver.h"
+
+namespace {
+
+class GadgetTest : public FullPageTest {};
+
+CString Big5Text(const char* bytes) { return CString(MultiByteToWide(CP_BIG5, bytes, std::strlen(bytes)).c_str()); }
+
+}  // namespace
+
+TEST_F(GadgetTest, an_item_cuts_its_value_by_span_or_piece_and_trims_it) {
+    // "AB" and one Big5 character (0xA4 0xA4, U+4E2D).
+    const CString abChar = Big5Text("AB\xA4\xA4");
+    struct Case {
+        DWORD first, last;
+        const wchar_t* separators;
+        int piece;
+        CString value;
+        CString expected;
+    } cases[] = {
+        // The span's last byte is the character's lead byte: the whole
+        // character is taken, never half of it.
+        {0, 2, L"", 0, abChar, abChar},
+        {0, 1, L"", 0, abChar, L"AB"},
+        {1, 5, L"", 0, abChar, Big5Text("B\xA4\xA4")},
+        // A value that ends before the span is shown whole; the test is on
+        // bytes: 20 double-byte characters are 40 bytes, so bytes 26..51 of
+        // them are characters 14 to 20.
+        {5, 9, L"", 0, L"ABC", L"ABC"},
+        {26, 51, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(7, L'中').c_str())},
+        {2, 9, L"", 0, L"  ABC  ", L"ABC"},
+        {0, 0, L"/", 2, L"1.20/1.30", L"1.30"},
+        {0, 0, L"/", 3, L"1.20/1.30", L""},
+        {0, 0, L"/", 1, L"", L""},
+        {0, 0, L"", 0, L"  whole value \t", L"whole value"},
+    };
+    for (const Case& c : cases) {
+        CGadgetItemObj item;
+        item.SetByteSpan(c.first, c.last);
+        item.SetDisplayFormat(c.separators, c.piece);
+        item.SetText(c.value);
+        EXPECT_EQ(item.GetText(), c.expected) << c.first << ".." << c.last << " piece " << c.piece << " of "
+                                              << Narrow(c.value);
+    }
+}
+
+TEST_F(GadgetTest, a_span_is_set_only_when_its_first_byte_is_below_its_last) {
+    CGadgetItemObj item;
+    item.SetByteSpan(5, 5);
+    item.SetByteSpan(6, 2);
+    EXPECT_EQ(item.m_spanFirst, 0u);
+    EXPECT_EQ(item.m_spanLast, 0u);
+    item.SetByteSpan(27, 52);
+    EXPECT_EQ(item.m_spanFirst, 27u);
+    EXPECT_EQ(item.m_spanLast, 52u);
+}
+
+TEST_F(GadgetTest, a_long_value_of_double_byte_characters_is_cut_without_reading_past_it) {
+    // 600 Chinese characters: cut to 500 (1,000 bytes), then spanned.
+    std::wstring many(600, L'中');
+    CString cut = CutByteSpan(CString(many.c_str()), 990, 5000);
+    EXPECT_EQ(cut.GetLength(), 5);
+}
+
+TEST_F(GadgetTest, simplified_chinese_converts_a_cell_text) {
+    SetTextLanguage(2);
+    CGadgetItemObj item;
+    item.SetText(L"國企");
+    EXPECT_EQ(item.GetText(), CString(L"国企"));
+}
+
+TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    CGadgetItemObj item;
+    item.m_rect = RECT{10, 10, 110, 40};
+    item.m_crBack = 0x000000;
+    item.m_crText = 0xFFFFFF;
+    item.m_align = ALIGN_CENTRE;
+    item.SetText(L"123.45");
+    item.m_bChanged = 1;
+    TextLog::Clear();
+    item.Draw(&dc);
+    auto drawn = TextLog::Find(L"123.45");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].color, RGB(255, 0, 0));
+    item.m_bChanged = 0;
+    TextLog::Clear();
+    item.Draw(&dc);
+    drawn = TextLog::Find(L"123.45");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].color, 0xFFFFFFu);
+    // Centred in its cell.
+    EXPECT_NEAR((drawn[0].rect.left + drawn[0].rect.right) / 2, 60, 2);
+}
+
+TEST_F(GadgetTest, a_caption_sits_at_the_top_or_is_centred_by_the_spare_height) {
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    CGadgetStaticObj g;
+    g.m_caption = L"Bid";
+    g.m_font.lfHeight = 16;
+    CFont f;
+    f.CreateFontIndirect(&g.m_font);
+    dc.SelectObject(&f);
+    const int h = dc.GetTextExtent(CString(L"Bid")).cy;
+    struct Case {
+        int boxHeight, expectedTop;
+    } cases[] = {{h + 1, 0}, {h + 3, 2}, {h - 4, 0}, {h + 10, 5}};
+    for (const Case& c : cases) {
+        g.m_rect = RECT{0, 100, 40, 100 + c.boxHeight};
+        TextLog::Clear();
+        g.Draw(&dc);
+        auto drawn = TextLog::Find(L"Bid");
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].rect.top - 100, c.expectedTop) << "box height " << c.boxHeight;
+    }
+}
+
+TEST_F(GadgetTest, a_static_frame_is_drawn_in_the_frame_colour_only_when_switched_on) {
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    CGadgetStaticObj g;
+    g.m_rect = RECT{20, 20, 60, 40};
+    g.m_crBack = 0x00FF00;
+    g.m_crFrame = 0x0000FF;
+    g.m_bFrame = 1;
+    g.Draw(&dc);
+    EXPECT_EQ(TestDriver::PixelAt(20, 30), 0x0000FFu);
+    EXPECT_EQ(TestDriver::PixelAt(30, 30), 0x00FF00u);
+    g.m_bFrame = 0;
+    g.Draw(&dc);
+    EXPECT_EQ(TestDriver::PixelAt(20, 30), 0x00FF00u);
+}
+
+namespace {
+
+// A page that records what its symbol boxes commit.
+class EditPage : public CKvPDAFullPage {
+public:
+    std::vector<CString> applied;
+    LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_GADGETEDIT) applied.push_back(reinterpret_cast<CGadgetSymbolObj*>(lp)->GetText());
+        return CKvPDAFullPage::WindowProc(msg, wp, lp);
+    }
+};
+
+}  // namespace
+
+TEST_F(GadgetTest, the_symbol_box_commits_in_capitals_and_steps_numbers_with_the_arrows) {
+    host->connected = 0;
+    EditPage page;
+    Create(page);
+    CGadgetSymbolObj* g = page.CreateSymbolGadget(&page.EnglishList(), RECT{0, 0, 60, 20}, L"Quote", L"", L"5",
+                                                  0xFFFFFF, 0xFF, 0xFF, 15, 0, L"Courier", 1, 0, 1, 0, 0, 0, 0, L"*",
+                                                  L"", L"");
+    page.ChooseActiveByLanguage();
+    page.ShowPage();
+    TestDriver::Pump();
+    ASSERT_TRUE(g->m_edit.GetSafeHwnd());
+    EXPECT_TRUE(g->m_edit.IsWindowVisible());
+
+    g->m_edit.SetFocus();
+    g->m_edit.SetWindowText(L"");
+    TestDriver::Type(L"hsi");
+    TestDriver::Key(VK_RETURN);
+    TestDriver::Pump();
+    ASSERT_EQ(page.applied.size(), 1u);
+    EXPECT_EQ(page.applied[0], CString(L"HSI"));
+    EXPECT_EQ(g->m_symbol, CString(L"HSI"));
+
+    // The same text in other letter case is no change.
+    g->CommitEditText(L"hsi");
+    EXPECT_EQ(page.applied.size(), 1u);
+
+    // Arrows: 0 stays 0 going down, 5 goes to 6 and on to 7.
+    g->m_edit.SetBoxText(L"0");
+    TestDriver::Key(VK_UP);
+    TestDriver::Pump();
+    EXPECT_EQ(g->m_edit.m_text, CString(L"0"));
+    g->m_edit.SetBoxText(L"5");
+    TestDriver::Key(VK_DOWN);
+    TestDriver::Key(VK_DOWN);
+    TestDriver::Pump();
+    EXPECT_EQ(g->m_edit.m_text, CString(L"7"));
+    EXPECT_EQ(page.applied.back(), CString(L"7"));
+}
+
+TEST_F(GadgetTest, a_symbol_gadget_without_a_box_never_makes_one) {
+    CKvPDAFullPage page;
+    Create(page);
+    CGadgetSymbolObj* g = page.CreateSymbolGadget(&page.EnglishList(), RECT{0, 0, 60, 20}, L"Symbol", L"", L"", 0, 0,
+                                                  0, 15, 0, L"Courier", 0, 0, 1, 1, 0, 0, 0, L"*", L"", L"");
+    page.ChooseActiveByLanguage();
+    page.ShowPage();
+    TestDriver::Pump();
+    EXPECT_FALSE(g->m_edit.GetSafeHwnd());
+}

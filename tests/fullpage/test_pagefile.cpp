@@ -1,0 +1,312 @@
+// Page files and symbol files: a design written and read back whole, every
+// damaged form refused (at every truncation length too) without harm, a
+// generic page built from its file that keeps its name, and the symbols of
+// its boxes kept in "<stem>.rec" across runs.
+#include "FullPageTestSupport.h"
+
+#include "fullpage/PageFile.h"
+#include "platform/BinaryArchive.h"
+#include "platform/Files.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/TestDriver.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+template <class G>
+G* Add(std::vector<std::unique_ptr<CGadgetObj>>& list, RECT r, const wchar_t* key) {
+    auto g = std::make_unique<G>();
+    g->m_rect = r;
+    g->m_key = key;
+    G* raw = g.get();
+    list.push_back(std::move(g));
+    return raw;
+}
+
+// A small design: in each list a caption, a symbol box and two cells.
+CPageFileData Design() {
+    CPageFileData d;
+    d.texts[0] = L"Demo";
+    d.texts[1] = L"Demo";
+    d.texts[2] = L"Demo pages";
+    d.texts[3] = L"示範";
+    d.texts[4] = L"Demo";
+    d.texts[5] = L"示範頁";
+    d.title = L"DEMO.fpg";
+    d.backEnglish = 0x112233;
+    d.backChinese = 0x445566;
+    d.extentEnglish = SIZE{240, 200};
+    d.extentChinese = SIZE{230, 190};
+    for (auto* list : {&d.english, &d.chinese}) {
+        const bool en = list == &d.english;
+        auto* s = Add<CGadgetStaticObj>(*list, RECT{0, 0, 60, 20}, L"Cap");
+        s->m_caption = en ? L"Last" : L"成交";
+        auto* y = Add<CGadgetSymbolObj>(*list, RECT{60, 0, 120, 20}, L"Main");
+        y->m_symbol = L"00005";
+        y->m_bRequestWhenEmpty = 1;
+        auto* i = Add<CGadgetItemObj>(*list, RECT{0, 20, 120, 40}, L"Last");
+        i->m_sourceKey = L"Main";
+        i->m_fieldCode = L"L133";
+        i->m_align = ALIGN_CENTRE;
+        i->m_mode = 2;
+        auto* j = Add<CGadgetItemObj>(*list, RECT{0, 40, 120, 60}, L"Name");
+        j->m_sourceKey = L"Main";
+        j->m_fieldCode = L"L142";
+    }
+    return d;
+}
+
+class PageFileTest : public FullPageTest {
+protected:
+    void Write(const char* name, const std::string& bytes) {
+        std::ofstream f(m_home + "/" + name, std::ios::binary);
+        f << bytes;
+    }
+    std::string Read(const char* name) {
+        std::ifstream f(m_home + "/" + name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+};
+
+}  // namespace
+
+TEST_F(PageFileTest, a_design_reads_back_as_it_was_written) {
+    const std::string bytes = WritePageFile(Design());
+    CPageFileData back;
+    CString error;
+    ASSERT_EQ(ReadPageFile(bytes, back, error), PageFileResult::Ok) << Narrow(error);
+    EXPECT_EQ(back.marker, CString(kPageFileMarker));
+    EXPECT_EQ(back.texts[5], CString(L"示範頁"));
+    EXPECT_EQ(back.title, CString(L"DEMO.fpg"));
+    EXPECT_EQ(back.backEnglish, 0x112233u);
+    EXPECT_EQ(back.extentChinese.cx, 230);
+    ASSERT_EQ(back.english.size(), 4u);
+    ASSERT_EQ(back.chinese.size(), 4u);
+    EXPECT_EQ(back.chinese[0]->m_caption, CString(L"成交"));
+    auto* y = dynamic_cast<CGadgetSymbolObj*>(back.english[1].get());
+    ASSERT_NE(y, nullptr);
+    EXPECT_EQ(y->m_symbol, CString(L"00005"));
+    EXPECT_EQ(y->m_bRequestWhenEmpty, 1);
+    auto* i = dynamic_cast<CGadgetItemObj*>(back.english[2].get());
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->m_fieldCode, CString(L"L133"));
+    EXPECT_EQ(i->m_bMode2, 1);
+    EXPECT_EQ(i->m_rect.right, 120);
+    // The second list names the classes by their numbers.
+    EXPECT_EQ(WritePageFile(back), bytes);
+}
+
+TEST_F(PageFileTest, a_file_cut_anywhere_is_refused_and_never_read_past) {
+    const std::string bytes = WritePageFile(Design());
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        // A copy of exactly n bytes, so a read past the end is caught.
+        std::string cut(bytes.data(), n);
+        CPageFileData back;
+        CString error;
+        EXPECT_NE(ReadPageFile(cut, back, error), PageFileResult::Ok) << "at " << n;
+        EXPECT_TRUE(back.english.empty() && back.chinese.empty());
+    }
+}
+
+TEST_F(PageFileTest, damaged_designs_are_refused) {
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;
+        PageFileResult expected;
+    } cases[] = {
+        {"version 7", [] { auto d = Design(); d.version = 7; return WritePageFile(d); }, PageFileResult::OldVersion},
+        {"binary noise", [] { return std::string(300, '\x9c'); }, PageFileResult::Damaged},
+        {"unknown class",
+         [] {
+             CArchiveWriter w;
+             auto d = Design();
+             d.english.clear();
+             d.chinese.clear();
+             std::string head = WritePageFile(d);
+             head.resize(head.size() - 4);  // drop the two empty counts
+             w.WriteCount(1);
+             w.WriteObject("CGadgetEvil", 0, [](CArchiveWriter&) {});
+             w.WriteCount(0);
+             return head + w.Bytes();
+         },
+         PageFileResult::Damaged},
+        {"schema 1",
+         [] {
+             auto d = Design();
+             d.english.clear();
+             d.chinese.clear();
+             std::string head = WritePageFile(d);
+             head.resize(head.size() - 4);
+             CArchiveWriter w;
+             w.WriteCount(1);
+             CGadgetStaticObj s;
+             w.WriteObject("CGadgetStaticObj", 1, [&](CArchiveWriter& a) { s.Store(a); });
+             w.WriteCount(0);
+             return head + w.Bytes();
+         },
+         PageFileResult::Damaged},
+        {"one gadget in both lists",
+         [] {
+             auto d = Design();
+             d.english.clear();
+             d.chinese.clear();
+             std::string head = WritePageFile(d);
+             head.resize(head.size() - 4);
+             CArchiveWriter w;
+             w.WriteCount(1);
+             CGadgetStaticObj s;
+             DWORD n = w.WriteObject("CGadgetStaticObj", 0, [&](CArchiveWriter& a) { s.Store(a); });
+             w.WriteCount(1);
+             w.WriteObjectReference(n);
+             return head + w.Bytes();
+         },
+         PageFileResult::Damaged},
+        {"a null gadget",
+         [] {
+             auto d = Design();
+             d.english.clear();
+             d.chinese.clear();
+             std::string head = WritePageFile(d);
+             head.resize(head.size() - 4);
+             CArchiveWriter w;
+             w.WriteCount(1);
+             w.WriteNullObject();
+             w.WriteCount(0);
+             return head + w.Bytes();
+         },
+         PageFileResult::Damaged},
+        {"coordinates far off the screen",
+         [] { auto d = Design(); d.english[0]->m_rect.right = 5000000; return WritePageFile(d); },
+         PageFileResult::Damaged},
+        {"an extent far off the screen",
+         [] { auto d = Design(); d.extentEnglish.cx = 900000; return WritePageFile(d); }, PageFileResult::Damaged},
+        {"a text of 2,000 characters",
+         [] { auto d = Design(); d.english[0]->m_caption = CString(std::wstring(2000, L'x').c_str()); return WritePageFile(d); },
+         PageFileResult::Damaged},
+        {"symbols that follow each other",
+         [] {
+             auto d = Design();
+             auto* a = Add<CGadgetSymbolObj>(d.english, RECT{0, 0, 1, 1}, L"P");
+             a->m_followKey = L"Q";
+             auto* b = Add<CGadgetSymbolObj>(d.english, RECT{0, 0, 1, 1}, L"Q");
+             b->m_followKey = L"p";
+             return WritePageFile(d);
+         },
+         PageFileResult::Damaged},
+        {"1,200 gadgets",
+         [] {
+             auto d = Design();
+             for (int k = 0; k < 1200; ++k) Add<CGadgetStaticObj>(d.english, RECT{0, 0, 1, 1}, L"");
+             return WritePageFile(d);
+         },
+         PageFileResult::Damaged},
+    };
+    for (const Case& c : cases) {
+        CPageFileData back;
+        CString error;
+        EXPECT_EQ(ReadPageFile(c.make(), back, error), c.expected) << c.what;
+    }
+    // An item count that says one more gadget than the list holds: the
+    // English count is the word before the first new-class tag.
+    std::string b = WritePageFile(Design());
+    const std::size_t at = b.find(std::string("\xFF\xFF\x00\x00", 4));
+    ASSERT_NE(at, std::string::npos);
+    b[at - 2] = static_cast<char>(b[at - 2] + 4);
+    CPageFileData back;
+    CString error;
+    EXPECT_EQ(ReadPageFile(b, back, error), PageFileResult::Damaged);
+}
+
+TEST_F(PageFileTest, a_generic_page_is_built_from_its_file_keeps_its_name_and_its_symbols) {
+    Write("DEMO.fpg", WritePageFile(Design()));
+    Write("Other.fpg", WritePageFile(Design()));
+    {
+        CKvPDAFullPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Other.fpg"), 1);
+        // The file's own title is shown, not used as the name.
+        EXPECT_EQ(page.GetPageName(), CString(L"Other.fpg"));
+        EXPECT_EQ(page.m_fileTitle, CString(L"DEMO.fpg"));
+        EXPECT_EQ(page.GetActiveList(), &page.EnglishList());
+        EXPECT_EQ(page.m_crBack, 0x112233u);
+        auto* y = page.FirstSymbolGadget();
+        ASSERT_NE(y, nullptr);
+        EXPECT_EQ(y->GetText(), CString(L"00005"));
+        y->m_symbol = L"00941";
+        page.SaveSymbols();
+    }
+    EXPECT_EQ(Read("Other.rec"), "[Symbols]\r\nMain=00941\r\n");
+    CKvPDAFullPage again;
+    Create(again);
+    ASSERT_EQ(again.LoadSettings(L"Other.fpg"), 1);
+    EXPECT_EQ(again.FirstSymbolGadget()->m_symbol, CString(L"00941"));
+    EXPECT_EQ(again.FirstSymbolGadget()->m_edit.m_text, CString(L"00941"));
+}
+
+TEST_F(PageFileTest, a_damaged_or_missing_page_file_is_refused_with_a_message_and_nothing_written) {
+    std::string bytes = WritePageFile(Design());
+    bytes.resize(bytes.size() / 2);
+    Write("Half.fpg", bytes);
+    Write("Half.rec", "[Symbols]\r\nMain=00700\r\n");
+    {
+        CKvPDAFullPage page;
+        Create(page);
+        EXPECT_EQ(page.LoadSettings(L"Half.fpg"), 0);
+        EXPECT_TRUE(page.EnglishList().empty());
+        ASSERT_FALSE(host->statusTexts.empty());
+        EXPECT_NE(host->statusTexts.back().Find(L"Half.fpg"), -1);
+        EXPECT_EQ(page.LoadSettings(L"Missing.fpg"), 0);
+        EXPECT_EQ(page.LoadSettings(L"../escape.fpg"), 0);
+    }
+    EXPECT_EQ(Read("Half.rec"), "[Symbols]\r\nMain=00700\r\n");
+}
+
+TEST_F(PageFileTest, a_symbol_file_with_odd_lines_gives_clean_symbols) {
+    Write("DEMO.fpg", WritePageFile(Design()));
+    std::string longSymbol(300, 'X');
+    Write("DEMO.rec", "[Other]\r\nMain=WRONG\r\n[Symbols]\r\nNoSuchKey=1\r\nMain=  " + longSymbol + "\r\n");
+    CKvPDAFullPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"DEMO.fpg"), 1);
+    // The reader takes at most 100 characters; the two leading blanks go.
+    EXPECT_EQ(page.FirstSymbolGadget()->m_symbol.GetLength(), 98);
+    // A symbol that holds a line break cannot break the file.
+    page.FirstSymbolGadget()->m_symbol = L"AB\r\n[Symbols]\r\nMain=CD";
+    page.SaveSymbols();
+    EXPECT_EQ(Read("DEMO.rec"), "[Symbols]\r\nMain=AB[Symbols]Main=CD\r\n");
+}
+
+TEST_F(PageFileTest, a_page_without_symbol_gadgets_saves_only_the_header) {
+    CPageFileData d = Design();
+    d.english.erase(d.english.begin() + 1);
+    d.chinese.erase(d.chinese.begin() + 1);
+    Write("Plain.fpg", WritePageFile(d));
+    CKvPDAFullPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Plain.fpg"), 1);
+    page.SaveSymbols();
+    EXPECT_EQ(Read("Plain.rec"), "[Symbols]\r\n");
+}
+
+TEST_F(PageFileTest, a_design_keeps_its_size_on_a_denser_screen) {
+    Write("DEMO.fpg", WritePageFile(Design()));
+    setenv("KVPDA_DPI", "192", 1);
+    ResetDeviceScreen();
+    ResetScreenDpiCache();
+    {
+        CKvPDAFullPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"DEMO.fpg"), 1);
+        EXPECT_EQ(page.m_extent.cx, 480);
+        EXPECT_EQ(page.EnglishList()[2]->m_rect.bottom, 80);
+        EXPECT_EQ(page.EnglishList()[2]->m_font.lfHeight, -20);  // the default -10, doubled
+    }
+    unsetenv("KVPDA_DPI");
+    ResetDeviceScreen();
+    ResetScreenDpiCache();
+}
