@@ -8,6 +8,7 @@
 #include "app/KVPDAView.h"
 #include "chart/ChartDataManager.h"
 #include "net/LogonSession.h"
+#include "net/NetFiles.h"
 #include "net/OXLSockPort.h"
 #include "net/Session.h"
 #include "net/SessionBase.h"
@@ -17,6 +18,7 @@
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
+#include "platform/TextFile.h"
 #include "platform/Winsock.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/BuiltinClasses.h"
@@ -106,6 +108,8 @@ BOOL CKVPDAApp::InitInstance() {
     m_bStarted = false;
     // The controls every window, dialog and message box below is built from.
     RegisterBuiltInControlClasses();
+    // Partial copies of downloads a previous run did not finish are of no use.
+    NetFiles::RemoveLeftoverPartials();
     PageHost::Set(this);
     SetStatusTextSink([](const CString& text) { theApp.SetStatusText(text); });
     SetTextLanguageSource([] { return theApp.m_settings.m_nLanguage; });
@@ -254,14 +258,24 @@ void CKVPDAApp::LoadMonitorItems() {
 void CKVPDAApp::RequestRankFiles() {
     CSession* session = GetSession();
     if (!session) return;
-    CString path = MakeDataPath(L"Main.rk");
-    int count = GetIniInt(L"GENERAL", L"NUMRANK", 0, path);
+    // Read once, within a rank list's size; a larger file is refused.
+    std::string bytes;
+    FileRead read = ReadFileBytesChecked(MakeDataPath(L"Main.rk"), bytes, kMaxRankListBytes);
+    if (read != FileRead::Ok) {
+        if (read == FileRead::TooLarge)
+            SetStatusText(Lang(L"Main.rk is too large and is not used", L"Main.rk 過大，未使用", L"Main.rk 过大，未使用"));
+        else if (read != FileRead::Missing)
+            SetStatusText(Lang(L"Main.rk cannot be read", L"無法讀取 Main.rk", L"无法读取 Main.rk"));
+        return;
+    }
+    const CString text = DecodeTextBytes(bytes);
+    std::wstring_view value;
+    int count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
     for (int i = 0; i < count && i < 100; ++i) {
         CString section;
         section.Format(L"RANK%d", i);
-        wchar_t buffer[50] = {0};
-        GetIniString(section, L"FILE", buffer, 50, path);
-        CString name(buffer);
+        if (!FindIniValue(text.str(), section.str(), L"FILE", value)) continue;
+        CString name(value.substr(0, 49));
         if (name.IsEmpty()) continue;
         // The server's list names plain files of the rank folder: anything
         // else is not asked for.

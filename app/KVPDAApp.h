@@ -6,6 +6,7 @@
 
 #include "app/AppSettings.h"
 #include "app/ButtonBarView.h"
+#include "app/PageCache.h"
 #include "store/MonitorItem.h"
 #include "app/PageEntry.h"
 #include "app/PageMenuEntry.h"
@@ -27,6 +28,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class CDC;
 class CKVPDAView;
@@ -94,6 +96,10 @@ public:
     int m_pageSlots[MAX_OPEN_PAGES];
     CList<CPageEntry*, CPageEntry*> m_pageList;
     int m_bRestoring = 0;
+    // "cache.conf" existed but could not be read (too large, not a file).
+    bool m_bPageCacheUnreadable = false;
+    // Its entries that were not opened: kept for the next start.
+    std::vector<CPageCacheLine> m_unopenedCacheEntries;
     CList<CPageMenuEntry*, CPageMenuEntry*> m_pageMenuEntries;
     UINT m_nextMenuId = 1000;
     CString m_statusText;
@@ -113,6 +119,8 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void LoadMonitorItems();
+    // Largest "Main.rk" read (a list of at most 100 ranks).
+    static constexpr std::size_t kMaxRankListBytes = 64 * 1024;
     void RequestRankFiles();
 
     // ---- main loop and connection control ----
@@ -173,7 +181,9 @@ public:
     void OpenPageByMenuId(UINT id);
     void RestorePages();
     // Writes "cache.conf" (whole, through a temporary); false when it
-    // could not be written (the old file is then left as it was).
+    // could not be written (the old file is then left as it was). A file
+    // that could not be read at start is never replaced, and the entries
+    // that could not be opened are written back after the open pages.
     BOOL SavePageCache();
     void OnBackward();
     void OnForward();

@@ -62,7 +62,7 @@ bool IsBuiltInPageFile(const CString& name) {
 // ones Big5 whatever the language. Only the head of the file is read, and
 // a short, damaged or foreign file gives false.
 bool ReadPageFileHeader(const CString& path, CString texts[7]) {
-    std::FILE* f = std::fopen(NativePath(path).c_str(), "rb");
+    std::FILE* f = OpenRegularStream(ResolvePath(path), "rb");
     if (!f) return false;
     std::string head(4096, '\0');
     std::size_t n = std::fread(head.data(), 1, head.size(), f);

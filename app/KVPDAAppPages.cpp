@@ -9,6 +9,10 @@
 #include "platform/TextHelpers.h"
 #include "pages/KvPDAPage.h"
 #include "platform/Files.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -407,12 +411,25 @@ void CKVPDAApp::RestorePages() {
     // 1. The alert page always exists.
     OpenAlertPage();
     // 2.
-    std::vector<CString> lines;
-    if (!ReadTextLines(MakeDataPath(L"cache.conf"), lines)) return;
+    m_bPageCacheUnreadable = false;
+    m_unopenedCacheEntries.clear();
+    std::string bytes;
+    FileRead read = ReadFileBytesChecked(MakeDataPath(L"cache.conf"), bytes, CPageCache::kMaxFileBytes);
+    if (read != FileRead::Ok) {
+        if (read == FileRead::Missing) return;
+        // Left as it is, and not replaced at exit: what it holds is unknown.
+        m_bPageCacheUnreadable = true;
+        SetStatusText(read == FileRead::TooLarge
+                              ? Lang(L"cache.conf is too large and is not used", L"cache.conf 過大，未使用",
+                                     L"cache.conf 过大，未使用")
+                              : Lang(L"cache.conf cannot be read", L"無法讀取 cache.conf", L"无法读取 cache.conf"));
+        return;
+    }
+    std::vector<CString> lines = SplitLines(std::wstring_view(DecodeTextBytes(bytes).str()));
     // 3., 4.
     std::vector<CPageCacheLine> entries;
     std::vector<CString> problems;
-    CPageCache::Parse(lines, entries, &problems);
+    CPageCache::Parse(lines, entries, &problems, &m_unopenedCacheEntries);
     for (const CString& p : problems) SetStatusText(p);
     // 5.
     for (const CPageCacheLine& e : entries) {
@@ -424,19 +441,31 @@ void CKVPDAApp::RestorePages() {
         case PAGE_FUTURES:
         case PAGE_RANK:
         case PAGE_OPTION:
-        case PAGE_PORTFOLIO: OpenPage(e.kind, e.name, CString()); break;
+        case PAGE_PORTFOLIO:
+            // A page that cannot be opened now keeps its entry for later.
+            if (!OpenPage(e.kind, e.name, CString()) && !e.current) m_unopenedCacheEntries.push_back(e);
+            break;
         default: break;  // search, alert, news search and intraday are not reopened
         }
     }
 }
 
 BOOL CKVPDAApp::SavePageCache() {
+    if (m_bPageCacheUnreadable) return FALSE;  // never replace what could not be read
     std::vector<CPageCache::Entry> entries;
     const CPageEntry* current = nullptr;
+    int nextSlot = 0;
     for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
         const CPageEntry* e = m_pageList.GetNext(pos);
         entries.push_back({e->m_slot, e->m_name, e->m_kind});
+        if (e->m_slot >= nextSlot) nextSlot = e->m_slot + 1;
         if (m_pCurrentPage && e->m_pPage == m_pCurrentPage) current = e;
+    }
+    for (const CPageCacheLine& kept : m_unopenedCacheEntries) {
+        bool open = std::any_of(entries.begin(), entries.end(), [&](const CPageCache::Entry& e) {
+            return e.kind == kept.kind && e.name.CompareNoCase(kept.name) == 0;
+        });
+        if (!open) entries.push_back({nextSlot++, kept.name, kept.kind});
     }
     CString text = CPageCache::Format(entries, current ? &current->m_name : nullptr, current ? current->m_kind : 0);
     if (!WriteTextFile(MakeDataPath(L"cache.conf"), text)) {

@@ -60,7 +60,7 @@ bool CPageCache::IsRestorableKind(int kind) {
 }
 
 void CPageCache::Parse(const std::vector<CString>& lines, std::vector<CPageCacheLine>& out,
-                       std::vector<CString>* problems) {
+                       std::vector<CString>* problems, std::vector<CPageCacheLine>* unknownKinds) {
     enum { None, Cache, Others } section = None;
     for (const CString& whole : lines) {
         CString line = whole.GetLength() > kMaxLine ? whole.Left(kMaxLine) : whole;
@@ -90,6 +90,12 @@ void CPageCache::Parse(const std::vector<CString>& lines, std::vector<CPageCache
             if (problems) problems->push_back(Text(Say(L"cache.conf: unknown page kind %d (%s)", L"cache.conf: 未知的頁類型 %d (%s)",
                                                    L"cache.conf: 未知的页类型 %d (%s)"),
                                                kind, name));
+            if (unknownKinds && section == Cache && name.GetLength() <= kMaxName && IsSafeFileName(name)) {
+                CPageCacheLine kept;
+                kept.name = name;
+                kept.kind = kind;
+                unknownKinds->push_back(kept);
+            }
             continue;
         }
         // The name becomes the stem of the page's settings file: one plain

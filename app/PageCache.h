@@ -6,6 +6,7 @@
 
 #include "platform/CString.h"
 
+#include <cstddef>
 #include <vector>
 
 struct CPageCacheLine {
@@ -20,12 +21,17 @@ public:
     static constexpr int kMaxName = 49;
     // Longest line read; the rest of a longer line is dropped.
     static constexpr int kMaxLine = 255;
+    // Largest file read: fifteen pages and the current line, with room to
+    // spare. A larger file is refused and left as it is.
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024;
 
     // Reads the lines of the file. Cache lines and the current line come
     // out in file order; problems get one text per refused line (unknown
-    // kind, unsafe or over-long name).
+    // kind, unsafe or over-long name). Cache lines of a kind this program
+    // does not know (with a safe name) go to unknownKinds when given, so
+    // that they can be written back as they were.
     static void Parse(const std::vector<CString>& lines, std::vector<CPageCacheLine>& out,
-                      std::vector<CString>* problems = nullptr);
+                      std::vector<CString>* problems = nullptr, std::vector<CPageCacheLine>* unknownKinds = nullptr);
 
     // Whether the page manager reopens pages of this kind at start-up.
     static bool IsRestorableKind(int kind);

@@ -4,6 +4,7 @@
 #include "platform/ui/ScreenScale.h"
 #include "platform/TextHelpers.h"
 #include "platform/Files.h"
+#include "platform/TextFile.h"
 #include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
@@ -95,9 +96,19 @@ CString CTicker::TodayKey() {
 // ---- loading ----
 
 void CTicker::Load() {
-    std::vector<CString> lines;
-    if (!ReadTextLines(MakeDataPath(L"ticker.conf"), lines)) return;
-    LoadLines(lines);
+    std::string bytes;
+    FileRead read = ReadFileBytesChecked(MakeDataPath(L"ticker.conf"), bytes, kMaxFileBytes);
+    if (read != FileRead::Ok) {
+        // Refused and left as it is; the ticker stays empty.
+        if (read == FileRead::TooLarge)
+            theApp.SetStatusText(theApp.Lang(L"ticker.conf is too large and is not used", L"ticker.conf 過大，未使用",
+                                             L"ticker.conf 过大，未使用"));
+        else if (read != FileRead::Missing)
+            theApp.SetStatusText(
+                    theApp.Lang(L"ticker.conf cannot be read", L"無法讀取 ticker.conf", L"无法读取 ticker.conf"));
+        return;
+    }
+    LoadLines(SplitLines(std::wstring_view(DecodeTextBytes(bytes).str())));
 }
 
 void CTicker::LoadLines(const std::vector<CString>& lines) {

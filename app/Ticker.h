@@ -9,6 +9,7 @@
 #include "app/TickerItem.h"
 #include "platform/CString.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +22,9 @@ class CTicker {
 public:
     static constexpr int kEntries = 20;
     static constexpr int kPeriod = 3;  // seconds; a rotation is due when later than that
+    // Largest "ticker.conf" read (its entries, with room to spare); a
+    // larger file is refused and left as it is.
+    static constexpr std::size_t kMaxFileBytes = 16 * 1024;
 
     CTicker();
     virtual ~CTicker();

@@ -51,6 +51,7 @@ void CEnvelopeFramer::DropFrame() {
 
 int CEnvelopeFramer::ReadFrame() {
     if (m_bComplete) return FRAME_GOOD;
+    if (int r = DrainReplay(); r != FRAME_NONE) return r;
     if (!m_pPort) return FRAME_NONE;
     // The bytes are taken exactly as if read one by one, but straight from
     // the receive ring, and never past the end of the frame.
@@ -65,9 +66,45 @@ int CEnvelopeFramer::ReadFrame() {
     return FRAME_NONE;
 }
 
+int CEnvelopeFramer::DrainReplay() {
+    while (m_replayPos < m_replay.size() && !m_bComplete) {
+        int r = Assemble(m_replay[m_replayPos++]);
+        if (r != FRAME_NONE) {
+            if (m_replayPos >= m_replay.size()) {
+                m_replay.clear();
+                m_replayPos = 0;
+            }
+            return r;
+        }
+    }
+    if (m_replayPos >= m_replay.size()) {
+        m_replay.clear();
+        m_replayPos = 0;
+    }
+    return m_bComplete ? FRAME_GOOD : FRAME_NONE;
+}
+
+int CEnvelopeFramer::Resync(int heldLength, int result) {
+    // m_buffer still holds the frame's bytes (dropping only resets counts).
+    std::vector<BYTE> again;
+    for (int i = 1; i < heldLength; ++i) {
+        if (m_buffer[i] == SOH) {
+            again.assign(m_buffer + i, m_buffer + heldLength);
+            break;
+        }
+    }
+    if (!again.empty()) {
+        again.insert(again.end(), m_replay.begin() + static_cast<std::ptrdiff_t>(m_replayPos), m_replay.end());
+        m_replay = std::move(again);
+        m_replayPos = 0;
+    }
+    return result;
+}
+
 int CEnvelopeFramer::PushBytes(const BYTE* bytes, int n, int& used) {
     used = 0;
     if (m_bComplete) return FRAME_GOOD;
+    if (int r = DrainReplay(); r != FRAME_NONE) return r;
     while (used < n) {
         const BYTE* p = bytes + used;
         int left = n - used;
@@ -79,7 +116,7 @@ int CEnvelopeFramer::PushBytes(const BYTE* bytes, int n, int& used) {
                 return FRAME_NONE;
             }
             used += static_cast<int>(static_cast<const BYTE*>(soh) - p);
-            PushByte(SOH);
+            Assemble(SOH);
             ++used;
             continue;
         }
@@ -106,13 +143,22 @@ int CEnvelopeFramer::PushBytes(const BYTE* bytes, int n, int& used) {
             used += run;
             continue;
         }
-        int r = PushByte(bytes[used++]);
-        if (r != FRAME_NONE) return r;
+        int r = Assemble(bytes[used++]);
+        if (r != FRAME_NONE) return r;  // bytes taken back are read at the next call
     }
     return FRAME_NONE;
 }
 
 int CEnvelopeFramer::PushByte(BYTE b) {
+    if (m_bComplete) return FRAME_GOOD;
+    if (ReplayCount() > 0) {
+        m_replay.push_back(b);
+        return DrainReplay();
+    }
+    return Assemble(b);
+}
+
+int CEnvelopeFramer::Assemble(BYTE b) {
     if (m_bComplete) return FRAME_GOOD;
     if (m_nLength == 0) {
         if (b == SOH) {
@@ -125,7 +171,17 @@ int CEnvelopeFramer::PushByte(BYTE b) {
     m_buffer[m_nLength++] = b;
 
     if (m_nExpectedLength > 0) {
-        if (m_nLength >= m_nExpectedLength) return Finish();
+        if (m_nLength >= m_nExpectedLength) {
+            // The declared end must be EOT CR after a good checksum; else the
+            // length was wrong and may have swallowed the frames after it.
+            const int held = m_nLength;
+            if (m_buffer[held - 2] != EOT || m_buffer[held - 1] != CR) {
+                DropFrame();
+                return Resync(held, FRAME_ENVELOPE);
+            }
+            int r = Finish();
+            return r == FRAME_CHECKSUM ? Resync(held, r) : r;
+        }
     } else if (b == CR && m_buffer[m_nLength - 2] == EOT) {
         int crPos = m_nLength - 1;
         if (crPos < 10) {
@@ -231,7 +287,7 @@ void CEnvelopeFramer::ResetSequence(int receive, int send) {
 }
 
 int CEnvelopeFramer::GetSendSpace() const { return m_pPort ? m_pPort->GetSendSpace() : 0; }
-int CEnvelopeFramer::GetWaitingBytes() const { return m_pPort ? m_pPort->GetReceiveCount() : 0; }
+int CEnvelopeFramer::GetWaitingBytes() const { return ReplayCount() + (m_pPort ? m_pPort->GetReceiveCount() : 0); }
 void CEnvelopeFramer::Flush() {
     if (m_pPort) m_pPort->Flush();
 }

@@ -2,9 +2,16 @@
 // travels as SOH, a four-digit sequence number, a two-character tag (base
 // 95), the text, a two-digit hex checksum and EOT CR. "GDT", "DFT" and "DDT"
 // carry a three-digit payload length, so their payload may hold EOT CR.
+//
+// A frame whose declared length does not end on a good checksum and EOT CR
+// (a length longer than its data swallows what follows it) is damage like
+// any other: the bytes after its SOH are read again from the next SOH, so
+// the frames it swallowed still come through.
 #pragma once
 
 #include "platform/Types.h"
+
+#include <vector>
 
 class COXLSockPort;
 
@@ -47,7 +54,7 @@ public:
     static BYTE Checksum(const BYTE* bytes, int n);
 
     // Feeds one byte to the assembler; returns a FRAME_ result (FRAME_NONE
-    // while incomplete).
+    // while incomplete). Bytes taken back after damage are read first.
     int PushByte(BYTE b);
     // Feeds bytes as PushByte would one at a time, but moves the plain runs
     // (before SOH, inside a text, inside a binary payload) in bulk. Stops
@@ -56,7 +63,15 @@ public:
     int PushBytes(const BYTE* bytes, int n, int& used);
 
 private:
+    int Assemble(BYTE b);
     int Finish();
+    // A declared-length frame failed: its bytes from the next SOH are read
+    // again before anything new. Returns result.
+    int Resync(int heldLength, int result);
+    // Reads the bytes taken back until a frame completes or breaks, or none
+    // are left.
+    int DrainReplay();
+    int ReplayCount() const { return static_cast<int>(m_replay.size() - m_replayPos); }
 
     DWORD m_dwSent = 0;
     DWORD m_dwReceived = 0;
@@ -68,4 +83,6 @@ private:
     int m_bComplete = 0;
     int m_nExpectedLength = 0;
     BYTE m_buffer[kBufferSize];
+    std::vector<BYTE> m_replay;
+    std::size_t m_replayPos = 0;
 };

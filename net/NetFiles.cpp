@@ -2,11 +2,14 @@
 
 #include "platform/Files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <sys/time.h>
-#include <unistd.h>
+#include <vector>
 
 #include <algorithm>
 #include <cctype>
@@ -41,31 +44,70 @@ std::string Lower(std::string s) {
 
 bool Exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsRegular(const std::string& path) { return IsRegularFileNative(path); }
+
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::int64_t Size(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return -1;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::int64_t ModifiedTime(const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return -1;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_mtime);
 }
 
 bool SetTimes(const std::string& path, std::int64_t seconds) {
-    struct timeval tv[2];
-    tv[0].tv_sec = tv[1].tv_sec = static_cast<time_t>(seconds);
-    tv[0].tv_usec = tv[1].tv_usec = 0;
-    return ::utimes(path.c_str(), tv) == 0;
+    if (!IsRegular(path)) return false;
+    struct timespec ts[2];
+    ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(seconds);
+    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool Remove(const std::string& path) { return std::remove(path.c_str()) == 0; }
+bool Remove(const std::string& path) {
+    // unlink never follows a link; a folder is not a file to remove.
+    if (IsFolder(path)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::FILE* CreateFresh(const std::string& path) {
+    if (Exists(path) && !Remove(path)) return nullptr;
+    return CreateNewFile(path, 0644);
+}
+
+std::FILE* OpenAppend(const std::string& path) { return OpenRegularStream(path, "ab"); }
+
+int RemoveLeftoverPartials() {
+    std::string folder = DataFolder();
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return 0;
+    std::vector<std::string> names;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 1 && n.back() == '~' && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& n : names) {
+        std::string path = folder + "/" + n;
+        if (!IsFolder(path) && ::unlink(path.c_str()) == 0) ++removed;
+    }
+    return removed;
+}
 
 bool RenameOver(const std::string& from, const std::string& to) {
+    if (!IsRegular(from)) return false;
+    if (Exists(to) && !IsRegular(to)) return false;
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace NetFiles {
@@ -17,14 +18,32 @@ bool IsPlainName(const std::string& name);
 // The part after the last backslash (a slash stays, so IsPlainName refuses it).
 std::string BaseName(const std::string& name);
 std::string Lower(std::string s);
+// Files of the data folder are regular files: a symbolic link, a folder, a
+// pipe or a device under a file's name is never followed, read or written.
+// True when anything is under the name (a dangling link too).
 bool Exists(const std::string& path);
-// Size in bytes, -1 when the file cannot be read.
+// True when path is a regular file itself (not through a link).
+bool IsRegular(const std::string& path);
+// True when path is a folder itself (not a link to one).
+bool IsFolder(const std::string& path);
+// Size in bytes, -1 when path is not a regular file.
 std::int64_t Size(const std::string& path);
-// Modification time in seconds, -1 when the file cannot be read.
+// Modification time in seconds, -1 when path is not a regular file.
 std::int64_t ModifiedTime(const std::string& path);
+// A new empty file for writing: whatever was under the name that is not a
+// folder (an old partial copy, a link, a pipe) is removed first, and the
+// file is created exclusively, so no link is ever followed. Null on failure.
+std::FILE* CreateFresh(const std::string& path);
+// An existing regular file opened for appending; null for anything else.
+std::FILE* OpenAppend(const std::string& path);
+// The partial copies ("NAME~") a previous run left in the data folder are
+// removed (regular files and links; never followed). Returns how many.
+int RemoveLeftoverPartials();
 bool SetTimes(const std::string& path, std::int64_t seconds);
 bool Remove(const std::string& path);
 // Replaces `to` atomically (the old file stays until the new one is in place).
+// Both must be regular files (`to` may be missing): a link is never moved
+// into place nor replaced.
 bool RenameOver(const std::string& from, const std::string& to);
 bool MakeFolder(const std::string& path);
 }  // namespace NetFiles

@@ -2,6 +2,7 @@
 
 #include "net/NetFiles.h"
 #include "net/SessionSink.h"
+#include "platform/Files.h"
 #include "platform/Time.h"
 
 #include <cerrno>
@@ -207,7 +208,7 @@ void COXLSockPort::WriteLog(const char* fmt, int value) {
     std::string path = NetFiles::DataPath("oxlsock.log");
     // Keep the log bounded: past about a megabyte it starts again.
     if (NetFiles::Size(path) > 1024 * 1024) NetFiles::Remove(path);
-    FILE* f = std::fopen(path.c_str(), "a+");
+    FILE* f = OpenRegularStream(path, "a");
     if (!f) return;
     std::fprintf(f, "Week:%d %2d/%2d/%4d %2d:%2d:%2d %p  %s\n", st.wDayOfWeek + 1, st.wDay, st.wMonth, st.wYear,
                  st.wHour, st.wMinute, st.wSecond, static_cast<void*>(this), message);

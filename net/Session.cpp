@@ -3,6 +3,7 @@
 #include "net/EnvelopeFramer.h"
 #include "net/NetFiles.h"
 #include "net/WireCodec.h"
+#include "platform/Files.h"
 #include "platform/Time.h"
 
 #include <algorithm>
@@ -47,8 +48,8 @@ CString Printable(const std::string& s) {
 CSession::CSession(WORD tag, CWireCodec* codec, ISessionSink* sink) : CSessionBase(tag, codec), m_pSink(sink) {}
 
 CSession::~CSession() {
-    for (auto& [transfer, d] : m_downloads)
-        if (d.file) std::fclose(d.file);
+    // A copy that never finished is of no use to a later session.
+    for (auto& [transfer, d] : m_downloads) DiscardDownload(d);
     m_downloads.clear();
     m_waiting.clear();
     m_inTransfer.clear();
@@ -94,8 +95,7 @@ void CSession::CheckTransferIdle() {
     if (ProgramClock::MonotonicMs() - m_lastTransferMs <= kTransferIdleMs) return;
     // The server has not answered for a minute: give the batch up so that
     // the next one can start (the names are asked again at the next logon).
-    for (auto& [transfer, d] : m_downloads)
-        if (d.file) std::fclose(d.file);
+    for (auto& [transfer, d] : m_downloads) DiscardDownload(d);
     m_downloads.clear();
     for (const auto& name : m_inTransfer) {
         std::string base = NetFiles::Lower(NetFiles::BaseName(name));
@@ -337,7 +337,9 @@ void CSession::OnBeginDownload(const WireBOD& b) {
     // held: keep them and append. Otherwise start an empty copy.
     bool append = fi.resumeOffset > 0 && NetFiles::Size(partial) == static_cast<std::int64_t>(fi.resumeOffset);
     fi.resumeOffset = 0;
-    FILE* f = std::fopen(partial.c_str(), append ? "ab" : "wb");
+    // The copy is created afresh and exclusively (whatever was under its
+    // name goes first), so a link placed there is never followed.
+    FILE* f = append ? NetFiles::OpenAppend(partial) : NetFiles::CreateFresh(partial);
     if (!f) {
         Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(base));
         DropTransfer(key);
@@ -351,6 +353,7 @@ void CSession::OnBeginDownload(const WireBOD& b) {
     d.file = f;
     d.counter = '0';
     d.size = b.size;
+    d.held = append ? static_cast<std::uint64_t>(NetFiles::Size(partial)) : 0;
     auto w = m_waitingTimes.find(key);
     if (w != m_waitingTimes.end()) {
         d.time = w->second;
@@ -365,7 +368,34 @@ void CSession::OnDownloadData(const WireDDT& b) {
     auto it = m_downloads.find(b.transfer);
     if (it != m_downloads.end() && it->second.counter == b.counter && it->second.file) {
         Download& d = it->second;
-        if (b.length > 0) std::fwrite(b.payload, 1, b.length, d.file);
+        const std::string key = NetFiles::Lower(d.base);
+        auto fi = m_files.find(key);
+        std::uint64_t limit = d.size;
+        if (fi != m_files.end() && fi->second.sizeKnown && fi->second.size < limit) limit = fi->second.size;
+        std::uint64_t length = b.length > 0 ? static_cast<std::uint64_t>(b.length) : 0;
+        if (d.held + length > limit) {
+            // More than was announced: the file is refused at once, so a
+            // server cannot fill the disk.
+            SendTransferCancel(b.transfer);
+            std::string base = d.base;
+            DiscardDownload(d);
+            m_downloads.erase(it);
+            Status(Say(L"Download larger than announced, refused: ", L"下載檔案大於宣告大小，已拒絕: ",
+                       L"下载文件大于宣告大小，已拒绝: ") +
+                   Printable(base));
+            DropTransfer(key);
+            return;
+        }
+        if (length > 0 && std::fwrite(b.payload, 1, length, d.file) != length) {
+            SendTransferCancel(b.transfer);
+            std::string base = d.base;
+            DiscardDownload(d);
+            m_downloads.erase(it);
+            Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(base));
+            DropTransfer(key);
+            return;
+        }
+        d.held += length;
         d.counter = d.counter >= '9' ? '0' : static_cast<char>(d.counter + 1);
         return;
     }
@@ -432,10 +462,16 @@ void CSession::RemoveInTransfer(const std::string& key) {
     if (m_inTransfer.empty()) m_lastTransferMs = -1;
 }
 
+void CSession::DiscardDownload(Download& d) {
+    if (d.file) std::fclose(d.file);
+    d.file = nullptr;
+    if (!d.base.empty()) NetFiles::Remove(NetFiles::DataPath(d.base) + "~");
+}
+
 void CSession::DropTransfer(const std::string& key) {
     for (auto it = m_downloads.begin(); it != m_downloads.end();) {
         if (NetFiles::Lower(it->second.base) == key) {
-            if (it->second.file) std::fclose(it->second.file);
+            DiscardDownload(it->second);
             it = m_downloads.erase(it);
         } else {
             ++it;
@@ -471,36 +507,67 @@ void CSession::Reload(const std::string& base, bool downloaded) {
 
 void CSession::OnCompanyInfo(const WireDQRC& b) {
     std::string symbol = b.symbol;
+    // Only what was asked for is kept: unrequested pieces never reach the disk.
+    if (!WasCompanyRequested(symbol)) return;
     if (!NetFiles::IsPlainName(symbol)) {
         Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
                Printable(symbol));
+        ForgetCompanyRequest(symbol);
         return;
     }
     int language = m_pSink ? m_pSink->GetLanguage() : 1;
     std::string rel = std::string("Company\\") + (language == 1 ? "E" : "C") + symbol;
+    std::string folder = NetFiles::DataPath("Company");
+    if (!NetFiles::IsFolder(folder)) {
+        // The folder is made here; a link or file in its place is not used.
+        if (NetFiles::Exists(folder) || !NetFiles::MakeFolder(folder)) {
+            Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + CString(L"Company"));
+            ForgetCompanyRequest(symbol);
+            m_companyOpen.erase(rel);
+            return;
+        }
+    }
     std::string path = NetFiles::DataPath(rel);
     // The first piece after a finished text starts the file again, so a
     // repeated reply does not double it.
-    bool first = !m_companyOpen[rel];
-    const char* mode = first ? "w" : "a+";
-    FILE* f = std::fopen(path.c_str(), mode);
-    if (!f) {
-        NetFiles::MakeFolder(NetFiles::DataPath("Company"));
-        path = NetFiles::DataPath(rel);
-        f = std::fopen(path.c_str(), mode);
+    auto open = m_companyOpen.find(rel);
+    const bool first = open == m_companyOpen.end();
+    const std::size_t held = first ? 0 : open->second;
+    const std::size_t length = std::strlen(b.text);
+    if (held + length > kMaxCompanyBytes) {
+        NetFiles::Remove(path);
+        m_companyOpen.erase(rel);
+        ForgetCompanyRequest(symbol);
+        Status(Say(L"Company information too long: ", L"公司資料過長: ", L"公司资料过长: ") + Printable(symbol));
+        return;
     }
-    if (!f) return;
-    std::fwrite(b.text, 1, std::strlen(b.text), f);
-    std::fclose(f);
-    m_companyOpen[rel] = true;
+    FILE* f = first ? NetFiles::CreateFresh(path) : NetFiles::OpenAppend(path);
+    if (!f) {
+        m_companyOpen.erase(rel);
+        ForgetCompanyRequest(symbol);
+        Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
+        return;
+    }
+    bool ok = std::fwrite(b.text, 1, length, f) == length;
+    ok = std::fclose(f) == 0 && ok;
+    m_companyOpen[rel] = held + length;
+    if (!ok) {
+        NetFiles::Remove(path);
+        m_companyOpen.erase(rel);
+        ForgetCompanyRequest(symbol);
+        Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
+        return;
+    }
     if (b.letter != 'Y') return;
     m_companyOpen.erase(rel);
+    ForgetCompanyRequest(symbol);
     std::string whole;
-    if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    if (FILE* in = OpenRegularStream(path, "rb")) {
         char buf[4096];
         std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) whole.append(buf, n);
+        while (whole.size() <= kMaxCompanyBytes && (n = std::fread(buf, 1, sizeof buf, in)) > 0) whole.append(buf, n);
         std::fclose(in);
     }
+    if (whole.size() > kMaxCompanyBytes) whole.resize(kMaxCompanyBytes);
     if (m_pSink) m_pSink->OnCompanyInfo(WithCrLf(whole.data(), whole.size()));
 }

@@ -26,6 +26,8 @@ public:
     static constexpr std::int64_t kTransferIdleMs = 60000;   // a batch with no block for this long is dropped
     static constexpr int kMaxRetries = 3;                    // full downloads of one name per session
     static constexpr int kMaxRecordsPerPoll = 1000;
+    // The most company information kept for one symbol.
+    static constexpr std::size_t kMaxCompanyBytes = 256 * 1024;
 
     CSession(WORD tag, CWireCodec* codec, ISessionSink* sink);
     ~CSession() override;
@@ -59,6 +61,7 @@ private:
         LONG time = 0;          // the server's file time
         char counter = '0';
         DWORD size = 0;         // from "BOD"
+        std::uint64_t held = 0; // bytes in the partial copy
     };
     struct FileInfo {           // kept from "DFV" until the file is in place
         LONG time = 0;
@@ -84,6 +87,8 @@ private:
     void Queue(const std::string& name, const std::string& base, const WireDFV& info);
     void RemoveInTransfer(const std::string& base);
     void DropTransfer(const std::string& base);
+    // Closes an open download and removes its partial copy.
+    void DiscardDownload(Download& d);
     void StartBatch();
     void CheckTransferIdle();
     void Status(const CString& text);
@@ -101,5 +106,5 @@ private:
     std::map<std::string, LONG> m_waitingTimes;   // waiting-file table: base (lower) -> server time
     std::map<std::string, FileInfo> m_files;      // base (lower) -> what "DFV" said
     std::map<WORD, Download> m_downloads;         // open-download table: transfer -> entry
-    std::map<std::string, bool> m_companyOpen;    // company files being received
+    std::map<std::string, std::size_t> m_companyOpen;  // company files being received -> bytes held
 };

@@ -133,6 +133,14 @@ int CSessionBase::SendCompanyInfoRequest(char language, const char* symbol) {
     auto& b = r.Body<WireRQRC>();
     b.lang = language;
     WireCopyText(b.symbol, sizeof b.symbol, symbol);
+    // The reply names the symbol without trailing blanks, as sent here.
+    std::string asked = b.symbol;
+    while (!asked.empty() && asked.back() == ' ') asked.pop_back();
+    if (!asked.empty()) {
+        // Requests the server never answered do not pile up.
+        if (m_companyAsked.size() >= kMaxCompanyRequests) m_companyAsked.erase(m_companyAsked.begin());
+        m_companyAsked.insert(asked);
+    }
     return SendRecord(r);
 }
 

@@ -16,6 +16,7 @@
 #include "net/WireRecord.h"
 
 #include <map>
+#include <set>
 #include <string>
 
 class CWireCodec;
@@ -50,6 +51,8 @@ public:
     int SendHistoryRequest(const char* text);
     int SendSecurityRequest(const char* symbol);
     int SendNewsListRequest(int group, char ch, LONG number);
+    // The symbol is remembered until its last piece came: company
+    // information is taken only for a symbol asked for.
     int SendCompanyInfoRequest(char language, const char* symbol);
     int SendNewsSearchRequest(LONG from, LONG to, char ch, SHORT count, char logic, char target,
                               const char* keyword);
@@ -64,6 +67,11 @@ public:
     // Whether a base name (any case) was queried this session; `spelling`
     // gets the base name as the client asked for it.
     bool WasQueried(const std::string& baseName, std::string* spelling = nullptr) const;
+    // Whether company information of symbol was asked for and not yet
+    // finished; ForgetCompanyRequest ends it.
+    bool WasCompanyRequested(const std::string& symbol) const { return m_companyAsked.count(symbol) > 0; }
+    void ForgetCompanyRequest(const std::string& symbol) { m_companyAsked.erase(symbol); }
+    static constexpr std::size_t kMaxCompanyRequests = 32;
 
 protected:
     int SendRecord(CWireRecord& record);
@@ -74,4 +82,5 @@ protected:
     CWireRecord m_reply;
     CWireRecord m_request;
     std::map<std::string, std::string> m_queried;  // lower case -> as asked
+    std::set<std::string> m_companyAsked;          // symbols as sent
 };

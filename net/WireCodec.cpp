@@ -212,27 +212,30 @@ int CWireCodec::Send(const CWireRecord& record) {
 int CWireCodec::Receive(CWireRecord& record) {
     if (NextPending(record)) return 1;
     if (!m_pFramer) return 0;
-    switch (m_pFramer->ReadFrame()) {
-    case CEnvelopeFramer::FRAME_NONE:
-        return 0;
-    case CEnvelopeFramer::FRAME_CHECKSUM:
-        SendStatus('K', "checksum error");
-        ++m_dwChecksumErrors;
-        return 0;
-    case CEnvelopeFramer::FRAME_ENVELOPE:
-        SendStatus('E', "envelope error");
-        ++m_dwEnvelopeErrors;
-        return 0;
-    case CEnvelopeFramer::FRAME_SEQUENCE:
-        ++m_dwOutOfSequence;
-        [[fallthrough]];
-    default:
-        break;
+    for (int skipped = 0; skipped < kMaxSkippedFrames; ++skipped) {
+        switch (m_pFramer->ReadFrame()) {
+        case CEnvelopeFramer::FRAME_NONE:
+            return 0;
+        case CEnvelopeFramer::FRAME_CHECKSUM:
+            SendStatus('K', "checksum error");
+            ++m_dwChecksumErrors;
+            continue;
+        case CEnvelopeFramer::FRAME_ENVELOPE:
+            SendStatus('E', "envelope error");
+            ++m_dwEnvelopeErrors;
+            continue;
+        case CEnvelopeFramer::FRAME_SEQUENCE:
+            ++m_dwOutOfSequence;
+            [[fallthrough]];
+        default:
+            break;
+        }
+        ++m_dwFramesReceived;
+        int length = m_pFramer->GetFrameLength() - 7;
+        m_pFramer->TakeFrame(m_pending);
+        if (ParseMessage(m_pending, record, length)) return 1;
     }
-    ++m_dwFramesReceived;
-    int length = m_pFramer->GetFrameLength() - 7;
-    m_pFramer->TakeFrame(m_pending);
-    return ParseMessage(m_pending, record, length);
+    return 0;
 }
 
 int CWireCodec::ParseMessage(const char* text, CWireRecord& record, int length) {

@@ -17,7 +17,11 @@ public:
     // 1 when framed and stored in the send ring (or when the type formats to
     // nothing), 0 when the send ring had no room.
     int Send(const CWireRecord& record);
-    // 1 with a record in `record`, 0 when nothing complete is there.
+    // 1 with a record in `record`, 0 when nothing complete is there. A
+    // damaged frame, or one that yields no record, is answered and dropped
+    // and the next one read, up to kMaxSkippedFrames per call: a flood of
+    // damage neither stalls the socket nor holds the caller.
+    static constexpr int kMaxSkippedFrames = 2000;
     int Receive(CWireRecord& record);
 
     int GetSendSpace() const;

@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,9 +82,46 @@ bool WriteAllFd(int fd, const char* p, std::size_t n) {
     return true;
 }
 
+// Removes the temporaries an interrupted write left beside native: regular
+// files named after it with ".tmp", a process number, "-" and a counter,
+// whose process is gone (a live one may be writing right now).
+void RemoveStaleTemporaries(const std::string& native) {
+    std::size_t slash = native.rfind('/');
+    std::string dir = slash == std::string::npos ? std::string(".") : native.substr(0, slash + 1);
+    std::string prefix = (slash == std::string::npos ? native : native.substr(slash + 1)) + ".tmp";
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    std::vector<std::string> stale;
+    while (dirent* e = ::readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() <= prefix.size() || n.compare(0, prefix.size(), prefix) != 0) continue;
+        std::string rest = n.substr(prefix.size());
+        std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || dash + 1 == rest.size()) continue;
+        if (rest.find_first_not_of("0123456789-") != std::string::npos || rest.find('-', dash + 1) != std::string::npos)
+            continue;
+        long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+        // This process's own writes finish or clean up themselves; a live
+        // process may be writing right now.
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+        stale.push_back(JoinNative(dir, n));
+    }
+    ::closedir(d);
+    for (const std::string& f : stale)
+        if (IsRegularFileNative(f)) ::unlink(f.c_str());
+}
+
 bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode) {
+    // Only a regular file is replaced: a link, folder or pipe under the name
+    // stays as it is and the write fails.
+    if (!IsMissingNative(native) && !IsRegularFileNative(native)) {
+        errno = EINVAL;
+        return false;
+    }
+    RemoveStaleTemporaries(native);
     std::string tmp = TempNameBeside(native);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return false;
     bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
     ok = (::fchmod(fd, static_cast<mode_t>(mode)) == 0) && ok;
@@ -216,35 +254,102 @@ std::string ResolvePath(const CString& path) {
 }
 
 // ---------------------------------------------------------------------------
-bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes) {
+int OpenRegularFile(const std::string& native, int flags, unsigned mode) {
+    int fd;
+    do {
+        fd = ::open(native.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+namespace {
+// open(2) flags of an fopen mode; false for a mode fopen would refuse.
+bool FlagsOfMode(const char* mode, int& flags) {
+    if (!mode || !*mode) return false;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; return true;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; return true;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+FILE* OpenRegularStream(const std::string& native, const char* mode) {
+    int flags = 0;
+    if (!FlagsOfMode(mode, flags)) return nullptr;
+    int fd = OpenRegularFile(native, flags);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) ::close(fd);
+    return f;
+}
+
+FILE* CreateNewFile(const std::string& native, unsigned mode) {
+    int fd = OpenRegularFile(native, O_WRONLY | O_CREAT | O_EXCL, mode);
+    if (fd < 0) return nullptr;
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) ::close(fd);
+    return f;
+}
+
+bool IsRegularFileNative(const std::string& native) {
+    struct stat st;
+    return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsMissingNative(const std::string& native) {
+    struct stat st;
+    return ::lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+FileRead ReadFileBytesChecked(const CString& path, std::string& out, std::size_t maxBytes) {
     out.clear();
     std::string native = ResolvePath(path);
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    int fd = OpenRegularFile(native, O_RDONLY);
+    if (fd < 0) {
+        if (errno == ENOENT) return FileRead::Missing;
+        if (errno == ELOOP || errno == EINVAL || errno == ENXIO || errno == EISDIR) return FileRead::NotRegular;
+        return FileRead::Failed;
+    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        return false;
+        return FileRead::TooLarge;
     }
     char buf[16384];
-    bool ok = true;
+    FileRead result = FileRead::Ok;
     for (;;) {
         ssize_t r = ::read(fd, buf, sizeof(buf));
         if (r < 0) {
             if (errno == EINTR) continue;
-            ok = false;
+            result = FileRead::Failed;
             break;
         }
         if (r == 0) break;
         if (out.size() + static_cast<std::size_t>(r) > maxBytes) {
-            ok = false;
+            result = FileRead::TooLarge;  // grew while being read
             break;
         }
         out.append(buf, static_cast<std::size_t>(r));
     }
     ::close(fd);
-    if (!ok) out.clear();
-    return ok;
+    if (result != FileRead::Ok) out.clear();
+    return result;
+}
+
+bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes) {
+    return ReadFileBytesChecked(path, out, maxBytes) == FileRead::Ok;
 }
 
 bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode) {
@@ -311,8 +416,7 @@ FILE* _wfopen(const wchar_t* path, const wchar_t* mode) {
     }
     if (m.empty() || (m[0] != 'r' && m[0] != 'w' && m[0] != 'a')) return nullptr;
     if (m.find('b') == std::string::npos) m += 'b';
-    std::string native = ResolvePath(CString(path));
-    return std::fopen(native.c_str(), m.c_str());
+    return OpenRegularStream(ResolvePath(CString(path)), m.c_str());
 }
 
 BOOL DeleteFile(LPCTSTR path) {
@@ -340,7 +444,7 @@ BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {
     std::string s = ResolvePath(src);
     std::string d = ResolvePath(dst);
     struct stat st;
-    if (!StatPath(s, st) || StatPath(d, st)) return FALSE;
+    if (!IsRegularFileNative(s) || !IsMissingNative(d)) return FALSE;
     return ::rename(s.c_str(), d.c_str()) == 0;
 }
 
@@ -349,8 +453,9 @@ BOOL MoveFileEx(LPCTSTR src, LPCTSTR dst, DWORD flags) {
     if (!src || !dst) return FALSE;
     std::string s = ResolvePath(src);
     std::string d = ResolvePath(dst);
-    struct stat st;
-    if (!StatPath(s, st)) return FALSE;
+    // Regular files only, on both sides: a link is neither moved into the
+    // place of a data file nor replaced.
+    if (!IsRegularFileNative(s) || (!IsMissingNative(d) && !IsRegularFileNative(d))) return FALSE;
     return ::rename(s.c_str(), d.c_str()) == 0;
 }
 

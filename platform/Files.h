@@ -47,12 +47,40 @@ std::string NativePath(const CString& path);
 std::string ResolvePath(const CString& path);
 
 // ---------------------------------------------------------------------------
+// Opening files
+// A data file is a regular file. Every open of the file layer refuses a
+// symbolic link in the file's place (it is never followed), a folder, a
+// named pipe, a socket or a device, and never blocks: a pipe with no writer
+// cannot hold the program. flags as open(2) (O_RDONLY, O_WRONLY | O_CREAT
+// | O_TRUNC, ...); O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added. Returns
+// the descriptor (blocking again), or -1 with errno set (ELOOP for a link,
+// EINVAL for anything else that is not a regular file).
+int OpenRegularFile(const std::string& native, int flags, unsigned mode = 0644);
+// The same as a stream; mode as fopen ("rb", "wb", "ab", "r+b", ...).
+FILE* OpenRegularStream(const std::string& native, const char* mode);
+// A new file that nothing held the name of (O_CREAT | O_EXCL: a link or any
+// other entry in its place makes it fail), open for writing.
+FILE* CreateNewFile(const std::string& native, unsigned mode = 0644);
+// True when native names a regular file itself (not through a link).
+bool IsRegularFileNative(const std::string& native);
+// True when native names nothing at all (not even a dangling link).
+bool IsMissingNative(const std::string& native);
+
+// ---------------------------------------------------------------------------
 // Whole-file helpers
-// Reads a whole file's bytes; false (out empty) when it cannot be read or is
-// longer than maxBytes: a larger file is refused, never read in part.
+enum class FileRead { Ok, Missing, TooLarge, NotRegular, Failed };
+// Reads a whole file's bytes and tells why it could not (out empty then):
+// missing, longer than maxBytes (refused, never read in part), not a
+// regular file, or a read error.
+FileRead ReadFileBytesChecked(const CString& path, std::string& out, std::size_t maxBytes);
+// The same as a plain success flag.
 bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes = 64u << 20);
 // Writes bytes to a temporary beside path and renames it over path, so a
 // failed write leaves the old file whole. mode: the new file's permissions.
+// Something other than a regular file under the name (a link, a folder, a
+// pipe) is never replaced: the write fails. Temporaries that an interrupted
+// earlier write left beside the file (".tmp" and digits after its name) are
+// removed first.
 bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode = 0644);
 // Wide text from file bytes: UTF-16LE with its byte-order mark, else UTF-8
 // (a UTF-8 mark is skipped), else the ANSI code page.
@@ -69,6 +97,7 @@ bool PutWideText(FILE* f, const CString& text);
 // The OS names
 // fopen with a wide path and mode ("t", "b" and ",ccs=" are accepted and
 // ignored: files are bytes). Existing files are found whatever their case.
+// Opens regular files only, as OpenRegularFile.
 FILE* _wfopen(const wchar_t* path, const wchar_t* mode);
 
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;

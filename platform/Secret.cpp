@@ -48,7 +48,7 @@ bool RandomBytes(std::uint8_t* p, std::size_t n) {
 // a key and two writers racing agree on the first one.
 bool LoadKey(std::uint8_t key[32], bool create) {
     std::string native = ResolvePath(SecretKeyPath());
-    int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(native, O_RDONLY);
     bool damaged = false;
     if (fd >= 0) {
         std::uint8_t extra;
@@ -57,12 +57,13 @@ bool LoadKey(std::uint8_t key[32], bool create) {
         ::close(fd);
         if (exact) return true;
         damaged = true;
-    } else if (errno != ENOENT) {
-        return false;
+    } else if (errno != ENOENT || !IsMissingNative(native)) {
+        return false;  // unreadable, or not a regular file (a link, a pipe): left alone
     }
     if (!create || !RandomBytes(key, 32)) return false;
     std::string tmp = native + ".new" + std::to_string(::getpid());
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ::unlink(tmp.c_str());  // a leftover of an interrupted run of this process number
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     bool ok = ::write(fd, key, 32) == 32;
     ok = (::fsync(fd) == 0) && ok;

@@ -66,8 +66,9 @@ CString FieldTextToCString(const CFieldText& t) { return CString(std::wstring(t.
 // ---------------------------------------------------------------------------
 int GetIniString(LPCTSTR section, LPCTSTR key, wchar_t* buffer, int count, LPCTSTR path) {
     if (!section || !key || !path) return 0;
-    CString text;
-    if (!ReadTextFile(path, text)) return 0;
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes, kMaxTextFileBytes)) return 0;
+    const CString text = DecodeTextBytes(bytes);
     std::wstring_view value;
     bool hasEnd = false;
     if (!FindIniValue(text.str(), section, key, value, &hasEnd)) return 0;
@@ -88,8 +89,10 @@ int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path) {
 
 int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
     if (!section || !key || !value || !path) return 0;
-    CString text;
-    if (!ReadTextFile(path, text) && FileExists(path)) return 0;  // never replace what we could not read
+    std::string bytes;
+    FileRead read = ReadFileBytesChecked(path, bytes, kMaxTextFileBytes);
+    if (read != FileRead::Ok && read != FileRead::Missing) return 0;  // never replace what we could not read
+    const CString text = DecodeTextBytes(bytes);
     if (text.str().find(L'\0') != std::wstring::npos) return 0;   // not a text file
     const std::wstring_view wantKey(key);
     const std::wstring newLine = std::wstring(wantKey) + L"=" + value;

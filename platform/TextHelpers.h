@@ -12,7 +12,9 @@
 
 // ---------------------------------------------------------------------------
 // Settings text files: "[section]" lines and "key=value" lines. Sections and
-// keys compare exactly (with regard to case).
+// keys compare exactly (with regard to case). A file larger than
+// kMaxTextFileBytes (platform/TextFile.h), or one that is not a regular
+// file, is neither read nor replaced.
 
 // The value of key in section, at most count - 1 characters into buffer
 // (terminated). Returns the number of characters the value took on its line,

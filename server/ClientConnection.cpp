@@ -225,7 +225,14 @@ void CClientConnection::ScriptInput()
             CloseAfter("HTTP/1.0 407 Proxy Authentication Required\r\n\r\n");
             return;
         }
-        if (target.size() < 5 || target.compare(target.size() - 4, 4, ":443") != 0) {
+        // Any "host:port" is taken: the client's Server setting may carry
+        // its own port.
+        std::size_t colon = target.rfind(':');
+        bool portOk = colon != std::string::npos && colon > 0 && colon + 1 < target.size() &&
+                      target.size() - colon - 1 <= 5 &&
+                      target.find_first_not_of("0123456789", colon + 1) == std::string::npos &&
+                      std::stol(target.substr(colon + 1)) >= 1 && std::stol(target.substr(colon + 1)) <= 65535;
+        if (!portOk) {
             CloseAfter("HTTP/1.0 400 Bad Request\r\n\r\n");
             return;
         }
@@ -272,11 +279,13 @@ void CClientConnection::ScriptInput()
         m_script.erase(0, cr + 1);
         if (password != o.password) {
             m_server.Note(Printf("client %d: wrong password", m_id));
-            m_phase = Session;  // so that the status goes out framed
-            if (!o.badPasswordClose) SendStatus(0, 'A', "access denied");
+            // Answered only after a pause, so that passwords cannot be tried
+            // by the thousand; input meanwhile is ignored.
             m_phase = Closing;
-            m_closeWhenFlushed = true;
-            OnWritable();
+            m_script.clear();
+            m_deadlineMs = 0;
+            m_rejectAtMs = m_server.MonotonicMs() + std::max(0L, o.badPasswordDelayMs);
+            if (o.badPasswordDelayMs <= 0) Reject();
             return;
         }
         StartSession();
@@ -349,10 +358,24 @@ void CClientConnection::SendStatus(unsigned tag, char code, const std::string& t
     SendFrame(tag, Printf("HKK%c%-40.40s", code, text.c_str()));
 }
 
+void CClientConnection::Reject()
+{
+    m_rejectAtMs = 0;
+    m_phase = Session;  // so that the status goes out framed
+    if (!m_server.Options().badPasswordClose) SendStatus(0, 'A', "access denied");
+    m_phase = Closing;
+    m_closeWhenFlushed = true;
+    OnWritable();
+}
+
 void CClientConnection::Service(std::int64_t nowMs)
 {
     const CServerOptions& o = m_server.Options();
     if (m_phase == Closed) return;
+    if (m_rejectAtMs > 0) {
+        if (nowMs >= m_rejectAtMs) Reject();
+        return;
+    }
     if (m_phase != Session && m_deadlineMs > 0 && nowMs > m_deadlineMs) {
         Close("login script timed out");
         return;

@@ -32,6 +32,8 @@ public:
     void OnWritable();
     // Timers and the download pump; called on every pass of the loop.
     void Service(std::int64_t nowMs);
+    // When the connection has something due (a refusal held back), else -1.
+    std::int64_t DueAtMs() const { return m_rejectAtMs > 0 ? m_rejectAtMs : -1; }
 
     // Pushed messages (no-ops before the logon).
     void SendTime();
@@ -63,6 +65,8 @@ private:
 
     void Write(const std::string& bytes);
     void Close(const char* why);
+    // Sends the refusal of a wrong password (unless it closes silently) and closes.
+    void Reject();
     void ScriptInput();
     void Prompt();
     void CloseAfter(const std::string& bytes);
@@ -99,6 +103,7 @@ private:
     std::string m_script;        // raw bytes during the login script
     std::string m_answerWanted;  // decoded answer bytes
     std::int64_t m_deadlineMs = 0;
+    std::int64_t m_rejectAtMs = 0;   // a wrong password is answered then
     std::int64_t m_loggedOnMs = -1;
     std::string m_out;
     CServerEnvelope m_envelope;

@@ -108,7 +108,17 @@ void CQuoteServer::Accept()
 {
     for (;;) {
         int fd = ::accept(m_listen, nullptr, nullptr);
-        if (fd < 0) return;
+        if (fd < 0) {
+            // Out of descriptors (or memory) the connection stays queued and
+            // the socket stays readable: rest a while instead of spinning,
+            // and take it once something has been freed.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                ++m_acceptFailures;
+                m_acceptPausedUntilMs = MonotonicMs() + kAcceptPauseMs;
+                Note("accept failed: out of descriptors; pausing");
+            }
+            return;
+        }
         NonBlocking(fd);
         // Every frame goes out when it is written: a pushed headline or
         // price must not wait for the client's acknowledgement of the last.
@@ -124,7 +134,9 @@ bool CQuoteServer::RunOnce(int timeoutMs)
 {
     if (m_stop) return false;
     std::vector<pollfd> fds;
-    fds.push_back({m_listen, POLLIN, 0});
+    const bool acceptPaused = m_acceptPausedUntilMs >= 0 && MonotonicMs() < m_acceptPausedUntilMs;
+    if (!acceptPaused) m_acceptPausedUntilMs = -1;
+    fds.push_back({acceptPaused ? -1 : m_listen, POLLIN, 0});
     if (m_options.controlStdin) fds.push_back({0, POLLIN, 0});
     std::size_t first = fds.size();
     for (const auto& c : m_clients) {
@@ -140,6 +152,9 @@ bool CQuoteServer::RunOnce(int timeoutMs)
     until(m_options.timeIntervalMs, m_nextTimeMs);
     until(m_options.updateIntervalMs, m_nextTickMs);
     until(m_options.newsIntervalMs, m_nextNewsMs);
+    until(acceptPaused ? 1 : 0, m_acceptPausedUntilMs);
+    for (const auto& c : m_clients)
+        if (c->DueAtMs() >= 0) until(1, c->DueAtMs());
     ::poll(fds.data(), fds.size(), timeoutMs);
     if (fds[0].revents & POLLIN) Accept();
     if (m_options.controlStdin && (fds[1].revents & (POLLIN | POLLHUP))) ReadControl();

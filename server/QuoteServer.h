@@ -52,6 +52,10 @@ public:
     CNewsFeed& News() { return *m_news; }
     std::size_t SessionCount() const { return m_clients.size(); }
     int LoggedOnCount() const;
+    // Accepts that failed for want of descriptors or memory; after one the
+    // listening socket rests kAcceptPauseMs instead of being polled again.
+    static constexpr int kAcceptPauseMs = 250;
+    int AcceptFailures() const { return m_acceptFailures; }
     // Every text received from clients, in order ("<client#> <tag> <text>").
     const std::vector<std::string>& Received() const { return m_received; }
     // Targets of the HTTP CONNECT requests taken in proxy mode.
@@ -70,6 +74,8 @@ private:
     int m_port = -1;
     bool m_stop = false;
     int m_nextId = 1;
+    int m_acceptFailures = 0;
+    std::int64_t m_acceptPausedUntilMs = -1;
     std::vector<std::unique_ptr<CClientConnection>> m_clients;
     std::unique_ptr<CMarketData> m_market;
     std::unique_ptr<CNewsFeed> m_news;

@@ -49,6 +49,7 @@ std::string CServerOptions::Usage()
            "  --values-by-symbol     base field values as \"DUP\" 'I' by symbol\n"
            "  --notice TEXT          send the notice TEXT after the identification\n"
            "  --one-session          a new logon ends older sessions (\"double login\")\n"
+           "  --bad-password-delay-ms N answer a wrong password N ms later (default 500)\n"
            "  --proxy                expect an HTTP CONNECT first, answer 200\n"
            "  --proxy-deny           answer the HTTP CONNECT with 407 and close\n"
            "  --no-time              never send the time message\n"
@@ -108,6 +109,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
             else if (s == "deny") badPasswordClose = false;
             else { error = "--bad-password takes close or deny"; return false; }
         }
+        else if (a == "--bad-password-delay-ms") { if (!number(badPasswordDelayMs, 0, 60000)) return false; }
         else if (a == "--seed") { if (!number(n, 0, 0x7FFFFFFF)) return false; seed = static_cast<unsigned>(n); }
         else if (a == "--clock") {
             if (!value(clockStart)) return false;

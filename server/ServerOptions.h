@@ -20,6 +20,7 @@ public:
     std::string password = "12345678";
     bool skipQuestion = false;         // open with "Subscriber: " ENQ at once
     bool badPasswordClose = false;     // close at once instead of "HKK" 'A' first
+    long badPasswordDelayMs = 500;     // a wrong password is answered this much later
     unsigned seed = 1;
     long timeIntervalMs = 30000;       // "DUP" 'T' period; 0 = on demand only
     long timeStepMs = 0;               // >0: clock advances this much per time message

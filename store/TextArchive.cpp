@@ -1,6 +1,7 @@
 #include "store/TextArchive.h"
 
 #include "platform/CodePage.h"
+#include "platform/Files.h"
 #include "store/StoreFiles.h"
 
 CTextArchive::CTextArchive(std::FILE* file, std::size_t bufferSize)
@@ -15,7 +16,7 @@ CTextArchive::CTextArchive(const CString& path) {
     else
         native = StoreFiles::ToUtf8(p.str());
     if (!native.empty()) {
-        m_file = std::fopen(native.c_str(), "rb");
+        m_file = OpenRegularStream(native, "rb");
         m_ownsFile = m_file != nullptr;
     }
 }

@@ -3,6 +3,7 @@
 // names), as settings were provisioned into the device before first start.
 //
 //   kvpda-reg [--string|--dword] set SECTION KEY VALUE
+//   kvpda-reg [--string|--dword] --stdin set SECTION KEY
 //   kvpda-reg get SECTION KEY
 //   kvpda-reg unset SECTION KEY
 //   kvpda-reg list
@@ -10,7 +11,9 @@
 // A new value that is a whole decimal number is stored as a number (read
 // by GetProfileInt), anything else as text; an existing value keeps its
 // type; --string and --dword choose. "Password" is always stored
-// protected and never printed.
+// protected and never printed. With --stdin the value is the first line of
+// standard input, so a password need not stand on the command line where
+// other users of the machine can see it.
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
@@ -27,6 +30,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: kvpda-reg [--string|--dword] set SECTION KEY VALUE\n"
+                 "       kvpda-reg [--string|--dword] --stdin set SECTION KEY   (VALUE: a line on standard input)\n"
                  "       kvpda-reg get SECTION KEY\n"
                  "       kvpda-reg unset SECTION KEY\n"
                  "       kvpda-reg list\n"
@@ -84,9 +88,11 @@ void PrintValue(const RegValue& v) {
 int main(int argc, char** argv) {
     int i = 1;
     enum { Auto, String, Dword } want = Auto;
+    bool fromStdin = false;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         if (std::strcmp(argv[i], "--string") == 0) want = String;
         else if (std::strcmp(argv[i], "--dword") == 0) want = Dword;
+        else if (std::strcmp(argv[i], "--stdin") == 0) fromStdin = true;
         else return Usage();
     }
     if (i >= argc) return Usage();
@@ -132,10 +138,23 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (cmd == "set" && rest == 3) {
+    if (cmd == "set" && rest == (fromStdin ? 2 : 3)) {
+        std::string line;
+        if (fromStdin) {
+            // One line, without its end; a longer input is refused.
+            int c;
+            while ((c = std::getchar()) != EOF && c != '\n') {
+                if (line.size() >= 4096) {
+                    std::fprintf(stderr, "kvpda-reg: the value on standard input is too long\n");
+                    return 1;
+                }
+                line += static_cast<char>(c);
+            }
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+        }
         if (!CheckFile()) return 1;
         CString section = Wide(argv[i]), key = Wide(argv[i + 1]);
-        const char* value = argv[i + 2];
+        const char* value = fromStdin ? line.c_str() : argv[i + 2];
         RegValueType existing = GetProfileValueType(section, key);
         int number = 0;
         bool asNumber;

@@ -177,7 +177,9 @@ TEST_F(AppTest, a_damaged_cache_conf_starts_the_program_says_so_and_loses_no_fil
     EXPECT_NE(theApp.m_statusText.Find(L"unknown page kind"), -1);
     EXPECT_EQ(ReadData("Monitor1.mon"), "user's own file");
     Stop();
-    EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Good,1\n[OTHERS]\ncurrent=Good,1\n");
+    // The entry of a kind this program does not know is kept for later;
+    // the refused names are not.
+    EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Good,1\n2=Monitor1,42\n[OTHERS]\ncurrent=Good,1\n");
 }
 
 TEST_F(AppTest, pure_binary_cache_conf_opens_only_the_alert_page) {

@@ -417,12 +417,14 @@ TEST(Session, writes_company_information_once_per_reply) {
     SessionRig rig;
     rig.Hello();
     for (int round = 0; round < 2; ++round) {
+        rig.session().SendCompanyInfoRequest('E', "0005");
         rig.Send("DQRCE0005      first line\n");
         rig.Send("DQRCY0005      second line\n");
         ASSERT_TRUE(rig.PollFor("company", static_cast<std::size_t>(round) + 1));
     }
     EXPECT_EQ(rig.home.Read("Company/E0005"), "first line\nsecond line\n");
     EXPECT_EQ(rig.sink.Of("company")[1].a, "first line\r\nsecond line\r\n");
+    rig.session().SendCompanyInfoRequest('E', "../x");
     rig.Send("DQRCY../x      owned");
     rig.Settle();
     EXPECT_FALSE(NetFiles::Exists(rig.home.File("x")));

@@ -68,3 +68,17 @@ TEST(KvpdaRegTest, RefusesToTouchAFileThatIsNotOurs) {
     EXPECT_NE(r.out.find("not a registry file"), std::string::npos);
     EXPECT_EQ(home.Read("kvpda-registry.txt"), "not a registry\n");
 }
+
+// A password given on standard input never stands on the command line.
+TEST(KvpdaRegTest, TakesTheValueFromStandardInput) {
+    TempHome home;
+    EXPECT_EQ(RunReg("--stdin set General Password < /dev/null").status, 0);
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L"none"), L"");
+    Result r = RunReg("--stdin set General Password <<'EOF'\ns3cret word\r\nnext line\nEOF\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"s3cret word");
+    EXPECT_EQ(home.Read("kvpda-registry.txt").find("s3cret"), std::string::npos);
+    EXPECT_EQ(RunReg("--stdin set General Server1 <<'EOF'\n127.0.0.1:4200\nEOF\n").status, 0);
+    EXPECT_EQ(GetProfileString(L"General", L"Server1"), L"127.0.0.1:4200");
+    EXPECT_EQ(RunReg("--stdin set General Password extra < /dev/null").status, 2);
+}

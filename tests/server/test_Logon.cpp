@@ -192,7 +192,8 @@ TEST(ServerLogon, proxy_refusals)
     struct Case { bool deny; const char* target; const char* answer; };
     const Case cases[] = {
         {true, "quotes.example:443", "HTTP/1.0 407 Proxy Authentication Required\r\n\r\n"},
-        {false, "quotes.example:4200", "HTTP/1.0 400 Bad Request\r\n\r\n"},
+        {false, "quotes.example", "HTTP/1.0 400 Bad Request\r\n\r\n"},
+        {false, "quotes.example:99999", "HTTP/1.0 400 Bad Request\r\n\r\n"},
     };
     for (const Case& k : cases) {
         CServerOptions o = TestOptions();

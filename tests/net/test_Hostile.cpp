@@ -1,0 +1,314 @@
+// The client against a hostile server: downloads that do not stop, company
+// information nobody asked for, links planted in the data folder, frames
+// with lying lengths and floods of damage.
+#include "SessionRig.h"
+
+#include "net/EnvelopeFramer.h"
+#include "net/NetFiles.h"
+#include "net/OXLSockPort.h"
+#include "net/WireCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string Dfv(long time, unsigned size, const std::string& name) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "DFV%10ld%10u%s", time, size, name.c_str());
+    return buf;
+}
+std::string Bod(int transfer, unsigned size, const std::string& name) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "BOD%02d%010u%010u%s", transfer, size, 0u, name.c_str());
+    return buf;
+}
+std::string Ddt(int transfer, char counter, const std::string& payload) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "DDT%02d%c%03zu", transfer, counter, payload.size());
+    return buf + payload;
+}
+std::string Eod(int transfer) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "EOD%02d", transfer);
+    return buf;
+}
+char Counter(int i) { return static_cast<char>('0' + i % 10); }
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string ReadPlain(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder outside the data folder that planted links point into.
+struct Outside {
+    std::string dir;
+    Outside() {
+        char tmpl[] = "/tmp/kvpda-outside-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        std::ofstream(dir + "/target") << "outside file";
+    }
+    ~Outside() { std::filesystem::remove_all(dir); }
+    std::string target() const { return dir + "/target"; }
+    std::size_t Entries() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+    }
+};
+
+// Asks for a file and answers with its description, so that a download starts.
+void StartDownload(SessionRig& rig, const std::string& name, unsigned size, int transfer) {
+    rig.Send(Dfv(1700000000, size, name));
+    rig.Settle();
+    ASSERT_EQ(rig.Texts(1).size(), 1u);
+    rig.Send(Bod(transfer, size, name));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Downloads
+
+TEST(Hostile, a_download_that_passes_its_announced_size_is_stopped_and_its_copy_removed) {
+    struct Case {
+        const char* what;
+        std::vector<std::size_t> blocks;
+    } cases[] = {
+        {"endless 999-byte blocks", std::vector<std::size_t>(40, 999)},
+        {"blocks that add up past the size", {60, 60, 60}},
+    };
+    for (const Case& c : cases) {
+        SessionRig rig;
+        rig.Hello();
+        StartDownload(rig, "Broker_E.Txt", 100, 1);
+        for (std::size_t i = 0; i < c.blocks.size(); ++i)
+            rig.Send(Ddt(1, Counter(static_cast<int>(i)), std::string(c.blocks[i], 'x')));
+        rig.Settle(150);
+        EXPECT_LE(NetFiles::Size(rig.home.File("Broker_E.Txt~")), 100) << c.what;
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File("Broker_E.Txt~"))) << c.what;
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File("Broker_E.Txt"))) << c.what;
+        EXPECT_TRUE(rig.sink.HasStatus(L"Download larger than announced, refused: Broker_E.Txt")) << c.what;
+        EXPECT_TRUE(rig.session().GetFilesInTransfer().empty()) << c.what;
+        EXPECT_EQ(rig.session().GetOpenDownloads(), 0) << c.what;
+        // The transfer is cancelled (and so is every later block of it).
+        auto texts = rig.Texts(1);
+        ASSERT_GE(texts.size(), 1u) << c.what;
+        for (const auto& t : texts) EXPECT_EQ(t, "RCD01") << c.what;
+        // An end message afterwards installs nothing.
+        rig.Send(Eod(1));
+        rig.Settle();
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File("Broker_E.Txt"))) << c.what;
+    }
+}
+
+TEST(Hostile, a_partial_copy_never_outlives_its_transfer) {
+    {  // the server stops answering: the batch is given up with its copy
+        SessionRig rig;
+        rig.Hello();
+        StartDownload(rig, "Broker_E.Txt", 100, 1);
+        rig.Send(Ddt(1, '0', std::string(50, 'x')));
+        rig.Settle();
+        ASSERT_TRUE(NetFiles::Exists(rig.home.File("Broker_E.Txt~")));
+        ProgramClock::Advance(CSession::kTransferIdleMs + 1000);
+        rig.Settle();
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File("Broker_E.Txt~")));
+    }
+    {  // the session ends mid-transfer
+        SessionRig rig;
+        rig.Hello();
+        StartDownload(rig, "TimeTable.conf", 100, 2);
+        rig.Send(Ddt(2, '0', std::string(50, 'x')));
+        rig.Settle();
+        ASSERT_TRUE(NetFiles::Exists(rig.home.File("TimeTable.conf~")));
+        rig.stack.Teardown();
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File("TimeTable.conf~")));
+    }
+}
+
+TEST(Hostile, partial_copies_a_previous_run_left_are_removed_and_nothing_else) {
+    Outside outside;
+    TempHome home;
+    home.Write("Main.rk~", "half");
+    home.Write("Broker_E.Txt~", "half");
+    home.Write("Main.rk", "whole");
+    ASSERT_EQ(::symlink(outside.target().c_str(), home.File("x~").c_str()), 0);
+    std::filesystem::create_directory(home.File("folder~"));
+    EXPECT_EQ(NetFiles::RemoveLeftoverPartials(), 3);
+    EXPECT_FALSE(NetFiles::Exists(home.File("Main.rk~")));
+    EXPECT_FALSE(NetFiles::Exists(home.File("Broker_E.Txt~")));
+    EXPECT_FALSE(NetFiles::Exists(home.File("x~")));
+    EXPECT_TRUE(NetFiles::IsFolder(home.File("folder~")));
+    EXPECT_EQ(home.Read("Main.rk"), "whole");
+    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+}
+
+TEST(Hostile, links_planted_for_a_download_never_write_outside_the_data_folder) {
+    {  // the partial copy's name is a link: a fresh file is made in its place
+        Outside outside;
+        SessionRig rig;
+        rig.Hello();
+        ASSERT_EQ(::symlink(outside.target().c_str(), rig.home.File("Broker_E.Txt~").c_str()), 0);
+        StartDownload(rig, "Broker_E.Txt", 4, 1);
+        rig.Send(Ddt(1, '0', "abcd"));
+        rig.Send(Eod(1));
+        ASSERT_TRUE(rig.PollFor("file"));
+        EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+        EXPECT_FALSE(IsLink(rig.home.File("Broker_E.Txt")));
+        EXPECT_EQ(rig.home.Read("Broker_E.Txt"), "abcd");
+    }
+    {  // the reference file itself is a link: it is not replaced
+        Outside outside;
+        SessionRig rig;
+        rig.Hello();
+        ASSERT_EQ(::symlink(outside.target().c_str(), rig.home.File("TimeTable.conf").c_str()), 0);
+        StartDownload(rig, "TimeTable.conf", 4, 2);
+        rig.Send(Ddt(2, '0', "abcd"));
+        rig.Send(Eod(2));
+        rig.Settle(150);
+        EXPECT_TRUE(rig.sink.HasStatus(L"Cannot replace TimeTable.conf"));
+        EXPECT_TRUE(IsLink(rig.home.File("TimeTable.conf")));
+        EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+        EXPECT_TRUE(rig.sink.Of("file").empty());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Company information
+
+TEST(Hostile, company_information_nobody_asked_for_never_reaches_the_disk) {
+    SessionRig rig;
+    rig.Hello();
+    std::vector<std::string> pieces;
+    for (int i = 0; i < 300; ++i) {
+        char head[32];
+        std::snprintf(head, sizeof head, "DQRC%c%04d      ", i % 2 ? 'Y' : 'N', i);
+        pieces.push_back(head + std::string(500, 'u'));
+    }
+    rig.SendAll(pieces);
+    rig.Settle(200);
+    EXPECT_FALSE(NetFiles::Exists(rig.home.File("Company")));
+    EXPECT_TRUE(rig.sink.Of("company").empty());
+
+    // Asked for: taken once, then the symbol is closed again.
+    rig.session().SendCompanyInfoRequest('E', "0005");
+    rig.Send("DQRCY0005      asked for");
+    ASSERT_TRUE(rig.PollFor("company"));
+    rig.Send("DQRCY0005      again, unasked");
+    rig.Settle();
+    EXPECT_EQ(rig.sink.Of("company").size(), 1u);
+    EXPECT_EQ(rig.home.Read("Company/E0005"), "asked for");
+}
+
+TEST(Hostile, one_symbols_company_information_is_bounded) {
+    SessionRig rig;
+    rig.Hello();
+    rig.session().SendCompanyInfoRequest('E', "0005");
+    const std::string piece(8000, 'c');
+    const std::size_t count = CSession::kMaxCompanyBytes / piece.size() + 5;
+    for (std::size_t i = 0; i < count; ++i) rig.Send("DQRCN0005      " + piece);
+    rig.Send("DQRCY0005      end");
+    rig.Settle(300);
+    EXPECT_TRUE(rig.sink.HasStatus(L"Company information too long: 0005"));
+    EXPECT_FALSE(NetFiles::Exists(rig.home.File("Company/E0005")));
+    EXPECT_TRUE(rig.sink.Of("company").empty());
+}
+
+TEST(Hostile, company_information_never_follows_a_planted_link) {
+    {  // "Company" is a link to a folder elsewhere
+        Outside outside;
+        SessionRig rig;
+        rig.Hello();
+        ASSERT_EQ(::symlink(outside.dir.c_str(), rig.home.File("Company").c_str()), 0);
+        rig.session().SendCompanyInfoRequest('E', "0005");
+        rig.Send("DQRCY0005      text");
+        rig.Settle();
+        EXPECT_EQ(outside.Entries(), 1u);  // only its own file
+        EXPECT_TRUE(rig.sink.HasStatus(L"Cannot write Company"));
+        EXPECT_TRUE(rig.sink.Of("company").empty());
+    }
+    {  // the symbol's file is a link to a file elsewhere
+        Outside outside;
+        SessionRig rig;
+        rig.Hello();
+        std::filesystem::create_directory(rig.home.File("Company"));
+        ASSERT_EQ(::symlink(outside.target().c_str(), rig.home.File("Company/E0005").c_str()), 0);
+        rig.session().SendCompanyInfoRequest('E', "0005");
+        rig.Send("DQRCY0005      text");
+        ASSERT_TRUE(rig.PollFor("company"));
+        EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+        EXPECT_FALSE(IsLink(rig.home.File("Company/E0005")));
+        EXPECT_EQ(rig.home.Read("Company/E0005"), "text");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+// A data frame declares 999 bytes and holds 10: the frames after it are
+// read again from the next SOH, whether the bytes come in bulk or one by one.
+TEST(Hostile, a_declared_length_longer_than_the_data_loses_no_frame_after_it) {
+    std::string stream = HandFrame(0, 0, "DDT010999" + std::string(10, 'p'));
+    std::vector<std::string> sent;
+    for (int i = 1; i <= 120; ++i) {
+        char text[16];
+        std::snprintf(text, sizeof text, "EOD%02d", i % 100);
+        sent.push_back(text);
+        stream += HandFrame(i, 0, text);
+    }
+    for (bool bulk : {true, false}) {
+        CEnvelopeFramer f(nullptr);
+        std::vector<std::string> got;
+        auto take = [&](int r) {
+            if (r != CEnvelopeFramer::FRAME_GOOD && r != CEnvelopeFramer::FRAME_SEQUENCE) return;
+            char buf[CEnvelopeFramer::kBufferSize];
+            int len = f.GetFrameLength() - 7;
+            f.TakeFrame(buf);
+            got.emplace_back(buf, static_cast<std::size_t>(len));
+        };
+        if (bulk) {
+            std::size_t off = 0;
+            for (int guard = 0; guard < 10000; ++guard) {
+                int used = 0;
+                int n = static_cast<int>(stream.size() - off);
+                int r = f.PushBytes(reinterpret_cast<const BYTE*>(stream.data() + off), n, used);
+                off += static_cast<std::size_t>(used);
+                if (r == CEnvelopeFramer::FRAME_NONE && off == stream.size()) break;
+                take(r);
+            }
+        } else {
+            for (unsigned char c : stream) take(f.PushByte(c));
+        }
+        EXPECT_EQ(got, sent) << (bulk ? "bulk" : "byte by byte");
+    }
+}
+
+// Damaged frames are answered and dropped in one go: the record behind a
+// flood of them comes out of the first call.
+TEST(Hostile, a_flood_of_damaged_frames_is_drained_in_one_call) {
+    TempHome home;
+    COXLSockPort port(1 << 20);
+    CEnvelopeFramer framer(&port);
+    CWireCodec codec(&framer);
+    std::string flood;
+    for (int i = 0; i < 1500; ++i) {
+        std::string bad = HandFrame(i, 0, i % 2 ? "DQRNxbroken" : "ZZZunknown class");
+        if (i % 2) bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';  // checksum
+        flood += bad;
+    }
+    flood += HandFrame(1500, 0, "DQRN0after the flood");
+    ASSERT_EQ(port.FeedReceived(flood.data(), static_cast<int>(flood.size())), static_cast<int>(flood.size()));
+    CWireRecord record;
+    ASSERT_EQ(codec.Receive(record), 1);
+    EXPECT_EQ(record.type, WT_DQRN);
+    EXPECT_STREQ(record.Body<WireDQRN>().text, "after the flood");
+}

@@ -1,0 +1,170 @@
+// A hostile data folder: named pipes, links and leftovers in place of the
+// program's files. Nothing may block, follow a link out of the folder, or
+// replace something that is not a regular file.
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "platform/Secret.h"
+#include "platform/TextFile.h"
+#include "platform/TextHelpers.h"
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// A pipe with no writer: an ordinary open for reading would wait for ever.
+// The alarm ends the test process if anything still blocks on one.
+struct HangGuard {
+    HangGuard() { ::alarm(20); }
+    ~HangGuard() { ::alarm(0); }
+};
+
+bool IsFifo(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string ReadPlain(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A folder beside the data folder that links point into.
+struct Outside {
+    std::string dir;
+    Outside() {
+        char tmpl[] = "/tmp/kvpda-outside-XXXXXX";
+        dir = ::mkdtemp(tmpl);
+        std::ofstream(dir + "/target") << "outside file";
+    }
+    ~Outside() { std::filesystem::remove_all(dir); }
+    std::string target() const { return dir + "/target"; }
+};
+
+}  // namespace
+
+TEST(HostileFiles, a_named_pipe_in_place_of_a_file_is_refused_at_once_by_every_reader_and_writer) {
+    HangGuard guard;
+    TempHome home;
+    const std::string pipe = home.path() + "cache.conf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const CString path = MakeDataPath(L"cache.conf");
+
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytesChecked(path, bytes, 1024), FileRead::NotRegular);
+    EXPECT_FALSE(ReadFileBytes(path, bytes));
+    CString text;
+    EXPECT_FALSE(ReadTextFile(path, text));
+    CString value;
+    EXPECT_FALSE(ReadIniValue(path, L"CACHE", L"0", value));
+    wchar_t buffer[32] = L"unchanged";
+    EXPECT_EQ(GetIniString(L"CACHE", L"0", buffer, 32, path), 0);
+    char section[64];
+    EXPECT_EQ(GetIniSection8("CACHE", section, sizeof section, path), -1);
+    EXPECT_EQ(_wfopen(path, L"rb"), nullptr);
+    EXPECT_EQ(_wfopen(path, L"ab"), nullptr);
+    EXPECT_EQ(_wfopen(path, L"wb"), nullptr);
+    // Never replaced either: the pipe stays a pipe.
+    EXPECT_EQ(WriteIniString(L"CACHE", L"0", L"x,1", path), 0);
+    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    EXPECT_FALSE(WriteTextFile(path, L"new"));
+    EXPECT_TRUE(IsFifo(pipe));
+}
+
+TEST(HostileFiles, a_pipe_as_the_registry_or_its_key_gives_defaults_and_is_never_replaced) {
+    HangGuard guard;
+    TempHome home;
+    ASSERT_EQ(::mkfifo((home.path() + "kvpda-registry.txt").c_str(), 0600), 0);
+    EXPECT_EQ(GetProfileString(L"General", L"Server1", L"def"), L"def");
+    EXPECT_FALSE(WriteProfileString(L"General", L"Server1", L"host:1"));
+    EXPECT_TRUE(IsFifo(home.path() + "kvpda-registry.txt"));
+
+    TempHome second;
+    ASSERT_EQ(::mkfifo((second.path() + "kvpda-registry.key").c_str(), 0600), 0);
+    EXPECT_EQ(GetProfileString(L"General", L"Password", L"none"), L"none");
+    EXPECT_FALSE(WriteProfileString(L"General", L"Password", L"abc"));
+    EXPECT_TRUE(IsFifo(second.path() + "kvpda-registry.key"));
+}
+
+TEST(HostileFiles, links_in_the_data_folder_are_neither_followed_nor_replaced) {
+    Outside outside;
+    TempHome home;
+    const std::string link = home.path() + "ticker.conf";
+    ASSERT_EQ(::symlink(outside.target().c_str(), link.c_str()), 0);
+    const CString path = MakeDataPath(L"ticker.conf");
+
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytesChecked(path, bytes, 1024), FileRead::NotRegular);
+    EXPECT_EQ(_wfopen(path, L"rb"), nullptr);
+    EXPECT_EQ(_wfopen(path, L"wb"), nullptr);
+    EXPECT_EQ(_wfopen(path, L"ab"), nullptr);
+    EXPECT_FALSE(WriteFileAtomic(path, "replaced"));
+    EXPECT_EQ(WriteIniString(L"Record", L"HSI", L"1", path), 0);
+
+    // A move neither puts a link in a file's place nor replaces one.
+    home.Write("plain.txt", "plain");
+    EXPECT_FALSE(MoveFileEx(MakeDataPath(L"plain.txt"), path, MOVEFILE_REPLACE_EXISTING));
+    const std::string link2 = home.path() + "link2";
+    ASSERT_EQ(::symlink(outside.target().c_str(), link2.c_str()), 0);
+    EXPECT_FALSE(MoveFileEx(MakeDataPath(L"link2"), MakeDataPath(L"moved"), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(MoveFile(MakeDataPath(L"plain.txt"), path));
+
+    EXPECT_TRUE(IsLink(link));
+    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+    EXPECT_EQ(home.Read("plain.txt"), "plain");
+}
+
+TEST(HostileFiles, a_new_file_is_created_exclusively) {
+    Outside outside;
+    TempHome home;
+    const std::string link = home.path() + "Main.rk~";
+    ASSERT_EQ(::symlink(outside.target().c_str(), link.c_str()), 0);
+    EXPECT_EQ(CreateNewFile(link), nullptr);
+    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+    FILE* f = CreateNewFile(home.path() + "fresh");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(IsRegularFileNative(home.path() + "fresh"));
+    EXPECT_EQ(CreateNewFile(home.path() + "fresh"), nullptr);  // already there
+}
+
+TEST(HostileFiles, a_file_over_its_cap_is_refused_without_reading_it) {
+    TempHome home;
+    home.Write("big.conf", std::string(5000, 'x'));
+    std::string bytes = "old";
+    EXPECT_EQ(ReadFileBytesChecked(MakeDataPath(L"big.conf"), bytes, 4999), FileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(ReadFileBytesChecked(MakeDataPath(L"big.conf"), bytes, 5000), FileRead::Ok);
+    EXPECT_EQ(bytes.size(), 5000u);
+    EXPECT_EQ(ReadFileBytesChecked(MakeDataPath(L"none.conf"), bytes, 10), FileRead::Missing);
+}
+
+TEST(HostileFiles, temporaries_of_an_interrupted_write_are_removed_at_the_next_write) {
+    TempHome home;
+    // No process has this number (above the largest the kernel gives).
+    home.Write("kvpda-registry.txt.tmp99999999-0", "half a registry");
+    home.Write("kvpda-registry.txt.tmp99999999-17", "another");
+    // Process 1 is alive: its temporary may be in use and stays.
+    home.Write("kvpda-registry.txt.tmp1-0", "in use");
+    // Not a temporary of this file.
+    home.Write("kvpda-registry.txt.tmpnote", "user's");
+    ASSERT_TRUE(WriteProfileString(L"General", L"Server1", L"host:1"));
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.tmp99999999-0"));
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.tmp99999999-17"));
+    EXPECT_TRUE(home.Exists("kvpda-registry.txt.tmp1-0"));
+    EXPECT_TRUE(home.Exists("kvpda-registry.txt.tmpnote"));
+    EXPECT_EQ(GetProfileString(L"General", L"Server1"), L"host:1");
+}
