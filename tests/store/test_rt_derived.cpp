@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include "store/DerivedFields.h"
+#include "store/FieldNumbers.h"
 #include "store/FieldWatcher.h"
 #include "platform/PriceFormat.h"
 #include "store/RealTimeStore.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -372,4 +374,84 @@ TEST_F(Derived, derived_fields_requested_later_take_values_from_existing_items)
     rt.Watch("0005", 139, new CFieldWatcher(&page, 0, 139));
     EXPECT_EQ(page.Last(139), L"+10.00");
     EXPECT_EQ(page.Of(139).back().flag, 0);
+}
+
+// A derived field asked for while its base items already hold values takes
+// its value at once (flag 0), the same text it would hold had it been
+// watched from the start; fields that only move on refresh and update (the
+// times, the trade history) are left out.
+TEST_F(Derived, a_field_asked_for_late_gets_the_value_of_the_held_base_items_at_once)
+{
+    const std::pair<int, const char*> values[] = {
+        {'1', "10.20"}, {'2', "10.30"}, {'3', "10.25"}, {'9', "10.20 10.30"}, {'L', "5 10.25"}, {'M', "10.25"},
+        {'$', "9.9"}, {'0', "10.00"}, {'"', "10.10"}, {'P', "10.00 10.05"}, {'Y', "+1.0"}, {'Z', "+0.1"},
+        {'4', "10.5"}, {'5', "9.8"}, {'O', "10.05"}, {'6', "1000"}, {'E', "25000"}, {'N', "1000 25000"},
+        {'V', "1000 300"}, {'X', "10.1 300"}, {'I', "300"}, {'7', "500"}, {';', "ABCDEF12345XYZ"}, {'S', "5.5"},
+        {'|', "400/500"}, {'!', "2500"}, {'@', "3000"}, {'r', "1.2/0.5"}, {'s', "3/4"}, {'a', "10.15"},
+        {'(', "2500 12000 0.5"}, {')', "0.25 1 2"}, {'[', "7 8"}, {']', "9 10"}, {'A', "12"}, {'C', "14"},
+        {'<', "3 4 5"}, {'>', "6 7 8"}, {'{', "1 2"}, {'}', "3 4"},
+    };
+    auto valueOf = [&](char c) {
+        for (auto& v : values)
+            if (v.first == c) return v.second;
+        return "";
+    };
+    // Code sets as symbols offer them; every derived field each can fill.
+    const char* sets[] = {"12306\"45V!@L7OE", "30456NO", "1230PMYZ", "1", "9", "L0", "0P\"3", "NV", "XI",
+                          "()[]AC<>", "(){}<>", "7;", "|!@rsS$a"};
+    int k = 0, checked = 0;
+    for (const char* codes : sets)
+        for (int n = 128; n <= 255; ++n) {
+            if (n == Field::kTimeGmt || n == Field::kTimeLocal || n == 141 || n == 142 || n == 143 || n == 189 ||
+                n == 175 || std::find(std::begin(kTradeHistory), std::end(kTradeHistory), n) != std::end(kTradeHistory))
+                continue;
+            char early[16], late[16];
+            std::snprintf(early, sizeof early, "E%04d", k);
+            std::snprintf(late, sizeof late, "L%04d", k++);
+            securities.OnSecurityRecord(MakeSecurity(early, codes), 0);
+            securities.OnSecurityRecord(MakeSecurity(late, codes), 0);
+            RecordingListener first, second, other;
+            rt.RequestField(early, n);
+            rt.Watch(early, n, new CFieldWatcher(&first, 0, n));
+            for (const char* c = codes; *c; ++c) rt.RequestField(late, *c);
+            rt.RequestField(late, 133);  // a field someone else watches
+            rt.Watch(late, 133, new CFieldWatcher(&other, 0, 133));
+            // Through the store by request id, as the session hands them over.
+            for (const char* c = codes; *c; ++c) {
+                const std::string v = valueOf(*c);
+                if (rt.Find(early, *c) >= 0) rt.SetValueBySlot8(rt.Find(early, *c), v, 0);
+                rt.SetValueBySlot8(rt.Find(late, *c), v, 0);
+            }
+            const std::wstring want = first.Last(n);
+            if (want.empty()) continue;  // nothing to compute from this set
+            ++checked;
+            other.got.clear();
+            rt.RequestField(late, n);
+            rt.Watch(late, n, new CFieldWatcher(&second, 0, n));
+            ASSERT_FALSE(second.Of(n).empty()) << codes << " field " << n;
+            EXPECT_EQ(second.Of(n).back().value, want) << codes << " field " << n;
+            EXPECT_EQ(second.Of(n).back().flag, 0) << codes << " field " << n;
+            // The other watcher sees nothing new when its field is not new.
+            if (n != 133) EXPECT_TRUE(other.got.empty()) << codes << " field " << n;
+        }
+    EXPECT_GE(checked, 20);
+}
+
+// A base item asked for again before its first value has arrived gives the
+// derived fields nothing, and fields that are not new are not written again.
+TEST_F(Derived, a_base_item_waiting_for_its_value_derives_nothing)
+{
+    Show("0005", "12", {129});
+    Put("0005", '1', L"10.20", 0);
+    rt.RequestField("0005", 131);  // creates '2', still empty
+    rt.Watch("0005", 131, new CFieldWatcher(&page, 0, 131));
+    page.got.clear();
+    rt.RequestField("0005", 132);  // '2' exists but has no value yet
+    rt.Watch("0005", 132, new CFieldWatcher(&page, 0, 132));
+    // 131 is not new: its watcher gets nothing, neither "10.20/" from the
+    // empty ask nor a repeat.
+    EXPECT_TRUE(page.Of(131).empty());
+    Put("0005", '2', L"10.30", 0);
+    EXPECT_EQ(page.Last(131), L"10.20/.30");
+    EXPECT_EQ(page.Last(132), L"10.25");
 }
