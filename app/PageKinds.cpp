@@ -4,6 +4,8 @@
 // program by its line here.
 #include "app/KVPDAApp.h"
 
+#include "pages/KvPDAFuturesPage.h"
+#include "pages/KvPDAOptionPage.h"
 #include "pages/KvPDAPage.h"
 
 namespace {
@@ -41,11 +43,19 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds[PAGE_MONITOR] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_CHART] = {nullptr, nullptr, LoadUnnamed, true};
     m_pageKinds[PAGE_NEWS] = {nullptr, nullptr, nullptr, false};
-    m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_FUTURES] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAFuturesPage; },
+                                 [](CKvPDAPage* p) {
+                                     if (auto* f = dynamic_cast<CKvPDAFuturesPage*>(p)) f->SaveFuturesSettings();
+                                 },
+                                 LoadByName, false};
     m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
     m_pageKinds[PAGE_ALERT] = {nullptr, nullptr, LoadByName, false};
     m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_OPTION] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAOptionPage; },
+                                [](CKvPDAPage* p) {
+                                    if (auto* o = dynamic_cast<CKvPDAOptionPage*>(p)) o->SaveOptionSettings();
+                                },
+                                LoadByName, false};
     m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_INTRADAY] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
