@@ -245,10 +245,11 @@ void CKVPDAApp::LoadMonitorItems() {
     }
 }
 
-void CKVPDAApp::RequestRankFiles() {
+void CKVPDAApp::RequestRankFiles(const CString& menuFile) {
     CSession* session = GetSession();
     if (!session) return;
-    CString path = MakeDataPath(L"Main.rk");
+    CString path;
+    if (!SafeDataPath(menuFile, path)) return;
     int count = GetIniInt(L"GENERAL", L"NUMRANK", 0, path);
     for (int i = 0; i < count && i < 100; ++i) {
         CString section;
@@ -260,8 +261,8 @@ void CKVPDAApp::RequestRankFiles() {
         // The server's list names plain files of the rank folder: anything
         // else is not asked for.
         if (!IsSafeFileName(name) || name.GetLength() > 19) {
-            SetStatusText(Lang(L"Main.rk: rank file name refused (", L"Main.rk: 拒絕排行檔案名稱 (",
-                               L"Main.rk: 拒绝排行文件名称 (") +
+            SetStatusText(menuFile + Lang(L": rank file name refused (", L": 拒絕排行檔案名稱 (",
+                                          L": 拒绝排行文件名称 (") +
                           name + L")");
             continue;
         }
@@ -327,7 +328,11 @@ void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL 
         LoadMonitorItems();
         return;
     case EReferenceFile::RankMenu:
-        RequestRankFiles();
+        RequestRankFiles(CString(baseName ? baseName : "Main.rk"));
+        SendToRankPages(CString(baseName ? baseName : ""));
+        return;
+    case EReferenceFile::RankSheet:
+        SendToRankPages(CString(baseName ? baseName : ""));
         return;
     case EReferenceFile::SymbolFile:
         SendToSearchPage(CString(baseName ? baseName : ""));

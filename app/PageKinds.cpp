@@ -7,6 +7,8 @@
 #include "pages/KvPDAFuturesPage.h"
 #include "pages/KvPDAOptionPage.h"
 #include "pages/KvPDAPage.h"
+#include "pages/KvPDARankPage.h"
+#include "pages/KvPDASearch.h"
 
 namespace {
 
@@ -48,9 +50,17 @@ void CKVPDAApp::RegisterPageKinds() {
                                      if (auto* f = dynamic_cast<CKvPDAFuturesPage*>(p)) f->SaveFuturesSettings();
                                  },
                                  LoadByName, false};
-    m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
+    m_pageKinds[PAGE_SEARCH] = {[](const CString&) -> CKvPDAPage* { return new CKvPDASearch; },
+                                [](CKvPDAPage* p) {
+                                    if (auto* s = dynamic_cast<CKvPDASearch*>(p)) s->SaveSearchSettings();
+                                },
+                                LoadUnnamed, true};
     m_pageKinds[PAGE_ALERT] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_RANK] = {[](const CString&) -> CKvPDAPage* { return new CKvPDARankPage; },
+                              [](CKvPDAPage* p) {
+                                  if (auto* r = dynamic_cast<CKvPDARankPage*>(p)) r->SaveRankSettings();
+                              },
+                              LoadByName, false};
     m_pageKinds[PAGE_OPTION] = {[](const CString&) -> CKvPDAPage* { return new CKvPDAOptionPage; },
                                 [](CKvPDAPage* p) {
                                     if (auto* o = dynamic_cast<CKvPDAOptionPage*>(p)) o->SaveOptionSettings();
@@ -59,4 +69,11 @@ void CKVPDAApp::RegisterPageKinds() {
     m_pageKinds[PAGE_NEWSSEARCH] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_INTRADAY] = {nullptr, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {nullptr, nullptr, LoadByName, false};
+    // Downloaded symbol files and rank files reach their pages.
+    SetSearchFileHandler([](CKvPDAPage* p, const CString& file) {
+        if (auto* s = dynamic_cast<CKvPDASearch*>(p)) s->OnSymbolFileArrived(file);
+    });
+    SetRankFileHandler([](CKvPDAPage* p, const CString& file) {
+        if (auto* r = dynamic_cast<CKvPDARankPage*>(p)) r->OnRankFileArrived(file);
+    });
 }
