@@ -465,7 +465,10 @@ BOOL CKvPDARankPage::SaveRankSettings() {
     CString path = GetSettingsPath();
     if (path.IsEmpty()) return FALSE;
     CString n;
-    n.Format(L"%d", m_rowCombo.GetSafeHwnd() ? m_rowCombo.GetCurSel() : 1);
+    int index = 1;
+    for (int i = 0; i < 6; ++i)
+        if (kRowCounts[i] == m_rowCount) index = i;
+    n.Format(L"%d", index);
     WriteIniString(L"GENERAL", L"RANKNUM", n, path);
     n.Format(L"%d", m_bestFit);
     WriteIniString(L"GENERAL", L"IsBestFit", n, path);

@@ -116,12 +116,16 @@ void CKvPDASearch::FillMarketCombo() {
         m_marketKeys.push_back(key);
     }
     if (select >= 0) m_market.SetCurSel(select);
+    SelectedMarketKey();
 }
 
 CString CKvPDASearch::SelectedMarketKey() const {
-    int sel = m_market.GetSafeHwnd() ? m_market.GetCurSel() : -1;
+    // After the window has gone (saving at destruction) the last choice stands.
+    if (!m_market.GetSafeHwnd()) return m_lastMarket;
+    int sel = m_market.GetCurSel();
     if (sel < 0 || sel >= static_cast<int>(m_marketKeys.size())) return CString();
-    return m_marketKeys[static_cast<size_t>(sel)];
+    m_lastMarket = m_marketKeys[static_cast<size_t>(sel)];
+    return m_lastMarket;
 }
 
 CSearchData* CKvPDASearch::SelectedSector() const {
@@ -186,6 +190,11 @@ void CKvPDASearch::OnSymbolFileArrived(const CString& fileName) {
     if (m_tree.MarketKeys().empty()) {
         LoadSymbolMenu();
         FillMarketCombo();
+        // The chosen market's file is asked for now that the market is known.
+        if (!m_tree.MarketKeys().empty()) {
+            RequestSymbolFile();
+            return;
+        }
     }
     if (!LoadSymbolFile(fileName)) return;
     FillSectorCombo();
@@ -292,6 +301,7 @@ BOOL CKvPDASearch::OnCommand(WPARAM wp, LPARAM lp) {
         return TRUE;
     }
     if (id == 1 && code == CBN_SELCHANGE) {
+        SelectedMarketKey();
         m_sector.ResetContent();
         m_sectorKeys.clear();
         RequestSymbolFile();

@@ -81,4 +81,5 @@ private:
     std::unique_ptr<CSearchList> m_grid;
     std::vector<CString> m_marketKeys;   // market combo items
     std::vector<CString> m_sectorKeys;   // sector combo items
+    mutable CString m_lastMarket;        // the market chosen last
 };
