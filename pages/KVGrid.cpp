@@ -459,7 +459,12 @@ void CKVGrid::FitAllColumns() {
             CGridTextCell* cell = GetCell(col, r);
             const CString text = cell->GetText();
             int need = NeedWidth(*cell, TextWidth(text));
-            if (need > value || (fitRow < 0 && !text.IsEmpty())) value = need, fitRow = r;
+            // The first text names the fit row; only a wider text moves the
+            // width, so the title (and the floor) stay the least.
+            if (need > value)
+                value = need, fitRow = r;
+            else if (fitRow < 0 && !text.IsEmpty())
+                fitRow = r;
         }
         m_fitWidths[static_cast<size_t>(col)] = value;
         m_fitRows[static_cast<size_t>(col)] = fitRow;
@@ -474,7 +479,12 @@ void CKVGrid::FitColumn(int column) {
         CGridTextCell* cell = GetCell(column, r);
         const CString text = cell->GetText();
         int need = NeedWidth(*cell, TextWidth(text));
-        if (need > value || (fitRow < 0 && !text.IsEmpty())) value = need, fitRow = r;
+        // The first text names the fit row; only a wider text moves the
+        // width, so the title (and the floor) stay the least.
+        if (need > value)
+            value = need, fitRow = r;
+        else if (fitRow < 0 && !text.IsEmpty())
+            fitRow = r;
     }
     m_fitWidths[static_cast<size_t>(column)] = value;
     m_fitRows[static_cast<size_t>(column)] = fitRow;

@@ -450,16 +450,16 @@ void CKvPDAOptionPage::StopData() {
 }
 
 void CKvPDAOptionPage::UpdateCommandBar() {
-    if (m_bVisible) StopData();
-    // The user's column widths survive the rebuild that retitles the grid.
-    std::vector<int> widths;
-    if (m_grid)
-        for (int i = 0; i < m_grid->GetColumnCount(); ++i) widths.push_back(m_grid->GetColumnWidth(i));
-    CreateGrid();
-    if (m_grid)
-        for (size_t i = 0; i < widths.size() && static_cast<int>(i) < m_grid->GetColumnCount(); ++i)
-            if (widths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
-    if (m_bVisible) StartData();
+    // The titles change in place: rows, values and the user's widths stay,
+    // and nothing is asked of the server again.
+    if (m_grid) {
+        int language = Language();
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const OptionColumn& c = kOptionColumns[m_columns[i]];
+            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
+        }
+        m_grid->Invalidate(FALSE);
+    }
     if (GetSafeHwnd()) Invalidate();
 }
 

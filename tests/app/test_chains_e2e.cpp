@@ -88,7 +88,10 @@ TEST_F(ChainsE2E, futures_chain_of_a_root_fills_month_after_month_skipping_the_g
     EXPECT_FALSE(page->GetContractName().IsEmpty());
     // "Open" (column 7) comes from the open the contracts carry.
     EXPECT_FALSE(CellText(page->GetGrid(), 7, 0).IsEmpty());
-    Shots("chains_futures", [&] { return page->GetContracts().size() == 14 && !CellText(page->GetGrid(), 1, 13).IsEmpty(); });
+    Shots("chains_futures", [&] {
+        return page->GetContracts().size() == 14 && !CellText(page->GetGrid(), 1, 0).IsEmpty() &&
+               !CellText(page->GetGrid(), 1, 13).IsEmpty();
+    });
 
     // A new root typed into the box: the CEI futures, with their own gaps.
     page->GetEdit().SetFocus();
@@ -111,7 +114,10 @@ TEST_F(ChainsE2E, option_series_fill_and_plus_and_minus_reach_the_neighbouring_m
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
     auto* page = Current<CKvPDAOptionPage>();
     ASSERT_NE(page, nullptr);
-    auto filled = [&] { return !CellText(page->GetGrid(), 0, 23).IsEmpty() && !page->GetOptionName().IsEmpty(); };
+    auto filled = [&] {
+        return !CellText(page->GetGrid(), 0, 0).IsEmpty() && !CellText(page->GetGrid(), 1, 23).IsEmpty() &&
+               !page->GetOptionName().IsEmpty();
+    };
     ASSERT_TRUE(RunUntil(filled));
     EXPECT_EQ(page->GetGrid()->GetRowCount(), 24);
     EXPECT_EQ(CellText(page->GetGrid(), 0, 0), L"21400C");
@@ -297,3 +303,4 @@ TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
     EXPECT_EQ(futures->GetRoot(), L"HHI");
     EXPECT_EQ(option->GetSymbolText(), L"HSIOZ6");
 }
+

@@ -257,3 +257,18 @@ TEST_F(FuturesTest, a_double_tap_on_a_contract_row_opens_its_chart) {
     EXPECT_EQ(host.opened[0].kind, PAGE_CHART);
     EXPECT_EQ(host.opened[0].symbol, L"HSIH6");
 }
+
+TEST_F(FuturesTest, a_change_of_language_keeps_every_column_at_least_as_wide_as_its_title_and_floor) {
+    page.ShowPage();
+    Start(L"HSI");
+    Answer(L"HSIH6", L'C', kFutureCodes);
+    page.OnPoll();
+    Derived(L"HSIH6", 133, L"22150");
+    host.language = 0;
+    page.UpdateCommandBar();
+    // The full fit after the relabel: the narrow "22150" does not cut the
+    // title below the grid's floor.
+    CFuturesList* grid = page.GetGrid();
+    for (int c = 1; c < grid->GetColumnCount(); ++c)
+        EXPECT_GE(grid->GetColumnWidth(c), grid->GetDefaultColumnWidth()) << c;
+}
