@@ -403,7 +403,10 @@ int CKVGrid::TextWidth(const CString& text) {
 }
 
 int CKVGrid::NeedWidth(const CGridTextCell& cell, int width) {
-    return width + 2 + (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0);
+    // The cell is drawn one pixel in from the column's left line and its
+    // text two further in: three pixels beside the text, or the widest text
+    // of a fitted column would lose its last character.
+    return width + 3 + (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0);
 }
 
 int CKVGrid::TitleFloor(int column) {

@@ -157,7 +157,7 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
     GetClientRect(&client);
     dc->FillSolidRect(0, 0, client.Width(), ScaleY(30), RGB(0, 0, 0));
     if (!m_optionName.IsEmpty())
-        DrawLabel(dc, RECT{80, 0, 240, 20}, Language() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
+        DrawLabel(dc, RECT{83, 0, 240, 20}, Language() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
                   kRed, DT_LEFT, true);
 }
 
@@ -460,6 +460,9 @@ void CKvPDAOptionPage::UpdateCommandBar() {
         }
         m_grid->Invalidate(FALSE);
     }
+    // The name follows the language too.
+    if (CRealTimeStore* rt = RealTime())
+        if (m_nameWatched && !m_request.IsEmpty()) m_optionName = rt->GetValueText(m_request, 142);
     if (GetSafeHwnd()) Invalidate();
 }
 

@@ -248,6 +248,8 @@ void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
     m_grid = std::move(grid);
     if (m_bestFit) m_grid->SetBestFit(1);
     m_grid->FitColumn(0);
+    // The numbers are narrower than the title's room in the header.
+    if (m_grid->GetColumnWidth(0) < ScaleX(30)) m_grid->SetColumnWidth(0, ScaleX(30));
     ApplyCellModes(sheet);
 }
 

@@ -177,3 +177,26 @@ TEST_F(RankTest, damaged_files_give_an_empty_page_and_settings_are_kept) {
     EXPECT_NE(conf.find("RANKNUM=4"), std::string::npos) << conf;
     EXPECT_NE(conf.find("[Other.rk]\nE0=5"), std::string::npos) << conf;
 }
+
+TEST_F(RankTest, a_fitted_column_shows_its_widest_text_whole) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", Sheet(4, 2));
+    Open(page, L"Rank1");
+    page.StartData();
+    Answer(L"RKA", L'I', "3", 200000);
+    const wchar_t* texts[] = {L"SOUTH MOBILE|1", L"HARBOUR HOLDINGS|2", L"PEARL BANK PUT W|3", L"DRAGON NET CALL W|4"};
+    for (int r = 0; r < 4; ++r) {
+        CString key;
+        key.Format(L"#%09d", 200000 + r);
+        host.realtime->SetValueByKey(key, 63, texts[r], 2);
+    }
+    page.ShowWindow(SW_SHOW);
+    TestDriver::Pump();
+    // The cell's text is not cut: no ".." is drawn in the widest one.
+    TextLog::Clear();
+    page.GetGrid()->RedrawCells(1, 3, 1, 3);
+    TestDriver::Pump();
+    bool cut = false;
+    for (const auto& t : TextLog::Entries()) cut = cut || t.text == L"..";
+    EXPECT_FALSE(cut);
+}
