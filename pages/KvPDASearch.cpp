@@ -292,6 +292,10 @@ void CKvPDASearch::RestartData() {
 void CKvPDASearch::UpdateCommandBar() {
     if (m_download.GetSafeHwnd())
         m_download.SetWindowText(ByLang(Language(), L"Downloading Symbol...", L"代號下載中..."));
+    // The list is made again in the new language (its titles and names);
+    // the combos keep the texts they were filled with.
+    if (m_grid) Search();
+    if (GetSafeHwnd()) Invalidate();
 }
 
 BOOL CKvPDASearch::OnCommand(WPARAM wp, LPARAM lp) {

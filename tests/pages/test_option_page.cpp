@@ -224,3 +224,11 @@ TEST_F(OptionTest, the_column_dialog_lists_the_chosen_and_appends_an_added_colum
     EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 7, 9}));
     p.DestroyWindow();
 }
+
+TEST_F(OptionTest, a_damaged_page_file_gives_the_default_columns) {
+    Write("Option3.opt", std::string("\x00\xff[General]\nColNumber=2147483647\nSymbol=\x01\x02\n[Field]\nFIELD0=", 56));
+    CKvPDAOptionPage other;
+    Open(other, L"Option3");
+    EXPECT_EQ(other.GetColumns().size(), 10u);
+    other.DestroyWindow();
+}

@@ -167,3 +167,17 @@ TEST_F(SearchTest, a_menu_that_arrives_after_the_page_opened_is_read) {
     ASSERT_NE(page.GetGrid(), nullptr);
     EXPECT_EQ(page.GetGrid()->GetRowCount(), 4);
 }
+
+TEST(SearchFiles, binary_and_truncated_files_leave_a_usable_tree) {
+    CSymbolTree tree;
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += static_cast<char>((i * 37) % 256);
+    tree.LoadMenu(junk);
+    tree.LoadMenu("[main]\nHKSE=HK Stocks\n[HKSE]\nSTOCK=Stocks,\xa4");  // cut inside a Big5 pair
+    ASSERT_NE(tree.Market(L"HKSE"), nullptr);
+    EXPECT_TRUE(tree.LoadSymbolFile(L"HKSE", junk));
+    EXPECT_TRUE(tree.LoadSymbolFile(L"HKSE", std::string("[STOCK]\n00005=PEARL\0BANK\n00001", 30)));
+    tree.BuildAll(L"HKSE");
+    const CSearchData& stock = *tree.Market(L"HKSE")->Child(L"STOCK");
+    EXPECT_EQ(CSymbolTree::Search(stock, SearchType::CodeMatch, L"00005", 1).size(), 1u);
+}
