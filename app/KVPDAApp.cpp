@@ -255,17 +255,19 @@ void CKVPDAApp::LoadMonitorItems() {
     }
 }
 
-void CKVPDAApp::RequestRankFiles() {
+void CKVPDAApp::RequestRankFiles(const CString& menuFile) {
     CSession* session = GetSession();
     if (!session) return;
+    CString path;
+    if (!SafeDataPath(menuFile, path)) return;
     // Read once, within a rank list's size; a larger file is refused.
     std::string bytes;
-    FileRead read = ReadFileBytesChecked(MakeDataPath(L"Main.rk"), bytes, kMaxRankListBytes);
+    FileRead read = ReadFileBytesChecked(path, bytes, kMaxRankListBytes);
     if (read != FileRead::Ok) {
         if (read == FileRead::TooLarge)
-            SetStatusText(Lang(L"Main.rk is too large and is not used", L"Main.rk 過大，未使用", L"Main.rk 过大，未使用"));
+            SetStatusText(menuFile + Lang(L" is too large and is not used", L" 過大，未使用", L" 过大，未使用"));
         else if (read != FileRead::Missing)
-            SetStatusText(Lang(L"Main.rk cannot be read", L"無法讀取 Main.rk", L"无法读取 Main.rk"));
+            SetStatusText(Lang(L"Cannot read ", L"無法讀取 ", L"无法读取 ") + menuFile);
         return;
     }
     const CString text = DecodeTextBytes(bytes);
@@ -280,8 +282,8 @@ void CKVPDAApp::RequestRankFiles() {
         // The server's list names plain files of the rank folder: anything
         // else is not asked for.
         if (!IsSafeFileName(name) || name.GetLength() > 19) {
-            SetStatusText(Lang(L"Main.rk: rank file name refused (", L"Main.rk: 拒絕排行檔案名稱 (",
-                               L"Main.rk: 拒绝排行文件名称 (") +
+            SetStatusText(menuFile + Lang(L": rank file name refused (", L": 拒絕排行檔案名稱 (",
+                                          L": 拒绝排行文件名称 (") +
                           name + L")");
             continue;
         }
@@ -347,7 +349,11 @@ void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL 
         LoadMonitorItems();
         return;
     case EReferenceFile::RankMenu:
-        RequestRankFiles();
+        RequestRankFiles(CString(baseName ? baseName : "Main.rk"));
+        SendToRankPages(CString(baseName ? baseName : ""));
+        return;
+    case EReferenceFile::RankSheet:
+        SendToRankPages(CString(baseName ? baseName : ""));
         return;
     case EReferenceFile::SymbolFile:
         SendToSearchPage(CString(baseName ? baseName : ""));

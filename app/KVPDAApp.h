@@ -119,9 +119,10 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
     void LoadMonitorItems();
-    // Largest "Main.rk" read (a list of at most 100 ranks).
+    // Largest rank menu file read (a list of at most 100 ranks).
     static constexpr std::size_t kMaxRankListBytes = 64 * 1024;
-    void RequestRankFiles();
+    // Asks for the rank sheets that a rank menu file names.
+    void RequestRankFiles(const CString& menuFile = L"Main.rk");
 
     // ---- main loop and connection control ----
     void OnTick();
@@ -191,6 +192,9 @@ public:
     void SendToSearchPage(const CString& fileName);
     // The symbol search page takes downloaded symbol files through this.
     void SetSearchFileHandler(std::function<void(CKvPDAPage*, const CString&)> handler);
+    // Rank menus and sheets that arrived go to every open rank page.
+    void SetRankFileHandler(std::function<void(CKvPDAPage*, const CString&)> handler);
+    void SendToRankPages(const CString& fileName);
     CPageEntry* FindPageEntry(const CString& name) const;
     CPageEntry* FindPageEntry(const CKvPDAPage* page) const;
     int GetPageCount() const { return static_cast<int>(m_pageList.GetCount()); }
@@ -326,6 +330,7 @@ private:
     std::map<int, CPageKind> m_pageKinds;
     std::function<void(const char*)> m_storeObserver;
     std::function<void(CKvPDAPage*, const CString&)> m_searchFileHandler;
+    std::function<void(CKvPDAPage*, const CString&)> m_rankFileHandler;
     std::unique_ptr<CAppStoreContext> m_pStoreContext;
     std::unique_ptr<CAppNewsContext> m_pNewsContext;
     std::unique_ptr<CAppChartContext> m_pChartContext;

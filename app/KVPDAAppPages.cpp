@@ -505,6 +505,22 @@ void CKVPDAApp::SetSearchFileHandler(std::function<void(CKvPDAPage*, const CStri
     m_searchFileHandler = std::move(handler);
 }
 
+void CKVPDAApp::SetRankFileHandler(std::function<void(CKvPDAPage*, const CString&)> handler) {
+    m_rankFileHandler = std::move(handler);
+}
+
+void CKVPDAApp::SendToRankPages(const CString& fileName) {
+    if (!m_rankFileHandler || fileName.IsEmpty()) return;
+    // A handler may open or close pages: walk a copy of the list.
+    std::vector<CKvPDAPage*> pages;
+    for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+        CPageEntry* e = m_pageList.GetNext(pos);
+        if (e->m_kind == PAGE_RANK) pages.push_back(e->m_pPage);
+    }
+    for (CKvPDAPage* p : pages)
+        if (FindPageEntry(p)) m_rankFileHandler(p, fileName);
+}
+
 void CKVPDAApp::SendToSearchPage(const CString& fileName) {
     if (!m_searchFileHandler) return;
     for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {

@@ -11,7 +11,11 @@
 #include "fullpage/KvPDAFpgQuote.h"
 #include "fullpage/KvPDAFullPage.h"
 #include "pages/AlertPage.h"
+#include "pages/KvPDAFuturesPage.h"
+#include "pages/KvPDAOptionPage.h"
 #include "pages/KvPDAPage.h"
+#include "pages/KvPDARankPage.h"
+#include "pages/KvPDASearch.h"
 #include "pages/MonitorPage.h"
 #include "pages/NewsHistoryPage.h"
 #include "pages/NewsPage.h"
@@ -83,14 +87,25 @@ void CKVPDAApp::RegisterPageKinds() {
     // The news page reads its own section of the registry when it is made.
     m_pageKinds[PAGE_NEWS] = {Create<CKVPDANewsPage>, SaveAs<CKVPDANewsPage, &CKVPDANewsPage::SaveSettings>, nullptr,
                               false};
-    m_pageKinds[PAGE_FUTURES] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_SEARCH] = {nullptr, nullptr, LoadUnnamed, true};
+    m_pageKinds[PAGE_FUTURES] = {Create<CKvPDAFuturesPage>,
+                                 SaveAs<CKvPDAFuturesPage, &CKvPDAFuturesPage::SaveFuturesSettings>, LoadByName, false};
+    m_pageKinds[PAGE_SEARCH] = {Create<CKvPDASearch>, SaveAs<CKvPDASearch, &CKvPDASearch::SaveSearchSettings>,
+                                LoadUnnamed, true};
     m_pageKinds[PAGE_ALERT] = {Create<CKvPDAAlert>, SaveAs<CKvPDAAlert, &CKvPDAAlert::SaveAlertSettings>, LoadByName,
                                false};
-    m_pageKinds[PAGE_RANK] = {nullptr, nullptr, LoadByName, false};
-    m_pageKinds[PAGE_OPTION] = {nullptr, nullptr, LoadByName, false};
+    m_pageKinds[PAGE_RANK] = {Create<CKvPDARankPage>, SaveAs<CKvPDARankPage, &CKvPDARankPage::SaveRankSettings>,
+                              LoadByName, false};
+    m_pageKinds[PAGE_OPTION] = {Create<CKvPDAOptionPage>,
+                                SaveAs<CKvPDAOptionPage, &CKvPDAOptionPage::SaveOptionSettings>, LoadByName, false};
     m_pageKinds[PAGE_NEWSSEARCH] = {Create<CKvPDANewsHistory>, nullptr, nullptr, false};
     m_pageKinds[PAGE_INTRADAY] = {Create<CKvPDAIntradayPage>, nullptr, nullptr, false};
     m_pageKinds[PAGE_PORTFOLIO] = {Create<CKvPDAPortfolio>,
                                    SaveAs<CKvPDAPortfolio, &CKvPDAPortfolio::SavePortfolioSettings>, LoadByName, false};
+    // Downloaded symbol files and rank files reach their pages.
+    SetSearchFileHandler([](CKvPDAPage* p, const CString& file) {
+        if (auto* s = dynamic_cast<CKvPDASearch*>(p)) s->OnSymbolFileArrived(file);
+    });
+    SetRankFileHandler([](CKvPDAPage* p, const CString& file) {
+        if (auto* r = dynamic_cast<CKvPDARankPage*>(p)) r->OnRankFileArrived(file);
+    });
 }

@@ -26,6 +26,12 @@ int FlagOf(char c) {
 
 bool IEquals(const std::string& a, const char* b) { return NetFiles::Lower(a) == NetFiles::Lower(b); }
 
+// A rank sheet: a plain name ending in ".rk" (the menus are told apart first).
+bool IsRankSheetName(const std::string& base) {
+    std::string l = NetFiles::Lower(base);
+    return l.size() > 3 && l.compare(l.size() - 3, 3, ".rk") == 0 && NetFiles::IsPlainName(base);
+}
+
 std::string WithCrLf(const char* text, std::size_t n) {
     std::string out;
     out.reserve(n + n / 16);
@@ -492,15 +498,17 @@ void CSession::Reload(const std::string& base, bool downloaded) {
         if (downloaded) call(EReferenceFile::TimeTable);
     } else if (base == "newsgroupname.txt") {
         call(EReferenceFile::NewsGroupNames);
-    } else if (IEquals(base, "kvsymbols.menu")) {
-        // read by the symbol search page when it opens
-    } else if (IEquals(base, "Main.rk")) {
+    } else if (IEquals(base, "Main.rk") || IEquals(base, "MainSGX.rk") || IEquals(base, "MainMy.rk") ||
+               IEquals(base, "MainWt.rk")) {
         call(EReferenceFile::RankMenu);
+    } else if (IsRankSheetName(base)) {
+        call(EReferenceFile::RankSheet);
     } else if (IEquals(base, "MonitorDBItem.cfg")) {
         call(EReferenceFile::MonitorItems);
     } else if (IEquals(base, "LME.conf")) {
         if (downloaded) call(EReferenceFile::ProductList);
     } else if (NetFiles::Lower(base).rfind("kvsymbols.", 0) == 0) {
+        // The menu too: a search page opened before it arrived reads it then.
         call(EReferenceFile::SymbolFile);
     }
 }

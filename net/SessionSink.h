@@ -15,10 +15,11 @@ enum class EReferenceFile {
     BrokerNames,      // "Broker_C.Txt", "Broker_E.Txt": broker-name table
     TimeTable,        // "TimeTable.conf": trading calendar
     NewsGroupNames,   // "newsgroupname.txt": news store's group names
-    RankMenu,         // "Main.rk": request the rank files
+    RankMenu,         // "Main.rk" (and "MainSGX.rk", "MainMy.rk", "MainWt.rk"): request its rank sheets
     MonitorItems,     // "MonitorDBItem.cfg": monitor item set
     ProductList,      // "LME.conf": product list
-    SymbolFile,       // "kvsymbols.<market>": symbol search page
+    SymbolFile,       // "kvsymbols.<market>" and "kvsymbols.menu": symbol search page
+    RankSheet,        // any other "*.rk": a rank sheet, read again by the rank pages
 };
 
 // The text of the Language setting: 1 English, 2 Simplified Chinese, any

@@ -403,7 +403,10 @@ int CKVGrid::TextWidth(const CString& text) {
 }
 
 int CKVGrid::NeedWidth(const CGridTextCell& cell, int width) {
-    return width + 2 + (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0);
+    // The cell is drawn one pixel in from the column's left line and its
+    // text two further in: three pixels beside the text, or the widest text
+    // of a fitted column would lose its last character.
+    return width + 3 + (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0);
 }
 
 int CKVGrid::TitleFloor(int column) {
@@ -459,7 +462,12 @@ void CKVGrid::FitAllColumns() {
             CGridTextCell* cell = GetCell(col, r);
             const CString text = cell->GetText();
             int need = NeedWidth(*cell, TextWidth(text));
-            if (need > value || (fitRow < 0 && !text.IsEmpty())) value = need, fitRow = r;
+            // The first text names the fit row; only a wider text moves the
+            // width, so the title (and the floor) stay the least.
+            if (need > value)
+                value = need, fitRow = r;
+            else if (fitRow < 0 && !text.IsEmpty())
+                fitRow = r;
         }
         m_fitWidths[static_cast<size_t>(col)] = value;
         m_fitRows[static_cast<size_t>(col)] = fitRow;
@@ -474,7 +482,12 @@ void CKVGrid::FitColumn(int column) {
         CGridTextCell* cell = GetCell(column, r);
         const CString text = cell->GetText();
         int need = NeedWidth(*cell, TextWidth(text));
-        if (need > value || (fitRow < 0 && !text.IsEmpty())) value = need, fitRow = r;
+        // The first text names the fit row; only a wider text moves the
+        // width, so the title (and the floor) stay the least.
+        if (need > value)
+            value = need, fitRow = r;
+        else if (fitRow < 0 && !text.IsEmpty())
+            fitRow = r;
     }
     m_fitWidths[static_cast<size_t>(column)] = value;
     m_fitRows[static_cast<size_t>(column)] = fitRow;

@@ -14,6 +14,7 @@ const char kOptionCodes[] = "SZ31!2@6O45I";
 constexpr int kOptionWidth = 8;
 constexpr int kOptionStrikes = 12;
 constexpr long kOptionRecordBase = 100000;
+constexpr int kOptionClasses = 24;         // record blocks of 100 from the base
 constexpr long kRankRecordBase = 200000;
 constexpr long kStockRecordBase = 300000;  // + 100 per stock or warrant: its own record items
 constexpr long kCountRecordBase = 400000;  // + 100 per stock: its count lists
@@ -110,20 +111,23 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
     hsi.description = "Index"; hsi.price = 22150.37; hsi.decimals = 2; hsi.tick = 0.01;
     add(hsi);
 
-    // Futures: two years of contract months of the index, and the spot and
-    // next month under their standing names.
-    for (int k = 0; k < 24; ++k) {
+    // Futures: the spot month, the next two and then the quarter months for
+    // three years, as an index future lists them (so a chain of months has
+    // gaps to skip), and the spot and next month under their standing names.
+    for (int k = 0; k < 36; ++k) {
         int m = (month + k) % 12, y = year + (month + k) / 12;
+        if (k > 2 && m % 3 != 2) continue;
         CServerSymbol f;
         f.code = std::string("HSI") + kMonths[m] + static_cast<char>('0' + y % 10);
         f.series = f.code;
         f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
-        f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
+        // The index futures carry the open with the previous close ("P").
+        f.fields = "12306\"45V!@LPvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = k < 2 ? "MARKETD.FPG" : "QUOTE.FPG";
         f.description = "Index futures"; f.price = 22150 + 15 * k; f.decimals = 0; f.tick = 1;
         f.openInterest = std::max(1000, 120000 - 30000 * k);
-        if (k < 4) m_front.push_back(f.code);
+        if (m_front.size() < 4) m_front.push_back(f.code);
         add(f);
         if (k < 2) {
             f.code = k == 0 ? "HSINF1" : "HSINF2";
@@ -132,15 +136,21 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         }
     }
 
-    // China enterprises index futures: a year of months, and the spot and
-    // next month under their standing names.
-    for (int k = 0; k < 12; ++k) {
+    // China enterprises index futures: the spot month, the next two, then
+    // the next three quarter months, and the spot and next month under their
+    // standing names.
+    for (int k = 0, quarters = 0; k < 12 && quarters < 3; ++k) {
         int m = (month + k) % 12, y = year + (month + k) / 12;
+        if (k > 2) {
+            if (m % 3 != 2) continue;
+            ++quarters;
+        }
         CServerSymbol f;
         f.code = std::string("HHI") + kMonths[m] + static_cast<char>('0' + y % 10);
         f.series = f.code;
         f.nameE = "CEI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
         f.nameC = ToBig5("國企期指") + std::to_string(m + 1) + ToBig5("月");
+        // These carry the open on its own ("O").
         f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
         f.market = 2; f.marketText = "HKFE"; f.type = 'C'; f.page = "QUOTE.FPG";
         f.description = "CEI futures"; f.price = 7850 + 10 * k; f.decimals = 0; f.tick = 1;
@@ -167,14 +177,22 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         std::snprintf(g, sizeof g, "%c%02d", kOptionCodes[i], i * kOptionWidth);
         optFields += g;
     }
-    for (int k = 0; k < 3; ++k) {
-        int m = (month + k) % 12, y = year + (month + k) / 12;
-        char my[3] = {kMonths[m], static_cast<char>('0' + y % 10), 0};
+    // Classes for the six months before this one to seventeen after it, so
+    // that stepping the month either way finds a class; the first three
+    // also have single series.
+    for (int k : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, -1, -2, -3, -4, -5, -6}) {
+        int index = k >= 0 ? k : kOptionClasses + k;  // record block of the class
+        int m = ((month + k) % 12 + 12) % 12, y = year + (month + k - m) / 12;
+        char my[3] = {kMonths[m], static_cast<char>('0' + (y % 10 + 10) % 10), 0};
         CServerSymbol o;
-        o.code = std::string("HSIO") + my; o.series = o.code; o.recordBase = kOptionRecordBase + 100 * k;
+        o.code = std::string("HSIO") + my; o.series = o.code; o.recordBase = kOptionRecordBase + 100 * index;
         o.nameE = "HSI OPTIONS " + std::string(my); o.nameC = ToBig5("恆指期權");
         o.fields = optFields; o.market = 2; o.marketText = "HKFE"; o.type = 'O'; o.page = "QUOTE.FPG";
         o.description = "Index options"; o.price = 22150; o.decimals = 0; o.tick = 1; o.underlying = "HSI";
+        if (k < 0 || k > 2) {
+            add(o);
+            continue;
+        }
         m_front.push_back(o.code);
         add(o);
         // Single series: the call and the put at the middle strike.
@@ -195,11 +213,15 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         }
     }
 
-    // Rank tables: each row is one record item under the symbol's record base.
-    for (int k = 0; k < 2; ++k) {
+    // Rank tables: each row is one record item under the symbol's record
+    // base; the third ranks the warrants by volume.
+    for (int k = 0; k < 3; ++k) {
+        static const char* const codes[] = {"RKGAIN", "RKVOL", "RKWT"};
+        static const char* const namesE[] = {"TOP GAINERS", "TOP VOLUME", "WARRANT VOLUME"};
+        static const char* const namesC[] = {"升幅榜", "成交量榜", "認股證成交量榜"};
         CServerSymbol r;
-        r.code = k == 0 ? "RKGAIN" : "RKVOL"; r.series = r.code; r.recordBase = kRankRecordBase + 100 * k;
-        r.nameE = k == 0 ? "TOP GAINERS" : "TOP VOLUME"; r.nameC = ToBig5(k == 0 ? "升幅榜" : "成交量榜");
+        r.code = codes[k]; r.series = r.code; r.recordBase = kRankRecordBase + 100 * k;
+        r.nameE = namesE[k]; r.nameC = ToBig5(namesC[k]);
         r.fields = "3"; r.market = 1; r.marketText = "HKSE"; r.type = 'I'; r.page = "QUOTE.FPG";
         r.description = "Rank table"; r.price = 0; r.decimals = 0; r.tick = 1;
         add(r);
@@ -405,7 +427,8 @@ std::string CMarketData::RankText(int table, int row) const
 {
     std::vector<const CServerSymbol*> list;
     for (const CServerSymbol& s : m_symbols) {
-        if ((s.type == 'S' || s.type == 'F' || s.type == 'W') && s.code.compare(0, 2, "CL") != 0) list.push_back(&s);
+        bool ranked = table == 2 ? s.type == 'W' : (s.type == 'S' || s.type == 'F' || s.type == 'W');
+        if (ranked && s.code.compare(0, 2, "CL") != 0) list.push_back(&s);
     }
     auto change = [](const CServerSymbol* s) { return s->prevClose > 0 ? (s->price - s->prevClose) / s->prevClose : 0.0; };
     std::stable_sort(list.begin(), list.end(), [&](const CServerSymbol* a, const CServerSymbol* b) {
@@ -476,13 +499,13 @@ std::string CMarketData::RecordText(long record) const
         }
         return {};
     }
-    if (record >= kRankRecordBase && record < kRankRecordBase + 200) {
+    if (record >= kRankRecordBase && record < kRankRecordBase + 300) {
         long r = record - kRankRecordBase;
         return RankText(static_cast<int>(r / 100), static_cast<int>(r % 100));
     }
     long row = (record - kOptionRecordBase) % 100;
     long month = (record - kOptionRecordBase) / 100;
-    if (record < kOptionRecordBase || month >= 3 || row >= 2 * kOptionStrikes) return {};
+    if (record < kOptionRecordBase || month >= kOptionClasses || row >= 2 * kOptionStrikes) return {};
     const CServerSymbol* under = Find("HSI");
     double spot = under ? under->price : 22000;
     int strike = 21400 + 100 * static_cast<int>(row / 2);

@@ -104,6 +104,7 @@ WARRANT=Warrants,認股證,QUOTE.FPG
 INDEX=Indices,指數,QUOTE.FPG
 [HKFE]
 FUTURE=Futures,期貨,FUTURE
+MONTHS=Futures Contracts,期貨合約,QUOTE.FPG
 OPTION=Options,期權,QUOTE.FPG
 [FOREX]
 MAJOR=Major Pairs,主要貨幣,QUOTE.FPG
@@ -124,9 +125,13 @@ w('kvsymbols.hkse', """[STOCK]
 HSI=HANG SENG INDEX,恆生指數
 """, 'big5')
 
-# {FUTn}, {OPT0}, {OPTC0} and {OPTP0} are the contract codes of the current
-# months; the server fills them in when it sends the file.
+# The futures sector lists the roots (a double-tap opens the futures page
+# of the root); {FUTn}, {OPT0}, {OPTC0} and {OPTP0} are the contract codes
+# of the current months, filled in by the server when it sends the file.
 w('kvsymbols.hkfe', """[FUTURE]
+HSI=HSI FUTURES,恆指期貨
+HHI=CEI FUTURES,國企期指
+[MONTHS]
 HSINF1=HSI FUTURES SPOT MONTH,恆指期貨現月
 {FUT0}=HSI FUTURES {FUT0},恆指期貨 {FUT0}
 {FUT1}=HSI FUTURES {FUT1},恆指期貨 {FUT1}
@@ -188,3 +193,16 @@ def sheet(title_e, title_c, sym, last_field, rows=8):
 
 w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN', 5), 'big5')
 w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL', 6), 'big5')
+
+# The warrant rank menu (read by the page "Rank4") and its sheet.
+w('kvppc/MainWt.rk', """[GENERAL]
+NUMRANK=1
+[RANK0]
+FILE=TopWt.rk
+ENAME=Warrant Volume
+CNAME=認股證成交量榜
+MASK=@
+SYMCOL=1
+PAGE=QUOTE.FPG
+""", 'big5')
+w('kvppc/TopWt.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKWT', 6, rows=2), 'big5')

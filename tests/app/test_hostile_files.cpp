@@ -65,6 +65,7 @@ TEST_F(AppTest, cache_entries_whose_page_cannot_be_opened_are_written_back) {
     // Rank pages cannot be made in this run: their entry waits for a later one.
     for (int kind : {0, 1, 2, 3, 4, 5, 6, 8, 9, 11, 12})
         theApp.SetPageCreator(kind, [](const CString&) { return new CCountingPage; });
+    theApp.SetPageCreator(7, nullptr);
     WriteData("cache.conf", "[CACHE]\n0=Alert,6\n1=Rank4,7\n2=Monitor1,1\n[OTHERS]\ncurrent=Monitor1,1\n");
     ASSERT_TRUE(Start());
     EXPECT_NE(Page(L"Monitor1"), nullptr);

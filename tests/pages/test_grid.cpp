@@ -157,7 +157,7 @@ TEST_F(GridTest, best_fit_grows_and_shrinks_by_the_widest_text_with_hysteresis) 
         CFont f;
         f.CreateFontIndirect(&lf);
         CFont* old = dc.SelectObject(&f);
-        int w = dc.GetTextExtent(s).cx + 2;
+        int w = dc.GetTextExtent(s).cx + 3;  // the text and the three pixels beside it
         dc.SelectObject(old);
         return w;
     };

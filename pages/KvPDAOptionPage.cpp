@@ -1,0 +1,518 @@
+#include "pages/KvPDAOptionPage.h"
+
+#include "pages/ChainCommon.h"
+#include "pages/PageHost.h"
+#include "pages/PageListenerAdapter.h"
+#include "pages/SelectFieldDlg.h"
+#include "platform/Files.h"
+#include "platform/TextHelpers.h"
+#include "platform/Time.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/WindowDC.h"
+#include "store/FieldWatcher.h"
+#include "store/RealTimeStore.h"
+#include "store/Security.h"
+#include "store/SecurityStore.h"
+
+const OptionColumn kOptionColumns[kOptionColumnCount] = {
+    {L'S', L"Strike", L"行駛價"}, {L'Z', L"Change", L"升跌"},     {L'3', L"Last", L"成交價"},
+    {L'1', L"Bid(Vol)", L"買入(量)"}, {L'!', L"B.Vol", L"買入量"}, {L'2', L"Ask(Vol)", L"賣出(量)"},
+    {L'@', L"A.Vol", L"賣出量"},  {L'6', L"Vol", L"成交量"},      {L'O', L"Open", L"開市"},
+    {L'4', L"High", L"最高"},     {L'5', L"Low", L"最低"},        {L'I', L"O.Int", L"未平倉"},
+};
+
+std::vector<CString> OptionColumnTitles(int language) {
+    std::vector<CString> t;
+    for (const OptionColumn& c : kOptionColumns) t.push_back(ByLang(language, c.english, c.chinese));
+    return t;
+}
+
+namespace {
+
+constexpr int kTagSeries = 1, kTagName = 2;
+constexpr COLORREF kWhite = 16777215, kBlue = 16744448, kLightBlue = 16759413, kBlack = 0, kRed = 255;
+constexpr int kInitialRows = 20;
+constexpr int kColumnWidth = 60;
+
+int Language() { return PageHost::Get() ? PageHost::Get()->GetLanguage() : 1; }
+CSecurityStore* Securities() { return PageHost::Get() ? PageHost::Get()->GetSecurityStore() : nullptr; }
+CRealTimeStore* RealTime() { return PageHost::Get() ? PageHost::Get()->GetRealTimeStore() : nullptr; }
+
+const CString kEmpty;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// symbol box
+
+void COptionEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
+    if (ch == L'\r') {
+        CString text;
+        GetWindowText(text);
+        if (m_page) m_page->OnSymbolEntered(text);
+        return;
+    }
+    CEdit::OnChar(ch, repeat, flags);
+}
+
+void COptionEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
+    if (ch == VK_RETURN) return;
+    CEdit::OnKeyDown(ch, repeat, flags);
+}
+
+void COptionEdit::OnLButtonDown(UINT flags, CPoint pt) {
+    CEdit::OnLButtonDown(flags, pt);
+    SetFocus();
+    SetSel(0, -1);
+}
+
+void COptionEdit::OnSetFocus(CWnd* old) {
+    CEdit::OnSetFocus(old);
+    m_focus = 1;
+    Invalidate();
+}
+
+void COptionEdit::OnKillFocus(CWnd* next) {
+    CEdit::OnKillFocus(next);
+    m_focus = 0;
+    Invalidate();
+}
+
+UINT COptionEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+
+// ---------------------------------------------------------------------------
+// grid and detail window
+
+int COptionList::OnHeaderItemClick(NMHEADER*) {
+    if (m_page) m_page->EditColumns();
+    return 1;
+}
+
+void COptionList::OnLButtonDown(UINT flags, CPoint pt) {
+    CKVGrid::OnLButtonDown(flags, pt);
+    int column = -1, row = -1;
+    GetActiveCell(column, row);
+    if (m_page && row >= 0) m_page->ShowDetail(pt);
+}
+
+void COptionList::OnLButtonUp(UINT flags, CPoint pt) {
+    CKVGrid::OnLButtonUp(flags, pt);
+    if (m_page) m_page->HideDetail();
+}
+
+void COptionDetailWnd::OnPaint() {
+    CPaintDC dc(this);
+    CRect r;
+    GetClientRect(&r);
+    if (m_page) m_page->DrawDetail(&dc, r);
+}
+
+// ---------------------------------------------------------------------------
+// page
+
+CKvPDAOptionPage::CKvPDAOptionPage()
+    : m_adapter(std::make_unique<CPageListenerAdapter>(this)), m_series(kMaxOptionSeries) {}
+
+CKvPDAOptionPage::~CKvPDAOptionPage() {
+    if (!m_pageName.IsEmpty()) SaveOptionSettings();
+    StopData();
+    m_grid.reset();
+}
+
+CString CKvPDAOptionPage::GetFilePath() const {
+    CString path;
+    if (!SafeDataPath(m_pageName + L".opt", path)) return CString();
+    return path;
+}
+
+const CString& CKvPDAOptionPage::GetSeries(int row) const {
+    if (row < 0 || row >= kMaxOptionSeries) return kEmpty;
+    return m_series[static_cast<size_t>(row)];
+}
+
+int CKvPDAOptionPage::OnCreate(LPCREATESTRUCT cs) {
+    if (CKvPDAPage::OnCreate(cs) == -1) return -1;
+    m_plus.Create(L"+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, ScaleRect(60, 0, 80, 10), this, 3);
+    m_minus.Create(L"-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, ScaleRect(60, 10, 80, 20), this, 4);
+    m_detail.SetPage(this);
+    m_detail.Create(nullptr, L"Detail", WS_CHILD | WS_BORDER, ScaleRect(0, 0, 80, 180), this, 5);
+    m_detail.ShowWindow(SW_HIDE);
+    m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, ScaleRect(0, 0, 60, 20), this, 1);
+    m_edit.SetPage(this);
+    m_edit.SetFocus();
+    return 0;
+}
+
+void CKvPDAOptionPage::OnSize(UINT type, int cx, int cy) {
+    CKvPDAPage::OnSize(type, cx, cy);
+    if (m_grid && m_grid->GetSafeHwnd()) {
+        int top = ScaleY(30);
+        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
+    }
+}
+
+void CKvPDAOptionPage::OnDraw(CDC* dc) {
+    CRect client;
+    GetClientRect(&client);
+    dc->FillSolidRect(0, 0, client.Width(), ScaleY(30), RGB(0, 0, 0));
+    if (!m_optionName.IsEmpty())
+        DrawLabel(dc, RECT{83, 0, 240, 20}, Language() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
+                  kRed, DT_LEFT, true);
+}
+
+// ---- settings ----
+
+int CKvPDAOptionPage::LoadSettings(CString name) {
+    m_pageName = name;
+    m_columns.clear();
+    std::vector<int> widths;
+    CString path = GetFilePath();
+    if (!path.IsEmpty() && FileExists(path)) {
+        int count = GetIniInt(L"General", L"ColNumber", -1, path);
+        wchar_t buffer[1024] = {0};
+        if (GetIniString(L"General", L"Symbol", buffer, 1024, path)) {
+            m_symbol = buffer;
+            if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
+        }
+        if (count > 64) count = 64;
+        for (int i = 0; i < count; ++i) {
+            CString key;
+            key.Format(L"FIELD%d", i);
+            wchar_t value[256] = {0};
+            GetIniString(L"Field", key, value, 256, path);
+            CString v(value);
+            int comma = v.GetLength() > 1 ? v.Find(L',', 1) : -1;
+            if (v.IsEmpty() || comma < 0) continue;
+            int index = m_columns.empty() ? 0 : WideToInt(v.Left(comma));
+            if (index < 0 || index >= kOptionColumnCount) continue;
+            if (!m_columns.empty() && index == 0) continue;
+            m_columns.push_back(index);
+            widths.push_back(WideToInt(v.Mid(comma + 1)));
+        }
+    }
+    if (m_columns.empty()) {
+        m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};
+        widths.clear();
+    }
+    CreateGrid();
+    if (m_grid)
+        for (size_t i = 0; i < widths.size() && i < m_columns.size(); ++i)
+            if (widths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
+    return 1;
+}
+
+BOOL CKvPDAOptionPage::SaveOptionSettings() {
+    CString path = GetFilePath();
+    if (path.IsEmpty()) return FALSE;
+    CString text, line;
+    text += L"[General]\n";
+    line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
+    text += line;
+    line.Format(L"%s=%s\n", L"Symbol", m_symbol.GetString());
+    text += line;
+    text += L"[Field]\n";
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        int width = m_grid ? m_grid->GetColumnWidth(static_cast<int>(i)) : ScaleX(kColumnWidth);
+        line.Format(L"FIELD%d=%d,%d\n", static_cast<int>(i), m_columns[i], width);
+        text += line;
+    }
+    return WriteTextFile(path, text) ? TRUE : FALSE;
+}
+
+void CKvPDAOptionPage::SetSymbol(CString symbol) {
+    m_symbol = symbol;
+    if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
+}
+
+// ---- grid ----
+
+void CKvPDAOptionPage::CreateGrid() {
+    if (m_columns.empty()) return;
+    m_grid.reset();
+    if (!GetSafeHwnd()) return;
+    PageHost* host = PageHost::Get();
+    auto grid = std::make_unique<COptionList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
+    CRect client;
+    GetClientRect(&client);
+    CRect r(0, ScaleY(30), client.Width(), client.Height() > ScaleY(30) ? client.Height() : ScaleY(30));
+    if (!grid->Create(nullptr, L"Option", WS_CHILD | WS_VISIBLE, r, this, 2, nullptr, 0)) return;
+    int n = static_cast<int>(m_columns.size());
+    grid->InsertColumns(0, n, kWhite, kBlue, nullptr);
+    grid->InsertRows(0, kInitialRows, kWhite, kBlue, nullptr);
+    int language = Language();
+    for (int i = 0; i < n; ++i) {
+        const OptionColumn& c = kOptionColumns[m_columns[static_cast<size_t>(i)]];
+        grid->SetColumnTitle(i, ByLang(language, c.english, c.chinese));
+        grid->SetColumnWidth(i, ScaleX(kColumnWidth));
+    }
+    grid->SetOddRowColor(kBlue);
+    grid->SetEvenRowColor(kBlue);
+    m_grid = std::move(grid);
+    // The detail window stays above the grid.
+    if (m_detail.GetSafeHwnd()) m_detail.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CKvPDAOptionPage::EditColumns() {
+    if (!IsAppConnected() || m_dialogOpen) return;
+    CString available, chosen;
+    for (int i = 1; i < kOptionColumnCount; ++i) {
+        bool used = false;
+        for (int c : m_columns) used = used || c == i;
+        if (!used) available += static_cast<wchar_t>(i + 1);
+    }
+    for (size_t k = 1; k < m_columns.size(); ++k) chosen += static_cast<wchar_t>(m_columns[k] + 1);
+    CSelectOptionField dlg(Language(), this);
+    dlg.SetAvailableCodes(available);
+    dlg.SetChosenCodes(chosen);
+    m_dialogOpen = true;
+    INT_PTR result = dlg.DoModal();
+    m_dialogOpen = false;
+    if (result != IDOK) return;
+    StopData();
+    m_columns.assign(1, 0);
+    const CString& codes = dlg.GetChosenCodes();
+    for (int i = 0; i < codes.GetLength(); ++i) {
+        int index = static_cast<int>(codes[i]) - 1;
+        if (index >= 1 && index < kOptionColumnCount) m_columns.push_back(index);
+    }
+    CreateGrid();
+    StartData();
+    SaveOptionSettings();
+}
+
+// ---- the symbol ----
+
+void CKvPDAOptionPage::OnSymbolEntered(const CString& typed) {
+    CString text = typed;
+    text.MakeUpper();
+    if (m_edit.GetSafeHwnd()) {
+        m_edit.SetWindowText(text);
+        m_edit.SetSel(0, -1);
+    }
+    m_symbol = text;
+    text.Trim(L" ");
+    if (text.IsEmpty()) return;
+    m_symbol = text;
+    if (m_edit.GetSafeHwnd()) m_edit.Invalidate();
+    // A class typed without its month ("HSIO") is the current month's.
+    if (m_symbol.Right(1) == L"O") {
+        SYSTEMTIME st{};
+        GetLocalTime(&st);
+        m_symbol += kFuturesMonthCodes[(st.wMonth + 11) % 12];
+        m_symbol += static_cast<wchar_t>(L'0' + st.wYear % 10);
+    }
+    RequestOption(m_symbol);
+}
+
+void CKvPDAOptionPage::StepMonth(int step) {
+    CString code = m_symbol;
+    if (!StepOptionMonth(code, step)) return;
+    m_symbol = code;
+    if (m_edit.GetSafeHwnd()) {
+        m_edit.SetWindowText(code);
+        m_edit.Invalidate();
+    }
+    RequestOption(code);
+}
+
+BOOL CKvPDAOptionPage::OnCommand(WPARAM wp, LPARAM lp) {
+    switch (LOWORD(wp)) {
+    case 3: StepMonth(1); return TRUE;
+    case 4: StepMonth(-1); return TRUE;
+    default: return CKvPDAPage::OnCommand(wp, lp);
+    }
+}
+
+void CKvPDAOptionPage::StartData() {
+    if (!IsAppConnected()) return;
+    CString s = m_symbol;
+    s.Trim(L" ");
+    if (!s.IsEmpty()) RequestOption(s);
+}
+
+void CKvPDAOptionPage::RequestOption(const CString& symbol) {
+    StopData();
+    CString code = symbol;
+    code.Trim(L" ");
+    m_request = code.Left(10);
+    // Offline the symbol is kept; the next StartData asks for it.
+    CSecurityStore* store = Securities();
+    if (!store || m_request.IsEmpty()) return;
+    store->Subscribe(m_request, new CFieldWatcher(m_adapter.get(), 0, 0));
+}
+
+int CKvPDAOptionPage::OnSymbolReply(int, int) {
+    CSecurityStore* store = Securities();
+    if (!store || m_request.IsEmpty()) return 0;
+    CSecurity* record = store->Find(m_request);
+    if (!record || record->GetCode() != m_request) return 0;
+    if (!record->IsAvailable()) {
+        if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(Language(), record->GetReason(), m_request));
+        return 0;
+    }
+    if (record->GetTypeName() != L"Option") return 0;
+    CRealTimeStore* rt = RealTime();
+    if (!rt) return 0;
+    auto watch = [&](const CString& symbol, int field, int row, int column) {
+        if (rt->Watch(symbol, field, new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(row),
+                                                       static_cast<unsigned>(column))) >= 0)
+            m_watches.push_back({symbol, field, row, column});
+    };
+    if (m_optionName.IsEmpty() && !m_nameWatched) {
+        m_nameWatched = true;
+        rt->RequestField(m_request, 142);
+        watch(m_request, 142, 0, kTagName);
+    }
+    int n = record->GetCodeGroupCount();
+    if (n > kMaxOptionSeries) n = kMaxOptionSeries;
+    if (n < 0) n = 0;
+    if (m_grid && m_grid->GetRowCount() < n) {
+        m_grid->InsertRows(0, n - m_grid->GetRowCount(), kWhite, kBlue, nullptr);
+        int rows = m_grid->GetRowCount(), cols = m_grid->GetColumnCount();
+        for (int k = 0; k + 1 < rows; k += 4) {
+            m_grid->SetCellBackColor(0, k, cols - 1, k + 1, kLightBlue);
+            m_grid->SetCellTextColor(0, k, cols - 1, k + 1, kBlack);
+        }
+        m_grid->Invalidate(FALSE);
+    }
+    for (int i = 0; i < n; ++i) {
+        long id = record->GetRecordBase() + i;
+        rt->AddRecordItems(id, 1);
+        CString key;
+        key.Format(L"#%09.9ld", id);
+        watch(key, 63, i, kTagSeries);
+    }
+    return 0;
+}
+
+CString CKvPDAOptionPage::ExtractOptionField(const CString& symbol, wchar_t code, const CString& record) const {
+    CSecurityStore* store = Securities();
+    CSecurity* s = store ? store->Find(symbol) : nullptr;
+    if (!s || record == L" ") return CString();
+    int idx = s->IndexOfCode(static_cast<int>(code));
+    const std::vector<int>& pos = s->GetCodeGroupNumbers();
+    if (idx < 0 || idx >= static_cast<int>(pos.size())) return CString();
+    int start = pos[static_cast<size_t>(idx)];
+    int end = idx + 1 < static_cast<int>(pos.size()) ? pos[static_cast<size_t>(idx) + 1] : record.GetLength();
+    if (!(start >= 0 && start < end - 1 && end - 1 < record.GetLength())) return CString();
+    CString t = record.Mid(start, end - start);
+    t.Trim(L" ");
+    t.Remove(L'(');
+    t.Remove(L')');
+    t.Remove(L'\\');
+    t.Remove(L'/');
+    return t;
+}
+
+CString CKvPDAOptionPage::CellText(int index, const CString& record) const {
+    CString text = ExtractOptionField(m_request, kOptionColumns[index].code, record);
+    if (index == 3) text += L"(" + ExtractOptionField(m_request, L'!', record) + L")";
+    if (index == 5) text += L"(" + ExtractOptionField(m_request, L'@', record) + L")";
+    return text;
+}
+
+int CKvPDAOptionPage::OnFieldUpdate(int row, int column, CString, WORD, int, CString value) {
+    if (column == kTagName) {
+        m_optionName = value;
+        if (GetSafeHwnd()) {
+            CRect r = ScaleRect(80, 0, 240, 20);
+            InvalidateRect(&r, FALSE);
+        }
+        return 1;
+    }
+    if (column != kTagSeries || row < 0 || row >= kMaxOptionSeries) return 0;
+    if (!value.IsEmpty()) m_series[static_cast<size_t>(row)] = value;
+    if (!m_grid || row >= m_grid->GetRowCount()) return 1;
+    for (size_t p = 0; p < m_columns.size(); ++p) {
+        int c = static_cast<int>(p);
+        m_grid->SetCellText(c, row, c, row, CellText(m_columns[p], value));
+        m_grid->InvalidateCells(c, row, c, row);
+    }
+    if (m_detail.GetSafeHwnd() && m_detail.IsWindowVisible()) m_detail.Invalidate(FALSE);
+    return 1;
+}
+
+void CKvPDAOptionPage::StopData() {
+    if (CRealTimeStore* rt = RealTime())
+        for (const Watch& w : m_watches)
+            rt->Unwatch(w.symbol, w.field, m_adapter.get(), static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
+    m_watches.clear();
+    m_nameWatched = false;
+    if (CSecurityStore* store = Securities()) store->CancelListener(m_adapter.get());
+    m_optionName.Empty();
+    if (m_grid && m_grid->GetRowCount() > 0 && m_grid->GetColumnCount() > 0) {
+        m_grid->SetCellText(0, 0, m_grid->GetColumnCount() - 1, m_grid->GetRowCount() - 1, CString());
+        m_grid->Invalidate(FALSE);
+    }
+    for (CString& s : m_series) s.Empty();
+    if (CRealTimeStore* rt = RealTime()) rt->Purge(300);
+}
+
+void CKvPDAOptionPage::UpdateCommandBar() {
+    // The titles change in place: rows, values and the user's widths stay,
+    // and nothing is asked of the server again.
+    if (m_grid) {
+        int language = Language();
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            const OptionColumn& c = kOptionColumns[m_columns[i]];
+            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
+        }
+        m_grid->Invalidate(FALSE);
+    }
+    // The name follows the language too.
+    if (CRealTimeStore* rt = RealTime())
+        if (m_nameWatched && !m_request.IsEmpty()) m_optionName = rt->GetValueText(m_request, 142);
+    if (GetSafeHwnd()) Invalidate();
+}
+
+// ---- detail window ----
+
+std::vector<CString> CKvPDAOptionPage::DetailLines(int row) const {
+    std::vector<CString> lines;
+    const CString& record = GetSeries(row);
+    if (record.IsEmpty()) return lines;
+    int language = Language();
+    for (int i = 0; i < kOptionColumnCount; ++i) {
+        if (i == 4 || i == 6) continue;
+        CString line;
+        line.Format(L"%s:%s", ByLang(language, kOptionColumns[i].english, kOptionColumns[i].chinese).GetString(),
+                    CellText(i, record).GetString());
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void CKvPDAOptionPage::DrawDetail(CDC* dc, const CRect& rect) {
+    dc->FillSolidRect(&rect, 12500670);
+    if (!m_grid) return;
+    int column = -1, row = -1;
+    m_grid->GetActiveCell(column, row);
+    std::vector<CString> lines = DetailLines(row);
+    CFont font;
+    font.CreateFont(ScaleY(11), 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, L"Arial");
+    CFont* old = dc->SelectObject(&font);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(0, 0, 0));
+    for (size_t k = 0; k < lines.size(); ++k) {
+        CRect r(rect.left + 1, rect.top + ScaleY(12 * static_cast<int>(k)), rect.left + ScaleX(80),
+                rect.top + ScaleY(12 * static_cast<int>(k + 1)));
+        dc->DrawText(lines[k], &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    }
+    dc->SelectObject(old);
+}
+
+void CKvPDAOptionPage::ShowDetail(CPoint gridPt) {
+    if (!m_detail.GetSafeHwnd()) return;
+    int x = gridPt.x;
+    int left = x > 80 ? x - ScaleX(90) : x + ScaleX(10);
+    int right = x > 80 ? x - ScaleX(10) : x + ScaleX(100);
+    m_detail.MoveWindow(left, ScaleY(20), right - left, ScaleY(140), FALSE);
+    m_detail.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_detail.ShowWindow(SW_SHOW);
+    m_detail.Invalidate(FALSE);
+}
+
+void CKvPDAOptionPage::HideDetail() {
+    if (m_detail.GetSafeHwnd() && m_detail.IsWindowVisible()) m_detail.ShowWindow(SW_HIDE);
+}

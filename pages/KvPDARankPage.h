@@ -1,0 +1,105 @@
+// The rank page (kind 7, "Rank1".."Rank4"): ranking tables computed by the
+// server. The page name chooses a rank menu file; the sheet combo picks one
+// of its sheets and the row-count combo how many rows are shown. The page
+// subscribes the sheet's symbols, watches the values its items name and
+// writes each arrival into its cell, which cuts its text by the item's
+// range or field.
+#pragma once
+
+#include "pages/KVGrid.h"
+#include "pages/KvPDAPage.h"
+#include "pages/RankSheet.h"
+#include "platform/ui/ComboBox.h"
+
+#include <memory>
+#include <vector>
+
+class CKvPDARankPage;
+class CPageListenerAdapter;
+
+class CRankListCtrl : public CKVGrid {
+public:
+    CRankListCtrl(GridSize size, CKvPDARankPage* page) : CKVGrid(size), m_page(page) {}
+    BOOL OnTapAndHold(CPoint screenPt) override;
+
+protected:
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+
+private:
+    CKvPDARankPage* m_page;
+};
+
+class CKvPDARankPage : public CKvPDAPage {
+public:
+    CKvPDARankPage();
+    ~CKvPDARankPage() override;
+
+    int OnSymbolReply(int row, int column) override;
+    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override;
+    void StartData() override;
+    void StopData() override;
+    void RestartData() override { StandardRestartData(); }
+    void ReleaseData() override { StopData(); }
+    void ShowPage() override { StandardShowPage(); }
+    void HidePage() override { StandardHidePage(); }
+    void UpdateCommandBar() override;
+    int LoadSettings(CString name) override;
+    BOOL OnCommand(WPARAM wp, LPARAM lp) override;
+
+    // A rank file was downloaded or found current: the menu or a sheet of
+    // this page is read again.
+    void OnRankFileArrived(const CString& baseName);
+
+    void OnSheetChange();
+    void OnRowCountChange();
+    // The popup menu's commands: 3001 chart, 3002 quote page, 3003 best fit.
+    void OnMenuCommand(UINT id);
+    BOOL SaveRankSettings();
+    void SaveColumnWidths();
+
+    // ---- state ----
+    int GetRowCount() const { return m_rowCount; }
+    int GetBestFitFlag() const { return m_bestFit; }
+    size_t GetEntryCount() const { return m_entries.size(); }
+    const RankMenuEntry* GetCurrentEntry() const;
+    // The half shown in the current language (the other when it is missing).
+    const RankSheet* CurrentSheet() const;
+    CRankListCtrl* GetGrid() const { return m_grid.get(); }
+    CComboBox& GetSheetCombo() { return m_sheetCombo; }
+    CComboBox& GetRowCombo() { return m_rowCombo; }
+    size_t GetWatchCount() const { return m_watches.size(); }
+    CString GetSettingsPath() const;
+    CString GetMenuFile() const { return RankMenuFileOf(m_pageName); }
+    // The symbol the menu commands would open for the active row ("" none).
+    CString SymbolOfActiveRow() const;
+
+protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnDraw(CDC* dc) override;
+
+private:
+    struct Watch {
+        CString symbol;
+        int field, row, column;
+    };
+    void LoadRankMenu();
+    void FillSheetCombo();
+    void LoadSheet(int index);
+    void CreateGrid(const RankSheet& sheet);
+    void ApplyCellModes(const RankSheet& sheet);
+    void SetRowCountFromIndex(int index);
+    void RequestMenuFile();
+    CString ReadSettingsText() const;
+
+    std::unique_ptr<CPageListenerAdapter> m_adapter;
+    std::vector<std::unique_ptr<RankMenuEntry>> m_entries;
+    int m_current = -1;
+    CComboBox m_sheetCombo, m_rowCombo;
+    std::unique_ptr<CRankListCtrl> m_grid;
+    int m_rowCount = 15;
+    int m_bestFit = 1;
+    std::vector<Watch> m_watches;
+    const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
+    bool m_menuAsked = false;
+};

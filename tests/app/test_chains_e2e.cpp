@@ -1,0 +1,306 @@
+// The futures, option, rank and symbol search pages in the whole program
+// against the stand-in quote server over loopback, headless: each page
+// filled from the server, its gestures, its files at exit and from
+// "cache.conf" at the next start, rank and symbol files that arrive after
+// the page opened or change during the session, and screens of every page
+// in both orientations and three languages.
+#include "AppFixture.h"
+
+#include "pages/KvPDAFuturesPage.h"
+#include "pages/KvPDAOptionPage.h"
+#include "pages/KvPDARankPage.h"
+#include "pages/KvPDASearch.h"
+#include "platform/Time.h"
+#include "store/SecurityStore.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TestDriver.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ChainsE2E : public StandInAppTest {
+protected:
+    template <typename T>
+    T* Current() {
+        return dynamic_cast<T*>(theApp.m_pCurrentPage);
+    }
+    template <typename T>
+    T* Named(const wchar_t* name) {
+        CPageEntry* e = theApp.FindPageEntry(CString(name));
+        return e ? dynamic_cast<T*>(e->m_pPage) : nullptr;
+    }
+    bool Connect() {
+        StartServer(Options());
+        Provision(Address());
+        if (!Start()) return false;
+        return RunUntil([] { return theApp.m_bConnected == 1; });
+    }
+    void Idle(int steps) { RunUntil([] { return false; }, steps); }
+    // Portrait and landscape in English, Traditional and Simplified Chinese;
+    // ready() tells when the page shows its values again after a relabel.
+    void Shots(const std::string& stem, const std::function<bool()>& ready) {
+        const struct { int language; const char* tag; } langs[] = {{1, "en"}, {0, "tc"}, {2, "sc"}};
+        for (auto& l : langs) {
+            theApp.SetLanguage(l.language);
+            EXPECT_TRUE(RunUntil(ready, 400)) << stem << " " << l.tag;
+            Idle(15);
+            TestDriver::SaveScreen((stem + "_" + l.tag + "_portrait").c_str());
+            Screen::Instance().Rotate();
+            Idle(15);
+            EXPECT_TRUE(RunUntil(ready, 400)) << stem << " " << l.tag << " landscape";
+            TestDriver::SaveScreen((stem + "_" + l.tag + "_landscape").c_str());
+            Screen::Instance().Rotate();
+            Idle(15);
+        }
+        theApp.SetLanguage(1);
+        Idle(5);
+    }
+};
+
+CString CellText(CKVGrid* grid, int column, int row) {
+    if (!grid || row >= grid->GetRowCount() || column >= grid->GetColumnCount()) return CString();
+    return grid->GetCell(column, row)->GetText();
+}
+
+}  // namespace
+
+TEST_F(ChainsE2E, futures_chain_of_a_root_fills_month_after_month_skipping_the_gaps) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HSI"), 1);
+    auto* page = Current<CKvPDAFuturesPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPageName(), L"Futures0");
+    // December 2026: Z6, F7, G7, then the quarter months to U9 (J7, K7 and
+    // the other months between are skipped); eight misses after U9 end it.
+    ASSERT_TRUE(RunUntil([&] {
+        return page->GetContracts().size() == 14 && page->GetNextContract().IsEmpty() &&
+               !CellText(page->GetGrid(), 1, 13).IsEmpty();
+    })) << page->GetContracts().size();
+    const std::vector<CString>& c = page->GetContracts();
+    EXPECT_EQ(c[0], L"HSIZ6");
+    EXPECT_EQ(c[2], L"HSIG7");
+    EXPECT_EQ(c[3], L"HSIH7");
+    EXPECT_EQ(c[13], L"HSIU9");
+    EXPECT_FALSE(page->GetTotalVolume().IsEmpty());
+    EXPECT_NE(page->GetTotalOpenInterest(), L"0");
+    EXPECT_FALSE(page->GetContractName().IsEmpty());
+    // "Open" (column 7) comes from the open the contracts carry.
+    EXPECT_FALSE(CellText(page->GetGrid(), 7, 0).IsEmpty());
+    Shots("chains_futures", [&] {
+        return page->GetContracts().size() == 14 && !CellText(page->GetGrid(), 1, 0).IsEmpty() &&
+               !CellText(page->GetGrid(), 1, 13).IsEmpty();
+    });
+
+    // A new root typed into the box: the CEI futures, with their own gaps.
+    page->GetEdit().SetFocus();
+    page->GetEdit().SetWindowText(L"");
+    TestDriver::Type(L"hhi");
+    TestDriver::Key(VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return page->GetContracts().size() == 6 && page->GetNextContract().IsEmpty(); }))
+        << page->GetContracts().size();
+    EXPECT_EQ(page->GetContracts()[5], L"HHIU7");
+
+    // A root the server does not know: eight misses and an empty chain.
+    page->SetSymbol(L"XYZ");
+    page->StartData();
+    ASSERT_TRUE(RunUntil([&] { return page->GetNextContract().IsEmpty() && page->GetMissCount() == 7; }));
+    EXPECT_TRUE(page->GetContracts().empty());
+}
+
+TEST_F(ChainsE2E, option_series_fill_and_plus_and_minus_reach_the_neighbouring_months) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
+    auto* page = Current<CKvPDAOptionPage>();
+    ASSERT_NE(page, nullptr);
+    auto filled = [&] {
+        return !CellText(page->GetGrid(), 0, 0).IsEmpty() && !CellText(page->GetGrid(), 1, 23).IsEmpty() &&
+               !page->GetOptionName().IsEmpty();
+    };
+    ASSERT_TRUE(RunUntil(filled));
+    EXPECT_EQ(page->GetGrid()->GetRowCount(), 24);
+    EXPECT_EQ(CellText(page->GetGrid(), 0, 0), L"21400C");
+    EXPECT_EQ(CellText(page->GetGrid(), 0, 23), L"22500P");
+    EXPECT_NE(CellText(page->GetGrid(), 3, 0).Find(L'('), -1);  // bid with its volume
+    // Holding a row shows its details.
+    Idle(5);
+    CPoint pt = page->GetGrid()->GetCellRect(1, 2).CenterPoint();
+    page->GetGrid()->ClientToScreen(&pt);
+    TestDriver::Down(pt);
+    Idle(2);
+    EXPECT_TRUE(page->GetDetail().IsWindowVisible());
+    TestDriver::SaveScreen("chains_option_detail");
+    TestDriver::Up(pt);
+    Shots("chains_option", filled);
+
+    TestDriver::TapText(L"+");
+    EXPECT_EQ(page->GetSymbolText(), L"HSIOF7");
+    ASSERT_TRUE(RunUntil(filled));
+    TestDriver::TapText(L"-");
+    TestDriver::TapText(L"-");
+    EXPECT_EQ(page->GetSymbolText(), L"HSIOX6");
+    ASSERT_TRUE(RunUntil(filled));
+
+    // A class the server refuses: the status line says so.
+    page->SetSymbol(L"HSIOZ2");
+    page->StartData();
+    EXPECT_TRUE(RunUntil([] { return theApp.m_statusText.Find(L"Symbol (HSIOZ2) is not found.") >= 0; }))
+        << theApp.m_statusText.GetString();
+}
+
+TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_follow_the_market) {
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    // Opened before the logon: no rank files yet.
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+    auto* rank = Current<CKvPDARankPage>();
+    ASSERT_NE(rank, nullptr);
+    EXPECT_EQ(rank->GetEntryCount(), 0u);
+    auto filled = [&] { return rank->GetGrid() && !CellText(rank->GetGrid(), 1, 0).IsEmpty() && !CellText(rank->GetGrid(), 4, 6).IsEmpty(); };
+    ASSERT_TRUE(RunUntil(filled)) << rank->GetEntryCount();
+    EXPECT_EQ(rank->GetEntryCount(), 2u);
+    EXPECT_EQ(rank->GetGrid()->GetColumnTitle(1), L"Code");
+    CString first = CellText(rank->GetGrid(), 1, 0);
+    // The market moves and the ranking with it.
+    std::vector<CString> before;
+    for (int r = 0; r < 8; ++r) before.push_back(CellText(rank->GetGrid(), 3, r));
+    bool changed = false;
+    for (int i = 0; i < 40 && !changed; ++i) {
+        m_server->StepMarket();
+        Idle(2);
+        for (int r = 0; r < 8; ++r) changed = changed || CellText(rank->GetGrid(), 3, r) != before[static_cast<size_t>(r)];
+    }
+    EXPECT_TRUE(changed);
+    Shots("chains_rank", filled);
+
+    // The second sheet through the combo.
+    rank->GetSheetCombo().SetCurSel(1);
+    rank->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(RunUntil(filled));
+    EXPECT_EQ(rank->GetGrid()->GetColumnTitle(4), L"Volume");
+
+    // The warrant page asks for its own menu, then its sheet.
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank4"), 1);
+    auto* warrants = Current<CKvPDARankPage>();
+    ASSERT_NE(warrants, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return warrants->GetGrid() && !CellText(warrants->GetGrid(), 1, 1).IsEmpty(); }));
+    CString code = CellText(warrants->GetGrid(), 1, 0);
+    EXPECT_TRUE(code == L"13456" || code == L"14567") << code.GetString();
+    TestDriver::SaveScreen("chains_rank4_en_portrait");
+}
+
+TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arrives) {
+    // The server's files in a folder of this test, dated as they are.
+    std::string data = m_home + "/server-data";
+    std::filesystem::copy(StandInDataDir(), data, std::filesystem::copy_options::recursive);
+    CServerOptions o = StandInOptions(data);
+    o.fileTime = -1;
+    StartServer(o);
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+    auto* rank = Current<CKvPDARankPage>();
+    ASSERT_TRUE(RunUntil([&] { return rank->GetGrid() && !CellText(rank->GetGrid(), 1, 0).IsEmpty(); }));
+    EXPECT_EQ(rank->GetGrid()->GetColumnTitle(1), L"Code");
+    // The server's sheet changes; the next logon fetches it.
+    {
+        std::string path = data + "/kvppc/TopGain.rk";
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text.replace(text.find("TITLE=Code,Name"), 15, "TITLE=Stock,Name");
+        std::ofstream(path, std::ios::binary) << text;
+        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
+    }
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }, 300));
+    o.port = m_port;
+    StartServer(o);
+    ASSERT_TRUE(RunUntil([&] {
+        return theApp.m_bConnected == 1 && rank->GetGrid() && rank->GetGrid()->GetColumnTitle(1) == L"Stock" &&
+               !CellText(rank->GetGrid(), 1, 0).IsEmpty();
+    })) << rank->GetGrid()->GetColumnTitle(1).GetString();
+}
+
+TEST_F(ChainsE2E, symbol_search_finds_by_market_sector_code_and_name_and_opens_a_futures_root) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenSearchPage(), 1);
+    auto* search = Current<CKvPDASearch>();
+    ASSERT_NE(search, nullptr);
+    // Opened at once after the logon: the menu may still be on its way.
+    ASSERT_TRUE(RunUntil([&] { return search->SelectedMarketKey() == L"HKSE"; }));
+    auto listed = [&] { return search->GetGrid() && search->GetGrid()->GetRowCount() > 0; };
+    ASSERT_TRUE(RunUntil(listed));
+    EXPECT_EQ(search->GetGrid()->GetRowCount(), 8);  // "ALL" of HKSE
+    // Name contains, in Traditional Chinese.
+    theApp.SetLanguage(0);
+    search->GetTypeCombo().SetCurSel(2);
+    search->GetInput().SetWindowText(L"銀行");
+    TestDriver::TapText(L"Go");
+    ASSERT_EQ(search->GetGrid()->GetRowCount(), 1);
+    EXPECT_EQ(CellText(search->GetGrid(), 0, 0), L"00005");
+    EXPECT_EQ(CellText(search->GetGrid(), 1, 0), L"明珠銀行");
+    theApp.SetLanguage(1);
+    search->GetInput().SetWindowText(L"");
+    search->GetTypeCombo().SetCurSel(0);
+    TestDriver::TapText(L"Go");
+    Shots("chains_search", listed);
+
+    // The futures market: its sector lists the roots.
+    int hkfe = -1;
+    for (int i = 0; i < search->GetMarketCombo().GetCount(); ++i) {
+        CString t;
+        search->GetMarketCombo().GetLBText(i, t);
+        if (t == L"HK Futures") hkfe = i;
+    }
+    ASSERT_GE(hkfe, 0);
+    search->GetMarketCombo().SetCurSel(hkfe);
+    search->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+    ASSERT_TRUE(RunUntil([&] { return search->GetSectorCombo().GetCount() == 4 && listed(); }));
+    search->GetSectorCombo().SetCurSel(1);  // FUTURE
+    search->SendMessage(WM_COMMAND, MAKEWPARAM(2, CBN_SELCHANGE), 0);
+    ASSERT_EQ(search->GetGrid()->GetRowCount(), 2);
+    EXPECT_EQ(CellText(search->GetGrid(), 0, 1), L"HSI");
+    Idle(3);
+    CPoint pt = search->GetGrid()->GetCellRect(0, 1).CenterPoint();
+    search->GetGrid()->ClientToScreen(&pt);
+    TestDriver::DoubleTap(pt);
+    auto* futures = Current<CKvPDAFuturesPage>();
+    ASSERT_NE(futures, nullptr);
+    EXPECT_EQ(futures->GetRoot(), L"HSI");
+    ASSERT_TRUE(RunUntil([&] { return futures->GetContracts().size() == 14 && futures->GetNextContract().IsEmpty(); }));
+    EXPECT_EQ(search->SelectedMarketKey(), L"HKFE");
+}
+
+TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HHI"), 1);
+    ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+    auto* rank = Named<CKvPDARankPage>(L"Rank1");
+    ASSERT_EQ(theApp.OpenSearchPage(), 1);
+    auto* search = Current<CKvPDASearch>();
+    ASSERT_TRUE(RunUntil([&] { return rank->GetCurrentEntry() && search->GetGrid(); }));
+    Stop();
+    EXPECT_NE(ReadData("Futures0.fut").find("Symbol=HHI"), std::string::npos);
+    EXPECT_NE(ReadData("Option0.opt").find("Symbol=HSIOZ6"), std::string::npos);
+    EXPECT_NE(ReadData("Rank1.conf").find("CurrentPage=TopGain.rk"), std::string::npos) << ReadData("Rank1.conf");
+    EXPECT_NE(ReadData("Search.conf").find("MARKET=HKSE"), std::string::npos);
+    std::string cache = ReadData("cache.conf");
+    EXPECT_NE(cache.find("Futures0"), std::string::npos) << cache;
+    EXPECT_NE(cache.find("Option0"), std::string::npos) << cache;
+
+    CKVPDAApp::RecreateForTest();
+    UseStandInClock();
+    ASSERT_TRUE(Start());
+    auto* futures = Named<CKvPDAFuturesPage>(L"Futures0");
+    auto* option = Named<CKvPDAOptionPage>(L"Option0");
+    ASSERT_NE(futures, nullptr);
+    ASSERT_NE(option, nullptr);
+    EXPECT_NE(Named<CKvPDARankPage>(L"Rank1"), nullptr);
+    EXPECT_EQ(futures->GetRoot(), L"HHI");
+    EXPECT_EQ(option->GetSymbolText(), L"HSIOZ6");
+}
+

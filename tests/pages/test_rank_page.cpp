@@ -1,0 +1,202 @@
+// The rank page: its menu and sheet files (checked names, capped counts,
+// items taken in key order), the symbol mask, the settings file, and the
+// page against real stores: rows cut to the row count, updates outside the
+// sheet ignored, no watch left after a change of language, files that
+// arrive after the page opened.
+#include "ChainFixture.h"
+
+#include "pages/KvPDARankPage.h"
+#include "pages/RankSheet.h"
+
+namespace {
+
+const char* kMenu =
+    "[GENERAL]\nNUMRANK=3\n[RANK0]\nFILE=Gain.rk\nENAME=Top Gainers\nCNAME=\xa4\xc9\xb4\x54\xba\x5d\nMASK=*\nSYMCOL=1\n"
+    "PAGE=QUOTE.FPG\n[RANK2]\nFILE=Later.rk\n";
+
+// English and Chinese halves that differ in their symbols.
+std::string Sheet(int rows = 20, int cols = 2) {
+    std::string s = "[GENERAL_E]\nTITLE=Code,Last\nNUMCOL=" + std::to_string(cols) + "\nNUMROW=" + std::to_string(rows) +
+                    "\nNUMSYM=1\n[SYMBOL_E]\nSYM0=A,RKA\n[ITEM_E]\n";
+    int n = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            s += "ITEM" + std::to_string(n++) + "=" + std::to_string(r) + "," + std::to_string(c) + ",A,Relative," +
+                 std::to_string(r) + ",0,0,|," + std::to_string(c + 1) + "\n";
+    s += "[GENERAL_C]\nTITLE=Code,Last\nNUMCOL=2\nNUMROW=1\nNUMSYM=2\n[SYMBOL_C]\nSYM0=B,RKB\nSYM1=C,00005\n[ITEM_C]\n"
+         "ITEM0=0,0,B,Relative,0,0,0,|,1\nITEM1=0,1,C,Price,51,0,0,NULL,0\n";
+    return s;
+}
+
+class RankTest : public ChainTest {
+protected:
+    CKvPDARankPage page;
+    void TearDown() override {
+        page.StopData();
+        page.DestroyWindow();
+        ChainTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST(RankFiles, the_menu_stops_at_the_first_entry_without_a_file_and_drops_unsafe_names) {
+    auto one = ParseRankMenu(CString(L"[GENERAL]\nNUMRANK=3\n[RANK0]\nFILE=A.rk\n[RANK2]\nFILE=C.rk\n"));
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0]->file, L"A.rk");
+    auto bad = ParseRankMenu(CString(
+        L"[GENERAL]\nNUMRANK=5\n[RANK0]\nFILE=../x.rk\n[RANK1]\nFILE=a\\b.rk\n[RANK2]\nFILE=GENERAL\n[RANK3]\nFILE=/etc/passwd\n"
+        L"[RANK4]\nFILE=Ok.rk\n"));
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0]->file, L"Ok.rk");
+    EXPECT_TRUE(ParseRankMenu(CString(L"[GENERAL]\nNUMRANK=999999999\n")).empty());
+}
+
+TEST(RankFiles, items_are_taken_in_key_order_up_to_rows_times_columns) {
+    RankSheet s;
+    ASSERT_TRUE(ParseRankSheetHalf(CString(L"[GENERAL_E]\nTITLE=A,B\nNUMCOL=2\nNUMROW=1\nNUMSYM=3\n[SYMBOL_E]\nSYM0=K,X\n"
+                                           L"SYM2=L,Y\n[ITEM_E]\nITEM1=0,1,K,F,1,0,0,NULL,0\nITEM0=0,0,K,Relative,0,0,4,NULL,0\n"
+                                           L"ITEM1=0,1,K,Relative,1,0,0,|,2\nITEM2=0,1,L,X,1,0,0,NULL,0\n[NEXT]\n"),
+                                   false, s));
+    EXPECT_EQ(s.titles, (std::vector<CString>{L"A", L"B"}));
+    ASSERT_EQ(s.symbols.size(), 2u);  // SYM1 missing: SYM2 moves up
+    EXPECT_EQ(s.symbols[1].code, L"Y");
+    ASSERT_EQ(s.items.size(), 2u);  // ITEM1 before ITEM0 is passed over; ITEM2 over the limit
+    EXPECT_TRUE(s.items[0].relative);
+    EXPECT_EQ(s.items[0].last, 4);
+    EXPECT_EQ(s.items[1].separators, L"|");
+    EXPECT_EQ(s.items[1].field, 2);
+    // A missing field drops the item; a half without TITLE is not loaded.
+    RankItem item;
+    EXPECT_FALSE(ParseRankItem(L"0,1,K,Relative,1,0,0,|", item));
+    EXPECT_FALSE(ParseRankSheetHalf(CString(L"[GENERAL_C]\nNUMCOL=2\n"), true, s));
+    // Counts from the server are held to what a page can show.
+    RankSheet big;
+    ASSERT_TRUE(ParseRankSheetHalf(CString(L"[GENERAL_E]\nTITLE=A\nNUMCOL=100000\nNUMROW=-5\nNUMSYM=2000000000\n"), false, big));
+    EXPECT_EQ(big.numCol, kRankMaxColumns);
+    EXPECT_EQ(big.numRow, 0);
+}
+
+TEST(RankFiles, the_symbol_mask_builds_codes_from_cell_texts) {
+    struct Case { const wchar_t* mask; const wchar_t* text; const wchar_t* want; };
+    const Case cases[] = {{L"^###", L"A12345", L"123"}, {L"@.HK", L"0005 ABCD", L"0005.HK"}, {L"*", L"abc", L"ABC"},
+                          {L"####X", L"AB", L"AB"},     {L"^^^^@", L"A", L""},           {L"", L"ABC", L""}};
+    for (const Case& c : cases) EXPECT_EQ(ApplySymbolMask(c.mask, c.text), c.want) << c.mask;
+}
+
+TEST(RankFiles, saving_widths_rewrites_only_the_sheet_section) {
+    CString before = L"[GENERAL]\nRANKNUM=2\n[Gain.rk]\nE0=10\nE1=20\n[Vol.rk]\nE0=33\n";
+    CString after = ReplaceRankWidths(before, L"Gain.rk", {30, 0, 70}, {41});
+    EXPECT_EQ(after, L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=30\nE2=70\nC0=41\n");
+}
+
+TEST_F(RankTest, rows_follow_the_row_count_and_updates_outside_the_sheet_change_nothing) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", Sheet());
+    Write("Rank1.conf", "[GENERAL]\nRANKNUM=0\n");  // 10 rows
+    Open(page, L"Rank1");
+    ASSERT_EQ(page.GetEntryCount(), 1u);
+    EXPECT_EQ(page.GetRowCount(), 10);
+    page.StartData();
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 10);
+    EXPECT_EQ(page.GetGrid()->GetCell(0, 9)->GetText(), L"10");
+    Answer(L"RKA", L'I', "3", 200000);
+    // Items of rows 0 to 9 only, two columns each.
+    EXPECT_EQ(page.GetWatchCount(), 20u);
+    host.realtime->SetValueByKey(L"#000200003", 63, L"00005|72.60", 2);
+    EXPECT_EQ(page.GetGrid()->GetCell(1, 3)->GetText(), L"00005");
+    EXPECT_EQ(page.GetGrid()->GetCell(2, 3)->GetText(), L"72.60");
+    EXPECT_EQ(page.OnFieldUpdate(3, 2, L"", 63, 2, L"x"), 0);   // column at NUMCOL
+    EXPECT_EQ(page.OnFieldUpdate(10, 0, L"", 63, 2, L"x"), 0);  // row at the row count
+    EXPECT_EQ(page.OnSymbolReply(99, 0), 0);                    // no such sheet symbol
+    // The menu's commands take the symbol column of the held row.
+    page.GetGrid()->SetActiveCell(1, 3);
+    EXPECT_EQ(page.SymbolOfActiveRow(), L"00005");
+    page.OnMenuCommand(3002);
+    ASSERT_EQ(host.opened.size(), 1u);
+    EXPECT_EQ(host.opened[0].name, L"QUOTE.FPG");
+    EXPECT_EQ(host.opened[0].symbol, L"00005");
+    page.StopData();
+    EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
+}
+
+TEST_F(RankTest, a_change_of_language_leaves_no_watch_of_the_other_half) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", Sheet(2));
+    Open(page, L"Rank1");
+    page.ShowPage();
+    Answer(L"RKA", L'I', "3", 200000);
+    EXPECT_EQ(page.GetWatchCount(), 4u);
+    host.language = 0;
+    page.UpdateCommandBar();
+    // The Chinese half: two other symbols, asked for now.
+    EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
+    Answer(L"00005", L'S', "123");
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(0), L"序");
+    page.StopData();
+    EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
+}
+
+TEST_F(RankTest, files_that_arrive_after_the_page_opened_are_read_and_a_new_sheet_replaces_the_old) {
+    Open(page, L"Rank1");
+    EXPECT_EQ(page.GetEntryCount(), 0u);
+    page.StartData();
+    EXPECT_EQ(page.GetGrid(), nullptr);
+    // The first run's downloads.
+    Write("Main.rk", kMenu);
+    page.OnRankFileArrived(L"Main.rk");
+    EXPECT_EQ(page.GetEntryCount(), 1u);
+    Write("Gain.rk", Sheet(2));
+    page.ShowPage();
+    page.OnRankFileArrived(L"Gain.rk");
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(1), L"Code");
+    // A changed sheet during the session.
+    std::string changed = Sheet(2);
+    changed.replace(changed.find("TITLE=Code,Last"), 15, "TITLE=Sym,Price");
+    Write("Gain.rk", changed);
+    page.OnRankFileArrived(L"gain.rk");
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(1), L"Sym");
+    // A file for another page changes nothing.
+    page.OnRankFileArrived(L"Other.rk");
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(1), L"Sym");
+}
+
+TEST_F(RankTest, damaged_files_give_an_empty_page_and_settings_are_kept) {
+    Write("Main.rk", std::string("\x00\x01\xff[GENERAL]\nNUMRANK=2\n[RANK0]\nFILE=Gain.rk\n", 40));
+    Write("Gain.rk", std::string(5000, '\xa4') + "\n[GENERAL_E]\nTITLE=\n");
+    Write("Rank1.conf", "[GENERAL]\nRANKNUM=4\nIsBestFit=0\nCurrentPage=GAIN.RK\n[Other.rk]\nE0=5\n");
+    Open(page, L"Rank1");
+    page.StartData();
+    EXPECT_EQ(page.GetRowCount(), 40);
+    EXPECT_EQ(page.GetGrid(), nullptr);
+    ASSERT_TRUE(page.SaveRankSettings());
+    std::string conf = Read("Rank1.conf");
+    EXPECT_NE(conf.find("RANKNUM=4"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("[Other.rk]\nE0=5"), std::string::npos) << conf;
+}
+
+TEST_F(RankTest, a_fitted_column_shows_its_widest_text_whole) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", Sheet(4, 2));
+    Open(page, L"Rank1");
+    page.StartData();
+    Answer(L"RKA", L'I', "3", 200000);
+    const wchar_t* texts[] = {L"SOUTH MOBILE|1", L"HARBOUR HOLDINGS|2", L"PEARL BANK PUT W|3", L"DRAGON NET CALL W|4"};
+    for (int r = 0; r < 4; ++r) {
+        CString key;
+        key.Format(L"#%09d", 200000 + r);
+        host.realtime->SetValueByKey(key, 63, texts[r], 2);
+    }
+    page.ShowWindow(SW_SHOW);
+    TestDriver::Pump();
+    // The cell's text is not cut: no ".." is drawn in the widest one.
+    TextLog::Clear();
+    page.GetGrid()->RedrawCells(1, 3, 1, 3);
+    TestDriver::Pump();
+    bool cut = false;
+    for (const auto& t : TextLog::Entries()) cut = cut || t.text == L"..";
+    EXPECT_FALSE(cut);
+}
