@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "pages/IntradayEdit.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Screen.h"
+#include "res/ConvTables.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/ui/Wnd.h"
 
@@ -25,20 +28,24 @@ struct SymbolListTest : ::testing::Test {
 
     void SetUp() override {
         TestDriver::Reset();
+        RegisterConversionTableResources();
+        LoadConversionTables();
         ASSERT_TRUE(page.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, 240, 300, nullptr, 0));
         ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, CRect(10, 20, 110, 150), &page, 7));
         for (const wchar_t* s : {L"00005", L"00700", L"02800"}) list.AddString(s);
         TestDriver::Pump();
     }
-    void TearDown() override { TestDriver::Reset(); }
+    void TearDown() override {
+        SetTextLanguage(1);
+        TestDriver::Reset();
+    }
     CPoint Inside() { return TestDriver::ScreenCenter(&list); }
 };
 
 TEST_F(SymbolListTest, hold_opens_the_menu_and_del_symbols_empties_the_list) {
     CString seen;
     TestDriver::WhenModal([&](CWnd*) {
-        CWnd* item = TestDriver::FindByText(L"Del Symbols");
-        EXPECT_NE(item, nullptr);
+        EXPECT_FALSE(TextLog::Find(L"Del Symbols").empty());
         TestDriver::SaveScreen("symbol_list_menu");
         EXPECT_TRUE(TestDriver::TapText(L"Del Symbols"));
     });
@@ -53,15 +60,17 @@ TEST_F(SymbolListTest, hold_opens_the_menu_and_del_symbols_empties_the_list) {
 }
 
 TEST_F(SymbolListTest, the_menu_speaks_the_pages_language_and_a_tap_away_keeps_the_list) {
-    const struct { int language; CString label; } cases[] = {
-        {0, CSymbolListBox::DeleteLabel(0)}, {2, CSymbolListBox::DeleteLabel(2)}};
-    EXPECT_TRUE(CSymbolListBox::DeleteLabel(0) == L"刪除代號");
-    EXPECT_FALSE(CSymbolListBox::DeleteLabel(2) == CSymbolListBox::DeleteLabel(0));
+    // The program's language decides how Simplified texts are made.
+    const struct { int language; const wchar_t* label; } cases[] = {{0, L"刪除代號"}, {2, L"删除代号"}};
+    SetTextLanguageSource(nullptr);
     for (const auto& c : cases) {
+        SetTextLanguage(c.language);
         owner.language = c.language;
+        EXPECT_TRUE(CSymbolListBox::DeleteLabel(c.language) == c.label) << c.language;
         bool found = false;
+        TextLog::Clear();
         TestDriver::WhenModal([&](CWnd*) {
-            found = TestDriver::FindByText(c.label) != nullptr;
+            found = !TextLog::Find(c.label).empty();
             TestDriver::Key(VK_ESCAPE);  // closes the menu, no command
         });
         TestDriver::Hold(Inside());
