@@ -600,14 +600,23 @@ std::vector<CMarketData::Bar> CMarketData::DayMinutes(const std::string& code, s
     if (it == days.end() || it->time != day) return bars;
     const Bar& d = *it;
     // A bridge from the open to the close: a walk with its drift taken out,
-    // kept inside the day's range.
+    // its rises and falls scaled into the room the day's high and low leave.
     const std::size_t n = starts.size();
     std::vector<double> w(n + 1, 0.0);
-    double step = (d.high - d.low) / (2.0 * std::sqrt(static_cast<double>(n))) + 1e-9;
-    for (std::size_t i = 1; i <= n; ++i) w[i] = w[i - 1] + step * n01(rng);
+    for (std::size_t i = 1; i <= n; ++i) w[i] = w[i - 1] + n01(rng);
+    std::vector<double> dev(n + 1, 0.0);
+    double up = 0.0, down = 0.0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        double f = static_cast<double>(i) / static_cast<double>(n);
+        dev[i] = w[i] - f * w[n];
+        up = std::max(up, dev[i]);
+        down = std::min(down, dev[i]);
+    }
+    double roomUp = d.high - std::max(d.open, d.close), roomDown = std::min(d.open, d.close) - d.low;
+    double kUp = up > 0 ? roomUp / up : 0.0, kDown = down < 0 ? roomDown / -down : 0.0;
     auto price = [&](std::size_t i) {
         double f = static_cast<double>(i) / static_cast<double>(n);
-        double v = d.open + (d.close - d.open) * f + (w[i] - f * w[n]);
+        double v = d.open + (d.close - d.open) * f + dev[i] * (dev[i] > 0 ? kUp : kDown);
         return std::clamp(onTick(v), d.low, d.high);
     };
     double p = d.open;
