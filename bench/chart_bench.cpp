@@ -9,6 +9,7 @@
 #include "chart/KvPDAChartPage.h"
 #include "pages/PageHost.h"
 #include "platform/Time.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "studies/StudySettings.h"
@@ -58,6 +59,7 @@ struct ChartFixture {
     ChartFixture(int style, int overlay, int panel) {
         setenv("KVPDA_HEADLESS", "1", 1);
         TestDriver::Reset();
+        TextLog::Enable(false);  // the program on a screen keeps no log of its texts
         PageHost::Set(&host);
         parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
         page = new CKvPDAChartPage();
