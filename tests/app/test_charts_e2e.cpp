@@ -55,7 +55,7 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     CChartSeries* s = page->GetPageSeries();
     EXPECT_TRUE(page->GetSymbol() == L"00005     ");
     EXPECT_EQ(s->GetPeriodType(), PERIOD_DAY);
-    // A year of daily bars asks in batches of 50 until the history length.
+    // Daily bars are asked in batches of 50 until the history length.
     CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
     ASSERT_NE(full, nullptr);
     EXPECT_GE(full->GetCount(), 200);
