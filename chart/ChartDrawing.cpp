@@ -12,6 +12,7 @@
 #include "store/SecurityStore.h"
 #include "studies/StudyPaint.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,57 +186,106 @@ void CKvPDAChartPage::DrawTimeAxis(CDC* dc, int left, int right, int bottom) {
 void CKvPDAChartPage::DrawBars(CDC* dc, int left, int pane) {
     int style = m_style.GetCurSel();
     double s = m_dSpacing;
-    int m = 0;
     const CChartBarList* bars = m_pPageSeries->GetBarList();
-    if (style == STYLE_LINE || style < 0) {
-        PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
+    // Bars that fall in one pixel column are drawn once, as the bar they
+    // make together (first open, last close, highest high, lowest low): a
+    // long series costs a pass over its bars and a few strokes a column.
+    struct Column {
+        int x = 0, n = 0;
+        double open = 0, close = 0, high = 0, low = 0, firstClose = 0, minClose = 0, maxClose = 0;
+    };
+    auto columns = [&](auto draw) {
+        Column c;
+        int m = 0;
         for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
             const CChartBar* b = bars->GetNext(pos);
-            int x = static_cast<int>(left + (m + 1) * s), y = PriceY(b->GetClose(), pane);
-            if (m == 0) dc->MoveTo(x, y);
-            else dc->LineTo(x, y);
+            double close = b->GetClose();
+            int x = static_cast<int>(left + (m + 1) * s);
+            if (c.n > 0 && x != c.x) {
+                draw(c, m - c.n);
+                c.n = 0;
+            }
+            double hi = Or(b->GetHigh(), close), lo = Or(b->GetLow(), close);
+            if (c.n == 0) {
+                c.x = x;
+                c.open = Or(b->GetOpen(), close);
+                c.high = hi;
+                c.low = lo;
+                c.firstClose = c.minClose = c.maxClose = close;
+            } else {
+                c.high = std::max(c.high, hi);
+                c.low = std::min(c.low, lo);
+                c.minClose = std::min(c.minClose, close);
+                c.maxClose = std::max(c.maxClose, close);
+            }
+            c.close = close;
+            ++c.n;
         }
+        if (c.n > 0) draw(c, m - c.n);
+    };
+    if (style == STYLE_LINE || style < 0) {
+        PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
+        bool first = true;
+        // Within a column the line runs over every close there; it then
+        // leaves from the column's last close.
+        columns([&](const Column& c, int) {
+            int y = PriceY(c.firstClose, pane);
+            if (first) dc->MoveTo(c.x, y);
+            else dc->LineTo(c.x, y);
+            first = false;
+            if (c.n > 1) {
+                dc->MoveTo(c.x, PriceY(c.maxClose, pane));
+                dc->LineTo(c.x, PriceY(c.minClose, pane));
+                dc->MoveTo(c.x, PriceY(c.close, pane));
+            }
+        });
         return;
     }
     if (style == STYLE_BAR) {
         PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
-        for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
-            const CChartBar* b = bars->GetNext(pos);
-            double c = b->GetClose();
-            int x = static_cast<int>(left + (m + 1) * s);
-            int half = static_cast<int>(s / 2);
-            int yo = PriceY(Or(b->GetOpen(), c), pane), yc = PriceY(c, pane);
-            dc->MoveTo(x - half, yo);
-            dc->LineTo(x, yo);
-            dc->MoveTo(x, yc);
-            dc->LineTo(x + half, yc);
-            dc->MoveTo(x, PriceY(Or(b->GetHigh(), c), pane));
-            dc->LineTo(x, PriceY(Or(b->GetLow(), c), pane));
-        }
+        int half = static_cast<int>(s / 2);
+        columns([&](const Column& c, int) {
+            int x = c.x;
+            if (half > 0) {
+                int yo = PriceY(c.open, pane), yc = PriceY(c.close, pane);
+                dc->MoveTo(x - half, yo);
+                dc->LineTo(x, yo);
+                dc->MoveTo(x, yc);
+                dc->LineTo(x + half, yc);
+            }
+            dc->MoveTo(x, PriceY(c.high, pane));
+            dc->LineTo(x, PriceY(c.low, pane));
+        });
         return;
     }
     if (style == STYLE_CANDLE) {
-        for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
-            const CChartBar* b = bars->GetNext(pos);
-            double c = b->GetClose(), o = Or(b->GetOpen(), c);
-            int x = static_cast<int>(left + (m + 1) * s);
-            int x1 = static_cast<int>(left + (m + 0.5) * s), x2 = static_cast<int>(x1 + s);
-            COLORREF color = o > c ? 0xFF0000 : 0x0000FF;
-            CPen pen(PS_SOLID, 1, color);
-            CBrush brush(color);
-            CPen* oldPen = dc->SelectObject(&pen);
-            CBrush* oldBrush = dc->SelectObject(&brush);
-            if (o > c) dc->Rectangle(x1, PriceY(o, pane), x2, PriceY(c, pane));
-            else if (o < c) dc->Rectangle(x1, PriceY(c, pane), x2, PriceY(o, pane));
-            else {
-                dc->MoveTo(x1, PriceY(c, pane));
-                dc->LineTo(x2, PriceY(c, pane));
+        // One pen and brush of each colour for the whole chart.
+        CPen down(PS_SOLID, 1, 0xFF0000), up(PS_SOLID, 1, 0x0000FF);
+        CBrush downBrush(0xFF0000), upBrush(0x0000FF);
+        CPen* oldPen = dc->SelectObject(&up);
+        CBrush* oldBrush = dc->SelectObject(&upBrush);
+        int current = -1;
+        columns([&](const Column& c, int m) {
+            double o = c.open, cl = c.close;
+            int x = c.x;
+            int x1 = static_cast<int>(left + (m + 0.5) * s), x2 = static_cast<int>(x1 + s * c.n);
+            int color = o > cl ? 1 : 0;
+            if (color != current) {
+                dc->SelectObject(color ? &down : &up);
+                dc->SelectObject(color ? &downBrush : &upBrush);
+                current = color;
             }
-            dc->MoveTo(x, PriceY(Or(b->GetHigh(), c), pane));
-            dc->LineTo(x, PriceY(Or(b->GetLow(), c), pane));
-            dc->SelectObject(oldBrush);
-            dc->SelectObject(oldPen);
-        }
+            if (o > cl) dc->Rectangle(x1, PriceY(o, pane), x2, PriceY(cl, pane));
+            else if (o < cl) dc->Rectangle(x1, PriceY(cl, pane), x2, PriceY(o, pane));
+            else {
+                dc->MoveTo(x1, PriceY(cl, pane));
+                dc->LineTo(x2, PriceY(cl, pane));
+            }
+            dc->MoveTo(x, PriceY(c.high, pane));
+            dc->LineTo(x, PriceY(c.low, pane));
+        });
+        dc->SelectObject(oldBrush);
+        dc->SelectObject(oldPen);
     }
 }
 

@@ -47,6 +47,24 @@ void CChartSeries::Refold() {
     m_lastAdded = last;
 }
 
+void CChartSeries::ReplaceLastBar(const CChartBar& bar) {
+    CChartBar* n = GetLastBar();
+    if (!n) return;
+    // An old value that was the maximum (minimum) and moves down (up).
+    auto gaveUp = [](double old, double now, double max, double min) {
+        return (old == max && now < old) || (old == min && now > old);
+    };
+    bool refold = gaveUp(n->GetClose(), bar.GetClose(), m_maxClose, m_minClose) ||
+                  gaveUp(n->GetHigh(), bar.GetHigh(), m_maxHigh, -1.0) ||
+                  gaveUp(n->GetLow(), bar.GetLow(), -1.0, m_minLow) ||
+                  gaveUp(n->GetVolume(), bar.GetVolume(), m_maxVolume, m_minVolume) ||
+                  gaveUp(n->GetTurnover(), bar.GetTurnover(), m_maxTurnover, m_minTurnover) ||
+                  gaveUp(n->GetOpenInterest(), bar.GetOpenInterest(), m_maxOpenInterest, m_minOpenInterest);
+    *n = bar;
+    if (refold) Refold();
+    else FoldBar(n);
+}
+
 int CChartSeries::AddObserver(CFieldWatcher* watcher) {
     if (!watcher) return 0;
     for (CFieldWatcher* w : m_observers)

@@ -51,6 +51,10 @@ public:
     void PrependBar(CChartBar* bar);
     // Recomputes the statistics from the bars held (after a bar changed in place).
     void Refold();
+    // Gives the newest bar new values (a live change). The statistics are
+    // gone over again only when the bar gave up an extreme it held; else
+    // the new values are folded in. Nothing when there are no bars.
+    void ReplaceLastBar(const CChartBar& bar);
     // Folds a bar that changed in place into the statistics.
     void FoldBar(const CChartBar* bar) { std::int64_t t = m_lastAdded; Fold(bar); m_lastAdded = t; }
     // Deletes every bar.

@@ -4,6 +4,7 @@
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DialogTemplate.h"
 #include "platform/ui/ScreenScale.h"
 #include "res/ChartDialogs.h"
 
@@ -133,8 +134,9 @@ BOOL CChartSettingDlg::OnInitDialog() {
     for (int i = 0; i < kStudyCount && study; ++i) study->AddString(kStudies[i]);
     if (study) study->SetCurSel(0);
     for (int k = 0; k < 3; ++k) {
-        CRect lr(ScaleX(0), ScaleY(55 + 55 * k), ScaleX(105), ScaleY(k == 2 ? 205 : 105 + 55 * k));
-        CRect er(ScaleX(105), ScaleY(55 + 55 * k), ScaleX(155), ScaleY(75 + 55 * k));
+        ChartDialogRow row = GetChartDialogRow(k);
+        CRect lr = DialogUnitsToPixels(row.label[0], row.label[1], row.label[2], row.label[3]);
+        CRect er = DialogUnitsToPixels(row.edit[0], row.edit[1], row.edit[2], row.edit[3]);
         m_labels[k].Create(L"", WS_CHILD | WS_VISIBLE, lr, this, IDC_CHART_LABEL_FIRST + k);
         m_edits[k].Create(WS_CHILD | WS_VISIBLE | WS_BORDER, er, this, IDC_CHART_EDIT_FIRST + k);
     }

@@ -393,10 +393,7 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
             }
         } else if (kind == SERIES_CHANGED) {
             CChartBar* mine = m_pPageSeries ? m_pPageSeries->GetLastBar() : nullptr;
-            if (m_nFirst == 0 && mine && s->GetLastBar()) {
-                *mine = *s->GetLastBar();
-                m_pPageSeries->Refold();
-            }
+            if (m_nFirst == 0 && mine && s->GetLastBar()) m_pPageSeries->ReplaceLastBar(*s->GetLastBar());
         } else {
             m_pPageSeries = std::make_unique<CChartSeries>(StoreSymbol(), s->GetPeriodType(), 0);
             int i = 0;

@@ -49,6 +49,8 @@ public:
 
     // Writes the settings file (data folder + page name).
     void SaveSettings();
+    // Draws the whole chart again at the next paint.
+    void InvalidateChart() { m_bDirty = 1; Invalidate(FALSE); }
 
     // ---- called by the controls ----
     void OnHistoryPick();

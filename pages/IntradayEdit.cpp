@@ -43,6 +43,17 @@ void CSymbolListBox::OnLButtonDblClk(UINT flags, CPoint pt) {
 }
 
 BOOL CSymbolListBox::OnChildNotify(UINT msg, WPARAM wp, LPARAM lp, LRESULT* result) {
+    // Tap-and-hold reaches the list box reflected from its parent, at the
+    // screen point held.
+    if (msg == WM_NOTIFY && lp) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        if (hdr->code == GN_CONTEXTMENU && hdr->hwndFrom == GetSafeHwnd()) {
+            auto* info = reinterpret_cast<NMRGINFO*>(lp);
+            OnContextMenu(CPoint(info->ptAction));
+            if (result) *result = 1;
+            return TRUE;
+        }
+    }
     return CListBox::OnChildNotify(msg, wp, lp, result);
 }
 

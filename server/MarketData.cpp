@@ -560,20 +560,37 @@ void CMarketData::Step()
     }
 }
 
+std::uint32_t CMarketData::CodeHash(const std::string& code) const
+{
+    std::uint32_t h = 2166136261u;
+    for (unsigned char c : code) h = (h ^ c) * 16777619u;
+    return h;
+}
+
+std::int64_t CMarketData::HkMidnight(std::int64_t t)
+{
+    constexpr std::int64_t kHk = 8 * 3600;
+    std::int64_t local = t + kHk;
+    std::int64_t day = local / 86400 - (local % 86400 < 0 ? 1 : 0);
+    return day * 86400 - kHk;
+}
+
 std::vector<CMarketData::Bar> CMarketData::MakeBars(const CServerSymbol& s) const
 {
-    // A year of daily bars ending yesterday (weekdays only), walking back
-    // from the opening price so that the last close meets it. Each symbol
-    // has a walk of its own, from the seed and its code, made when first
-    // asked for.
+    // Years of daily bars ending yesterday (weekdays only), walking back
+    // from the opening price so that the last close meets it. The walk
+    // leans gently back towards that price, so decades of history keep a
+    // plausible range. Each symbol has a walk of its own, from the seed and
+    // its code, made when first asked for.
     std::vector<Bar> bars;
-    std::uint32_t h = 2166136261u;
-    for (unsigned char c : s.code) h = (h ^ c) * 16777619u;
-    std::mt19937 rng(m_seed ^ h);
+    std::mt19937 rng(m_seed ^ CodeHash(s.code));
     std::normal_distribution<double> n01(0.0, 1.0);
-    std::int64_t day = (m_start + 8 * 3600) / 86400 * 86400 - 8 * 3600;  // Hong Kong midnight, UTC seconds
+    std::int64_t day = HkMidnight(m_start);
     double close = s.prevClose;
-    for (int d = 1; d <= 366; ++d) {
+    const double anchor = std::log(std::max(s.prevClose, s.tick));
+    const int days = kHistoryYears * 366;
+    bars.reserve(static_cast<std::size_t>(days) * 5 / 7 + 8);
+    for (int d = 1; d <= days; ++d) {
         std::int64_t t = day - static_cast<std::int64_t>(d) * 86400;
         std::time_t tt = static_cast<std::time_t>(t + 8 * 3600);
         std::tm tm{};
@@ -585,14 +602,14 @@ std::vector<CMarketData::Bar> CMarketData::MakeBars(const CServerSymbol& s) cons
         double vol = std::floor(1e6 * (1 + std::fabs(n01(rng))));
         Bar b{t, open, hi, lo, close, vol, vol * close, s.openInterest};
         bars.push_back(b);
-        close = open * std::exp(0.004 * n01(rng));
+        close = open * std::exp(0.004 * n01(rng) + 0.004 * (anchor - std::log(open)));
     }
     std::reverse(bars.begin(), bars.end());
     for (Bar& b : bars) {
-        b.open = std::round(b.open / s.tick) * s.tick;
-        b.close = std::round(b.close / s.tick) * s.tick;
+        b.open = std::max(s.tick, std::round(b.open / s.tick) * s.tick);
+        b.close = std::max(s.tick, std::round(b.close / s.tick) * s.tick);
         b.high = std::max({std::round(b.high / s.tick) * s.tick, b.open, b.close});
-        b.low = std::min({std::round(b.low / s.tick) * s.tick, b.open, b.close});
+        b.low = std::max(s.tick, std::min({std::round(b.low / s.tick) * s.tick, b.open, b.close}));
     }
     return bars;
 }
@@ -609,22 +626,68 @@ const std::vector<CMarketData::Bar>& CMarketData::DailyBars(const std::string& c
 
 std::vector<CMarketData::Bar> CMarketData::MinuteBars(const std::string& code, std::int64_t now) const
 {
-    // Today's minutes from the 09:30 Hong Kong open up to now, drawn
-    // around the current price (a stand-in, not a record of the walk).
+    return DayMinutes(code, HkMidnight(now), now);
+}
+
+std::vector<CMarketData::Bar> CMarketData::DayMinutes(const std::string& code, std::int64_t day, std::int64_t now) const
+{
     std::vector<Bar> bars;
     const CServerSymbol* s = Find(code);
-    if (!s) return bars;
-    std::int64_t day = (now + 8 * 3600) / 86400 * 86400 - 8 * 3600;
-    std::int64_t open = day + 9 * 3600 + 30 * 60;
-    std::mt19937 rng(static_cast<unsigned>(std::hash<std::string>{}(code)) ^ static_cast<unsigned>(day));
+    if (!s || day > now) return bars;
+    // The session's minute starts.
+    std::vector<std::int64_t> starts;
+    for (std::int64_t m = 9 * 60 + 30; m < 16 * 60; ++m)
+        if (m < 12 * 60 || m >= 13 * 60) starts.push_back(day + m * 60);
+    std::mt19937 rng(m_seed ^ CodeHash(s->code) ^ static_cast<std::uint32_t>(day / 86400));
     std::normal_distribution<double> n01(0.0, 1.0);
-    double p = s->prevClose;
-    for (std::int64_t t = open; t + 60 <= now && bars.size() < 400; t += 60) {
+    const double tick = s->tick;
+    auto onTick = [tick](double v) { return std::max(tick, std::round(v / tick) * tick); };
+    if (day == HkMidnight(now)) {
+        // Today: a walk from the previous close, drawn around it (a stand-in,
+        // not a record of the live walk).
+        double p = s->prevClose;
+        for (std::int64_t t : starts) {
+            if (t + 60 > now) break;
+            double o = p;
+            p = onTick(p * std::exp(0.0008 * n01(rng)));
+            double hi = std::max(o, p) + tick, lo = std::max(tick, std::min(o, p) - tick);
+            double vol = std::floor(1e4 * (1 + std::fabs(n01(rng))));
+            bars.push_back({t, o, hi, lo, p, vol, vol * p, s->openInterest});
+        }
+        return bars;
+    }
+    const std::vector<Bar>& days = DailyBars(s->code);
+    auto it = std::lower_bound(days.begin(), days.end(), day, [](const Bar& b, std::int64_t t) { return b.time < t; });
+    if (it == days.end() || it->time != day) return bars;
+    const Bar& d = *it;
+    // A bridge from the open to the close: a walk with its drift taken out,
+    // its rises and falls scaled into the room the day's high and low leave.
+    const std::size_t n = starts.size();
+    std::vector<double> w(n + 1, 0.0);
+    for (std::size_t i = 1; i <= n; ++i) w[i] = w[i - 1] + n01(rng);
+    std::vector<double> dev(n + 1, 0.0);
+    double up = 0.0, down = 0.0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        double f = static_cast<double>(i) / static_cast<double>(n);
+        dev[i] = w[i] - f * w[n];
+        up = std::max(up, dev[i]);
+        down = std::min(down, dev[i]);
+    }
+    double roomUp = d.high - std::max(d.open, d.close), roomDown = std::min(d.open, d.close) - d.low;
+    double kUp = up > 0 ? roomUp / up : 0.0, kDown = down < 0 ? roomDown / -down : 0.0;
+    auto price = [&](std::size_t i) {
+        double f = static_cast<double>(i) / static_cast<double>(n);
+        double v = d.open + (d.close - d.open) * f + dev[i] * (dev[i] > 0 ? kUp : kDown);
+        return std::clamp(onTick(v), d.low, d.high);
+    };
+    double p = d.open;
+    for (std::size_t i = 0; i < n; ++i) {
         double o = p;
-        p = std::round(p * std::exp(0.0008 * n01(rng)) / s->tick) * s->tick;
-        double hi = std::max(o, p) + s->tick, lo = std::min(o, p) - s->tick;
-        double vol = std::floor(1e4 * (1 + std::fabs(n01(rng))));
-        bars.push_back({t, o, hi, lo, p, vol, vol * p, s->openInterest});
+        p = i + 1 == n ? d.close : price(i + 1);
+        double hi = std::min(d.high, std::max(o, p) + (n01(rng) > 0.5 ? tick : 0.0));
+        double lo = std::max(d.low, std::min(o, p) - (n01(rng) > 0.5 ? tick : 0.0));
+        double vol = std::floor(d.volume / static_cast<double>(n) * (0.5 + std::fabs(n01(rng)) * 0.6));
+        bars.push_back({starts[i], o, hi, lo, p, vol, vol * p, s->openInterest});
     }
     return bars;
 }

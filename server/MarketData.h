@@ -54,10 +54,21 @@ public:
     // One step of the random walk for every symbol.
     void Step();
     std::uint64_t Steps() const { return m_steps; }
-    // Daily bars (time, open, high, low, close, volume, turnover), oldest first.
+    // Daily bars (time, open, high, low, close, volume, turnover), oldest first:
+    // kHistoryYears of weekdays ending the day before the clock's start.
     struct Bar { std::int64_t time; double open, high, low, close, volume, turnover, oi; };
+    static constexpr int kHistoryYears = 30;
     const std::vector<Bar>& DailyBars(const std::string& code) const;
+    // Today's minutes from the open up to now.
     std::vector<Bar> MinuteBars(const std::string& code, std::int64_t now) const;
+    // The minutes of the trading day that starts at Hong Kong midnight `day`
+    // (09:30 to 12:00 and 13:00 to 16:00, each bar stamped at its minute's
+    // start): today's up to now, a past day's running from its daily open to
+    // its close inside its high and low; none for a day without a daily bar
+    // or after now. The same for the same seed, symbol and day.
+    std::vector<Bar> DayMinutes(const std::string& code, std::int64_t day, std::int64_t now) const;
+    // Hong Kong midnight of the day holding t.
+    static std::int64_t HkMidnight(std::int64_t t);
     const CServerSymbol* FindSeries(const std::string& series) const;
     // Company text for the symbol in 'E' or 'C' (Big5); empty when none.
     std::string CompanyText(const std::string& code, char language) const;
@@ -69,6 +80,7 @@ public:
 private:
     std::string Price(const CServerSymbol& s, double v) const;
     std::vector<Bar> MakeBars(const CServerSymbol& s) const;
+    std::uint32_t CodeHash(const std::string& code) const;
     std::string RankText(int table, int row) const;
     std::string StockItem(const CServerSymbol& s, int item) const;
     std::string CountItem(const CServerSymbol& s, int row) const;

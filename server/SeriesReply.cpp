@@ -9,6 +9,9 @@
 namespace {
 constexpr std::int64_t kHk = 8 * 3600;
 constexpr std::size_t kMaxText = 7800;
+// How far back minute history reaches (calendar days): more than a year of
+// trading days, enough for a full 8-hour chart.
+constexpr int kMinuteHistoryDays = 460;
 
 std::tm HkFields(std::int64_t t)
 {
@@ -139,29 +142,45 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
     const CServerSymbol* s = market.FindSeries(series);
     std::vector<Bar> all;
     int decimals = 2;
-    if (s) {
+    bool minuteBased = p == 'M' || p == 'V' || p == 'Q' || p == 'F' || p == 'H';
+    std::int64_t to = timeCode.empty() ? now : DecodeTime(timeCode);
+    if (s && minuteBased) {
+        decimals = s->decimals;
+        // Trading days back from the day asked for until the bars wanted
+        // are there (one more for the overlap the client matches on).
+        auto key = [p](const Bar& b) -> long long {
+            switch (p) {
+            case 'V': return b.time / 300;
+            case 'Q': return b.time / 900;
+            case 'F': return b.time / 1800;
+            case 'H': return (b.time + kHk) / 3600;
+            default: return b.time / 60;
+            }
+        };
+        std::int64_t day = CMarketData::HkMidnight(std::min(to, now));
+        std::size_t have = 0;
+        for (int back = 0; back < kMinuteHistoryDays && have <= static_cast<std::size_t>(wanted); ++back, day -= 86400) {
+            std::vector<Bar> g = Group(market.DayMinutes(s->code, day, now), key);
+            for (const Bar& b : g) have += b.time <= to ? 1 : 0;
+            all.insert(all.begin(), g.begin(), g.end());
+        }
+    } else if (s) {
         decimals = s->decimals;
         std::vector<Bar> days = market.DailyBars(s->code);
         // Today's bar from the current values.
         std::int64_t today = (now + kHk) / 86400 * 86400 - kHk;
         days.push_back({today, s->open, s->high, s->low, s->price, s->volume, s->turnover, s->openInterest});
-        std::vector<Bar> minutes = market.MinuteBars(s->code, now);
         switch (p) {
-        case 'D': all = days; break;
+        case 'D': all = std::move(days); break;
         case 'W': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return (b.time + kHk) / 86400 - t.tm_wday; }); break;
         case 'O': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return t.tm_year * 12LL + t.tm_mon; }); break;
         case '?': all = Group(days, [](const Bar& b) { return static_cast<long long>(HkFields(b.time).tm_year); }); break;
-        case 'M': case 'T': case 'R': case ';': all = minutes; break;
-        case 'V': all = Group(minutes, [](const Bar& b) { return b.time / 300; }); break;
-        case 'Q': all = Group(minutes, [](const Bar& b) { return b.time / 900; }); break;
-        case 'F': all = Group(minutes, [](const Bar& b) { return b.time / 1800; }); break;
-        case 'H': all = Group(minutes, [](const Bar& b) { return (b.time + kHk) / 3600; }); break;
-        default: all = days; break;
+        case 'T': case 'R': case ';': all = market.MinuteBars(s->code, now); break;
+        default: all = std::move(days); break;
         }
     }
     std::size_t end = all.size();
     if (!timeCode.empty()) {
-        std::int64_t to = DecodeTime(timeCode);
         bool daily = p == 'D' || p == 'W' || p == 'O' || p == '?';
         end = 0;
         for (std::size_t i = 0; i < all.size(); ++i) {

@@ -10,6 +10,7 @@ MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int sm
     std::vector<double> e1 = CalcEmaList(closes, fast), e2 = CalcEmaList(closes, slow);
     std::size_t n = e2.size();
     if (n == 0 || e1.size() != n || smooth < 1) return out;
+    for (auto* v : {&out.dav, &out.signal, &out.dif}) v->reserve(n);
     double s = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
         double a = e1[i] - e2[i];

@@ -13,6 +13,8 @@ const wchar_t* const kOverlayNames[OVERLAY_COUNT] = {L"None", L"SMA", L"WMA", L"
 StudyBars StudyBars::From(const CChartBarList* bars) {
     StudyBars b;
     if (!bars) return b;
+    const std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    for (auto* v : {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.turnover, &b.openInterest}) v->reserve(n);
     for (POSITION pos = bars->GetHeadPosition(); pos;) {
         const CChartBar* bar = bars->GetNext(pos);
         if (!bar) continue;
@@ -94,6 +96,7 @@ std::vector<double> CalcEmaList(const std::vector<double>& in, int period) {
 std::vector<double> CalcListEma(const std::vector<double>& in, int period, double* max, double* min) {
     std::vector<double> out;
     if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
+    out.reserve(in.size());
     double k = 2.0 / (period + 1);
     bool seeded = false;
     double prev = 0.0;
@@ -145,6 +148,7 @@ std::vector<double> CalcSmaValues(const std::vector<double>& in, int period) {
     if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
     double sum = 0.0;
     std::size_t n = static_cast<std::size_t>(period);
+    out.reserve(in.size() - n + 1);
     for (std::size_t i = 0; i < in.size(); ++i) {
         sum += in[i];
         if (i >= n) sum -= in[i - n];

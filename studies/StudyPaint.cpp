@@ -1,5 +1,6 @@
 #include "studies/StudyPaint.h"
 
+#include <algorithm>
 #include <cmath>
 
 StudyDpi::StudyDpi(CDC* dc) {
@@ -55,20 +56,46 @@ void DrawValuePolyline(CDC* dc, const CValueList& list, unsigned last, unsigned 
                        const PointMap& point) {
     if (list.IsEmpty()) return;
     PenScope pen(dc, PS_SOLID, 1, color);
-    bool started = false;
+    // Points that land in one pixel column are drawn as one stroke over
+    // their span: the line enters at the first, covers the highest to the
+    // lowest and leaves from the last.
+    bool started = false, open = false;
+    int cx = 0, cFirst = 0, cLast = 0, cMin = 0, cMax = 0, cCount = 0;
+    auto flush = [&] {
+        if (!open) return;
+        if (!started) {
+            dc->MoveTo(cx, cFirst);
+            started = true;
+        } else {
+            dc->LineTo(cx, cFirst);
+        }
+        if (cCount > 1) {
+            dc->MoveTo(cx, cMin);
+            dc->LineTo(cx, cMax);
+            dc->MoveTo(cx, cLast);
+        }
+        open = false;
+    };
     for (long long i = first; i <= static_cast<long long>(last) && list.Has(i); ++i) {
         int x = 0, y = 0;
         if (!point(i, list.At(i), x, y)) {
-            if (!started) return;
+            if (!started && !open) return;
             continue;
         }
-        if (!started) {
-            dc->MoveTo(x, y);
-            started = true;
-        } else {
-            dc->LineTo(x, y);
+        if (open && x == cx) {
+            cLast = y;
+            cMin = std::min(cMin, y);
+            cMax = std::max(cMax, y);
+            ++cCount;
+            continue;
         }
+        flush();
+        open = true;
+        cx = x;
+        cFirst = cLast = cMin = cMax = y;
+        cCount = 1;
     }
+    flush();
 }
 
 PanelFrame ComputePanelFrame(double max, double min, int plotTop, int bottom) {

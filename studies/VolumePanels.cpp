@@ -2,6 +2,7 @@
 
 #include "studies/StudyPaint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -87,12 +88,29 @@ void CStudyAmount::Draw(CDC* dc, int left, int top, int right, int bottom, unsig
     DrawAxis(dc, left, plotTop, right, bottom, max, 0.0, scale);
     if (!(scale > 0.0) || !std::isfinite(scale)) return;
     PenScope pen(dc, PS_SOLID, 1, m_upColor);
+    // One pen colour: in a pixel column only the tallest line shows.
+    int cx = 0, peak = 0;
+    bool open = false;
     for (long long i = first; i <= static_cast<long long>(last) && m_values.Has(i); ++i) {
         double v = m_values.At(i);
         if (!(v > 0.0)) continue;
         int x = ToPixel(PanelX(dpi, right, i, first, spacing));
-        dc->MoveTo(x, bottom);
-        dc->LineTo(x, bottom - ToPixel(v / scale));
+        int y = bottom - ToPixel(v / scale);
+        if (open && x == cx) {
+            peak = std::min(peak, y);
+            continue;
+        }
+        if (open) {
+            dc->MoveTo(cx, bottom);
+            dc->LineTo(cx, peak);
+        }
+        open = true;
+        cx = x;
+        peak = y;
+    }
+    if (open) {
+        dc->MoveTo(cx, bottom);
+        dc->LineTo(cx, peak);
     }
 }
 

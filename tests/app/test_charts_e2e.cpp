@@ -35,6 +35,13 @@ protected:
         page->GetCombo(id)->SetCurSel(index);
         page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
     }
+    void Rotate(CWnd* page) {
+        Screen::Instance().Rotate();
+        TestDriver::Pump();
+        TestDriver::Advance(1000);
+        if (auto* chart = dynamic_cast<CKvPDAChartPage*>(page)) RunUntil([chart] { return !chart->IsWaiting(); }, 200);
+        TestDriver::Pump();
+    }
     bool Loaded(CKvPDAChartPage* page) {
         return RunUntil([page] { return !page->IsWaiting() && page->GetPageSeries() && page->GetPageSeries()->GetCount() > 0; }, 400);
     }
@@ -48,7 +55,7 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     CChartSeries* s = page->GetPageSeries();
     EXPECT_TRUE(page->GetSymbol() == L"00005     ");
     EXPECT_EQ(s->GetPeriodType(), PERIOD_DAY);
-    // A year of daily bars asks in batches of 50 until the history length.
+    // Daily bars are asked in batches of 50 until the history length.
     CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
     ASSERT_NE(full, nullptr);
     EXPECT_GE(full->GetCount(), 200);
@@ -109,6 +116,9 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_RESET, BN_CLICKED), 0);
     ASSERT_TRUE(Loaded(page));
     ASSERT_NE(page->GetDataList(), nullptr);
+    // The reload made the series anew.
+    full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
+    ASSERT_NE(full, nullptr);
     EXPECT_EQ(page->GetDataList()->GetRowCount(), full->GetCount());
     TestDriver::SaveScreen("chart_daily_list");
     theApp.OnAppExit();
@@ -129,15 +139,34 @@ TEST_F(ChartE2E, every_period_type_draws) {
     CKvPDAChartPage* page = OpenChart(L"00700");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
-    for (int type = PERIOD_CHANGE; type <= PERIOD_8HOUR; ++type) {
-        Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
-        ASSERT_TRUE(Loaded(page)) << type;
-        EXPECT_EQ(page->GetPageSeries()->GetPeriodType(), type);
-        EXPECT_GT(page->GetPriceMax(), page->GetPriceMin()) << type;
-        // Change and Tick draw lines only.
-        if (type <= PERIOD_TICK) EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE);
-        TestDriver::SaveScreen(("chart_period_" + std::to_string(type)).c_str());
+    for (int landscape = 0; landscape < 2; ++landscape) {
+        if (landscape) Rotate(page);
+        for (int type = PERIOD_CHANGE; type <= PERIOD_8HOUR; ++type) {
+            Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
+            ASSERT_TRUE(Loaded(page)) << type;
+            EXPECT_EQ(page->GetPageSeries()->GetPeriodType(), type);
+            EXPECT_GT(page->GetPriceMax(), page->GetPriceMin()) << type;
+            // Change and Tick draw lines only.
+            if (type <= PERIOD_TICK) EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE);
+            // Minute periods reach back over past days; the 8-hour chart
+            // fills block by block, one a trading day.
+            CChartSeries* full = theApp.m_pChartData->FindSeries(L"00700", type, 0);
+            ASSERT_NE(full, nullptr);
+            if (type >= PERIOD_MINUTE && type <= PERIOD_MONTH)
+                EXPECT_TRUE(RunUntil([full] { return full->GetCount() >= 300; }, 400)) << type;
+            if (type == PERIOD_8HOUR) {
+                EXPECT_TRUE(RunUntil([full] { return full->GetCount() >= 100; }, 800));
+                std::int64_t days = (full->GetLastBar()->GetTime() - full->GetFirstBar()->GetTime()) / 86400;
+                EXPECT_GE(days, 99);
+            }
+            if (type == PERIOD_YEAR) EXPECT_GE(full->GetCount(), 30);
+            RunUntil([page] { return !page->IsWaiting(); }, 100);
+            TestDriver::Pump();
+            std::string name = "chart_period_" + std::to_string(type) + (landscape ? "_landscape" : "");
+            TestDriver::SaveScreen(name.c_str());
+        }
     }
+    Rotate(page);
     // The history length is left alone by the 8-hour period.
     Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_MINUTE - 1);
     ASSERT_TRUE(Loaded(page));
@@ -167,6 +196,108 @@ TEST_F(ChartE2E, landscape_and_chinese_pictures) {
     page->UpdateCommandBar();
     ASSERT_TRUE(Loaded(page));
     TestDriver::SaveScreen("chart_sc_portrait");
+}
+
+// Every screen of the charts in portrait and landscape and in the three
+// languages: the styles with studies, a minute chart, the list, the detail
+// window, the study dialog and the intraday page.
+TEST_F(ChartE2E, pictures_in_both_orientations_and_three_languages) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    const char* const names[3] = {"tc", "en", "sc"};
+    for (int landscape = 0; landscape < 2; ++landscape) {
+        if (landscape) Rotate(page);
+        for (int language : {1, 0, 2}) {
+            theApp.SetLanguage(language);
+            std::string tag = std::string(landscape ? "landscape_" : "portrait_") + names[language];
+            auto save = [&](const char* what) { TestDriver::SaveScreen(("charts_" + tag + "_" + what).c_str()); };
+            ASSERT_EQ(theApp.OpenChartPage(L"00005"), 1);
+            Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_DAY - 1);
+            ASSERT_TRUE(Loaded(page));
+            Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_CANDLE);
+            Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+            Select(page, CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+            RunUntil([page] { return page->GetOverlay() && page->GetPanel(); }, 100);
+            TestDriver::Pump();
+            save("candle_sma_volume");
+            Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_BAR);
+            Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+            Select(page, CKvPDAChartPage::ID_PANEL, PANEL_KDL);
+            RunUntil([page] { return page->GetOverlay() && page->GetOverlay()->GetStudyId() == OVERLAY_BOLL && page->GetPanel(); }, 100);
+            TestDriver::Pump();
+            save("bar_boll_kdl");
+            // The detail window under the stylus.
+            RECT r;
+            page->GetClientRect(&r);
+            CPoint at(r.right / 3, r.bottom / 3);
+            page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(at.x, at.y));
+            TestDriver::Pump();
+            EXPECT_TRUE(page->GetDetailWnd()->IsWindowVisible()) << tag;
+            save("detail");
+            page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+            // A five-minute line chart over past days, then the list of its bars.
+            Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_NONE);
+            Select(page, CKvPDAChartPage::ID_PANEL, PANEL_NONE);
+            Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_5MIN - 1);
+            ASSERT_TRUE(Loaded(page));
+            Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LINE);
+            TestDriver::Pump();
+            save("5min_line");
+            Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+            TestDriver::Pump();
+            save("5min_list");
+            Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LINE);
+            // The study dialog.
+            bool shown = false;
+            TestDriver::WhenModal([&](CWnd* modal) {
+                shown = true;
+                // No two controls overlap.
+                std::vector<CRect> rects;
+                for (CWnd* c = modal->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+                    if (!c->IsWindowVisible()) continue;
+                    CRect cr;
+                    c->GetWindowRect(&cr);
+                    if (auto* combo = dynamic_cast<CComboBox*>(c)) {
+                        (void)combo;
+                        cr.bottom = cr.top + 1;  // a closed list: only its top edge is compared
+                    }
+                    rects.push_back(cr);
+                }
+                for (std::size_t a = 0; a < rects.size(); ++a)
+                    for (std::size_t b = a + 1; b < rects.size(); ++b) {
+                        CRect i;
+                        EXPECT_FALSE(i.IntersectRect(&rects[a], &rects[b])) << tag << " " << a << " " << b;
+                    }
+                // Everything inside the screen.
+                CRect dr;
+                modal->GetWindowRect(&dr);
+                EXPECT_GE(dr.top, 0);
+                EXPECT_LE(dr.bottom, Screen::Instance().GetSurface().Height());
+                for (const CRect& cr : rects) EXPECT_LE(cr.top, dr.bottom) << tag;
+                save("dialog");
+                modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            theApp.OnChartSetting();
+            EXPECT_TRUE(shown) << tag;
+            // The intraday page: trades, prices, chart.
+            ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
+            auto* intraday = dynamic_cast<CKvPDAIntradayPage*>(theApp.FindPage(L"Intraday01"));
+            ASSERT_NE(intraday, nullptr);
+            ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+            for (int view = 0; view < 3; ++view) {
+                intraday->GetViewList()->SetCurSel(view);
+                intraday->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+                TestDriver::Pump();
+                static const char* const views[3] = {"intraday_trades", "intraday_prices", "intraday_chart"};
+                save(views[view]);
+            }
+        }
+    }
+    Rotate(page);
+    theApp.SetLanguage(1);
+    Stop();
 }
 
 TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {

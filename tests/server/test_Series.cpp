@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 
 using namespace std::string_literals;
 
@@ -136,4 +137,115 @@ TEST(ServerSeries, unknown_series_gets_an_empty_reply)
     l.client.Send("RQRHDR09 NOSUCH D #50  ***** HLCOVT", 659);
     ASSERT_TRUE(l.Wait("DQRHDT09-"));
     EXPECT_TRUE(l.client.Find("DQRHDT09+").empty());
+}
+
+namespace {
+// Records of every "DT+" text of a reply built directly.
+std::vector<Record> Built(const CMarketData& m, const std::string& request, std::int64_t now)
+{
+    int slot = -1;
+    std::vector<Record> out;
+    for (const std::string& t : CSeriesReply::Build(m, request, now, slot)) {
+        if (t.size() < 6 || t[4] != '+') continue;
+        auto r = Records(t);
+        out.insert(out.end(), r.begin(), r.end());
+    }
+    return out;
+}
+// Hong Kong minutes after midnight of a moment.
+int HkMinuteOfDay(std::int64_t t) { return static_cast<int>(((t + 8 * 3600) % 86400) / 60); }
+}
+
+TEST(ServerSeries, past_days_have_minutes_inside_their_daily_bar)
+{
+    const std::int64_t now = 1797213600;  // Monday 14 December 2026, 10:00 in Hong Kong
+    CMarketData a(7, now), b(7, now), c(8, now);
+    const auto& days = a.DailyBars("00005");
+    ASSERT_FALSE(days.empty());
+    const CMarketData::Bar& d = days.back();  // Friday 11 December
+    auto minutes = a.DayMinutes("00005", d.time, now);
+    // 09:30 to 12:00 and 13:00 to 16:00.
+    ASSERT_EQ(minutes.size(), 330u);
+    EXPECT_EQ(HkMinuteOfDay(minutes.front().time), 9 * 60 + 30);
+    EXPECT_EQ(HkMinuteOfDay(minutes[149].time), 11 * 60 + 59);
+    EXPECT_EQ(HkMinuteOfDay(minutes[150].time), 13 * 60);
+    EXPECT_EQ(HkMinuteOfDay(minutes.back().time), 15 * 60 + 59);
+    EXPECT_DOUBLE_EQ(minutes.front().open, d.open);
+    EXPECT_DOUBLE_EQ(minutes.back().close, d.close);
+    for (const auto& m : minutes) {
+        EXPECT_GE(m.low, d.low - 1e-9);
+        EXPECT_LE(m.high, d.high + 1e-9);
+        EXPECT_LE(m.low, std::min(m.open, m.close) + 1e-9);
+        EXPECT_GE(m.high, std::max(m.open, m.close) - 1e-9);
+        EXPECT_GT(m.volume, 0);
+    }
+    // The same seed draws the same day; another seed another.
+    auto again = b.DayMinutes("00005", d.time, now);
+    ASSERT_EQ(again.size(), minutes.size());
+    EXPECT_EQ(again[100].close, minutes[100].close);
+    auto other = c.DayMinutes("00005", c.DailyBars("00005").back().time, now);
+    bool differs = false;
+    for (std::size_t i = 0; i < other.size() && i < minutes.size(); ++i) differs |= other[i].close != minutes[i].close;
+    EXPECT_TRUE(differs);
+    // A Sunday, a day before the history and tomorrow have none.
+    EXPECT_TRUE(a.DayMinutes("00005", d.time + 2 * 86400, now).empty());
+    EXPECT_TRUE(a.DayMinutes("00005", days.front().time - 7 * 86400, now).empty());
+    EXPECT_TRUE(a.DayMinutes("00005", d.time + 4 * 86400, now).empty());
+}
+
+TEST(ServerSeries, minute_periods_reach_back_over_past_days)
+{
+    const std::int64_t now = 1797213600;
+    CMarketData m(7, now);
+    // Hourly: seven bars a past day (09:30, then 10:00 to 15:00), today's 09:30.
+    auto h = Built(m, "DR03 00005 H #50  ***** HLCOVT", now);
+    ASSERT_EQ(h.size(), 50u);
+    EXPECT_EQ(h.back().time, "oLNL*");
+    std::int64_t prev = 0;
+    std::set<std::int64_t> days;
+    for (const Record& r : h) {
+        std::int64_t t = CSeriesReply::DecodeTime(r.time);
+        EXPECT_GT(t, prev) << r.time;
+        prev = t;
+        int minute = HkMinuteOfDay(t);
+        EXPECT_GE(minute, 9 * 60);
+        EXPECT_LT(minute, 16 * 60);
+        days.insert(CMarketData::HkMidnight(t));
+    }
+    EXPECT_GE(days.size(), 8u);
+    // Older hours end at the hour asked for.
+    auto older = Built(m, "DR03 00005 H #50 " + h.front().time + " HLCOVT", now);
+    ASSERT_EQ(older.size(), 50u);
+    EXPECT_EQ(older.back().time, h.front().time);
+    // Minutes before today's open end at the last minute of Friday.
+    auto mins = Built(m, "DR04 HSI M #50 oLNLd HLCOVT", now);  // 09:29 today
+    ASSERT_EQ(mins.size(), 50u);
+    EXPECT_EQ(mins.back().time, "oLKR\x82"s);  // Friday 11th, 15:59
+    // A year back still has hours; thirty-minute bars, several a day.
+    auto far = Built(m, "DR05 00005 H #50 nLN** HLCOVT", now);  // 14 December 2025
+    EXPECT_EQ(far.size(), 50u);
+    auto halves = Built(m, "DR06 00005 F #50  ***** HLCOVT", now);
+    EXPECT_EQ(halves.size(), 50u);
+}
+
+TEST(ServerSeries, decades_of_daily_history_make_full_monthly_and_yearly_charts)
+{
+    const std::int64_t now = 1797213600;
+    CMarketData m(7, now);
+    EXPECT_GE(m.DailyBars("00700").size(), static_cast<std::size_t>(CMarketData::kHistoryYears) * 250);
+    auto years = Built(m, "DR07 00700 ? #50  ***** HLCOVT", now);
+    EXPECT_GE(years.size(), static_cast<std::size_t>(CMarketData::kHistoryYears));
+    EXPECT_EQ(years.back().time.substr(0, 2), "oA");  // 2026, from its first January bar
+    // Monthly: fifty, then fifty more before them, all with a sound range.
+    auto months = Built(m, "DR08 00700 O #50  ***** HLCOVT", now);
+    ASSERT_EQ(months.size(), 50u);
+    auto before = Built(m, "DR08 00700 O #50 " + months.front().time + " HLCOVT", now);
+    EXPECT_EQ(before.size(), 50u);
+    for (const auto* list : {&years, &months, &before})
+        for (const Record& r : *list) {
+            double c = Value(r.tokens.at('C')), hi = Value(r.tokens.at('H')), lo = Value(r.tokens.at('L'));
+            EXPECT_GT(lo, 0) << r.time;
+            EXPECT_LE(lo, c);
+            EXPECT_GE(hi, c);
+        }
 }
