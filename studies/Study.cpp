@@ -13,6 +13,8 @@ const wchar_t* const kOverlayNames[OVERLAY_COUNT] = {L"None", L"SMA", L"WMA", L"
 StudyBars StudyBars::From(const CChartBarList* bars) {
     StudyBars b;
     if (!bars) return b;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    for (auto* v : {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.turnover, &b.openInterest}) v->reserve(n);
     for (POSITION pos = bars->GetHeadPosition(); pos;) {
         const CChartBar* bar = bars->GetNext(pos);
         if (!bar) continue;
@@ -25,6 +27,45 @@ StudyBars StudyBars::From(const CChartBarList* bars) {
         b.openInterest.push_back(bar->GetOpenInterest());
     }
     return b;
+}
+
+bool TailClose(const CChartBarList* bars, std::size_t back, double& close) {
+    if (!bars) return false;
+    POSITION pos = bars->GetTailPosition();
+    for (std::size_t i = 0; pos; ++i) {
+        const CChartBar* bar = bars->GetPrev(pos);
+        if (!bar) return false;
+        if (i == back) {
+            close = bar->GetClose();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TailBars(const CChartBarList* bars, std::size_t count, StudyBars& out) {
+    out = StudyBars();
+    if (!bars || static_cast<std::size_t>(bars->GetCount()) < count) return false;
+    for (auto* v : {&out.open, &out.high, &out.low, &out.close, &out.volume, &out.turnover, &out.openInterest})
+        v->resize(count);
+    POSITION pos = bars->GetTailPosition();
+    for (std::size_t i = count; i-- > 0;) {
+        const CChartBar* bar = bars->GetPrev(pos);
+        if (!bar) return false;
+        out.open[i] = bar->GetOpen();
+        out.high[i] = bar->GetHigh();
+        out.low[i] = bar->GetLow();
+        out.close[i] = bar->GetClose();
+        out.volume[i] = bar->GetVolume();
+        out.turnover[i] = bar->GetTurnover();
+        out.openInterest[i] = bar->GetOpenInterest();
+    }
+    return true;
+}
+
+bool IsNewestUpdate(const CChartBarList* bars, std::size_t before, int kind) {
+    if (!bars || (kind != kUpdateAppended && kind != kUpdateChanged)) return false;
+    return static_cast<std::size_t>(bars->GetCount()) == before + (kind == kUpdateAppended ? 1 : 0);
 }
 
 // r = (max - min) / ticks is written with six decimals. Below 1 the step is
