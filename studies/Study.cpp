@@ -112,6 +112,33 @@ void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double
     }
 }
 
+void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& high, std::vector<double>& low) {
+    std::size_t n = bars.size();
+    high.assign(n, 0.0);
+    low.assign(n, 0.0);
+    if (period < 1) return;
+    std::size_t p = static_cast<std::size_t>(period);
+    // Indices of bars that take part (close not 0.0), highs falling and lows
+    // rising from front to back; the front is the window's extreme.
+    std::deque<std::size_t> hi, lo;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bars.close[i] != 0.0) {
+            while (!hi.empty() && bars.high[hi.back()] <= bars.high[i]) hi.pop_back();
+            hi.push_back(i);
+            while (!lo.empty() && bars.low[lo.back()] >= bars.low[i]) lo.pop_back();
+            lo.push_back(i);
+        }
+        if (i + 1 < p) continue;
+        std::size_t from = i + 1 - p;
+        while (!hi.empty() && hi.front() < from) hi.pop_front();
+        while (!lo.empty() && lo.front() < from) lo.pop_front();
+        if (!hi.empty()) {
+            high[i] = bars.high[hi.front()];
+            low[i] = bars.low[lo.front()];
+        }
+    }
+}
+
 double SumValues(const std::vector<double>& values) {
     double s = 0.0;
     for (double v : values) s += v;

@@ -145,6 +145,10 @@ double CalcAxisStep(double max, double min, int ticks);
 // Highest high and lowest low of the bars [from, to] (oldest-first positions),
 // leaving out bars whose close is 0.0; both 0.0 when none is left.
 void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double& high, double& low);
+// CalcHighLow of the `period`-bar window ending at every bar, in one pass
+// (monotonic queues): high[i] and low[i] for the window [i + 1 - period, i]
+// from i = period - 1 on, 0.0 before. Equal to CalcHighLow window by window.
+void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& high, std::vector<double>& low);
 double SumValues(const std::vector<double>& values);
 // Exponential average seeded with the first value: one value per input,
 // k = 2 / (period + 1). Empty when period < 1 or period >= the input size.
