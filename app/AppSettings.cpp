@@ -6,6 +6,7 @@
 #include "platform/SystemInfo.h"
 
 #include <cmath>
+#include <cwchar>
 #include <cstdlib>
 #include <vector>
 
@@ -140,6 +141,43 @@ std::vector<StudyField> StudyFields(CAppSettings& s) {
     return f;
 }
 
+// What a damaged settings file may hold in place of a study setting: a
+// period of 0, a negative or huge one, a colour beyond 24 bits, a decimal
+// that is not a number. Such values load as their defaults; the file is
+// left as it is until the user saves.
+constexpr int kMaxStudyPeriod = 10000;       // longer than any history the chart asks for
+constexpr COLORREF kMaxColor = 0xFFFFFF;     // 0x00BBGGRR
+constexpr double kMaxStudyDecimal = 1.0e6;
+
+bool ValidStudyValue(const StudyField& f, double v) {
+    if (f.i) return v >= 1 && v <= kMaxStudyPeriod;
+    if (f.c) return v >= 0 && v <= kMaxColor;
+    if (!std::isfinite(v)) return false;
+    // The band width runs from 0 up to (not including) 10; the SAR
+    // acceleration start and cap must be positive.
+    if (f.d == nullptr) return false;
+    if (std::wcscmp(f.key, L"WARP") == 0) return v >= 0.0 && v < 10.0;
+    return v > 0.0 && v < kMaxStudyDecimal;
+}
+
+// A decimal setting as text: an optional sign, digits and at most one
+// point, with at least one digit and nothing else around but spaces; else
+// no value. ParseDecimal reads it with a "." whatever the C locale says.
+bool ParseStudyDecimal(const CString& text, double& v) {
+    CString t(text);
+    t.Trim();
+    int i = 0, digits = 0, points = 0;
+    if (i < t.GetLength() && (t[i] == L'+' || t[i] == L'-')) ++i;
+    for (; i < t.GetLength(); ++i) {
+        if (t[i] >= L'0' && t[i] <= L'9') ++digits;
+        else if (t[i] == L'.' && points == 0) ++points;
+        else return false;
+    }
+    if (digits == 0 || digits > 30) return false;
+    v = ParseDecimal(t);
+    return true;
+}
+
 void SetField(const StudyField& f, double v) {
     if (f.i) *f.i = static_cast<int>(v);
     else if (f.c) *f.c = static_cast<COLORREF>(v);
@@ -205,7 +243,10 @@ void CAppSettings::Load() {
     m_strAnswer = ReadString(L"Answer", L"IZNG^K");
     m_nNewsAlert = static_cast<int>(GetProfileInt(kGeneral, L"NewAlert", 0));
     m_nBrokenAlert = static_cast<int>(GetProfileInt(kGeneral, L"BrokenAlert", 0));
-    m_nHistNumRec = static_cast<int>(GetProfileInt(kGeneral, L"HistNumRec", 300));
+    // The history length caps every study period: none (0), a negative or
+    // a huge one from a damaged file loads as the default.
+    UINT hist = GetProfileInt(kGeneral, L"HistNumRec", 300);
+    m_nHistNumRec = (hist >= 1 && hist <= static_cast<UINT>(kMaxStudyPeriod)) ? static_cast<int>(hist) : 300;
     // The socket rings are this many thousand bytes: none at all, or more
     // than the settings dialog allows, would break the connection.
     m_nBufferSize = static_cast<int>(GetProfileInt(kGeneral, L"BufferSize", 500));
@@ -242,10 +283,14 @@ void CAppSettings::LoadStudySettings() {
         if (f.fixed) {
             SetField(f, f.def);
         } else if (f.d) {
-            CString text = GetProfileString(f.section, f.key, L"");
-            *f.d = text.IsEmpty() ? f.def : ParseDecimal(text);
+            double v = 0.0;
+            bool ok = ParseStudyDecimal(GetProfileString(f.section, f.key, L""), v) && ValidStudyValue(f, v);
+            *f.d = ok ? v : f.def;
         } else {
-            SetField(f, static_cast<double>(GetProfileInt(f.section, f.key, static_cast<int>(static_cast<COLORREF>(f.def)))));
+            // Read unsigned: a stored "negative" period arrives as a huge number.
+            UINT raw = GetProfileInt(f.section, f.key, static_cast<int>(static_cast<COLORREF>(f.def)));
+            double v = static_cast<double>(raw);
+            SetField(f, ValidStudyValue(f, v) ? v : f.def);
         }
     }
 }

@@ -46,9 +46,11 @@ void CStudyBOLL::UpdateLast(const CChartBarList* bars, int kind) {
         Calculate(bars);
         return;
     }
-    StudyBars b = StudyBars::From(bars);
-    if (m_period < 1 || static_cast<std::size_t>(m_period) >= b.size()) return;
-    const double* window = &b.close[b.size() - m_period];
+    // Only the newest `period` bars take part: read them from the tail.
+    if (m_period < 1 || static_cast<std::size_t>(m_period) >= static_cast<std::size_t>(bars->GetCount())) return;
+    StudyBars b;
+    if (!TailBars(bars, static_cast<std::size_t>(m_period), b)) return;
+    const double* window = b.close.data();
     double sum = 0.0;
     for (int k = 0; k < m_period; ++k) sum += window[k];
     double m = sum / m_period;

@@ -13,9 +13,10 @@ namespace {
 void WindowTerms(const StudyBars& b, int p, std::vector<double>& num, std::vector<double>& den) {
     num.assign(b.size(), 0.0);
     den.assign(b.size(), 0.0);
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(b, p, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh, ll;
-        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        double hh = highs[i], ll = lows[i];
         num[i] = b.close[i] - ll;
         den[i] = hh - ll;
     }
@@ -76,9 +77,10 @@ StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp) {
     if (p < 1 || kp < 1 || dp < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
     double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0;
     double K = kp, D = dp;
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(b, p, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh, ll;
-        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        double hh = highs[i], ll = lows[i];
         if (hh != ll) rsv = (b.close[i] - ll) * 100.0 / (hh - ll);
         else if (i == static_cast<std::size_t>(p - 1)) rsv = 0.0;
         if (i == static_cast<std::size_t>(p - 1)) {
@@ -108,9 +110,10 @@ std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
     std::vector<double> out;
     if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
     std::vector<double> dist(b.size(), 0.0), range(b.size(), 0.0);
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(b, p1, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
-        double hh, ll;
-        CalcHighLow(b, i + 1 - p1, i, hh, ll);
+        double hh = highs[i], ll = lows[i];
         dist[i] = b.close[i] - (ll + hh) * 0.5;
         range[i] = hh - ll;
     }
@@ -205,9 +208,10 @@ std::vector<double> CalcPsy(const std::vector<double>& c, int p) {
 std::vector<double> CalcWill(const StudyBars& b, int p) {
     std::vector<double> out;
     if (p < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(b, p, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh, ll;
-        CalcHighLow(b, i + 1 - p, i, hh, ll);
+        double hh = highs[i], ll = lows[i];
         out.push_back(hh - ll != 0.0 ? ((b.close[i] - ll) / (hh - ll) - 1.0) * 100.0 : 0.0);
     }
     return out;

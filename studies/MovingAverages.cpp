@@ -6,18 +6,39 @@ std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period) {
     return CalcSmaValues(closes, period);
 }
 
-// Weights 1 (oldest) to n (newest) over the window, divided by n (n + 1) / 2.
-std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period) {
+namespace {
+// WMA over closes with the running sums after every bar: value at bar b =
+// weighted / divisor, weighted(b) = weighted(b - 1) + n c(b) - sum(b - 1),
+// where sum is the plain sum of the n closes ending at the bar. The sums
+// after the bar before the newest go to *before (for a live update).
+std::vector<double> WmaWithState(const std::vector<double>& closes, int period, double* sumBefore,
+                                 double* weightedBefore) {
     std::vector<double> out;
     if (period < 1 || static_cast<std::size_t>(period) >= closes.size()) return out;
     std::size_t n = static_cast<std::size_t>(period);
-    int divisor = period * (period + 1) / 2;
-    for (std::size_t b = n - 1; b < closes.size(); ++b) {
-        double sum = 0.0;
-        for (std::size_t k = 0; k < n; ++k) sum += static_cast<double>(k + 1) * closes[b + 1 - n + k];
-        out.push_back(sum / divisor);
+    double divisor = static_cast<double>(period) * (period + 1) / 2;
+    double sum = 0.0, weighted = 0.0;
+    out.reserve(closes.size() - n + 1);
+    for (std::size_t b = 0; b < closes.size(); ++b) {
+        if (b + 1 == closes.size()) {
+            if (sumBefore) *sumBefore = sum;
+            if (weightedBefore) *weightedBefore = weighted;
+        }
+        if (b < n) {
+            weighted += static_cast<double>(b + 1) * closes[b];
+            sum += closes[b];
+        } else {
+            weighted += static_cast<double>(period) * closes[b] - sum;
+            sum += closes[b] - closes[b - n];
+        }
+        if (b + 1 >= n) out.push_back(weighted / divisor);
     }
     return out;
+}
+}  // namespace
+
+std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period) {
+    return WmaWithState(closes, period, nullptr, nullptr);
 }
 
 CStudyMovingAverage::CStudyMovingAverage(Kind kind, const CStudySettings& s) : m_kind(kind) {
@@ -29,20 +50,102 @@ CStudyMovingAverage::CStudyMovingAverage(Kind kind, const CStudySettings& s) : m
     }
 }
 
+void CStudyMovingAverage::FoldExtremes(CMALine& line, bool ema) {
+    line.cachedMax = line.cachedMin = -1.0;
+    const std::vector<double>& v = line.values.OldestFirst();
+    for (std::size_t i = (ema ? 1 : 0); i < v.size(); ++i) {
+        if (v[i] > line.cachedMax) line.cachedMax = v[i];
+        if (line.cachedMin == -1.0 || v[i] < line.cachedMin) line.cachedMin = v[i];
+    }
+}
+
+void CStudyMovingAverage::CalcLine(CMALine& line, const std::vector<double>& closes) {
+    std::vector<double> v;
+    if (m_kind == SMA) {
+        v = CalcSmaLine(closes, line.period);
+        // The window sum after the bar before the newest, as the running sum has it.
+        if (!v.empty()) {
+            double sum = 0.0;
+            std::size_t n = static_cast<std::size_t>(line.period);
+            for (std::size_t i = 0; i + 1 < closes.size(); ++i) {
+                sum += closes[i];
+                if (i >= n) sum -= closes[i - n];
+            }
+            line.sumBefore = sum;
+        }
+    } else if (m_kind == WMA) {
+        v = WmaWithState(closes, line.period, &line.sumBefore, &line.weightedBefore);
+    } else {
+        v = CalcEmaList(closes, line.period);
+    }
+    line.values = CValueList(std::move(v));
+    FoldExtremes(line, m_kind == EMA);
+}
+
 void CStudyMovingAverage::Calculate(const CChartBarList* bars) {
     if (!bars) return;
     StudyBars b = StudyBars::From(bars);
+    m_bars = b.size();
+    for (CMALine& line : m_lines) CalcLine(line, b.close);
+}
+
+bool CStudyMovingAverage::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!IsNewestUpdate(bars, m_bars, kind)) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    double close;
+    if (!TailClose(bars, 0, close)) return false;
+    // Lines still without values, or that would gain their first now, are
+    // left to a full calculation.
+    for (const CMALine& line : m_lines)
+        if (line.period >= 1 && static_cast<std::size_t>(line.period) < n && line.values.IsEmpty()) return false;
     for (CMALine& line : m_lines) {
-        std::vector<double> v = m_kind == SMA   ? CalcSmaLine(b.close, line.period)
-                                : m_kind == WMA ? CalcWmaLine(b.close, line.period)
-                                                : CalcEmaList(b.close, line.period);
-        // The EMA's seed (the oldest close) takes no part in its extremes.
-        for (std::size_t i = (m_kind == EMA ? 1 : 0); i < v.size(); ++i) {
-            if (v[i] > line.cachedMax) line.cachedMax = v[i];
-            if (line.cachedMin == -1.0 || v[i] < line.cachedMin) line.cachedMin = v[i];
+        if (line.values.IsEmpty()) continue;
+        std::size_t p = static_cast<std::size_t>(line.period);
+        double v;
+        if (m_kind == EMA) {
+            double k = 2.0 / (line.period + 1);
+            double prev = kind == kUpdateAppended ? line.values.Newest() : line.values.At(1);
+            v = (1.0 - k) * prev + close * k;
+        } else {
+            if (kind == kUpdateAppended) {
+                // The sums after the old newest bar become the sums before.
+                double oldNewest, dropped;
+                if (!TailClose(bars, 1, oldNewest) || !TailClose(bars, p + 1, dropped)) return false;
+                // The same operations, in the same order, as the full pass.
+                if (m_kind == SMA) {
+                    line.sumBefore += oldNewest;
+                    line.sumBefore -= dropped;
+                } else {
+                    line.weightedBefore += static_cast<double>(line.period) * oldNewest - line.sumBefore;
+                    line.sumBefore += oldNewest - dropped;
+                }
+            }
+            double dropped;
+            if (!TailClose(bars, p, dropped)) return false;
+            if (m_kind == SMA) {
+                double sum = line.sumBefore + close;
+                sum -= dropped;
+                v = sum / line.period;
+            } else {
+                double divisor = static_cast<double>(line.period) * (line.period + 1) / 2;
+                double weighted = line.weightedBefore;
+                weighted += static_cast<double>(line.period) * close - line.sumBefore;
+                v = weighted / divisor;
+            }
         }
-        line.values = CValueList(std::move(v));
+        double old = line.values.Newest();
+        if (kind == kUpdateChanged) line.values.RemoveHead();
+        line.values.AddHead(v);
+        bool first = m_kind == EMA && line.values.GetCount() == 1;
+        if (kind == kUpdateChanged && (old == line.cachedMax || old == line.cachedMin) && v != old) {
+            FoldExtremes(line, m_kind == EMA);
+        } else if (!first) {
+            if (v > line.cachedMax) line.cachedMax = v;
+            if (line.cachedMin == -1.0 || v < line.cachedMin) line.cachedMin = v;
+        }
     }
+    m_bars = n;
+    return true;
 }
 
 double CStudyMovingAverage::GetMax(unsigned last, unsigned first) const {

@@ -19,11 +19,17 @@ struct CMALine {
     int period = 0;
     COLORREF color = 0;
     CValueList values;
+    // The running sums after the bar before the newest (for a live update
+    // of the newest bar): the window sum and, for WMA, the weighted sum.
+    double sumBefore = 0.0;
+    double weightedBefore = 0.0;
 };
 
 // The arithmetic, over closes oldest first; each returns the values oldest
 // first (empty when the period is below 1 or not smaller than the bar count).
 std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period);
+// WMA by running sums: the weighted sum gains period x the new close and
+// loses the plain sum of the window before it.
 std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period);
 
 class CStudyMovingAverage : public COverlayStudy {
@@ -40,11 +46,18 @@ public:
     int GetStudyId() const override;
     int DrawValueText(CDC* dc, int index, int y) override;
     int WarmUp() const override;
+    // O(period) per line for SMA and WMA (the window read from the tail),
+    // O(1) for EMA; the cached extremes are walked again only when the
+    // changed newest value was one of them.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
 
     const CMALine& Line(int k) const { return m_lines[k]; }
 
 private:
+    void CalcLine(CMALine& line, const std::vector<double>& closes);
+    static void FoldExtremes(CMALine& line, bool ema);
     Kind m_kind;
+    std::size_t m_bars = 0;  // bars of the last calculation or update
     CMALine m_lines[3];
 };
 

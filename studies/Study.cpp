@@ -29,6 +29,45 @@ StudyBars StudyBars::From(const CChartBarList* bars) {
     return b;
 }
 
+bool TailClose(const CChartBarList* bars, std::size_t back, double& close) {
+    if (!bars) return false;
+    POSITION pos = bars->GetTailPosition();
+    for (std::size_t i = 0; pos; ++i) {
+        const CChartBar* bar = bars->GetPrev(pos);
+        if (!bar) return false;
+        if (i == back) {
+            close = bar->GetClose();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TailBars(const CChartBarList* bars, std::size_t count, StudyBars& out) {
+    out = StudyBars();
+    if (!bars || static_cast<std::size_t>(bars->GetCount()) < count) return false;
+    for (auto* v : {&out.open, &out.high, &out.low, &out.close, &out.volume, &out.turnover, &out.openInterest})
+        v->resize(count);
+    POSITION pos = bars->GetTailPosition();
+    for (std::size_t i = count; i-- > 0;) {
+        const CChartBar* bar = bars->GetPrev(pos);
+        if (!bar) return false;
+        out.open[i] = bar->GetOpen();
+        out.high[i] = bar->GetHigh();
+        out.low[i] = bar->GetLow();
+        out.close[i] = bar->GetClose();
+        out.volume[i] = bar->GetVolume();
+        out.turnover[i] = bar->GetTurnover();
+        out.openInterest[i] = bar->GetOpenInterest();
+    }
+    return true;
+}
+
+bool IsNewestUpdate(const CChartBarList* bars, std::size_t before, int kind) {
+    if (!bars || (kind != kUpdateAppended && kind != kUpdateChanged)) return false;
+    return static_cast<std::size_t>(bars->GetCount()) == before + (kind == kUpdateAppended ? 1 : 0);
+}
+
 // r = (max - min) / ticks is written with six decimals. Below 1 the step is
 // taken at the decimal place g of the first significant digit (0.0123: g = 2,
 // scaled 1.23); from 1 up at the number of integer digits less one (e).
@@ -70,6 +109,33 @@ void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double
         }
         if (bars.high[i] > high) high = bars.high[i];
         if (bars.low[i] < low) low = bars.low[i];
+    }
+}
+
+void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& high, std::vector<double>& low) {
+    std::size_t n = bars.size();
+    high.assign(n, 0.0);
+    low.assign(n, 0.0);
+    if (period < 1) return;
+    std::size_t p = static_cast<std::size_t>(period);
+    // Indices of bars that take part (close not 0.0), highs falling and lows
+    // rising from front to back; the front is the window's extreme.
+    std::deque<std::size_t> hi, lo;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (bars.close[i] != 0.0) {
+            while (!hi.empty() && bars.high[hi.back()] <= bars.high[i]) hi.pop_back();
+            hi.push_back(i);
+            while (!lo.empty() && bars.low[lo.back()] >= bars.low[i]) lo.pop_back();
+            lo.push_back(i);
+        }
+        if (i + 1 < p) continue;
+        std::size_t from = i + 1 - p;
+        while (!hi.empty() && hi.front() < from) hi.pop_front();
+        while (!lo.empty() && lo.front() < from) lo.pop_front();
+        if (!hi.empty()) {
+            high[i] = bars.high[hi.front()];
+            low[i] = bars.low[lo.front()];
+        }
     }
 }
 

@@ -75,6 +75,20 @@ struct StudyBars {
     static StudyBars From(const CChartBarList* bars);
 };
 
+// The close `back` bars before the newest (0 = the newest), read from the
+// tail of the list; false when the list is shorter or holds a null entry
+// on the way. A live update reads only the bars it needs this way.
+bool TailClose(const CChartBarList* bars, std::size_t back, double& close);
+// The newest `count` bars as arrays, oldest first; false as for TailClose.
+bool TailBars(const CChartBarList* bars, std::size_t count, StudyBars& out);
+// Whether a live update of `kind` turns a list of `before` bars into `bars`.
+bool IsNewestUpdate(const CChartBarList* bars, std::size_t before, int kind);
+
+// The kinds of a live update of the bars: a newest bar was appended, or the
+// newest bar changed in place (the series' observer codes 0 and 1).
+constexpr int kUpdateAppended = 0;
+constexpr int kUpdateChanged = 1;
+
 // Lower-pane study.
 class CPanelStudy {
 public:
@@ -93,6 +107,11 @@ public:
     // Bars before the first value (oldest-first position of the first bar
     // that gets a value).
     virtual int WarmUp() const = 0;
+    // Brings the values up to date after a live update of the newest bar
+    // (kUpdateAppended or kUpdateChanged) to the bars last calculated; the
+    // result equals a fresh Calculate over the new bars. False when the
+    // study cannot do that (the caller then makes and calculates it anew).
+    virtual bool UpdateNewest(const CChartBarList* bars, int kind) { (void)bars; (void)kind; return false; }
 };
 
 // Price-pane overlay.
@@ -111,6 +130,11 @@ public:
     // Draws the value lines at a bar index from y down; returns the y below them.
     virtual int DrawValueText(CDC* dc, int index, int y) = 0;
     virtual int WarmUp() const = 0;
+    // Brings the values up to date after a live update of the newest bar
+    // (kUpdateAppended or kUpdateChanged) to the bars last calculated; the
+    // result equals a fresh Calculate over the new bars. False when the
+    // study cannot do that (the caller then makes and calculates it anew).
+    virtual bool UpdateNewest(const CChartBarList* bars, int kind) { (void)bars; (void)kind; return false; }
 };
 
 // --- shared routines -----------------------------------------------------------
@@ -121,6 +145,10 @@ double CalcAxisStep(double max, double min, int ticks);
 // Highest high and lowest low of the bars [from, to] (oldest-first positions),
 // leaving out bars whose close is 0.0; both 0.0 when none is left.
 void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double& high, double& low);
+// CalcHighLow of the `period`-bar window ending at every bar, in one pass
+// (monotonic queues): high[i] and low[i] for the window [i + 1 - period, i]
+// from i = period - 1 on, 0.0 before. Equal to CalcHighLow window by window.
+void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& high, std::vector<double>& low);
 double SumValues(const std::vector<double>& values);
 // Exponential average seeded with the first value: one value per input,
 // k = 2 / (period + 1). Empty when period < 1 or period >= the input size.

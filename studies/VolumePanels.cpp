@@ -75,6 +75,39 @@ void CStudyAmount::Calculate(const CChartBarList* bars) {
     for (double x : v)
         if (x > m_cachedMax) m_cachedMax = x;
     m_values = CValueList(std::move(v));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyAmount::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || bars->IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    StudyBars tail;
+    if (!TailBars(bars, n >= 2 ? 2 : 1, tail)) return false;
+    std::size_t last = tail.size() - 1;
+    double x;
+    if (m_kind == Volume) {
+        // As CalcVolumeChanges at the newest bar.
+        double prev = last > 0 ? tail.volume[0] : 0.0;
+        if (prev < 0.0) prev = 0.0;
+        double v = tail.volume[last] < 0.0 ? 0.0 : tail.volume[last];
+        x = prev == 0.0 ? 0.0 : v >= prev ? v - prev : v;
+    } else {
+        double a = m_kind == Turnover ? tail.turnover[last] : tail.openInterest[last];
+        x = a < 0.0 ? 0.0 : a;
+    }
+    double old = m_values.IsEmpty() ? 0.0 : m_values.Newest();
+    if (kind == kUpdateChanged) m_values.RemoveHead();
+    m_values.AddHead(x);
+    m_bars = n;
+    if (kind == kUpdateChanged && old == m_cachedMax && x < old) {
+        m_cachedMax = 0.0;
+        for (double y : m_values.OldestFirst())
+            if (y > m_cachedMax) m_cachedMax = y;
+    } else if (x > m_cachedMax) {
+        m_cachedMax = x;
+    }
+    return true;
 }
 
 void CStudyAmount::Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last, unsigned first,

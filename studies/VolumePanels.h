@@ -31,6 +31,8 @@ public:
     int GetStudyId() const override;
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return 0; }
+    // O(1): the newest amount from the newest two bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
 
     double GetVisibleMax(unsigned last, unsigned first) const {
         return VisibleMaxA(m_values, last, first, m_cachedMax);
@@ -42,6 +44,8 @@ private:
     CValueList m_values;
     COLORREF m_upColor, m_downColor;
     double m_cachedMax = 0.0;
+    std::size_t m_bars = 0;  // bars of the last calculation or update
+    bool m_calculated = false;
 };
 
 class CStudyVolume : public CStudyAmount {

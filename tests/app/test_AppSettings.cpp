@@ -216,3 +216,81 @@ TEST_F(SettingsTest, TheConverterFollowsTheLoadedLanguage) {
     SetTextLanguage(1);
     EXPECT_EQ(GetTextLanguage(), 1);  // the record is gone: no dangling source
 }
+
+// A damaged registry file: study periods of 0, negative (a dword above
+// 2^31), huge, letters in place of a number or of the number type, colours
+// beyond 24 bits, decimals that are no number. Each loads as its default,
+// good neighbours load as stored, and loading leaves the file byte for byte.
+TEST_F(SettingsTest, DamagedStudySettingsLoadAsDefaultsAndTheFileStaysAsItWas) {
+    std::ofstream(dir + "kvpda-registry.txt", std::ios::binary)
+        << "KVPDA registry 1\n"
+           "[KVPPC\\General]\n"
+           "HistNumRec=dword:0\n"
+           "[KVPPC\\SMA1]\nNumRec=dword:0\nColor=dword:4294967295\n"
+           "[KVPPC\\WMA1]\nNumRec=dword:4294967291\nColor=dword:16777216\n"
+           "[KVPPC\\EMA1]\nNumRec=dword:2147483647\nColor=sz:red\n"
+           "[KVPPC\\SMI]\nPeriod1=dword:0\nPeriod2=sz:abc\nPeriod3=dword:12abc\nColor=dword:255\n"
+           "[KVPPC\\F1]\nPeriod1=dword:4294967295\nPeriod2=dword:7\n"
+           "[KVPPC\\MACD]\nSmoothConstant=dword:0\nPeriod1=dword:20\n"
+           "[KVPPC\\KDL]\nKPeriod=dword:-3\nDPeriod=sz:\n"
+           "[KVPPC\\RSISMA]\nPeriod2=dword:99999999\n"
+           "[KVPPC\\SAR]\nStep=sz:abc\nMax=sz:-0.5\nColor=dword:99999999\n"
+           "[KVPPC\\BOLL]\nWARP=sz:nan\nPeriod=dword:10001\n"
+           "[KVPPC\\TRIX]\nPeriod1=sz:1e999\n";
+    std::string before = Registry();
+    CAppSettings s;
+    s.Load();
+    EXPECT_EQ(s.m_nHistNumRec, 300);
+    EXPECT_EQ(s.m_nSMANumRec[0], 10);
+    EXPECT_EQ(s.m_crSMA[0], 0x008000u);
+    EXPECT_EQ(s.m_nWMANumRec[0], 10);
+    EXPECT_EQ(s.m_crWMA[0], 0x008000u);
+    EXPECT_EQ(s.m_nEMANumRec[0], 10);
+    EXPECT_EQ(s.m_crEMA[0], 0x008000u);
+    EXPECT_EQ(s.m_nSMIPeriod1, 9);
+    EXPECT_EQ(s.m_nSMIPeriod2, 3);
+    EXPECT_EQ(s.m_nSMIPeriod3, 3);
+    EXPECT_EQ(s.m_crSMI, 0x0000FFu);  // a good colour is taken
+    EXPECT_EQ(s.m_nF1Period1, 2);
+    EXPECT_EQ(s.m_nF1Period2, 7);
+    EXPECT_EQ(s.m_nMACDSmooth, 12);
+    EXPECT_EQ(s.m_nMACDPeriod1, 20);
+    EXPECT_EQ(s.m_nKDLKPeriod, 3);
+    EXPECT_EQ(s.m_nKDLDPeriod, 3);
+    EXPECT_EQ(s.m_nRSISMAPeriod2, 50);
+    EXPECT_DOUBLE_EQ(s.m_dSARAccelerationCap, 0.2);
+    EXPECT_DOUBLE_EQ(s.m_dSARAccelerationStep, 0.02);
+    EXPECT_EQ(s.m_crSAR, 0x009600u);
+    EXPECT_DOUBLE_EQ(s.m_dBOLLWarp, 2.0);
+    EXPECT_EQ(s.m_nBOLLPeriod, 100);
+    EXPECT_EQ(s.m_nTRIXPeriod1, 12);
+    // Every period a study takes is at least 1.
+    EXPECT_GE(s.CapPeriod(s.m_nSMANumRec[0]), 1);
+    // Loading wrote nothing: the damaged file is the user's until a save.
+    EXPECT_EQ(Registry(), before);
+    // An explicit save of the study block writes the loaded (default) values.
+    s.SaveStudySettings();
+    CAppSettings t;
+    t.Load();
+    EXPECT_EQ(t.m_nSMANumRec[0], 10);
+    EXPECT_NE(Registry().find("[KVPPC\\SMA1]\nNumRec=dword:10\n"), std::string::npos);
+}
+
+TEST_F(SettingsTest, StudyValuesAtTheEdgesOfTheirRangesLoadAsStored) {
+    WriteProfileInt(L"General", L"HistNumRec", 10000);
+    WriteProfileInt(L"SMA2", L"NumRec", 1);
+    WriteProfileInt(L"SMA3", L"NumRec", 10000);
+    WriteProfileInt(L"PSY", L"Color", 0xFFFFFF);
+    WriteProfileInt(L"WILL", L"Color", 0);
+    WriteProfileString(L"BOLL", L"WARP", L" 0.000000 ");
+    WriteProfileString(L"SAR", L"Step", L"+1.5");
+    CAppSettings s;
+    s.Load();
+    EXPECT_EQ(s.m_nHistNumRec, 10000);
+    EXPECT_EQ(s.m_nSMANumRec[1], 1);
+    EXPECT_EQ(s.m_nSMANumRec[2], 10000);
+    EXPECT_EQ(s.m_crPSY, 0xFFFFFFu);
+    EXPECT_EQ(s.m_crWILL, 0u);
+    EXPECT_DOUBLE_EQ(s.m_dBOLLWarp, 0.0);
+    EXPECT_DOUBLE_EQ(s.m_dSARAccelerationCap, 1.5);
+}

@@ -235,3 +235,52 @@ TEST(BWStudies, AlligatorLineSeedsThenFollowsTheClose) {
     EXPECT_NEAR(v[7], seed / 5, 1e-12);
     EXPECT_NEAR(v[8], (b.close[6] - v[7]) / 5 + v[7], 1e-12);
 }
+
+namespace {
+void SetEveryPeriod(CStudySettings& s, int p) {
+    for (int k = 0; k < 3; ++k) s.m_nSMANumRec[k] = s.m_nWMANumRec[k] = s.m_nEMANumRec[k] = p;
+    s.m_nSARPeriod = s.m_nARBRPeriod = s.m_nBOLLPeriod = s.m_nDMIPeriod = p;
+    s.m_nKDLPeriod = s.m_nKDLKPeriod = s.m_nKDLDPeriod = s.m_nSKDLPeriod = s.m_nSKDLKPeriod = s.m_nSKDLDPeriod = p;
+    s.m_nSKDL2Period = s.m_nSKDL2KPeriod = s.m_nSKDL2DPeriod = p;
+    s.m_nMACDPeriod1 = s.m_nMACDPeriod2 = s.m_nMACDSmooth = s.m_nPSYPeriod = p;
+    s.m_nRSIPeriod[0] = s.m_nRSIPeriod[1] = s.m_nSMIPeriod1 = s.m_nSMIPeriod2 = s.m_nSMIPeriod3 = p;
+    s.m_nWILLPeriod = s.m_nBWACPeriod1 = s.m_nBWACPeriod2 = s.m_nBWAOPeriod1 = s.m_nBWAOPeriod2 = p;
+    s.m_nBWAGPeriod1 = s.m_nBWAGPeriod2 = s.m_nBWAGPeriod3 = s.m_nTRIXPeriod1 = s.m_nTRIXPeriod2 = p;
+    s.m_nRSISMAPeriod1 = s.m_nRSISMAPeriod2 = s.m_nRSIEMAPeriod1 = s.m_nRSIEMAPeriod2 = p;
+    s.m_nF1Period1 = s.m_nF1Period2 = s.m_nOSCPeriod1 = p;
+}
+}  // namespace
+
+// Periods of 0, negative (capped to the history length), 1, and longer than
+// the series, over 0, 1, 2 and 31 bars and 30 flat bars: every study
+// calculates, draws and gives value texts that are numbers.
+TEST(PanelStudies, EveryPeriodFromZeroToLongerThanTheSeries) {
+    for (int p : {0, -4, 1, 2, 29, 30, 31, 5000}) {
+        CStudySettings s;
+        SetEveryPeriod(s, p);
+        s.m_nHistNumRec = 6000;
+        for (int n : {0, 1, 2, 30, 31}) {
+            TestBars bars = n == 30 ? TestBars::FromCloses(std::vector<double>(30, 7.0)) : TestBars::Walk(n);
+            for (int id = 1; id < PANEL_STUDY_COUNT; ++id) {
+                auto st = CreatePanelStudy(id, s);
+                st->Calculate(&bars.list);
+                for (int i = 0; i < n; ++i) {
+                    auto texts = st->GetValueTexts(i);
+                    for (const StudyValueText& t : *texts) {
+                        std::ostringstream os;
+                        os << t.text;
+                        EXPECT_EQ(os.str().find("nan"), std::string::npos) << kPanelStudyNames[id] << " p=" << p;
+                        EXPECT_EQ(os.str().find("inf"), std::string::npos) << kPanelStudyNames[id] << " p=" << p;
+                    }
+                }
+            }
+            for (int id = 1; id < OVERLAY_COUNT; ++id) {
+                auto st = CreateOverlayStudy(id, s);
+                st->Calculate(&bars.list);
+                unsigned last = n > 0 ? static_cast<unsigned>(n - 1) : 0;
+                EXPECT_TRUE(std::isfinite(st->GetMax(last, 0))) << kOverlayNames[id] << " p=" << p;
+                EXPECT_TRUE(std::isfinite(st->GetMin(last, 0))) << kOverlayNames[id] << " p=" << p;
+            }
+        }
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // (max, min, ticks) -> step. r = (max - min) / ticks:
 //   37/5 = 7.4: one integer digit, scaled 7.4 > 7 -> 10
 //   0.0123: first significant digit at place 2, scaled 1.23 <= 2 -> 0.02
@@ -64,4 +66,27 @@ TEST(SharedRoutines, PeriodsAreCappedAtTheHistoryLengthUnsigned) {
     EXPECT_EQ(s.CapPeriod(60), 50);
     EXPECT_EQ(s.CapPeriod(12), 12);
     EXPECT_EQ(s.CapPeriod(-1), 50);
+}
+
+// The one-pass window extremes equal CalcHighLow window by window, with bars
+// closing at 0.0 (left out) among them and windows holding only such bars.
+TEST(SharedRoutines, WindowHighLowEqualsCalcHighLowOfEveryWindow) {
+    StudyBars b;
+    for (int i = 0; i < 200; ++i) {
+        double c = (i % 17 == 0 || (i >= 50 && i < 56)) ? 0.0 : 40 + std::sin(i * 0.7) * 9 + (i % 5);
+        b.close.push_back(c);
+        b.high.push_back(c + 1 + (i % 3));
+        b.low.push_back(c - 1 - (i % 4));
+    }
+    for (int p : {1, 2, 3, 6, 9, 199, 200, 250}) {
+        std::vector<double> hh, ll;
+        CalcWindowHighLow(b, p, hh, ll);
+        ASSERT_EQ(hh.size(), b.size());
+        for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+            double h, l;
+            CalcHighLow(b, i + 1 - p, i, h, l);
+            EXPECT_EQ(hh[i], h) << p << " " << i;
+            EXPECT_EQ(ll[i], l) << p << " " << i;
+        }
+    }
 }

@@ -1,0 +1,126 @@
+// Live updates: a study brought up to date with UpdateNewest after each
+// trade (the newest bar changed) and each new bar equals a study calculated
+// afresh over the same bars, value for value, over a random series.
+#include "studies/Bollinger.h"
+#include "studies/MovingAverages.h"
+#include "studies/StudyFactory.h"
+#include "StudyTestBars.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// The lists of every value a study shows: the value texts of a lower-pane
+// study at every index, the value lists of an overlay.
+std::vector<std::wstring> PanelTexts(const CPanelStudy& s, int bars) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < bars; ++i) {
+        auto texts = s.GetValueTexts(i);
+        for (const StudyValueText& t : *texts) out.push_back(std::wstring(t.text.GetString()) + L"@" + std::to_wstring(i));
+    }
+    return out;
+}
+
+std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
+    std::vector<std::vector<double>> out;
+    if (auto* ma = dynamic_cast<const CStudyMovingAverage*>(&s)) {
+        for (int k = 0; k < 3; ++k) {
+            out.push_back(ma->Line(k).values.OldestFirst());
+            out.push_back({ma->Line(k).cachedMax, ma->Line(k).cachedMin});
+        }
+    } else if (auto* b = dynamic_cast<const CStudyBOLL*>(&s)) {
+        out.push_back(b->Upper().OldestFirst());
+        out.push_back(b->Middle().OldestFirst());
+        out.push_back(b->Lower().OldestFirst());
+    }
+    return out;
+}
+
+struct LiveCase {
+    bool overlay;
+    int id;
+    bool updates;  // brings itself up to date (false: the caller recalculates)
+};
+
+const LiveCase kLiveCases[] = {
+    {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
+    {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
+};
+
+// Random bars: the close walks, high and low around it, volumes grow.
+TestBars RandomBars(std::mt19937& rng, int n) {
+    std::uniform_real_distribution<double> step(-1.0, 1.0);
+    TestBars b;
+    double c = 50;
+    for (int i = 0; i < n; ++i) {
+        c += step(rng);
+        b.Add(c, c + 0.5 + step(rng) * 0.2, c - 0.5 + step(rng) * 0.2, c, 1000 + i * 10, 5000 + i, 200 + i);
+    }
+    return b;
+}
+
+}  // namespace
+
+TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
+    CStudySettings s;
+    s.m_nHistNumRec = 400;
+    s.m_nSMANumRec[0] = s.m_nWMANumRec[0] = s.m_nEMANumRec[0] = 3;
+    s.m_nSMANumRec[1] = s.m_nWMANumRec[1] = s.m_nEMANumRec[1] = 7;
+    s.m_nSMANumRec[2] = s.m_nWMANumRec[2] = s.m_nEMANumRec[2] = 30;  // gains its first value live
+    for (const LiveCase& c : kLiveCases) {
+        std::mt19937 rng(17 + c.id);
+        std::uniform_real_distribution<double> move(-0.8, 0.8);
+        TestBars bars = RandomBars(rng, 25);
+        std::unique_ptr<CPanelStudy> panel = c.overlay ? nullptr : CreatePanelStudy(c.id, s);
+        std::unique_ptr<COverlayStudy> overlay = c.overlay ? CreateOverlayStudy(c.id, s) : nullptr;
+        if (panel) panel->Calculate(&bars.list);
+        if (overlay) overlay->Calculate(&bars.list);
+        int updated = 0;
+        for (int tick = 0; tick < 60; ++tick) {
+            int kind = tick % 4 == 3 ? kUpdateAppended : kUpdateChanged;
+            CChartBar* newest = bars.owned.back().get();
+            if (kind == kUpdateAppended) {
+                double c0 = newest->GetClose();
+                bars.Add(c0, c0, c0, c0, newest->GetVolume(), newest->GetTurnover(), newest->GetOpenInterest());
+            } else {
+                double p = newest->GetClose() + move(rng);
+                newest->SetClose(p);
+                newest->SetHigh(std::max(newest->GetHigh(), p));
+                newest->SetLow(std::min(newest->GetLow(), p));
+                newest->SetVolume(newest->GetVolume() + 100);
+                newest->SetTurnover(newest->GetTurnover() + 1000);
+                newest->SetOpenInterest(newest->GetOpenInterest() + (tick % 2 ? 5 : -5));
+            }
+            if (panel && panel->UpdateNewest(&bars.list, kind)) ++updated;
+            else if (panel) (panel = CreatePanelStudy(c.id, s))->Calculate(&bars.list);
+            if (overlay && overlay->UpdateNewest(&bars.list, kind)) ++updated;
+            else if (overlay) (overlay = CreateOverlayStudy(c.id, s))->Calculate(&bars.list);
+            int n = static_cast<int>(bars.owned.size());
+            if (panel) {
+                auto fresh = CreatePanelStudy(c.id, s);
+                fresh->Calculate(&bars.list);
+                ASSERT_EQ(PanelTexts(*panel, n), PanelTexts(*fresh, n)) << c.id << " tick " << tick;
+            } else {
+                auto fresh = CreateOverlayStudy(c.id, s);
+                fresh->Calculate(&bars.list);
+                ASSERT_EQ(OverlayLists(*overlay), OverlayLists(*fresh)) << c.id << " tick " << tick;
+            }
+        }
+        // Every tick but the one where a line gains its first value updates in place.
+        if (c.updates) EXPECT_GE(updated, 55) << c.id;
+    }
+}
+
+TEST(LiveUpdate, AnUpdateThatDoesNotFollowTheCalculatedBarsIsRefused) {
+    CStudySettings s;
+    TestBars bars = TestBars::Walk(40);
+    auto sma = CreateOverlayStudy(OVERLAY_SMA, s);
+    EXPECT_FALSE(sma->UpdateNewest(&bars.list, kUpdateChanged));  // never calculated
+    sma->Calculate(&bars.list);
+    EXPECT_FALSE(sma->UpdateNewest(&bars.list, kUpdateAppended));  // no bar was added
+    EXPECT_FALSE(sma->UpdateNewest(nullptr, kUpdateChanged));
+    EXPECT_FALSE(sma->UpdateNewest(&bars.list, 7));
+    EXPECT_TRUE(sma->UpdateNewest(&bars.list, kUpdateChanged));
+}
