@@ -175,6 +175,47 @@ TEST_F(ListCtrlTest, ThousandsOfInsertsAtTheTopStayQuick) {
     TestDriver::Pump();
 }
 
+// Redraw off: rows are taken and notified as always, but the scroll bars
+// and the picture wait; redraw on lays out and paints once.
+TEST_F(ListCtrlTest, RowsInsertedWithRedrawOffAreLaidOutAndPaintedWhenRedrawComesBack) {
+    auto style = [&] { return static_cast<DWORD>(::GetWindowLong(list.m_hWnd, GWL_STYLE)); };
+    ASSERT_FALSE(style() & WS_VSCROLL);
+    list.SetRedraw(FALSE);
+    for (int i = 0; i < 60; ++i) {
+        CString t;
+        t.Format(L"11:%02d", i);
+        list.InsertItem(i, t);
+    }
+    EXPECT_EQ(list.GetItemCount(), 60);
+    EXPECT_EQ(host.Codes(LVN_INSERTITEM).size(), 60u);
+    EXPECT_FALSE(style() & WS_VSCROLL) << "laid out while redraw was off";
+    TextLog::Clear();
+    TestDriver::Pump();
+    EXPECT_TRUE(TextLog::Find(CString(L"11:00")).empty()) << "painted while redraw was off";
+
+    list.SetRedraw(TRUE);
+    EXPECT_TRUE(style() & WS_VSCROLL);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(list.m_hWnd, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 59);
+    EXPECT_EQ(static_cast<int>(si.nPage), list.GetCountPerPage());
+    TestDriver::Pump();
+    EXPECT_FALSE(TextLog::Find(CString(L"11:00")).empty());
+    list.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(list.GetTopIndex(), 60 - list.GetCountPerPage());
+
+    // Emptied and refilled short with redraw off: the bar goes, the top is 0.
+    list.SetRedraw(FALSE);
+    list.DeleteAllItems();
+    list.InsertItem(0, L"12:00");
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    list.SetRedraw(TRUE);
+    EXPECT_FALSE(style() & WS_VSCROLL);
+    // A second "on" is harmless.
+    list.SetRedraw(TRUE);
+    EXPECT_EQ(list.GetItemCount(), 1);
+}
+
 TEST_F(ListCtrlTest, TheParentMayEmptyTheListWhileNotified) {
     Fill(5);
     host.onNotify = [&](NMHDR* hdr) {
