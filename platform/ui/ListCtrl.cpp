@@ -466,10 +466,8 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (s->mark >= pos) s->mark += in->count;
         Changed(h);
-        for (int k = 0; k < in->count; ++k) {
-            NotifyList(h, LVN_INSERTITEM, pos + k, 0, 0, 0, 0, POINT{0, 0}, 0);
-            if (!State(h)) break;
-        }
+        // Reported once for the block: the first row, and the count in lParam.
+        if (in->count > 0) NotifyList(h, LVN_INSERTITEM, pos, 0, 0, 0, 0, POINT{0, 0}, in->count);
         return pos;
     }
     case LVM_SETITEM:

@@ -4,9 +4,9 @@
 // the top of a long list stays cheap.
 //
 // Many rows at once: InsertItems, or SetRedraw(FALSE), the inserts,
-// SetRedraw(TRUE). In between the control neither lays out its scroll bars
-// nor paints; it does both once when redraw comes back. Notifications are
-// sent as always.
+// SetRedraw(TRUE). With redraw off the control neither lays out its scroll
+// bars nor paints; it does both once when redraw comes back, and sends its
+// notifications as always.
 //
 // Notifications to the parent: LVN_ITEMCHANGING / LVN_ITEMCHANGED on every
 // state change (selection, focus), LVN_INSERTITEM, LVN_DELETEITEM,
@@ -93,7 +93,8 @@ constexpr UINT LVM_INSERTCOLUMN = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXT = LVM_FIRST + 116;
 // This control's own: many rows at once (wParam: where; lParam: an
-// LVINSERTITEMS), laid out once; one LVN_INSERTITEM per row, in order.
+// LVINSERTITEMS), laid out once and reported once: one LVN_INSERTITEM with
+// the block's first row in iItem and its number of rows in lParam.
 constexpr UINT LVM_INSERTITEMS = LVM_FIRST + 240;
 
 constexpr UINT LVN_FIRST = static_cast<UINT>(0u - 100u);
@@ -192,7 +193,8 @@ public:
     int InsertItem(int item, LPCTSTR text);
     int InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam);
     // Rows with these item texts from `item` on (past the end: appended),
-    // laid out once; the first row's index, or -1.
+    // laid out once, one LVN_INSERTITEM for the block; the first row's
+    // index, or -1.
     int InsertItems(int item, const LPCTSTR* texts, int count);
     BOOL SetItem(const LVITEM* item) { return SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     BOOL GetItem(LVITEM* item) const { return SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
