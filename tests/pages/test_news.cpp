@@ -27,7 +27,8 @@ namespace {
 constexpr std::int64_t kNoonHk = 1797213600;  // 2026-12-14 10:00 Hong Kong
 
 // A story folded at 32 columns reads without a sideways scroll: the text box
-// is wide enough for the folded lines on either screen.
+// is wide enough for the folded lines on either screen, and the sideways bar
+// goes while nothing is wider than the box.
 TEST(NewsBodyFold, folded_lines_fit_the_text_box_in_portrait_and_landscape) {
     TestDriver::Reset();
     const CString text =
@@ -38,18 +39,28 @@ TEST(NewsBodyFold, folded_lines_fit_the_text_box_in_portrait_and_landscape) {
         const bool landscape = Screen::Instance().Width() > Screen::Instance().Height();
         SCROLLINFO given{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
         SCROLLINFO folded = given;
+        bool barGiven = false, barFolded = true, barAgain = false;
         CNewsBodyDlg dlg(nullptr, text);
         TestDriver::WhenModal([&](CWnd* d) {
             HWND box = d->GetDlgItem(IDC_NEWS_BODY_TEXT)->m_hWnd;
+            auto bar = [&] { return (::GetWindowLong(box, GWL_STYLE) & WS_HSCROLL) != 0; };
             ::GetScrollInfo(box, SB_HORZ, &given);
+            barGiven = bar();
             d->SendMessage(WM_COMMAND, IDC_NEWS_BODY_MODE, 0);
             TestDriver::Pump();
             ::GetScrollInfo(box, SB_HORZ, &folded);
+            barFolded = bar();
+            d->SendMessage(WM_COMMAND, IDC_NEWS_BODY_MODE, 0);
+            barAgain = bar();
             d->SendMessage(WM_COMMAND, IDOK, 0);
         });
         dlg.DoModal();
         EXPECT_GT(given.nMax + 1, static_cast<int>(given.nPage)) << "the long line scrolls; landscape " << landscape;
         EXPECT_LE(folded.nMax + 1, static_cast<int>(folded.nPage)) << "landscape " << landscape;
+        // The sideways bar shows only while there is something to scroll.
+        EXPECT_TRUE(barGiven) << landscape;
+        EXPECT_FALSE(barFolded) << landscape;
+        EXPECT_TRUE(barAgain) << landscape;
         Screen::Instance().Rotate();
         TestDriver::Pump();
     }
