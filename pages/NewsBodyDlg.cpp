@@ -105,7 +105,19 @@ BOOL CNewsBodyDlg::OnInitDialog() {
         break;
     default: break;
     }
+    FitSidewaysBar();
     return TRUE;
+}
+
+void CNewsBodyDlg::FitSidewaysBar() {
+    CWnd* box = GetDlgItem(IDC_NEWS_BODY_TEXT);
+    if (!box) return;
+    // With the bar the box measures its widest line; without it, it would not.
+    box->ShowScrollBar(SB_HORZ, TRUE);
+    box->SetWindowText(m_strShown);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    if (::GetScrollInfo(box->m_hWnd, SB_HORZ, &si) && si.nMax - si.nMin + 1 <= static_cast<int>(si.nPage))
+        box->ShowScrollBar(SB_HORZ, FALSE);
 }
 
 void CNewsBodyDlg::DoDataExchange(CDataExchange* dx) {
@@ -129,7 +141,7 @@ void CNewsBodyDlg::OnMode() {
         m_nMode = 0;
         m_strShown = m_strGiven;
     }
-    if (GetSafeHwnd()) UpdateData(FALSE);
+    if (GetSafeHwnd()) FitSidewaysBar();
 }
 
 void CNewsBodyDlg::OnSize(UINT type, int cx, int cy) {
@@ -140,6 +152,7 @@ void CNewsBodyDlg::OnSize(UINT type, int cx, int cy) {
         if (layout != m_nIDTemplate) {
             m_nIDTemplate = layout;
             RelayoutDialogFromTemplate(m_hWnd, layout);
+            FitSidewaysBar();
         }
     }
 }

@@ -53,6 +53,9 @@ public:
     static UINT LayoutForScreen();
 
 protected:
+    // The text box's sideways bar only while a line is wider than the box.
+    void FitSidewaysBar();
+
     CString m_strShown;  // bound to the text box
     CString m_strGiven;
     CString m_strCaption;

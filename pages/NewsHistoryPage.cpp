@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kStoryRow = 2;
 constexpr COLORREF kBackground = RGB(190, 190, 190);
+// Where the keyword box starts: room for "KeyWord" in the default font.
+constexpr int kKeywordBoxLeft = 58;
 
 int SX(int v) { return ScaleX(v); }
 int SY(int v) { return ScaleY(v); }
@@ -76,7 +78,7 @@ int CKvPDANewsHistory::CountOfIndex(int index) {
 
 int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
     if (CKvPDAPage::OnCreate(cs) == -1) return -1;
-    m_keyword.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, CRect(SX(50), 0, SX(240), SY(20)),
+    m_keyword.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, CRect(SX(kKeywordBoxLeft), 0, SX(240), SY(20)),
                      this, IDC_KEYWORD);
     m_keyword.LimitText(kKeywordChars);
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
@@ -143,7 +145,7 @@ void CKvPDANewsHistory::OnDraw(CDC* dc) {
         int l, t0, r, b;
     };
     const Label labels[] = {
-        {L"KeyWord", L"關鍵字", L"关键字", 0, 0, 50, 20},
+        {L"KeyWord", L"關鍵字", L"关键字", 0, 0, kKeywordBoxLeft, 20},
         {L"Target", L"查詢", L"查询", 0, 20, 40, 40},
         {L"Result", L"總數", L"总数", 130, 20, 170, 40},
         {L"Logic", L"包含", L"包含", 0, 40, 40, 60},

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CKVPDANewsPage, CKvPDAPage)
 
@@ -200,9 +201,19 @@ void CKVPDANewsPage::StartData() {
     if (m_date.GetSafeHwnd()) m_date.GetTime(day);
     m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), Language());
     UpdateAlertGroups();
-    // Set first: the store delivers the day's headlines inside Watch.
+    // Set first: the store delivers the day's headlines inside Watch. They
+    // reach the list in one block, laid out once, not a row at a time.
     m_bWatching = 1;
+    m_bLoadingDay = true;
     store->Watch(m_dayKey, new CFieldWatcher(m_adapter.get(), kDayRow, 0));
+    m_bLoadingDay = false;
+    if (m_list.GetSafeHwnd() && !m_items.empty()) {
+        if (m_list.GetItemCount() != 0) m_list.DeleteAllItems();  // row i shows item i
+        std::vector<LPCTSTR> texts;
+        texts.reserve(m_items.size());
+        for (const CNewsItem& item : m_items) texts.push_back(item.m_headline.GetString());
+        m_list.InsertItems(0, texts.data(), static_cast<int>(texts.size()));
+    }
 }
 
 void CKVPDANewsPage::StopData() {
@@ -290,7 +301,8 @@ void CKVPDANewsPage::AddHeadline(const CNewsItem& item) {
                                    [&](const CNewsItem& listed) { return listed.m_time > copy.m_time; });
     const int index = static_cast<int>(at - m_items.begin());
     m_items.insert(at, std::move(copy));
-    if (m_list.GetSafeHwnd()) m_list.InsertItem(index, m_items[static_cast<std::size_t>(index)].m_headline);
+    if (!m_bLoadingDay && m_list.GetSafeHwnd())
+        m_list.InsertItem(index, m_items[static_cast<std::size_t>(index)].m_headline);
     if (index <= m_nSelected && m_items.size() > 1) ++m_nSelected;
 }
 
@@ -348,6 +360,11 @@ BOOL CKVPDANewsPage::OnCommand(WPARAM wp, LPARAM lp) {
 
 BOOL CKVPDANewsPage::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
     const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lp);
+    // Emptying the list needs no word per row: the page keeps nothing per row.
+    if (hdr && hdr->idFrom == static_cast<UINT_PTR>(IDC_LIST) && hdr->code == LVN_DELETEALLITEMS) {
+        if (result) *result = TRUE;
+        return TRUE;
+    }
     if (hdr && hdr->idFrom == static_cast<UINT_PTR>(IDC_LIST) && hdr->code == LVN_ITEMCHANGED) {
         const NMLISTVIEW* nm = reinterpret_cast<const NMLISTVIEW*>(lp);
         if (nm->iItem >= 0 && (nm->uNewState & LVIS_SELECTED)) m_nSelected = nm->iItem;

@@ -167,6 +167,9 @@ private:
     int m_bAllGroups = 1;
     CMenu m_groupMenu;
     int m_bWatching = 0;
+    // While the store hands over the whole day: headlines gather in
+    // m_items and reach the list in one go afterwards.
+    bool m_bLoadingDay = false;
     int m_bLoaded = 0;
     int m_isSymbol = 0;  // the check box state, kept while there is no window
 };

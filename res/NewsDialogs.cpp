@@ -17,11 +17,12 @@ constexpr DWORD kText =
 }  // namespace
 
 void RegisterNewsDialogs() {
-    // 145 x 149 dialog units: a 240 x 320 screen.
-    RegisterDialogTemplate({IDD_NEWS_BODY, L"", 0, 0, 145, 149, kDialog | DS_CENTER, L"System", 8, {
-        {L"EDIT", IDC_NEWS_BODY_TEXT, L"", 7, 7, 131, 119, kText},
-        {L"BUTTON", IDOK, L"OK", 7, 128, 65, 14, BS_PUSHBUTTON | WS_TABSTOP},
-        {L"BUTTON", IDC_NEWS_BODY_MODE, L"Mode", 73, 128, 65, 14, BS_PUSHBUTTON | WS_TABSTOP},
+    // 153 x 149 dialog units: nearly the width of a 240 x 320 screen, so a
+    // line folded at 32 columns fits the text box beside its scroll bar.
+    RegisterDialogTemplate({IDD_NEWS_BODY, L"", 0, 0, 153, 149, kDialog | DS_CENTER, L"System", 8, {
+        {L"EDIT", IDC_NEWS_BODY_TEXT, L"", 4, 7, 145, 119, kText},
+        {L"BUTTON", IDOK, L"OK", 4, 128, 72, 14, BS_PUSHBUTTON | WS_TABSTOP},
+        {L"BUTTON", IDC_NEWS_BODY_MODE, L"Mode", 77, 128, 72, 14, BS_PUSHBUTTON | WS_TABSTOP},
     }});
     // The same on a 320 x 240 screen: wider and short enough for the caption.
     RegisterDialogTemplate({IDD_NEWS_BODY_WIDE, L"", 0, 0, 200, 112, kDialog | DS_CENTER, L"System", 8, {

@@ -38,6 +38,10 @@ struct ListState : WndExtra {
     int trackColumn = -1;  // column whose divider is dragged
     int trackOrigin = 0;
     bool layingOut = false;
+    // WM_SETREDRAW FALSE: rows come and go without laying out the scroll
+    // bars or painting; the layout owed is done once when redraw is back.
+    bool redrawOff = false;
+    bool layoutOwed = false;
 };
 
 ListState* State(HWND h) {
@@ -78,6 +82,12 @@ int TotalWidth(const ListState& s) {
 int MaxTop(HWND h, const ListState& s) { return std::max(0, static_cast<int>(s.rows.size()) - PerPage(h)); }
 
 void UpdateScrollBars(HWND h, ListState& s) {
+    if (s.redrawOff) {
+        s.layoutOwed = true;
+        // Kept in range meanwhile (the exact bound waits for the layout).
+        s.top = std::clamp(s.top, 0, std::max(0, static_cast<int>(s.rows.size()) - 1));
+        return;
+    }
     if (s.layingOut) return;
     s.layingOut = true;
     // Twice: showing one bar narrows the room for the other.
@@ -105,8 +115,10 @@ void UpdateScrollBars(HWND h, ListState& s) {
 }
 
 void Changed(HWND h) {
-    if (ListState* s = State(h)) UpdateScrollBars(h, *s);
-    ::InvalidateRect(h, nullptr, FALSE);
+    ListState* s = State(h);
+    if (!s) return;
+    UpdateScrollBars(h, *s);
+    if (!s->redrawOff) ::InvalidateRect(h, nullptr, FALSE);
 }
 
 LRESULT NotifyList(HWND h, UINT code, int item, int sub, UINT newState, UINT oldState, UINT changed, POINT pt,
@@ -206,7 +218,8 @@ int DividerAt(const ListState& s, int x) {
 void Paint(HWND h, ListState& s) {
     PAINTSTRUCT ps;
     CDC* dc = BeginPaint(h, &ps);
-    if (!dc) {
+    // With redraw off the old picture stays; turning redraw on repaints all.
+    if (!dc || s.redrawOff) {
         EndPaint(h, &ps);
         return;
     }
@@ -437,6 +450,26 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         NotifyList(h, LVN_INSERTITEM, pos, 0, 0, 0, 0, POINT{0, 0}, 0);
         return pos;
     }
+    case LVM_INSERTITEMS: {
+        auto* in = reinterpret_cast<const LVINSERTITEMS*>(lp);
+        if (!in || in->count < 0 || (in->count > 0 && !in->texts)) return -1;
+        const int pos = std::clamp(static_cast<int>(wp), 0, count);
+        std::deque<Row> block(static_cast<std::size_t>(in->count));
+        for (int k = 0; k < in->count; ++k) SetText(block[static_cast<std::size_t>(k)], 0, in->texts[k]);
+        if (pos == count) {
+            for (Row& r : block) s->rows.push_back(std::move(r));
+        } else if (pos == 0 && count == 0) {
+            s->rows = std::move(block);
+        } else {
+            s->rows.insert(s->rows.begin() + pos, std::make_move_iterator(block.begin()),
+                           std::make_move_iterator(block.end()));
+        }
+        if (s->mark >= pos) s->mark += in->count;
+        Changed(h);
+        // Reported once for the block: the first row, and the count in lParam.
+        if (in->count > 0) NotifyList(h, LVN_INSERTITEM, pos, 0, 0, 0, 0, POINT{0, 0}, in->count);
+        return pos;
+    }
     case LVM_SETITEM:
     case LVM_GETITEM: {
         auto* it = reinterpret_cast<LVITEM*>(lp);
@@ -570,6 +603,19 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_SETTEXTCOLOR: s->text = static_cast<COLORREF>(lp); ::InvalidateRect(h, nullptr, FALSE); return TRUE;
     case LVM_SETTEXTBKCOLOR: s->textBk = static_cast<COLORREF>(lp); ::InvalidateRect(h, nullptr, FALSE); return TRUE;
     // ---- window messages ----
+    case WM_SETREDRAW: {
+        const bool on = wp != FALSE;
+        if (on == !s->redrawOff) return 0;
+        s->redrawOff = !on;
+        if (on) {
+            if (s->layoutOwed) {
+                s->layoutOwed = false;
+                UpdateScrollBars(h, *s);
+            }
+            ::InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;
+    }
     case WM_SIZE:
     case WM_SETFONT: {
         LRESULT r = msg == WM_SETFONT ? ::DefWindowProc(h, msg, wp, lp) : 0;
@@ -740,6 +786,11 @@ int CListCtrl::InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT st
     it.iImage = image;
     it.lParam = lParam;
     return InsertItem(&it);
+}
+
+int CListCtrl::InsertItems(int item, const LPCTSTR* texts, int count) {
+    LVINSERTITEMS block{texts, count};
+    return static_cast<int>(SendMessage(LVM_INSERTITEMS, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&block)));
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, LPCTSTR text) {

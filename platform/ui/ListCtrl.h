@@ -3,6 +3,11 @@
 // single or multiple selection. Rows are kept in a deque so inserting at
 // the top of a long list stays cheap.
 //
+// Many rows at once: InsertItems, or SetRedraw(FALSE), the inserts,
+// SetRedraw(TRUE). With redraw off the control neither lays out its scroll
+// bars nor paints; it does both once when redraw comes back, and sends its
+// notifications as always.
+//
 // Notifications to the parent: LVN_ITEMCHANGING / LVN_ITEMCHANGED on every
 // state change (selection, focus), LVN_INSERTITEM, LVN_DELETEITEM,
 // LVN_DELETEALLITEMS, LVN_COLUMNCLICK (a tap on a column title), LVN_KEYDOWN,
@@ -87,6 +92,10 @@ constexpr UINT LVM_SETCOLUMN = LVM_FIRST + 96;
 constexpr UINT LVM_INSERTCOLUMN = LVM_FIRST + 97;
 constexpr UINT LVM_GETITEMTEXT = LVM_FIRST + 115;
 constexpr UINT LVM_SETITEMTEXT = LVM_FIRST + 116;
+// This control's own: many rows at once (wParam: where; lParam: an
+// LVINSERTITEMS), laid out once and reported once: one LVN_INSERTITEM with
+// the block's first row in iItem and its number of rows in lParam.
+constexpr UINT LVM_INSERTITEMS = LVM_FIRST + 240;
 
 constexpr UINT LVN_FIRST = static_cast<UINT>(0u - 100u);
 constexpr UINT LVN_ITEMCHANGING = LVN_FIRST - 0;
@@ -111,6 +120,11 @@ struct LVITEM {
 };
 using LPLVITEM = LVITEM*;
 using LV_ITEM = LVITEM;
+
+struct LVINSERTITEMS {
+    const LPCTSTR* texts;  // the item texts, top to bottom
+    int count;
+};
 
 struct LVCOLUMN {
     UINT mask;
@@ -178,6 +192,10 @@ public:
     }
     int InsertItem(int item, LPCTSTR text);
     int InsertItem(UINT mask, int item, LPCTSTR text, UINT state, UINT stateMask, int image, LPARAM lParam);
+    // Rows with these item texts from `item` on (past the end: appended),
+    // laid out once, one LVN_INSERTITEM for the block; the first row's
+    // index, or -1.
+    int InsertItems(int item, const LPCTSTR* texts, int count);
     BOOL SetItem(const LVITEM* item) { return SendMessage(LVM_SETITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     BOOL GetItem(LVITEM* item) const { return SendMessage(LVM_GETITEM, 0, reinterpret_cast<LPARAM>(item)) != 0; }
     BOOL SetItemText(int item, int subItem, LPCTSTR text);

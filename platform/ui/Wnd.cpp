@@ -335,6 +335,8 @@ void CWnd::SetFont(CFont* font, BOOL redraw) {
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? static_cast<HFONT>(*font) : nullptr), redraw);
 }
 
+void CWnd::SetRedraw(BOOL redraw) { SendMessage(WM_SETREDRAW, static_cast<WPARAM>(redraw)); }
+
 CFont* CWnd::GetFont() const {
     auto h = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT));
     return h ? CFont::FromHandle(h) : nullptr;

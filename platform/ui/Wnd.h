@@ -118,6 +118,9 @@ public:
     void UpdateWindow();
     BOOL RedrawWindow(LPCRECT r = nullptr, void* rgn = nullptr, UINT flags = RDW_INVALIDATE | RDW_ERASE);
     BOOL GetUpdateRect(LPRECT r, BOOL erase = FALSE);
+    // WM_SETREDRAW: a control that honours it holds its layout and painting
+    // while redraw is off.
+    void SetRedraw(BOOL redraw = TRUE);
     // A device context on the client area until ReleaseDC.
     CDC* GetDC();
     CDC* GetWindowDC();

@@ -9,6 +9,7 @@
 #include "pages/PageHost.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
@@ -24,6 +25,47 @@
 namespace {
 
 constexpr std::int64_t kNoonHk = 1797213600;  // 2026-12-14 10:00 Hong Kong
+
+// A story folded at 32 columns reads without a sideways scroll: the text box
+// is wide enough for the folded lines on either screen, and the sideways bar
+// goes while nothing is wider than the box.
+TEST(NewsBodyFold, folded_lines_fit_the_text_box_in_portrait_and_landscape) {
+    TestDriver::Reset();
+    const CString text =
+        L"Pearl Bank will buy back up to 2 per cent of its shares over the coming year, "
+        L"the bank said on Monday.\r\n"
+        L"明珠銀行將回購最多百分之二股份，銀行表示將於未來一年內完成回購計劃。";
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool landscape = Screen::Instance().Width() > Screen::Instance().Height();
+        SCROLLINFO given{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+        SCROLLINFO folded = given;
+        bool barGiven = false, barFolded = true, barAgain = false;
+        CNewsBodyDlg dlg(nullptr, text);
+        TestDriver::WhenModal([&](CWnd* d) {
+            HWND box = d->GetDlgItem(IDC_NEWS_BODY_TEXT)->m_hWnd;
+            auto bar = [&] { return (::GetWindowLong(box, GWL_STYLE) & WS_HSCROLL) != 0; };
+            ::GetScrollInfo(box, SB_HORZ, &given);
+            barGiven = bar();
+            d->SendMessage(WM_COMMAND, IDC_NEWS_BODY_MODE, 0);
+            TestDriver::Pump();
+            ::GetScrollInfo(box, SB_HORZ, &folded);
+            barFolded = bar();
+            d->SendMessage(WM_COMMAND, IDC_NEWS_BODY_MODE, 0);
+            barAgain = bar();
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        dlg.DoModal();
+        EXPECT_GT(given.nMax + 1, static_cast<int>(given.nPage)) << "the long line scrolls; landscape " << landscape;
+        EXPECT_LE(folded.nMax + 1, static_cast<int>(folded.nPage)) << "landscape " << landscape;
+        // The sideways bar shows only while there is something to scroll.
+        EXPECT_TRUE(barGiven) << landscape;
+        EXPECT_FALSE(barFolded) << landscape;
+        EXPECT_TRUE(barAgain) << landscape;
+        Screen::Instance().Rotate();
+        TestDriver::Pump();
+    }
+    TestDriver::Reset();
+}
 
 class NewsHost : public PageHost {
 public:
@@ -474,4 +516,23 @@ TEST_F(NewsPageTest, search_results_end_newest_first_with_later_equal_times_belo
     // Without a session the Search button does nothing.
     EXPECT_FALSE(page.Search());
     EXPECT_EQ(page.GetResultCount(), 4);
+}
+
+TEST_F(NewsPageTest, the_keyword_label_ends_before_its_box_in_every_language) {
+    for (int language : {1, 0, 2}) {
+        host.language = language;
+        CKvPDANewsHistory page;
+        Create(page);
+        TextLog::Clear();
+        page.Invalidate();
+        TestDriver::Pump();
+        CRect box;
+        page.GetKeywordEdit().GetWindowRect(&box);
+        const wchar_t* label = language == 1 ? L"KeyWord" : language == 0 ? L"關鍵字" : L"关键字";
+        std::vector<DrawnText> drawn = TextLog::Find(CString(label));
+        ASSERT_FALSE(drawn.empty()) << language;
+        // A label cut by its rectangle would end exactly where the box starts.
+        EXPECT_LT(drawn.back().rect.right, box.left) << language;
+        page.DestroyWindow();
+    }
 }

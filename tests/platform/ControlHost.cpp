@@ -43,6 +43,7 @@ BOOL ControlHost::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         e.sub = nm->iSubItem;
         e.newState = nm->uNewState;
         e.oldState = nm->uOldState;
+        e.param = nm->lParam;
         break;
     }
     default: break;

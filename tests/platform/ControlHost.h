@@ -14,6 +14,7 @@ struct HostEvent {
     int sub;        // sub-item or width, where it applies
     UINT newState;
     UINT oldState;
+    LPARAM param = 0;  // the list view's lParam
 };
 
 class ControlHost : public CWnd {

@@ -3,6 +3,10 @@
 // insert at the top that long trade lists rely on.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ControlHost.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TestDriver.h"
@@ -173,6 +177,85 @@ TEST_F(ListCtrlTest, ThousandsOfInsertsAtTheTopStayQuick) {
     }
     EXPECT_EQ(list.GetItemCount(), 20000);
     TestDriver::Pump();
+}
+
+// Redraw off: rows are taken and notified as always, but the scroll bars
+// and the picture wait; redraw on lays out and paints once.
+TEST_F(ListCtrlTest, RowsInsertedWithRedrawOffAreLaidOutAndPaintedWhenRedrawComesBack) {
+    auto style = [&] { return static_cast<DWORD>(::GetWindowLong(list.m_hWnd, GWL_STYLE)); };
+    ASSERT_FALSE(style() & WS_VSCROLL);
+    list.SetRedraw(FALSE);
+    for (int i = 0; i < 60; ++i) {
+        CString t;
+        t.Format(L"11:%02d", i);
+        list.InsertItem(i, t);
+    }
+    EXPECT_EQ(list.GetItemCount(), 60);
+    EXPECT_EQ(host.Codes(LVN_INSERTITEM).size(), 60u);
+    EXPECT_FALSE(style() & WS_VSCROLL) << "laid out while redraw was off";
+    TextLog::Clear();
+    TestDriver::Pump();
+    EXPECT_TRUE(TextLog::Find(CString(L"11:00")).empty()) << "painted while redraw was off";
+
+    list.SetRedraw(TRUE);
+    EXPECT_TRUE(style() & WS_VSCROLL);
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(list.m_hWnd, SB_VERT, &si));
+    EXPECT_EQ(si.nMax, 59);
+    EXPECT_EQ(static_cast<int>(si.nPage), list.GetCountPerPage());
+    TestDriver::Pump();
+    EXPECT_FALSE(TextLog::Find(CString(L"11:00")).empty());
+    list.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(list.GetTopIndex(), 60 - list.GetCountPerPage());
+
+    // Emptied and refilled short with redraw off: the bar goes, the top is 0.
+    list.SetRedraw(FALSE);
+    list.DeleteAllItems();
+    list.InsertItem(0, L"12:00");
+    EXPECT_EQ(list.GetTopIndex(), 0);
+    list.SetRedraw(TRUE);
+    EXPECT_FALSE(style() & WS_VSCROLL);
+    // A second "on" is harmless.
+    list.SetRedraw(TRUE);
+    EXPECT_EQ(list.GetItemCount(), 1);
+}
+
+TEST_F(ListCtrlTest, ABlockOfRowsGoesInAtOnceWhereverItIsPut) {
+    auto texts = [&] {
+        std::vector<std::wstring> out;
+        for (int i = 0; i < list.GetItemCount(); ++i) out.push_back(list.GetItemText(i, 0).str());
+        return out;
+    };
+    const LPCTSTR first[] = {L"b", L"c"};
+    EXPECT_EQ(list.InsertItems(0, first, 2), 0);
+    const LPCTSTR top[] = {L"a"};
+    EXPECT_EQ(list.InsertItems(0, top, 1), 0);
+    list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetSelectionMark(2);
+    const LPCTSTR middle[] = {L"b1", L"b2"};
+    EXPECT_EQ(list.InsertItems(2, middle, 2), 2);
+    const LPCTSTR end[] = {L"d", nullptr};
+    EXPECT_EQ(list.InsertItems(99, end, 2), 5);
+    EXPECT_EQ(texts(), (std::vector<std::wstring>{L"a", L"b", L"b1", L"b2", L"c", L"d", L""}));
+    // The selected row and the mark move down with the rows put above them.
+    EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 4);
+    EXPECT_EQ(list.GetSelectionMark(), 4);
+    // One LVN_INSERTITEM per block: its first row, and its rows in lParam.
+    std::vector<std::pair<int, LPARAM>> notified;
+    for (const auto& e : host.Codes(LVN_INSERTITEM)) notified.emplace_back(e.item, e.param);
+    EXPECT_EQ(notified, (std::vector<std::pair<int, LPARAM>>{{0, 2}, {0, 1}, {2, 2}, {5, 2}}));
+    EXPECT_EQ(list.InsertItems(0, nullptr, 3), -1);
+    EXPECT_EQ(list.InsertItems(0, first, -1), -1);
+    EXPECT_EQ(list.GetItemCount(), 7);
+
+    // Laid out once at the end: a long block brings the scroll bar.
+    std::vector<CString> many(80, CString(L"09:30"));
+    std::vector<LPCTSTR> ptrs;
+    for (const CString& m : many) ptrs.push_back(m.GetString());
+    list.InsertItems(0, ptrs.data(), static_cast<int>(ptrs.size()));
+    EXPECT_TRUE(::GetWindowLong(list.m_hWnd, GWL_STYLE) & WS_VSCROLL);
+    list.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(list.GetTopIndex(), 87 - list.GetCountPerPage());
 }
 
 TEST_F(ListCtrlTest, TheParentMayEmptyTheListWhileNotified) {
