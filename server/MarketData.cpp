@@ -75,7 +75,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
     CServerSymbol w;
     w.code = "13456"; w.series = w.code; w.nameE = "DRAGON NET CALL W"; w.nameC = ToBig5("飛龍認購證");
     w.fields = "1230456E|!@=O"; w.market = 3; w.marketText = "HKWT"; w.type = 'W';
-    w.page = "QUOTE.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
+    w.page = "HKEXW.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
     w.underlying = "00700"; w.strike = 420; w.callPut = 'C';
     add(w);
     w.code = "14567"; w.series = w.code; w.nameE = "PEARL BANK PUT W"; w.nameC = ToBig5("明珠認沽證");
@@ -260,6 +260,16 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         add(s);
     }
 
+    // A warrant whose underlying is not known (its links and figures stay
+    // empty). Added last, so the walks of the symbols above stay as they were.
+    {
+        CServerSymbol u = *Find("13456");
+        u.code = "19999"; u.series = u.code; u.nameE = "ORPHAN CALL W"; u.nameC = ToBig5("無名認購證");
+        u.description = "Warrant without underlying"; u.price = 0.050; u.underlying.clear(); u.strike = 0;
+        u.recordBase = kStockRecordBase + 100 * static_cast<long>(m_symbols.size());
+        add(u);
+    }
+
     std::normal_distribution<double> n01(0.0, 1.0);
     for (CServerSymbol& s : m_symbols) {
         s.prevClose = s.price;
@@ -375,7 +385,7 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case 'r': return "2.35/1.10";
     case 's': return Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
     case 't': return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
-    case '=': return s.type == 'W' ? s.underlying : std::string("HSI");
+    case '=': return LinkCodes(s);
     case 'w':
     case 'v': { const CServerSymbol* spot = Find("HSI"); return Fmt("%+.0f", spot ? s.price - spot->price : 0.0); }
     default:
@@ -395,8 +405,98 @@ std::string CMarketData::FileValue(const std::string& code, int number) const
     switch (number) {
     case 256: return s->nameE;
     case 257: return Fmt("%.0f", s->type == 'W' ? 10000.0 : 500.0);  // board lot
-    case 258: return s->underlying;
-    case 259: return s->strike > 0 ? Price(*s, s->strike) : std::string();
+    case 258: case 259: case 260: case 261: case 262: case 263: return StudyValue(*s, number);
+    case 264: return s->underlying;
+    case 265: return s->strike > 0 ? Price(*s, s->strike) : std::string();
+    default: return {};
+    }
+}
+
+std::string CMarketData::LinkCodes(const CServerSymbol& s) const
+{
+    // A warrant links to its underlying stock (nothing when it has none);
+    // a stock to its warrants, then "<=" and the other stocks.
+    if (s.type == 'W') return s.underlying;
+    if (s.type != 'S' && s.type != 'F') return "HSI";
+    std::string warrants, stocks;
+    for (const CServerSymbol& o : m_symbols) {
+        if (o.type == 'W' && o.underlying == s.code) warrants += (warrants.empty() ? "" : ",") + o.code;
+        if ((o.type == 'S' || o.type == 'F') && o.code != s.code && o.code.compare(0, 2, "CL") != 0)
+            stocks += (stocks.empty() ? "" : ",") + o.code;
+    }
+    return warrants + "<=" + stocks;
+}
+
+std::string CMarketData::StudyValue(const CServerSymbol& s, int number) const
+{
+    // Daily studies of the symbol's bars up to yesterday: 258 SMA(10), 259
+    // SMA(50), 260 RSI(9), 261 RSI(18), 262 KD 9,5,5 ("K/D"), 263 SAR(14).
+    const std::vector<Bar>& bars = DailyBars(s.series);
+    const std::size_t n = bars.size();
+    auto sma = [&](std::size_t period) -> std::string {
+        if (n < period) return {};
+        double sum = 0;
+        for (std::size_t i = n - period; i < n; ++i) sum += bars[i].close;
+        return Price(s, sum / static_cast<double>(period));
+    };
+    auto rsi = [&](std::size_t period) -> std::string {
+        // Wilder's smoothing from the first period's simple averages.
+        if (n <= period) return {};
+        double up = 0, down = 0;
+        for (std::size_t i = 1; i <= period; ++i) {
+            const double d = bars[i].close - bars[i - 1].close;
+            (d > 0 ? up : down) += std::fabs(d);
+        }
+        up /= static_cast<double>(period);
+        down /= static_cast<double>(period);
+        for (std::size_t i = period + 1; i < n; ++i) {
+            const double d = bars[i].close - bars[i - 1].close;
+            up = (up * static_cast<double>(period - 1) + (d > 0 ? d : 0)) / static_cast<double>(period);
+            down = (down * static_cast<double>(period - 1) + (d < 0 ? -d : 0)) / static_cast<double>(period);
+        }
+        const double r = up + down > 0 ? 100.0 * up / (up + down) : 50.0;
+        return Fmt("%.2f", r);
+    };
+    switch (number) {
+    case 258: return sma(10);
+    case 259: return sma(50);
+    case 260: return rsi(9);
+    case 261: return rsi(18);
+    case 262: {
+        // Raw stochastic over 9 bars, K and D smoothed over 5.
+        if (n < 9) return {};
+        double k = 50, d = 50;
+        for (std::size_t i = 8; i < n; ++i) {
+            double hi = bars[i].high, lo = bars[i].low;
+            for (std::size_t j = i - 8; j < i; ++j) {
+                hi = std::max(hi, bars[j].high);
+                lo = std::min(lo, bars[j].low);
+            }
+            const double rsv = hi > lo ? 100.0 * (bars[i].close - lo) / (hi - lo) : 50.0;
+            k = (k * 4 + rsv) / 5;
+            d = (d * 4 + k) / 5;
+        }
+        return Fmt("%.1f", k) + "/" + Fmt("%.1f", d);
+    }
+    case 263: {
+        // Parabolic stop and reverse, step 0.02 up to 0.2.
+        if (n < 2) return {};
+        bool up = bars[1].close >= bars[0].close;
+        double sar = up ? bars[0].low : bars[0].high, ep = up ? bars[1].high : bars[1].low, af = 0.02;
+        for (std::size_t i = 2; i < n; ++i) {
+            sar += af * (ep - sar);
+            if (up ? bars[i].low < sar : bars[i].high > sar) {
+                up = !up;
+                sar = ep;
+                ep = up ? bars[i].high : bars[i].low;
+                af = 0.02;
+            } else if (up ? bars[i].high > ep : bars[i].low < ep) {
+                ep = up ? bars[i].high : bars[i].low;
+                af = std::min(0.2, af + 0.02);
+            }
+        }
+        return Price(s, sar);
+    }
     default: return {};
     }
 }
@@ -429,8 +529,13 @@ std::string CMarketData::StockItem(const CServerSymbol& s, int item) const
     case 23: return s.description;
     case 24: return warrant ? "Underlying " + s.underlying : std::string("Sector: Stand-in");
     case 25: return "Listed 1990";
-    case 51: return warrant ? "12.50/8.3" : "2.35/1.10";
-    case 52: return warrant ? Price(s, s.strike) + "/10" : Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
+    case 26: return s.nameE + ": results out";
+    case 27: return s.nameE + ": board meeting";
+    case 50: return warrant ? std::string("500,000,000") : std::string("12,345,678,901");
+    case 61: return Fmt("%.2f", 0.8 + static_cast<double>((m_steps + static_cast<std::uint64_t>(s.recordBase / 100)) % 9) / 10.0);
+    case 62: return Fmt("%.2f", 0.7 + static_cast<double>((m_steps * 3 + static_cast<std::uint64_t>(s.recordBase / 100)) % 11) / 10.0);
+    case 51: return warrant ? (s.underlying.empty() ? std::string() : std::string("12.50/8.3")) : std::string("2.35/1.10");
+    case 52: return warrant ? (s.strike > 0 ? Price(s, s.strike) + "/10" : std::string()) : Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
     case 53: return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
     default: break;
     }
@@ -609,14 +714,25 @@ std::vector<CMarketData::Bar> CMarketData::MinuteBars(const std::string& code, s
 std::string CMarketData::CompanyText(const std::string& code, char language) const
 {
     const CServerSymbol* s = Find(code);
-    if (!s || (s->type != 'S' && s->type != 'F')) return {};
-    if (language == 'E') {
-        return s->nameE + " (" + s->code + ")\n"
-               "Business: a company of the stand-in market, made up for tests.\n"
-               "Board lot: 500\nChairman: A. N. Other\nListed: 1990\n"
-               "Issued shares: 12,345,678,901\nEPS: 2.35  DPS: 1.10\n";
+    if (!s) return {};
+    if (s->type == 'S' || s->type == 'F') {
+        if (language == 'E') {
+            return s->nameE + " (" + s->code + ")\n"
+                   "Business: a company of the stand-in market, made up for tests.\n"
+                   "Board lot: 500\nChairman: A. N. Other\nListed: 1990\n"
+                   "Issued shares: 12,345,678,901\nEPS: 2.35  DPS: 1.10\n";
+        }
+        return s->nameC + " (" + s->code + ")\n" + ToBig5("業務：模擬市場的公司，供測試之用。\n每手股數：500\n主席：某先生\n上市年份：1990\n");
     }
-    return s->nameC + " (" + s->code + ")\n" + ToBig5("業務：模擬市場的公司，供測試之用。\n每手股數：500\n主席：某先生\n上市年份：1990\n");
+    // Every other security gets its own short note.
+    if (language == 'E') {
+        std::string t = s->nameE + " (" + s->code + ")\n" + s->description + "\nMarket: " + s->marketText + "\n";
+        if (!s->underlying.empty()) t += "Underlying: " + s->underlying + "\n";
+        return t;
+    }
+    std::string t = s->nameC + " (" + s->code + ")\n" + ToBig5("市場：") + s->marketText + "\n";
+    if (!s->underlying.empty()) t += ToBig5("相關資產：") + s->underlying + "\n";
+    return t;
 }
 
 std::string CMarketData::Expand(const std::string& text) const

@@ -162,7 +162,7 @@ TEST(ServerMarket, file_fields_and_rank_rows)
 {
     LoggedOnClient l;
     // "RAR" 'x': three-digit numbers from id 1536.
-    l.client.Send("RARx 1536" + Pad10("13456") + "256258259.");
+    l.client.Send("RARx 1536" + Pad10("13456") + "256264265.");
     l.client.Send("RARi 1600#000200000 000003.");
     ASSERT_TRUE(l.WaitCount("DUPLi", 2));
     auto files = ValueItems(l.client.Find("DUPLi")[0].text);
