@@ -10,6 +10,8 @@
 #include "app/KVPDAApp.h"
 #include "fullpage/KvPDAFpgHkexs.h"
 #include "pages/NewsStory.h"
+#include "res/NewsDialogs.h"
+#include "platform/TextHelpers.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 
@@ -118,11 +120,12 @@ TEST_F(StockE2E, every_section_in_both_orientations_and_three_languages) {
         ASSERT_TRUE(RunUntil([&] { return page->GetLandscape() == (turn == 0 ? 1 : 0); }, 100));
         // The page follows the turn: the section and the symbol stay, the
         // extent is the new orientation's.
-        EXPECT_EQ(page->GetActiveList(), &page->m_studiesEnglish);
+        EXPECT_EQ(page->GetActiveList(), page->SectionList(STOCK_STUDIES, theApp.m_settings.m_nLanguage));
         EXPECT_EQ(page->FirstSymbolGadget()->GetText(), CString(L"700"));
         EXPECT_EQ(page->m_extent.cx > page->m_extent.cy, turn == 0);
     }
     theApp.SetLanguage(1);
+    ASSERT_TRUE(RunUntil([&] { return SectionFilled(page, STOCK_STUDIES); }, 400));
 
     // The studies are the server's daily values of the symbol.
     const double sma = ParseDecimal(Cell(page, L"SMA10"));
@@ -167,16 +170,30 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
     page->FirstSymbolGadget()->CommitEditText(L"5");
     ASSERT_TRUE(RunUntil([&] { return page->m_bWarrant == 0 && !Cell(page, L"L.Trade").IsEmpty(); }, 400));
     const std::string file = m_home + "/Company/EH5";
+    int shown = 0;
+    CString text;
+    auto watch = [&] {
+        TestDriver::WhenModal([&](CWnd* dlg) {
+            ++shown;
+            dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, text);
+            if (shown == 2) TestDriver::SaveScreen("stock_company_information_en");
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    };
+    // The first time the text is asked for; it arrives, is kept and shown.
+    watch();
     Choose(page, STOCK_BACKGROUND);
     EXPECT_EQ(page->m_sections.GetCurSel(), STOCK_SUMMARY);
-    ASSERT_TRUE(RunUntil([&] { return std::filesystem::exists(file) && (NewsStory::IsOpen() || NewsStory::IsWaiting()); }, 200));
-    NewsStory::CloseAll();
+    ASSERT_TRUE(RunUntil([&] { return shown == 1 && std::filesystem::exists(file); }, 200))
+        << Narrow(theApp.m_statusText);
     EXPECT_NE(ReadData("Company/EH5").find("PEARL BANK"), std::string::npos) << ReadData("Company/EH5");
+    // The next time it comes from the file, without asking.
+    watch();
+    text.Empty();
     Choose(page, STOCK_BACKGROUND);
-    EXPECT_TRUE(NewsStory::IsOpen() || NewsStory::IsWaiting());
-    RunUntil([] { return false; }, 5);
-    TestDriver::SaveScreen("stock_company_information_en");
-    NewsStory::CloseAll();
+    ASSERT_TRUE(RunUntil([&] { return shown == 2; }, 20));
+    EXPECT_EQ(text.Left(17), CString(L"PEARL BANK (00005"));
+    EXPECT_NE(text.Find(L"Board lot: 500\r\n"), -1);
 
     // The chart and the intraday page open on the page's symbol.
     Choose(page, STOCK_CHART);
