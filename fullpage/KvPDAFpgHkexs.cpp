@@ -714,6 +714,15 @@ int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD fiel
         } else if (key == L"Link") {
             FillLinkCodes(value);
         }
+        // A queue or broker row shorter than a cell's span leaves that cell
+        // empty: the cells cut their span only from a value that reaches
+        // it, and would otherwise show the whole row (the bid side's
+        // figures in the ask cell, one broker in all four cells).
+        if (g->GetKind() == GADGET_ITEM) {
+            const auto* item = static_cast<const CGadgetItemObj*>(g);
+            if (item->m_spanLast > item->m_spanFirst)
+                while (value.GetLength() <= static_cast<int>(item->m_spanLast)) value += L' ';
+        }
     }
     return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
 }
@@ -796,6 +805,8 @@ void CKvPDAFpgHkexs::ShowCompanyInfo() {
         PageHost* host = PageHost::Get();
         CSessionBase* session = host ? host->GetSession() : nullptr;
         if (!session) return;
+        // One request at a time: the answer to the first is still coming.
+        if (session->WasCompanyRequested(WideToMultiByte(CP_BIG5, code.str().c_str(), code.str().size()))) return;
         const std::string narrow = WideToMultiByte(CP_BIG5, g->m_symbol.str().c_str(), g->m_symbol.str().size()).substr(0, 80);
         session->SendCompanyInfoRequest(language == 1 ? 'E' : 'C', narrow.c_str());
         host->FlushSendRing();

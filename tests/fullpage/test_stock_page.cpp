@@ -295,7 +295,24 @@ TEST_F(StockPageTest, field_updates_shorten_amounts_colour_the_last_price_and_fe
     CString name;
     page->m_bidNames.GetText(2, name);
     EXPECT_EQ(name, CString(L"Harbour Securities "));
+    // A row shorter than a cell's span leaves that cell empty.
+    const struct {
+        const wchar_t* key;
+        const wchar_t* value;
+        const wchar_t* shown;
+    } shortRows[] = {{L"3a", L"1001", L"1001"}, {L"3b", L"1001", L""}, {L"3d", L"1001 2040", L""}};
+    for (const auto& r : shortRows) {
+        CGadgetObj* cell = Find(*page->GetActiveList(), r.key);
+        page->OnFieldUpdate(page->IndexInActive(cell), 0, L"H1", 63, 2, r.value);
+        EXPECT_EQ(cell->GetText(), CString(r.shown)) << Narrow(r.key);
+    }
     page->ShowSection(STOCK_SUMMARY);
+    CGadgetObj* ask = Find(*page->GetActiveList(), L"BSQ1a");
+    page->OnFieldUpdate(page->IndexInActive(ask), 0, L"H1", 164, 2, L"100K(3)");
+    EXPECT_EQ(ask->GetText(), CString(L""));
+    CGadgetObj* bid = Find(*page->GetActiveList(), L"BSQ1b");
+    page->OnFieldUpdate(page->IndexInActive(bid), 0, L"H1", 164, 2, L"100K(3)");
+    EXPECT_EQ(bid->GetText(), CString(L"100K(3)"));
     const int link = page->IndexInActive(Find(*page->GetActiveList(), L"Link"));
     page->OnFieldUpdate(link, 0, L"H1", 209, 2, L"00005,00941");
     EXPECT_EQ(page->m_links.GetCount(), 3);
@@ -437,6 +454,13 @@ TEST_F(StockPageTest, company_information_is_shown_for_seven_days_and_never_outs
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(NewsStory::IsWaiting());
 
+    // A file larger than the page shows is left alone and said so.
+    Write("Company/EH700", std::string(300 * 1024, 'x'));
+    page->ShowCompanyInfo();
+    EXPECT_FALSE(NewsStory::IsWaiting());
+    EXPECT_EQ(std::filesystem::file_size(file), 300u * 1024u);
+    ASSERT_FALSE(host->statusTexts.empty());
+    EXPECT_NE(host->statusTexts.back().Find(L"H700"), -1);
     // A symbol that would leave the folder reads and deletes nothing.
     Write("Hx", "keep");
     page->FirstSymbolGadget()->CommitEditText(L"/../Hx");
