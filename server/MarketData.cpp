@@ -1,6 +1,9 @@
 #include "server/MarketData.h"
 
 #include "server/TextCodes.h"
+#include "studies/FixedPanels.h"
+#include "studies/MovingAverages.h"
+#include "studies/ParabolicSar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -429,74 +432,35 @@ std::string CMarketData::LinkCodes(const CServerSymbol& s) const
 
 std::string CMarketData::StudyValue(const CServerSymbol& s, int number) const
 {
-    // Daily studies of the symbol's bars up to yesterday: 258 SMA(10), 259
-    // SMA(50), 260 RSI(9), 261 RSI(18), 262 KD 9,5,5 ("K/D"), 263 SAR(14).
+    // The daily studies of the symbol's bars up to yesterday, as the chart
+    // page computes them from the same bars: 258 SMA(10), 259 SMA(50), 260
+    // RSI(9), 261 RSI(18), 262 KD 9,5,5 ("K/D"), 263 SAR(14).
     const std::vector<Bar>& bars = DailyBars(s.series);
-    const std::size_t n = bars.size();
-    auto sma = [&](std::size_t period) -> std::string {
-        if (n < period) return {};
-        double sum = 0;
-        for (std::size_t i = n - period; i < n; ++i) sum += bars[i].close;
-        return Price(s, sum / static_cast<double>(period));
-    };
-    auto rsi = [&](std::size_t period) -> std::string {
-        // Wilder's smoothing from the first period's simple averages.
-        if (n <= period) return {};
-        double up = 0, down = 0;
-        for (std::size_t i = 1; i <= period; ++i) {
-            const double d = bars[i].close - bars[i - 1].close;
-            (d > 0 ? up : down) += std::fabs(d);
-        }
-        up /= static_cast<double>(period);
-        down /= static_cast<double>(period);
-        for (std::size_t i = period + 1; i < n; ++i) {
-            const double d = bars[i].close - bars[i - 1].close;
-            up = (up * static_cast<double>(period - 1) + (d > 0 ? d : 0)) / static_cast<double>(period);
-            down = (down * static_cast<double>(period - 1) + (d < 0 ? -d : 0)) / static_cast<double>(period);
-        }
-        const double r = up + down > 0 ? 100.0 * up / (up + down) : 50.0;
-        return Fmt("%.2f", r);
+    StudyBars b;
+    for (const Bar& bar : bars) {
+        b.open.push_back(bar.open);
+        b.high.push_back(bar.high);
+        b.low.push_back(bar.low);
+        b.close.push_back(bar.close);
+        b.volume.push_back(bar.volume);
+        b.turnover.push_back(bar.turnover);
+        b.openInterest.push_back(bar.oi);
+    }
+    auto last = [&](const std::vector<double>& v, bool price) -> std::string {
+        if (v.empty()) return {};
+        return price ? Price(s, v.back()) : Fmt("%.2f", v.back());
     };
     switch (number) {
-    case 258: return sma(10);
-    case 259: return sma(50);
-    case 260: return rsi(9);
-    case 261: return rsi(18);
+    case 258: return last(CalcSmaLine(b.close, 10), true);
+    case 259: return last(CalcSmaLine(b.close, 50), true);
+    case 260: return last(CalcRsi(b.close, 9), false);
+    case 261: return last(CalcRsi(b.close, 18), false);
     case 262: {
-        // Raw stochastic over 9 bars, K and D smoothed over 5.
-        if (n < 9) return {};
-        double k = 50, d = 50;
-        for (std::size_t i = 8; i < n; ++i) {
-            double hi = bars[i].high, lo = bars[i].low;
-            for (std::size_t j = i - 8; j < i; ++j) {
-                hi = std::max(hi, bars[j].high);
-                lo = std::min(lo, bars[j].low);
-            }
-            const double rsv = hi > lo ? 100.0 * (bars[i].close - lo) / (hi - lo) : 50.0;
-            k = (k * 4 + rsv) / 5;
-            d = (d * 4 + k) / 5;
-        }
-        return Fmt("%.1f", k) + "/" + Fmt("%.1f", d);
+        const StochLines kd = CalcKdl(b, 9, 5, 5);
+        if (kd.k.empty() || kd.d.empty()) return {};
+        return Fmt("%.1f", kd.k.back()) + "/" + Fmt("%.1f", kd.d.back());
     }
-    case 263: {
-        // Parabolic stop and reverse, step 0.02 up to 0.2.
-        if (n < 2) return {};
-        bool up = bars[1].close >= bars[0].close;
-        double sar = up ? bars[0].low : bars[0].high, ep = up ? bars[1].high : bars[1].low, af = 0.02;
-        for (std::size_t i = 2; i < n; ++i) {
-            sar += af * (ep - sar);
-            if (up ? bars[i].low < sar : bars[i].high > sar) {
-                up = !up;
-                sar = ep;
-                ep = up ? bars[i].high : bars[i].low;
-                af = 0.02;
-            } else if (up ? bars[i].high > ep : bars[i].low < ep) {
-                ep = up ? bars[i].high : bars[i].low;
-                af = std::min(0.2, af + 0.02);
-            }
-        }
-        return Price(s, sar);
-    }
+    case 263: return last(CalcSarLevels(b, 14, 0.02, 0.2), true);
     default: return {};
     }
 }

@@ -2,6 +2,8 @@
 #include "LoggedOnFixture.h"
 
 #include "server/MarketData.h"
+#include "studies/FixedPanels.h"
+#include "studies/ParabolicSar.h"
 
 #include <gtest/gtest.h>
 
@@ -311,21 +313,36 @@ TEST(ServerMarket, stock_page_data_links_studies_items_warrants_and_company_text
         ASSERT_NE(s, nullptr) << w;
         EXPECT_NE(m.SecurityRecord(*s).find("HKEXW.FPG*"), std::string::npos) << w;
     }
-    // File fields 258 to 263: the daily studies; 264 and 265 underlying and strike.
+    // File fields 258 to 263: the daily studies of the bars the chart data
+    // manager is sent, as the studies compute them; 264 and 265 underlying
+    // and strike.
     const auto& bars = m.DailyBars("00700");
-    ASSERT_GE(bars.size(), 50u);
+    ASSERT_GE(bars.size(), 60u);
+    StudyBars b;
+    for (const auto& bar : bars) {
+        b.open.push_back(bar.open);
+        b.high.push_back(bar.high);
+        b.low.push_back(bar.low);
+        b.close.push_back(bar.close);
+    }
     double sum = 0;
     for (std::size_t i = bars.size() - 10; i < bars.size(); ++i) sum += bars[i].close;
-    char sma[32];
-    std::snprintf(sma, sizeof sma, "%.2f", sum / 10);
-    EXPECT_EQ(m.FileValue("00700", 258), sma);
-    for (int n : {259, 260, 261, 262, 263}) EXPECT_FALSE(m.FileValue("00700", n).empty()) << n;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", sum / 10);
+    EXPECT_EQ(m.FileValue("00700", 258), text);
+    std::snprintf(text, sizeof text, "%.2f", CalcRsi(b.close, 9).back());
+    EXPECT_EQ(m.FileValue("00700", 260), text);
+    const StochLines kd = CalcKdl(b, 9, 5, 5);
+    std::snprintf(text, sizeof text, "%.1f/%.1f", kd.k.back(), kd.d.back());
+    EXPECT_EQ(m.FileValue("00700", 262), text);
+    std::snprintf(text, sizeof text, "%.2f", CalcSarLevels(b, 14, 0.02, 0.2).back());
+    EXPECT_EQ(m.FileValue("00700", 263), text);
+    for (int n : {259, 261}) EXPECT_FALSE(m.FileValue("00700", n).empty()) << n;
     for (int n : {260, 261}) {
         const double rsi = std::stod(m.FileValue("00700", n));
         EXPECT_GE(rsi, 0.0);
         EXPECT_LE(rsi, 100.0);
     }
-    EXPECT_NE(m.FileValue("00700", 262).find('/'), std::string::npos);
     EXPECT_EQ(m.FileValue("13456", 264), "00700");
     EXPECT_EQ(m.FileValue("13456", 265), "420.000");
     // Record items of the studies section; a warrant without underlying
