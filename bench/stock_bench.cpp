@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,7 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
     o.updateIntervalMs = 0;
     o.newsIntervalMs = 0;
     o.timeStepMs = 1000;
+    o.fileTime = 1700000000;
     CQuoteServer server(o);
     std::string error;
     if (!server.Start(error)) {
@@ -74,10 +76,13 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
     WriteProfileInt(L"General", L"Language", 1);
     CKVPDAApp::RecreateForTest();
     theApp.InitInstance();
+    long steps = 0;
     auto step = [&] {
         server.RunOnce(1);
         TestDriver::Advance(80);
         server.RunOnce(0);
+        // The server's time message every 20 seconds keeps the watch.
+        if (++steps % 250 == 0 && server.LoggedOnCount() > 0) server.SendTimeNow();
     };
     for (int i = 0; i < 3000 && theApp.m_bConnected != 1; ++i) step();
     for (int i = 0; i < 100; ++i) step();  // the reference downloads settle
@@ -85,20 +90,22 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
         state.SkipWithError("no logon");
         return;
     }
-    // Stocks that differ in every value, so each open waits for new replies.
+    // Four stocks never asked for before: each open waits for the server's
+    // replies (a stock asked for again is served from the stores at once).
     const wchar_t* const symbols[] = {L"700", L"5", L"941", L"1"};
     long ticks = 0, opens = 0;
     int n = 0;
     for (auto _ : state) {
+        // The values of the symbol shown before go first.
+        if (auto* shown = dynamic_cast<CKvPDAFpgHkexs*>(theApp.FindPage(L"HKEXS.fpg")))
+            for (CGadgetObj* g : *shown->GetActiveList())
+                if (g->GetKind() == GADGET_ITEM) g->m_text.Empty();
         theApp.OpenFullPage(L"HKEXS.FPG", symbols[n++ % 4]);
         auto* page = dynamic_cast<CKvPDAFpgHkexs*>(theApp.FindPage(L"HKEXS.fpg"));
         if (!page) {
             state.SkipWithError("no stock page");
             break;
         }
-        // The values of the symbol shown before go first.
-        for (CGadgetObj* g : *page->GetActiveList())
-            if (g->GetKind() == GADGET_ITEM) g->m_text.Empty();
         int t = 0;
         while (t < 400 && !SummaryFilled(page)) {
             step();
@@ -108,6 +115,15 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
         ticks += t;
         ++opens;
         if (t >= 400) {
+            for (CGadgetObj* g : *page->GetActiveList())
+                if (g->GetKind() == GADGET_ITEM && g->GetText().IsEmpty())
+                    std::fprintf(stderr, "empty: %ls (%ls)\n", g->m_key.GetString(),
+                                 static_cast<CGadgetItemObj*>(g)->m_fieldCode.GetString());
+            std::fprintf(stderr, "open %d ", n);
+            std::fprintf(stderr, "status %ls symbol %ls subscribed %ls visible %d connected %d\n",
+                         theApp.m_statusText.GetString(), page->FirstSymbolGadget()->m_symbol.GetString(),
+                         page->FirstSymbolGadget()->m_subscribedCode.GetString(), page->IsPageVisible(),
+                         theApp.m_bConnected);
             state.SkipWithError("the summary did not fill");
             break;
         }
@@ -120,7 +136,7 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
     ProgramClock::UseReal();
     std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_StockPageFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StockPageFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 namespace {
 
