@@ -422,8 +422,7 @@ void CKvPDAFpgHkexs::UpdateCommandBar() {
 }
 
 void CKvPDAFpgHkexs::ShowPage() {
-    if (GetSafeHwnd()) ShowWindow(SW_SHOW);
-    m_bVisible = 1;
+    ShowWindowOnly();
     ShowSymbolEdits(m_pActive, true);
     if (CGadgetSymbolObj* first = FirstSymbolGadget(); first && first->m_edit.GetSafeHwnd()) first->m_edit.SetFocus();
     if (IsOnline()) StartData();
