@@ -7,6 +7,7 @@
 #include "chart/KvPDAChartPage.h"
 #include "chart/KvPDAIntradayPage.h"
 #include "fullpage/KvPDAFpgHKEXT.h"
+#include "fullpage/KvPDAFpgHkexs.h"
 #include "fullpage/KvPDAFpgMarketD.h"
 #include "fullpage/KvPDAFpgQuote.h"
 #include "fullpage/KvPDAFullPage.h"
@@ -58,7 +59,9 @@ struct FullPageClass {
     CKvPDAPage* (*create)();
 };
 constexpr FullPageClass kFullPages[] = {
-    {L"HKEXS.FPG", nullptr},
+    {L"HKEXS.FPG", &Make<CKvPDAFpgHkexs>},
+    // The stock page under the name it takes while it shows a warrant.
+    {L"HKEXW.FPG", &Make<CKvPDAFpgHkexs>},
     {L"MARKETD.FPG", &Make<CKvPDAFpgMarketD>},
     {L"HKEXT.FPG", &Make<CKvPDAFpgHKEXT>},
     {L"QUOTE.FPG", &Make<CKvPDAFpgQuote>},

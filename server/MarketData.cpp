@@ -1,6 +1,9 @@
 #include "server/MarketData.h"
 
 #include "server/TextCodes.h"
+#include "studies/FixedPanels.h"
+#include "studies/MovingAverages.h"
+#include "studies/ParabolicSar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,7 +79,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
     CServerSymbol w;
     w.code = "13456"; w.series = w.code; w.nameE = "DRAGON NET CALL W"; w.nameC = ToBig5("飛龍認購證");
     w.fields = "1230456E|!@=O"; w.market = 3; w.marketText = "HKWT"; w.type = 'W';
-    w.page = "QUOTE.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
+    w.page = "HKEXW.FPG"; w.description = "Call warrant on 00700"; w.price = 0.285; w.decimals = 3; w.tick = 0.001;
     w.underlying = "00700"; w.strike = 420; w.callPut = 'C';
     add(w);
     w.code = "14567"; w.series = w.code; w.nameE = "PEARL BANK PUT W"; w.nameC = ToBig5("明珠認沽證");
@@ -282,6 +285,16 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         add(s);
     }
 
+    // A warrant whose underlying is not known (its links and figures stay
+    // empty). Added last, so the walks of the symbols above stay as they were.
+    {
+        CServerSymbol u = *Find("13456");
+        u.code = "19999"; u.series = u.code; u.nameE = "ORPHAN CALL W"; u.nameC = ToBig5("無名認購證");
+        u.description = "Warrant without underlying"; u.price = 0.050; u.underlying.clear(); u.strike = 0;
+        u.recordBase = kStockRecordBase + 100 * static_cast<long>(m_symbols.size());
+        add(u);
+    }
+
     std::normal_distribution<double> n01(0.0, 1.0);
     for (CServerSymbol& s : m_symbols) {
         s.prevClose = s.price;
@@ -397,7 +410,7 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case 'r': return "2.35/1.10";
     case 's': return Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
     case 't': return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
-    case '=': return s.type == 'W' ? s.underlying : std::string("HSI");
+    case '=': return LinkCodes(s);
     case 'w':
     case 'v': { const CServerSymbol* spot = Find("HSI"); return Fmt("%+.0f", spot ? s.price - spot->price : 0.0); }
     default:
@@ -417,8 +430,59 @@ std::string CMarketData::FileValue(const std::string& code, int number) const
     switch (number) {
     case 256: return s->nameE;
     case 257: return Fmt("%.0f", s->type == 'W' ? 10000.0 : 500.0);  // board lot
-    case 258: return s->underlying;
-    case 259: return s->strike > 0 ? Price(*s, s->strike) : std::string();
+    case 258: case 259: case 260: case 261: case 262: case 263: return StudyValue(*s, number);
+    case 264: return s->underlying;
+    case 265: return s->strike > 0 ? Price(*s, s->strike) : std::string();
+    default: return {};
+    }
+}
+
+std::string CMarketData::LinkCodes(const CServerSymbol& s) const
+{
+    // A warrant links to its underlying stock (nothing when it has none);
+    // a stock to its warrants, then "<=" and the other stocks.
+    if (s.type == 'W') return s.underlying;
+    if (s.type != 'S' && s.type != 'F') return "HSI";
+    std::string warrants, stocks;
+    for (const CServerSymbol& o : m_symbols) {
+        if (o.type == 'W' && o.underlying == s.code) warrants += (warrants.empty() ? "" : ",") + o.code;
+        if ((o.type == 'S' || o.type == 'F') && o.code != s.code && o.code.compare(0, 2, "CL") != 0)
+            stocks += (stocks.empty() ? "" : ",") + o.code;
+    }
+    return warrants + "<=" + stocks;
+}
+
+std::string CMarketData::StudyValue(const CServerSymbol& s, int number) const
+{
+    // The daily studies of the symbol's bars up to yesterday, as the chart
+    // page computes them from the same bars: 258 SMA(10), 259 SMA(50), 260
+    // RSI(9), 261 RSI(18), 262 KD 9,5,5 ("K/D"), 263 SAR(14).
+    const std::vector<Bar>& bars = DailyBars(s.series);
+    StudyBars b;
+    for (const Bar& bar : bars) {
+        b.open.push_back(bar.open);
+        b.high.push_back(bar.high);
+        b.low.push_back(bar.low);
+        b.close.push_back(bar.close);
+        b.volume.push_back(bar.volume);
+        b.turnover.push_back(bar.turnover);
+        b.openInterest.push_back(bar.oi);
+    }
+    auto last = [&](const std::vector<double>& v, bool price) -> std::string {
+        if (v.empty()) return {};
+        return price ? Price(s, v.back()) : Fmt("%.2f", v.back());
+    };
+    switch (number) {
+    case 258: return last(CalcSmaLine(b.close, 10), true);
+    case 259: return last(CalcSmaLine(b.close, 50), true);
+    case 260: return last(CalcRsi(b.close, 9), false);
+    case 261: return last(CalcRsi(b.close, 18), false);
+    case 262: {
+        const StochLines kd = CalcKdl(b, 9, 5, 5);
+        if (kd.k.empty() || kd.d.empty()) return {};
+        return Fmt("%.1f", kd.k.back()) + "/" + Fmt("%.1f", kd.d.back());
+    }
+    case 263: return last(CalcSarLevels(b, 14, 0.02, 0.2), true);
     default: return {};
     }
 }
@@ -452,8 +516,13 @@ std::string CMarketData::StockItem(const CServerSymbol& s, int item) const
     case 23: return s.description;
     case 24: return warrant ? "Underlying " + s.underlying : std::string("Sector: Stand-in");
     case 25: return "Listed 1990";
-    case 51: return warrant ? "12.50/8.3" : "2.35/1.10";
-    case 52: return warrant ? Price(s, s.strike) + "/10" : Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
+    case 26: return s.nameE + ": results out";
+    case 27: return s.nameE + ": board meeting";
+    case 50: return warrant ? std::string("500,000,000") : std::string("12,345,678,901");
+    case 61: return Fmt("%.2f", 0.8 + static_cast<double>((m_steps + static_cast<std::uint64_t>(s.recordBase / 100)) % 9) / 10.0);
+    case 62: return Fmt("%.2f", 0.7 + static_cast<double>((m_steps * 3 + static_cast<std::uint64_t>(s.recordBase / 100)) % 11) / 10.0);
+    case 51: return warrant ? (s.underlying.empty() ? std::string() : std::string("12.50/8.3")) : std::string("2.35/1.10");
+    case 52: return warrant ? (s.strike > 0 ? Price(s, s.strike) + "/10" : std::string()) : Fmt("%.2f", s.price / 2.35) + "/" + Fmt("%.2f", 110.0 / s.price);
     case 53: return Price(s, s.price * 1.31) + "/" + Price(s, s.price * 0.72);
     default: break;
     }
@@ -695,14 +764,25 @@ std::vector<CMarketData::Bar> CMarketData::DayMinutes(const std::string& code, s
 std::string CMarketData::CompanyText(const std::string& code, char language) const
 {
     const CServerSymbol* s = Find(code);
-    if (!s || (s->type != 'S' && s->type != 'F')) return {};
-    if (language == 'E') {
-        return s->nameE + " (" + s->code + ")\n"
-               "Business: a company of the stand-in market, made up for tests.\n"
-               "Board lot: 500\nChairman: A. N. Other\nListed: 1990\n"
-               "Issued shares: 12,345,678,901\nEPS: 2.35  DPS: 1.10\n";
+    if (!s) return {};
+    if (s->type == 'S' || s->type == 'F') {
+        if (language == 'E') {
+            return s->nameE + " (" + s->code + ")\n"
+                   "Business: a company of the stand-in market, made up for tests.\n"
+                   "Board lot: 500\nChairman: A. N. Other\nListed: 1990\n"
+                   "Issued shares: 12,345,678,901\nEPS: 2.35  DPS: 1.10\n";
+        }
+        return s->nameC + " (" + s->code + ")\n" + ToBig5("業務：模擬市場的公司，供測試之用。\n每手股數：500\n主席：某先生\n上市年份：1990\n");
     }
-    return s->nameC + " (" + s->code + ")\n" + ToBig5("業務：模擬市場的公司，供測試之用。\n每手股數：500\n主席：某先生\n上市年份：1990\n");
+    // Every other security gets its own short note.
+    if (language == 'E') {
+        std::string t = s->nameE + " (" + s->code + ")\n" + s->description + "\nMarket: " + s->marketText + "\n";
+        if (!s->underlying.empty()) t += "Underlying: " + s->underlying + "\n";
+        return t;
+    }
+    std::string t = s->nameC + " (" + s->code + ")\n" + ToBig5("市場：") + s->marketText + "\n";
+    if (!s->underlying.empty()) t += ToBig5("相關資產：") + s->underlying + "\n";
+    return t;
 }
 
 std::string CMarketData::Expand(const std::string& text) const

@@ -47,7 +47,10 @@ public:
     std::string SecurityRecord(const CServerSymbol& s, const std::string& asked = std::string()) const;
     // Value text of a base field, empty where the symbol has none.
     std::string Value(const std::string& code, char field) const;
-    // Value of a file field (256 and up), empty where there is none.
+    // Value of a file field (256 and up), empty where there is none: 256
+    // English name, 257 board lot, 258 to 263 the daily studies SMA(10),
+    // SMA(50), RSI(9), RSI(18), KD 9,5,5 and SAR(14), 264 underlying, 265
+    // strike.
     std::string FileValue(const std::string& code, int number) const;
     // The quote record of an option by its record id, empty when unknown.
     std::string RecordText(long record) const;
@@ -84,6 +87,10 @@ private:
     std::string RankText(int table, int row) const;
     std::string StockItem(const CServerSymbol& s, int item) const;
     std::string CountItem(const CServerSymbol& s, int row) const;
+    // Field 209: the codes linked to the symbol ("A,B<=C").
+    std::string LinkCodes(const CServerSymbol& s) const;
+    // File fields 258 to 263: the symbol's daily study values.
+    std::string StudyValue(const CServerSymbol& s, int number) const;
 
     std::vector<CServerSymbol> m_symbols;
     std::vector<std::string> m_front;  // four futures months, then class, call, put of three option months

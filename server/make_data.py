@@ -78,8 +78,14 @@ items = [
     (118, '高低水', '期貨高低水', 'Premium', 'Futures Premium'),
     (256, '英文名', '英文名稱', 'E.Name', 'English Name'),
     (257, '每手', '每手數量', 'Lot', 'Board Lot'),
-    (258, '正股', '相關資產', 'Underlying', 'Underlying Asset'),
-    (259, '行使價', '行使價', 'Strike', 'Strike Price'),
+    (258, '10天平均', '10天移動平均', 'SMA10', 'SMA(10)'),
+    (259, '50天平均', '50天移動平均', 'SMA50', 'SMA(50)'),
+    (260, 'RSI9', '相對強弱指數(9)', 'RSI9', 'RSI(9)'),
+    (261, 'RSI18', '相對強弱指數(18)', 'RSI18', 'RSI(18)'),
+    (262, 'KD', '隨機指數 9,5,5', 'KD', 'KD 9,5,5'),
+    (263, 'SAR', '拋物線轉向(14)', 'SAR', 'SAR(14)'),
+    (264, '正股', '相關資產', 'Underlying', 'Underlying Asset'),
+    (265, '行使價', '行使價', 'Strike', 'Strike Price'),
 ]
 w('MonitorDBItem.cfg', ''.join('%d\t%s\t%s\t%s\t%s\n' % i for i in items), 'big5')
 

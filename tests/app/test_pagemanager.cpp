@@ -3,6 +3,7 @@
 
 #include "platform/Registry.h"
 #include "fullpage/KvPDAFpgHKEXT.h"
+#include "fullpage/KvPDAFpgHkexs.h"
 #include "fullpage/KvPDAFpgMarketD.h"
 #include "fullpage/KvPDAFpgQuote.h"
 
@@ -281,12 +282,11 @@ TEST_F(AppTest, full_pages_are_chosen_by_file_name_and_unbuilt_classes_are_refus
     auto generic = created(L"MY.FPG");
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(generic->GetRuntimeClass(), RUNTIME_CLASS(CKvPDAFullPage));
-    // The stock page is not in this build: refused with a status text, and a
-    // page file that is not there opens nothing.
+    // The stock page, under its own name and the one it takes for a warrant.
+    EXPECT_NE(dynamic_cast<CKvPDAFpgHkexs*>(created(L"hkexs.fpg").get()), nullptr);
+    EXPECT_NE(dynamic_cast<CKvPDAFpgHkexs*>(created(L"HKEXW.FPG").get()), nullptr);
+    // A page file that is not there opens nothing.
     int before = theApp.GetPageCount();
-    EXPECT_EQ(CKVPDAApp::CreateFullPage(L"hkexs.fpg"), nullptr);
-    EXPECT_EQ(theApp.OpenFullPage(L"hkexs.fpg", CString()), 0);
-    EXPECT_GE(theApp.m_statusText.Find(L"not available"), 0);
     EXPECT_EQ(theApp.OpenFullPage(L"MY.FPG", CString()), 0);
     EXPECT_EQ(theApp.GetPageCount(), before);
     EXPECT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", CString()), 1);

@@ -2,6 +2,8 @@
 #include "LoggedOnFixture.h"
 
 #include "server/MarketData.h"
+#include "studies/FixedPanels.h"
+#include "studies/ParabolicSar.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +164,7 @@ TEST(ServerMarket, file_fields_and_rank_rows)
 {
     LoggedOnClient l;
     // "RAR" 'x': three-digit numbers from id 1536.
-    l.client.Send("RARx 1536" + Pad10("13456") + "256258259.");
+    l.client.Send("RARx 1536" + Pad10("13456") + "256264265.");
     l.client.Send("RARi 1600#000200000 000003.");
     ASSERT_TRUE(l.WaitCount("DUPLi", 2));
     auto files = ValueItems(l.client.Find("DUPLi")[0].text);
@@ -295,4 +297,67 @@ TEST(ServerMarket, market_depth_contract_offers_premium_and_five_levels)
     RawFrame f;
     ASSERT_TRUE(l.Wait("DUPLi", &f));
     for (auto& [id, v] : ValueItems(f.text)) EXPECT_FALSE(v.empty()) << id;
+}
+
+TEST(ServerMarket, stock_page_data_links_studies_items_warrants_and_company_texts)
+{
+    CMarketData m(7, 1797213600);
+    // Link codes: a stock's warrants, then "<=" and the other stocks; a
+    // warrant's underlying; nothing for a warrant without one.
+    EXPECT_EQ(m.Value("00700", '='), "13456<=00001,00005,00941,02800");
+    EXPECT_EQ(m.Value("13456", '='), "00700");
+    EXPECT_EQ(m.Value("19999", '='), "");
+    // Warrants name the warrant page.
+    for (const char* w : {"13456", "14567", "19999"}) {
+        const CServerSymbol* s = m.Find(w);
+        ASSERT_NE(s, nullptr) << w;
+        EXPECT_NE(m.SecurityRecord(*s).find("HKEXW.FPG*"), std::string::npos) << w;
+    }
+    // File fields 258 to 263: the daily studies of the bars the chart data
+    // manager is sent, as the studies compute them; 264 and 265 underlying
+    // and strike.
+    const auto& bars = m.DailyBars("00700");
+    ASSERT_GE(bars.size(), 60u);
+    StudyBars b;
+    for (const auto& bar : bars) {
+        b.open.push_back(bar.open);
+        b.high.push_back(bar.high);
+        b.low.push_back(bar.low);
+        b.close.push_back(bar.close);
+    }
+    double sum = 0;
+    for (std::size_t i = bars.size() - 10; i < bars.size(); ++i) sum += bars[i].close;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", sum / 10);
+    EXPECT_EQ(m.FileValue("00700", 258), text);
+    std::snprintf(text, sizeof text, "%.2f", CalcRsi(b.close, 9).back());
+    EXPECT_EQ(m.FileValue("00700", 260), text);
+    const StochLines kd = CalcKdl(b, 9, 5, 5);
+    std::snprintf(text, sizeof text, "%.1f/%.1f", kd.k.back(), kd.d.back());
+    EXPECT_EQ(m.FileValue("00700", 262), text);
+    std::snprintf(text, sizeof text, "%.2f", CalcSarLevels(b, 14, 0.02, 0.2).back());
+    EXPECT_EQ(m.FileValue("00700", 263), text);
+    for (int n : {259, 261}) EXPECT_FALSE(m.FileValue("00700", n).empty()) << n;
+    for (int n : {260, 261}) {
+        const double rsi = std::stod(m.FileValue("00700", n));
+        EXPECT_GE(rsi, 0.0);
+        EXPECT_LE(rsi, 100.0);
+    }
+    EXPECT_EQ(m.FileValue("13456", 264), "00700");
+    EXPECT_EQ(m.FileValue("13456", 265), "420.000");
+    // Record items of the studies section; a warrant without underlying
+    // has no warrant figures.
+    const long stock = m.Find("00700")->recordBase;
+    for (int item : {26, 27, 50, 61, 62}) EXPECT_FALSE(m.RecordText(stock + item).empty()) << item;
+    EXPECT_EQ(m.RecordText(stock + 50), "12,345,678,901");
+    const long orphan = m.Find("19999")->recordBase;
+    EXPECT_EQ(m.RecordText(orphan + 51), "");
+    EXPECT_EQ(m.RecordText(orphan + 52), "");
+    EXPECT_FALSE(m.RecordText(orphan + 30).empty());
+    // Company information for every kind of security.
+    EXPECT_NE(m.CompanyText("13456", 'E').find("Underlying: 00700"), std::string::npos);
+    for (const char* code : {"00700", "HSI", "EURUSD", "19999"}) {
+        EXPECT_FALSE(m.CompanyText(code, 'E').empty()) << code;
+        EXPECT_FALSE(m.CompanyText(code, 'C').empty()) << code;
+    }
 }
