@@ -17,8 +17,10 @@ cmake --build build-test -j "$jobs"
 ctest --test-dir build-test -j "$jobs" --output-on-failure --timeout 300 || status=1
 
 if [ "${KVPDA_SKIP_SANITIZE:-0}" != "1" ]; then
+  # -Og: the sanitizers' instrumentation costs twice the compile time at -O1
+  # and about the same run time.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKVPDA_SANITIZE=ON -DKVPDA_BENCH=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+    -DCMAKE_CXX_FLAGS_DEBUG="-Og -g1" >/dev/null
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan -j "$jobs" --output-on-failure --timeout 600 || status=1
