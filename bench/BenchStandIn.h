@@ -1,8 +1,10 @@
 // Shared set-up of the benchmarks that run the program against the stand-in
 // quote server over loopback: a fresh home folder, the server's options on
-// a fixed clock, the client pointed at it, and one 80 ms tick of both.
+// a fixed clock, the client pointed at it, one 80 ms tick of both, and the
+// end of the run.
 #pragma once
 
+#include "app/KVPDAApp.h"
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/ui/TestDriver.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -79,6 +82,17 @@ inline void Step(CQuoteServer& server) {
     server.RunOnce(1);
     TestDriver::Advance(80);
     server.RunOnce(0);
+}
+
+// Ends the program, puts the program's clock back on real time and removes
+// the home folder.
+inline void StopAndRemove(const std::string& home) {
+    theApp.ExitInstance();
+    theApp.CloseAllDocuments(TRUE);
+    TestDriver::Pump();
+    CKVPDAApp::RecreateForTest();
+    ProgramClock::UseReal();
+    std::filesystem::remove_all(home);
 }
 
 }  // namespace benchstandin

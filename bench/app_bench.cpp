@@ -122,9 +122,6 @@ static void BM_ResidentMemoryAfterLogon(benchmark::State& state) {
     if (!connected) state.SkipWithError("no logon");
     state.counters["rss_MiB"] = static_cast<double>(after) / 1024.0;
     state.counters["rss_growth_MiB"] = static_cast<double>(after - before) / 1024.0;
-    StopApp();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_ResidentMemoryAfterLogon)->Iterations(1);

@@ -103,11 +103,6 @@ static void BM_FuturesChainOfTwelveAgainstTheStandIn(benchmark::State& state) {
         }
     }
     state.counters["ticks_80ms"] = ticks;
-    theApp.ExitInstance();
-    theApp.CloseAllDocuments(TRUE);
-    TestDriver::Pump();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_FuturesChainOfTwelveAgainstTheStandIn)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -90,12 +90,7 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
         }
     }
     if (opens) state.counters["ticks_80ms"] = static_cast<double>(ticks) / static_cast<double>(opens);
-    theApp.ExitInstance();
-    theApp.CloseAllDocuments(TRUE);
-    TestDriver::Pump();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_StockPageFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(4);
 
