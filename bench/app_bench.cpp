@@ -3,12 +3,8 @@
 // logon to the stand-in over loopback.
 #include "app/KVPDAApp.h"
 #include "app/MainFrm.h"
+#include "bench/BenchStandIn.h"
 #include "pages/KvPDAPage.h"
-#include "res/ShellResources.h"
-#include "platform/Registry.h"
-#include "platform/Time.h"
-#include "platform/ui/TestDriver.h"
-#include "server/QuoteServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +24,7 @@ public:
     void HidePage() override { StandardHidePage(); }
 };
 
-std::string MakeHome() {
-    char tmpl[] = "/tmp/kvpda-bench-XXXXXX";
-    std::string home = mkdtemp(tmpl);
-    setenv("KVPDA_HOME", home.c_str(), 1);
-    setenv("KVPDA_HEADLESS", "1", 1);
-    RegisterShellResources();
-    return home;
-}
+using benchstandin::MakeHome;
 
 void RegisterKinds() {
     for (int kind : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12})
@@ -53,13 +42,6 @@ void StopApp() {
     theApp.ExitInstance();
     theApp.CloseAllDocuments(TRUE);
     TestDriver::Pump();
-}
-
-// The source tree: KVPDA_SOURCE_DIR, else where this file was compiled.
-std::string SourceDir() {
-    if (const char* s = std::getenv("KVPDA_SOURCE_DIR")) return s;
-    std::string here(__FILE__);
-    return here.substr(0, here.rfind("/bench/"));
 }
 
 long ResidentKiB() {
@@ -119,36 +101,15 @@ BENCHMARK(BM_IdleTick)->Unit(benchmark::kMicrosecond);
 
 static void BM_ResidentMemoryAfterLogon(benchmark::State& state) {
     std::string home = MakeHome();
-    TestDriver::Reset();
-    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-    CServerOptions o;
-    o.port = 0;
-    o.dataDir = SourceDir() + "/server/data";
-    o.clockStart = "20261214020000";
-    o.timeIntervalMs = 0;
-    o.updateIntervalMs = 0;
-    o.newsIntervalMs = 0;
-    o.timeStepMs = 1000;
-    CQuoteServer server(o);
-    std::string error;
-    if (!server.Start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    SetProfileAppKey(L"KVPPC");
-    CString address;
-    address.Format(L"127.0.0.1:%d", server.Port());
-    for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, address);
-    WriteProfileString(L"General", L"Password", L"12345678");
+    CQuoteServer server(benchstandin::StandInOptions());
+    if (!benchstandin::StartStandIn(server, state)) return;
     CKVPDAApp::RecreateForTest();
     RegisterKinds();
     long before = ResidentKiB();
     theApp.InitInstance();
     bool connected = false;
     for (int i = 0; i < 3000 && !connected; ++i) {
-        server.RunOnce(1);
-        TestDriver::Advance(80);
-        server.RunOnce(0);
+        benchstandin::Step(server);
         connected = theApp.m_bConnected == 1;
     }
     // The reference downloads settle.
@@ -161,9 +122,6 @@ static void BM_ResidentMemoryAfterLogon(benchmark::State& state) {
     if (!connected) state.SkipWithError("no logon");
     state.counters["rss_MiB"] = static_cast<double>(after) / 1024.0;
     state.counters["rss_growth_MiB"] = static_cast<double>(after - before) / 1024.0;
-    StopApp();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_ResidentMemoryAfterLogon)->Iterations(1);

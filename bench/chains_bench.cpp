@@ -3,6 +3,7 @@
 // the stand-in over loopback, from the root typed to the twelfth
 // contract's last price shown.
 #include "app/KVPDAApp.h"
+#include "bench/BenchStandIn.h"
 #include "pages/KvPDAFuturesPage.h"
 #include "pages/SearchData.h"
 #include "platform/CodePage.h"
@@ -69,43 +70,13 @@ static void BM_SymbolSearchByNameFragment(benchmark::State& state) {
 BENCHMARK(BM_SymbolSearchByNameFragment)->Arg(1)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 static void BM_FuturesChainOfTwelveAgainstTheStandIn(benchmark::State& state) {
-    char tmpl[] = "/tmp/kvpda-bench-XXXXXX";
-    std::string home = mkdtemp(tmpl);
-    setenv("KVPDA_HOME", home.c_str(), 1);
-    setenv("KVPDA_HEADLESS", "1", 1);
-    RegisterShellResources();
+    std::string home = benchstandin::MakeHome();
     RegisterConversionTableResources();
-    TestDriver::Reset();
-    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-    CServerOptions o;
-    o.port = 0;
-    const char* src = std::getenv("KVPDA_SOURCE_DIR");
-    std::string here(__FILE__);
-    o.dataDir = (src ? std::string(src) : here.substr(0, here.rfind("/bench/"))) + "/server/data";
-    o.clockStart = "20261214020000";
-    o.timeIntervalMs = 0;
-    o.updateIntervalMs = 0;
-    o.newsIntervalMs = 0;
-    o.timeStepMs = 1000;
-    o.fileTime = 1700000000;
-    CQuoteServer server(o);
-    std::string error;
-    if (!server.Start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    SetProfileAppKey(L"KVPPC");
-    CString address;
-    address.Format(L"127.0.0.1:%d", server.Port());
-    for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, address);
-    WriteProfileString(L"General", L"Password", L"12345678");
+    CQuoteServer server(benchstandin::StandInOptions(1700000000));
+    if (!benchstandin::StartStandIn(server, state)) return;
     CKVPDAApp::RecreateForTest();
     theApp.InitInstance();
-    auto step = [&] {
-        server.RunOnce(1);
-        TestDriver::Advance(80);
-        server.RunOnce(0);
-    };
+    auto step = [&] { benchstandin::Step(server); };
     for (int i = 0; i < 3000 && theApp.m_bConnected != 1; ++i) step();
     for (int i = 0; i < 200; ++i) step();  // the reference downloads settle
     if (theApp.m_bConnected != 1 || !theApp.OpenFuturesPage(L"", L"HSI")) {
@@ -132,11 +103,6 @@ static void BM_FuturesChainOfTwelveAgainstTheStandIn(benchmark::State& state) {
         }
     }
     state.counters["ticks_80ms"] = ticks;
-    theApp.ExitInstance();
-    theApp.CloseAllDocuments(TRUE);
-    TestDriver::Pump();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_FuturesChainOfTwelveAgainstTheStandIn)->Unit(benchmark::kMillisecond)->Iterations(20);

@@ -4,13 +4,9 @@
 // server's replies), and one broker-queue row update applied to the broker
 // section (four broker names and one cell repainted).
 #include "app/KVPDAApp.h"
+#include "bench/BenchStandIn.h"
 #include "fullpage/KvPDAFpgHkexs.h"
 #include "pages/PageHost.h"
-#include "platform/Registry.h"
-#include "platform/Time.h"
-#include "platform/ui/TestDriver.h"
-#include "res/ShellResources.h"
-#include "server/QuoteServer.h"
 #include "store/BrokerNameTable.h"
 
 #include <benchmark/benchmark.h>
@@ -22,20 +18,7 @@
 
 namespace {
 
-std::string SourceDir() {
-    if (const char* s = std::getenv("KVPDA_SOURCE_DIR")) return s;
-    std::string here(__FILE__);
-    return here.substr(0, here.rfind("/bench/"));
-}
-
-std::string MakeHome() {
-    char tmpl[] = "/tmp/kvpda-stockbench-XXXXXX";
-    std::string home = mkdtemp(tmpl);
-    setenv("KVPDA_HOME", home.c_str(), 1);
-    setenv("KVPDA_HEADLESS", "1", 1);
-    RegisterShellResources();
-    return home;
-}
+std::string MakeHome() { return benchstandin::MakeHome("/tmp/kvpda-stockbench"); }
 
 bool SummaryFilled(CKvPDAFpgHkexs* page) {
     int filled = 0, items = 0;
@@ -51,36 +34,14 @@ bool SummaryFilled(CKvPDAFpgHkexs* page) {
 
 static void BM_StockPageFirstScreen(benchmark::State& state) {
     std::string home = MakeHome();
-    TestDriver::Reset();
-    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 0, 0));
-    CServerOptions o;
-    o.port = 0;
-    o.dataDir = SourceDir() + "/server/data";
-    o.clockStart = "20261214020000";
-    o.timeIntervalMs = 0;
-    o.updateIntervalMs = 0;
-    o.newsIntervalMs = 0;
-    o.timeStepMs = 1000;
-    o.fileTime = 1700000000;
-    CQuoteServer server(o);
-    std::string error;
-    if (!server.Start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    SetProfileAppKey(L"KVPPC");
-    CString address;
-    address.Format(L"127.0.0.1:%d", server.Port());
-    for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"}) WriteProfileString(L"General", key, address);
-    WriteProfileString(L"General", L"Password", L"12345678");
+    CQuoteServer server(benchstandin::StandInOptions(1700000000));
+    if (!benchstandin::StartStandIn(server, state)) return;
     WriteProfileInt(L"General", L"Language", 1);
     CKVPDAApp::RecreateForTest();
     theApp.InitInstance();
     long steps = 0;
     auto step = [&] {
-        server.RunOnce(1);
-        TestDriver::Advance(80);
-        server.RunOnce(0);
+        benchstandin::Step(server);
         // The server's time message every 20 seconds keeps the watch.
         if (++steps % 250 == 0 && server.LoggedOnCount() > 0) server.SendTimeNow();
     };
@@ -129,12 +90,7 @@ static void BM_StockPageFirstScreen(benchmark::State& state) {
         }
     }
     if (opens) state.counters["ticks_80ms"] = static_cast<double>(ticks) / static_cast<double>(opens);
-    theApp.ExitInstance();
-    theApp.CloseAllDocuments(TRUE);
-    TestDriver::Pump();
-    CKVPDAApp::RecreateForTest();
-    ProgramClock::UseReal();
-    std::filesystem::remove_all(home);
+    benchstandin::StopAndRemove(home);
 }
 BENCHMARK(BM_StockPageFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(4);
 

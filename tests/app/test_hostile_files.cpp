@@ -2,6 +2,7 @@
 // far larger than anything it writes, page-cache entries it cannot open and
 // partial copies left by an earlier run.
 #include "AppFixture.h"
+#include "tests/HostileFolder.h"
 
 #include "app/PageCache.h"
 #include "app/Ticker.h"
@@ -14,21 +15,14 @@
 namespace {
 
 // Opening a pipe with no writer for reading would wait for ever: the alarm
-// ends the test process if anything still blocks.
-struct HangGuard {
-    HangGuard() { ::alarm(30); }
-    ~HangGuard() { ::alarm(0); }
-};
-
-bool IsFifo(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
+// ends the test process if anything still blocks; a start and exit of the
+// whole program get longer.
+constexpr unsigned kHangSeconds = 30;
 
 }  // namespace
 
 TEST_F(AppTest, named_pipes_in_place_of_its_files_hold_neither_the_start_nor_the_exit) {
-    HangGuard guard;
+    HangGuard guard(kHangSeconds);
     RegisterAllKinds();
     const char* names[] = {"cache.conf",        "ticker.conf",       "MonitorDBItem.cfg", "Main.rk",
                            "HKEXS.fpg",         "kvpda-registry.txt", "kvpda-registry.key", "TimeTable.conf",

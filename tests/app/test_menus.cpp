@@ -85,6 +85,22 @@ protected:
         theApp.m_pMainWnd->SendMessage(WM_COMMAND, command, 0);
         TestDriver::Pump();
     }
+    // Starts in English with Monitor1 open beside the alert page, both
+    // counting their releases; monitor pages are saved into `m_saved`.
+    void StartWithMonitorAndAlert() {
+        theApp.SetPageCreator(1, [](const CString&) { return new CRelabelPage; });
+        theApp.SetPageCreator(6, [](const CString&) { return new CRelabelPage; });
+        theApp.SetPageSaver(1, [this](CKvPDAPage* p) { m_saved.push_back(p->GetPageName()); });
+        ASSERT_TRUE(StartIn(1));
+        ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+        m_monitor = dynamic_cast<CRelabelPage*>(Page(L"Monitor1"));
+        m_alert = dynamic_cast<CRelabelPage*>(Page(L"Alert"));
+        ASSERT_NE(m_monitor, nullptr);
+        ASSERT_NE(m_alert, nullptr);
+    }
+    std::vector<CString> m_saved;
+    CRelabelPage* m_monitor = nullptr;
+    CRelabelPage* m_alert = nullptr;
 };
 
 const wchar_t* const kLanguages[] = {L"traditional", L"english", L"simplified"};
@@ -333,15 +349,10 @@ TEST_F(MenuTest, the_language_bar_sets_the_language_of_the_tapped_button_and_hid
 }
 
 TEST_F(MenuTest, exit_releases_every_page_saves_it_by_kind_and_closes_it) {
-    theApp.SetPageCreator(1, [](const CString&) { return new CRelabelPage; });
-    theApp.SetPageCreator(6, [](const CString&) { return new CRelabelPage; });
-    std::vector<CString> saved;
-    theApp.SetPageSaver(1, [&](CKvPDAPage* p) { saved.push_back(p->GetPageName()); });
-    ASSERT_TRUE(StartIn(1));
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
-    auto* monitor = dynamic_cast<CRelabelPage*>(Page(L"Monitor1"));
-    auto* alert = dynamic_cast<CRelabelPage*>(Page(L"Alert"));
-    ASSERT_NE(alert, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithMonitorAndAlert());
+    auto* monitor = m_monitor;
+    auto* alert = m_alert;
+    const std::vector<CString>& saved = m_saved;
     RunMenu(32777, nullptr, {L"Exit"});
     EXPECT_EQ(monitor->releases, 1);
     EXPECT_EQ(alert->releases, 1);  // saved by nothing: no saver for its kind
@@ -364,15 +375,10 @@ TEST_F(MenuTest, the_window_close_button_takes_the_exit_path) {
 }
 
 TEST_F(MenuTest, closing_the_window_releases_and_saves_every_page_as_exit_does) {
-    theApp.SetPageCreator(1, [](const CString&) { return new CRelabelPage; });
-    theApp.SetPageCreator(6, [](const CString&) { return new CRelabelPage; });
-    std::vector<CString> saved;
-    theApp.SetPageSaver(1, [&](CKvPDAPage* p) { saved.push_back(p->GetPageName()); });
-    ASSERT_TRUE(StartIn(1));
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
-    auto* monitor = dynamic_cast<CRelabelPage*>(Page(L"Monitor1"));
-    auto* alert = dynamic_cast<CRelabelPage*>(Page(L"Alert"));
-    ASSERT_NE(alert, nullptr);
+    ASSERT_NO_FATAL_FAILURE(StartWithMonitorAndAlert());
+    auto* monitor = m_monitor;
+    auto* alert = m_alert;
+    const std::vector<CString>& saved = m_saved;
     theApp.m_pMainWnd->SendMessage(WM_CLOSE);
     // A second close while the quit is on its way does the work only once.
     theApp.m_pMainWnd->SendMessage(WM_CLOSE);

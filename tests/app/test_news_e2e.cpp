@@ -77,6 +77,19 @@ protected:
         std::size_t at = text.rfind("RQRE");
         return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
     }
+    // Logged on with the news alert on and the news page showing `groups`,
+    // watching, and no sound played yet: the headless backend in `m_backend`.
+    void WatchNewsWithAlert(const wchar_t* groups) {
+        WriteProfileInt(L"General", L"NewAlert", 1);
+        WriteProfileString(L"NEWS", L"GroupList", groups);
+        StartConnected();
+        ASSERT_EQ(theApp.OpenNewsPage(), 1);
+        ASSERT_TRUE(RunUntil([] { return NewsPage()->IsWatching(); }, 200));
+        m_backend = HeadlessBackend::Current();
+        ASSERT_NE(m_backend, nullptr);
+        m_backend->ClearSounds();
+    }
+    HeadlessBackend* m_backend = nullptr;
 };
 
 }  // namespace
@@ -196,28 +209,16 @@ TEST_F(NewsE2ETest, the_news_settings_come_back_at_the_next_start) {
 // With the news alert on, pushes of the groups the page shows play "Notify"
 // (the stand-in pushes groups 1 to 4); pushes of other groups do not.
 TEST_F(NewsE2ETest, notify_sounds_for_pushes_of_the_groups_shown) {
-    WriteProfileInt(L"General", L"NewAlert", 1);
-    WriteProfileString(L"NEWS", L"GroupList", L"1,2,3,4");
-    StartConnected();
-    ASSERT_EQ(theApp.OpenNewsPage(), 1);
-    ASSERT_TRUE(RunUntil([] { return NewsPage()->IsWatching(); }, 200));
-    HeadlessBackend* backend = HeadlessBackend::Current();
-    ASSERT_NE(backend, nullptr);
-    backend->ClearSounds();
+    ASSERT_NO_FATAL_FAILURE(WatchNewsWithAlert(L"1,2,3,4"));
+    HeadlessBackend* backend = m_backend;
     m_server->PushNewsNow();
     ASSERT_TRUE(RunUntil([&] { return !backend->SoundsPlayed().empty(); }, 20));
     EXPECT_EQ(backend->SoundsPlayed().front(), L"Notify");
 }
 
 TEST_F(NewsE2ETest, no_notify_for_pushes_of_groups_not_shown) {
-    WriteProfileInt(L"General", L"NewAlert", 1);
-    WriteProfileString(L"NEWS", L"GroupList", L"999");
-    StartConnected();
-    ASSERT_EQ(theApp.OpenNewsPage(), 1);
-    ASSERT_TRUE(RunUntil([] { return NewsPage()->IsWatching(); }, 200));
-    HeadlessBackend* backend = HeadlessBackend::Current();
-    ASSERT_NE(backend, nullptr);
-    backend->ClearSounds();
+    ASSERT_NO_FATAL_FAILURE(WatchNewsWithAlert(L"999"));
+    HeadlessBackend* backend = m_backend;
     for (int i = 0; i < 3; ++i) m_server->PushNewsNow();
     RunUntil([] { return false; }, 20);
     EXPECT_TRUE(backend->SoundsPlayed().empty());

@@ -59,6 +59,17 @@ CPageFileData Design() {
     return d;
 }
 
+// The design's header with both gadget lists empty and their two counts
+// dropped: a test appends gadget lists of its own.
+std::string HeadWithoutLists() {
+    auto d = Design();
+    d.english.clear();
+    d.chinese.clear();
+    std::string head = WritePageFile(d);
+    head.resize(head.size() - 4);  // drop the two empty counts
+    return head;
+}
+
 class PageFileTest : public FullPageTest {
 protected:
     void Write(const char* name, const std::string& bytes) {
@@ -124,11 +135,7 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
         {"unknown class",
          [] {
              CArchiveWriter w;
-             auto d = Design();
-             d.english.clear();
-             d.chinese.clear();
-             std::string head = WritePageFile(d);
-             head.resize(head.size() - 4);  // drop the two empty counts
+             std::string head = HeadWithoutLists();
              w.WriteCount(1);
              w.WriteObject("CGadgetEvil", 0, [](CArchiveWriter&) {});
              w.WriteCount(0);
@@ -137,11 +144,7 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
          PageFileResult::Damaged},
         {"schema 1",
          [] {
-             auto d = Design();
-             d.english.clear();
-             d.chinese.clear();
-             std::string head = WritePageFile(d);
-             head.resize(head.size() - 4);
+             std::string head = HeadWithoutLists();
              CArchiveWriter w;
              w.WriteCount(1);
              CGadgetStaticObj s;
@@ -152,11 +155,7 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
          PageFileResult::Damaged},
         {"one gadget in both lists",
          [] {
-             auto d = Design();
-             d.english.clear();
-             d.chinese.clear();
-             std::string head = WritePageFile(d);
-             head.resize(head.size() - 4);
+             std::string head = HeadWithoutLists();
              CArchiveWriter w;
              w.WriteCount(1);
              CGadgetStaticObj s;
@@ -168,11 +167,7 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
          PageFileResult::Damaged},
         {"a null gadget",
          [] {
-             auto d = Design();
-             d.english.clear();
-             d.chinese.clear();
-             std::string head = WritePageFile(d);
-             head.resize(head.size() - 4);
+             std::string head = HeadWithoutLists();
              CArchiveWriter w;
              w.WriteCount(1);
              w.WriteNullObject();

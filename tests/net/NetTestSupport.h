@@ -64,6 +64,14 @@ std::string FrameText(const std::string& frame);
 int FrameSequence(const std::string& frame);
 int FrameTag(const std::string& frame);
 
+// Texts of a file download as the server sends them: the file's description
+// ("DFV"), the start of a transfer ("BOD"), one block ("DDT", `counter` its
+// running digit) and the end ("EOD").
+std::string Dfv(long time, unsigned size, const std::string& name);
+std::string Bod(int transfer, unsigned size, const std::string& name);
+std::string Ddt(int transfer, char counter, const std::string& payload);
+std::string Eod(int transfer);
+
 struct SinkCall {
     std::string what;
     std::string a;

@@ -2,6 +2,7 @@
 // information nobody asked for, links planted in the data folder, frames
 // with lying lengths and floods of damage.
 #include "SessionRig.h"
+#include "tests/HostileFolder.h"
 
 #include "net/EnvelopeFramer.h"
 #include "net/NetFiles.h"
@@ -19,52 +20,7 @@
 
 namespace {
 
-std::string Dfv(long time, unsigned size, const std::string& name) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "DFV%10ld%10u%s", time, size, name.c_str());
-    return buf;
-}
-std::string Bod(int transfer, unsigned size, const std::string& name) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "BOD%02d%010u%010u%s", transfer, size, 0u, name.c_str());
-    return buf;
-}
-std::string Ddt(int transfer, char counter, const std::string& payload) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "DDT%02d%c%03zu", transfer, counter, payload.size());
-    return buf + payload;
-}
-std::string Eod(int transfer) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "EOD%02d", transfer);
-    return buf;
-}
 char Counter(int i) { return static_cast<char>('0' + i % 10); }
-
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-std::string ReadPlain(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A folder outside the data folder that planted links point into.
-struct Outside {
-    std::string dir;
-    Outside() {
-        char tmpl[] = "/tmp/kvpda-outside-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        std::ofstream(dir + "/target") << "outside file";
-    }
-    ~Outside() { std::filesystem::remove_all(dir); }
-    std::string target() const { return dir + "/target"; }
-    std::size_t Entries() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-    }
-};
 
 // Asks for a file and answers with its description, so that a download starts.
 void StartDownload(SessionRig& rig, const std::string& name, unsigned size, int transfer) {

@@ -10,27 +10,6 @@
 
 namespace {
 
-std::string Dfv(long time, unsigned size, const std::string& name) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "DFV%10ld%10u%s", time, size, name.c_str());
-    return buf;
-}
-std::string Bod(int transfer, unsigned size, const std::string& name) {
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "BOD%02d%010u%010u%s", transfer, size, 0u, name.c_str());
-    return buf;
-}
-std::string Ddt(int transfer, char counter, const std::string& payload) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "DDT%02d%c%03zu", transfer, counter, payload.size());
-    return buf + payload;
-}
-std::string Eod(int transfer) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "EOD%02d", transfer);
-    return buf;
-}
-
 // Bytes of every value, EOT CR and NUL among them.
 std::string Content(std::size_t n) {
     std::string s;

@@ -6,6 +6,7 @@
 
 #include "pages/KvPDAPage.h"
 #include "pages/PageHost.h"
+#include "PageParent.h"
 #include "platform/ui/TestDriver.h"
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
@@ -71,13 +72,10 @@ protected:
         setenv("KVPDA_HOME", home.c_str(), 1);
         TestDriver::Reset();
         host.MakeStores();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
     }
     void TearDown() override {
-        PageHost::Set(nullptr);
-        parent.DestroyWindow();
-        TestDriver::Reset();
+        ClosePageParent(parent);
         std::error_code ec;
         std::filesystem::remove_all(home, ec);
     }

@@ -6,6 +6,7 @@
 #include "pages/AlertPage.h"
 #include "pages/MonitorPage.h"
 #include "pages/PageHost.h"
+#include "PageParent.h"
 #include "pages/PortfolioPage.h"
 #include "pages/PortfolioSetting.h"
 #include "pages/RowSubscriber.h"
@@ -49,13 +50,10 @@ struct ListPagesTest : ::testing::Test {
         setenv("KVPDA_HOME", (home + "/").c_str(), 1);
         TestDriver::Reset();
         RegisterListPageDialogs();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
     }
     void TearDown() override {
-        PageHost::Set(nullptr);
-        parent.DestroyWindow();
-        TestDriver::Reset();
+        ClosePageParent(parent);
         std::filesystem::remove_all(home);
     }
     void Create(CKvPDAPage& page) {

@@ -17,24 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
-std::atomic<long> g_news{0};
-}
-
-void* operator new(std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    ++g_news;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/AllocationCounter.h"
 
 namespace {
 class OfflineHost : public PageHost {
@@ -67,9 +50,9 @@ TEST(MonitorUpdates, a_value_costs_no_allocation_and_an_unchanged_value_repaints
             symbols.push_back(page.GetSymbol(i % 10));
             values.push_back(CString(std::to_wstring(1000 + i).c_str()) + L".25");
         }
-        long before = g_news.load();
+        long before = g_allocations.load();
         for (int i = 0; i < 200; ++i) page.OnFieldUpdate(i % 10, 1, std::move(symbols[i]), 133, 2, std::move(values[i]));
-        EXPECT_EQ(g_news.load() - before, 0) << "allocations on the page's path for 200 values";
+        EXPECT_EQ(g_allocations.load() - before, 0) << "allocations on the page's path for 200 values";
         // Painting the changed cells, then the same value again: nothing to paint.
         page.GetGrid()->UpdateWindow();
         page.OnFieldUpdate(0, 1, page.GetSymbol(0), 133, 2, L"1190.25");

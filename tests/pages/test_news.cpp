@@ -7,6 +7,7 @@
 #include "pages/NewsPage.h"
 #include "pages/NewsStory.h"
 #include "pages/PageHost.h"
+#include "PageParent.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/ui/Screen.h"
@@ -98,14 +99,11 @@ struct NewsPageTest : ::testing::Test {
         context.SetSession(&session);
         store = std::make_unique<CNewsStore>(&context);
         host.store = store.get();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
     }
     void TearDown() override {
         NewsStory::CloseAll();
-        PageHost::Set(nullptr);
-        parent.DestroyWindow();
-        TestDriver::Reset();
+        ClosePageParent(parent);
         SetTextLanguage(1);
     }
     void Create(CKvPDAPage& page) {

@@ -4,6 +4,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
+#include "PageParent.h"
 #include "platform/ui/TestDriver.h"
 
 #include <gtest/gtest.h>
@@ -41,13 +42,10 @@ struct PageTest : ::testing::Test {
     CWnd parent;
     void SetUp() override {
         TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"parent", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
     }
     void TearDown() override {
-        PageHost::Set(nullptr);
-        parent.DestroyWindow();
-        TestDriver::Reset();
+        ClosePageParent(parent);
     }
     void Create(CKvPDAPage& page) {
         ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 240, 300}, &parent, 1));

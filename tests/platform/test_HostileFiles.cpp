@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
 #include "TempHome.h"
+#include "tests/HostileFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,44 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-namespace {
-
-// A pipe with no writer: an ordinary open for reading would wait for ever.
-// The alarm ends the test process if anything still blocks on one.
-struct HangGuard {
-    HangGuard() { ::alarm(20); }
-    ~HangGuard() { ::alarm(0); }
-};
-
-bool IsFifo(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-bool IsLink(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-std::string ReadPlain(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// A folder beside the data folder that links point into.
-struct Outside {
-    std::string dir;
-    Outside() {
-        char tmpl[] = "/tmp/kvpda-outside-XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        std::ofstream(dir + "/target") << "outside file";
-    }
-    ~Outside() { std::filesystem::remove_all(dir); }
-    std::string target() const { return dir + "/target"; }
-};
-
-}  // namespace
 
 TEST(HostileFiles, a_named_pipe_in_place_of_a_file_is_refused_at_once_by_every_reader_and_writer) {
     HangGuard guard;

@@ -2,6 +2,7 @@
 // archive, the stamp file or a reference file is refused at once and left
 // as it is; nothing blocks on it.
 #include "RefTestHome.h"
+#include "tests/HostileFolder.h"
 
 #include "store/BrokerNameTable.h"
 #include "store/StoreFiles.h"
@@ -9,20 +10,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-struct HangGuard {
-    HangGuard() { ::alarm(20); }
-    ~HangGuard() { ::alarm(0); }
-};
-
-bool IsFifo(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
-}  // namespace
 
 TEST(StoreHostileFiles, pipes_in_place_of_store_files_are_refused_without_waiting) {
     HangGuard guard;

@@ -27,28 +27,7 @@
 #define KVPDA_COUNT_ALLOCATIONS 1
 #endif
 
-namespace {
-std::atomic<long> g_allocations{0};
-}
-
-#if KVPDA_COUNT_ALLOCATIONS
-void* operator new(std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    ++g_allocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "tests/AllocationCounter.h"
 
 namespace {
 
