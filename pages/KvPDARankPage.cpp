@@ -322,9 +322,8 @@ int CKvPDARankPage::OnSymbolReply(int row, int) {
             if (field < 0) continue;
             rt->RequestField(code, field);
         }
-        if (rt->Watch(symbol, field,
-                      new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(item.row), static_cast<unsigned>(item.column))) >= 0)
-            m_watches.push_back({symbol, field, item.row, item.column});
+        m_watches.Watch(*rt, symbol, field, item.row, item.column,
+                        new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(item.row), static_cast<unsigned>(item.column)));
     }
     return 0;
 }
@@ -351,12 +350,10 @@ void CKvPDARankPage::StopData() {
             if (m_grid->GetColumnWidth(i) > 0) sheet->widths.push_back(m_grid->GetColumnWidth(i));
     }
     // Exactly the watches StartData placed go, whatever the language now.
-    if (CRealTimeStore* rt = RealTime()) {
-        for (const Watch& w : m_watches)
-            rt->Unwatch(w.symbol, w.field, m_adapter.get(), static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
-        if (!m_watches.empty()) rt->Purge(300);
-    }
-    m_watches.clear();
+    CRealTimeStore* rt = RealTime();
+    bool watched = !m_watches.empty();
+    m_watches.UnwatchAll(rt, m_adapter.get());
+    if (rt && watched) rt->Purge(300);
     m_watchedSheet = nullptr;
 }
 

@@ -1,0 +1,72 @@
+// Pieces the chain pages (futures, option, rank) and their column dialogs
+// share: the symbol box that hands Enter to its page, the column lines of a
+// page's settings file, the watches a page holds in the real-time store and
+// the move of the selected item from one list box to another.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/ui/Edit.h"
+
+#include <functional>
+#include <vector>
+
+class CFieldWatcher;
+class CListBox;
+class CRealTimeStore;
+class PageListener;
+
+// A one-line symbol box: Enter hands the text to OnEntered (the key itself
+// never reaches the edit), a tap selects the whole text, and the box keeps
+// whether it has the focus.
+class CSymbolEntryEdit : public CEdit {
+public:
+    int HasFocusFlag() const { return m_focus; }
+
+protected:
+    virtual void OnEntered(const CString& text) = 0;
+
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnLButtonDown(UINT flags, CPoint pt) override;
+    void OnSetFocus(CWnd* old) override;
+    void OnKillFocus(CWnd* next) override;
+    UINT OnGetDlgCode() override;
+
+private:
+    int m_focus = 0;
+};
+
+// Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
+// section. The first line read is the fixed first column (index 0 whatever
+// it says); later lines with index 0, an index outside 0..tableSize-1, no
+// comma after the first character or no text are skipped. A damaged count
+// reads no more than 64 lines. columns and widths are appended to in step.
+void ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
+                     std::vector<int>& widths);
+// "[section]" and one "FIELD<i>=<index>,<width>" line a column.
+CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf);
+
+// The watches a page placed in the real-time store, so that exactly those
+// are taken back.
+class CWatchList {
+public:
+    // Hands the watcher to the store; it is kept when the store took it.
+    bool Watch(CRealTimeStore& rt, const CString& symbol, int field, int row, int column, CFieldWatcher* watcher);
+    // Takes back every watch of the listener (only when the store is there)
+    // and forgets them all.
+    void UnwatchAll(CRealTimeStore* rt, const PageListener* listener);
+    size_t size() const { return m_watches.size(); }
+    bool empty() const { return m_watches.empty(); }
+
+private:
+    struct Entry {
+        CString symbol;
+        int field, row, column;
+    };
+    std::vector<Entry> m_watches;
+};
+
+// Moves the selected item (text and item data) of one list box to another:
+// in front of the target's selected item when atSelection and the target has
+// one, else added at its end. False when there was nothing to move.
+bool MoveSelectedItem(CListBox* from, CListBox* to, bool atSelection);
