@@ -117,10 +117,7 @@ int CKvPDAFuturesPage::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDAFuturesPage::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(30);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 30, cx, cy);
 }
 
 void CKvPDAFuturesPage::OnDraw(CDC* dc) {
@@ -206,11 +203,8 @@ void CKvPDAFuturesPage::CreateGrid() {
     if (m_columns.empty()) return;
     m_grid.reset();
     if (!GetSafeHwnd()) return;
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<CFuturesList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(30), client.Width(), client.Height() > ScaleY(30) ? client.Height() : ScaleY(30));
+    auto grid = std::make_unique<CFuturesList>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 30);
     if (!grid->Create(nullptr, L"Futures", WS_CHILD | WS_VISIBLE, r, this, 2, nullptr, 0)) return;
     int n = static_cast<int>(m_columns.size());
     std::vector<int> kinds(static_cast<size_t>(n), kGridCellText);

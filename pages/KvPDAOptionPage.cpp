@@ -115,10 +115,7 @@ int CKvPDAOptionPage::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDAOptionPage::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(30);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 30, cx, cy);
 }
 
 void CKvPDAOptionPage::OnDraw(CDC* dc) {
@@ -182,11 +179,8 @@ void CKvPDAOptionPage::CreateGrid() {
     if (m_columns.empty()) return;
     m_grid.reset();
     if (!GetSafeHwnd()) return;
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<COptionList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(30), client.Width(), client.Height() > ScaleY(30) ? client.Height() : ScaleY(30));
+    auto grid = std::make_unique<COptionList>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 30);
     if (!grid->Create(nullptr, L"Option", WS_CHILD | WS_VISIBLE, r, this, 2, nullptr, 0)) return;
     int n = static_cast<int>(m_columns.size());
     grid->InsertColumns(0, n, kWhite, kBlue, nullptr);

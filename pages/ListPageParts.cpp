@@ -1,6 +1,9 @@
 #include "pages/ListPageParts.h"
 
+#include "platform/ui/Geometry.h"
+#include "pages/PageHost.h"
 #include "platform/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/ui/ListBox.h"
 #include "store/FieldWatcher.h"
 #include "store/RealTimeStore.h"
@@ -42,6 +45,27 @@ void CSymbolEntryEdit::OnKillFocus(CWnd* next) {
 }
 
 UINT CSymbolEntryEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+
+// ---------------------------------------------------------------------------
+// grid placement
+
+GridSize HostGridSize() {
+    PageHost* host = PageHost::Get();
+    return GridSizeFromText(host ? host->GetGridSize() : CString());
+}
+
+CRect GridRectBelowHeader(CWnd* page, int headerHeight) {
+    CRect client;
+    page->GetClientRect(&client);
+    int top = ScaleY(headerHeight);
+    return CRect(0, top, client.Width(), client.Height() > top ? client.Height() : top);
+}
+
+void PlaceGridBelowHeader(CWnd* grid, int headerHeight, int cx, int cy) {
+    if (!grid || !grid->GetSafeHwnd()) return;
+    int top = ScaleY(headerHeight);
+    grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
+}
 
 // ---------------------------------------------------------------------------
 // column lines

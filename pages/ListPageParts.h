@@ -1,11 +1,13 @@
-// Pieces the chain pages (futures, option, rank) and their column dialogs
-// share: the symbol box that hands Enter to its page, the column lines of a
-// page's settings file, the watches a page holds in the real-time store and
+// Pieces the chain pages (futures, option, rank, search) and their column
+// dialogs share: the symbol box that hands Enter to its page, the grid under
+// the page's header band, the column lines of a page's settings file, the watches a page holds in the real-time store and
 // the move of the selected item from one list box to another.
 #pragma once
 
+#include "pages/GridMetrics.h"
 #include "platform/CString.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Geometry.h"
 
 #include <functional>
 #include <vector>
@@ -35,6 +37,14 @@ protected:
 private:
     int m_focus = 0;
 };
+
+// The grid size the page host is set to (the default without a host).
+GridSize HostGridSize();
+// A page's grid rectangle: below a header band of headerHeight design
+// units, the rest of the client area (empty when the page is no taller).
+CRect GridRectBelowHeader(CWnd* page, int headerHeight);
+// Keeps a page's grid below its header band when the page is resized.
+void PlaceGridBelowHeader(CWnd* grid, int headerHeight, int cx, int cy);
 
 // Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
 // section. The first line read is the fixed first column (index 0 whatever
