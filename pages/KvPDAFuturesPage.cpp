@@ -211,11 +211,7 @@ void CKvPDAFuturesPage::CreateGrid() {
     kinds[0] = kGridCellArrowText;
     grid->InsertColumns(0, n, kWhite, kGrey, kinds);
     grid->InsertRows(0, kInitialRows, kWhite, kGrey, kinds);
-    int language = Language();
-    for (int i = 0; i < n; ++i) {
-        const FuturesColumn& c = kFuturesColumns[m_columns[static_cast<size_t>(i)]];
-        grid->SetColumnTitle(i, ByLang(language, c.english, c.chinese));
-    }
+    SetColumnTitles(*grid, kFuturesColumns, m_columns, Language());
     for (int row = 0; row <= 18; row += 2) grid->SetCellBackColor(0, row, n - 1, row, kDarkGrey);
     grid->SetOddRowColor(kGrey);
     grid->SetEvenRowColor(kDarkGrey);
@@ -489,11 +485,7 @@ void CKvPDAFuturesPage::UpdateCommandBar() {
     bool online = IsAppConnected() != 0;
     if (m_bVisible && online) StopData();
     if (m_grid) {
-        int language = Language();
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const FuturesColumn& c = kFuturesColumns[m_columns[i]];
-            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
-        }
+        SetColumnTitles(*m_grid, kFuturesColumns, m_columns, Language());
         m_grid->SetBestFit(m_bestFit);
     }
     if (m_bVisible) {

@@ -185,12 +185,8 @@ void CKvPDAOptionPage::CreateGrid() {
     int n = static_cast<int>(m_columns.size());
     grid->InsertColumns(0, n, kWhite, kBlue, nullptr);
     grid->InsertRows(0, kInitialRows, kWhite, kBlue, nullptr);
-    int language = Language();
-    for (int i = 0; i < n; ++i) {
-        const OptionColumn& c = kOptionColumns[m_columns[static_cast<size_t>(i)]];
-        grid->SetColumnTitle(i, ByLang(language, c.english, c.chinese));
-        grid->SetColumnWidth(i, ScaleX(kColumnWidth));
-    }
+    SetColumnTitles(*grid, kOptionColumns, m_columns, Language());
+    for (int i = 0; i < n; ++i) grid->SetColumnWidth(i, ScaleX(kColumnWidth));
     grid->SetOddRowColor(kBlue);
     grid->SetEvenRowColor(kBlue);
     m_grid = std::move(grid);
@@ -378,11 +374,7 @@ void CKvPDAOptionPage::UpdateCommandBar() {
     // The titles change in place: rows, values and the user's widths stay,
     // and nothing is asked of the server again.
     if (m_grid) {
-        int language = Language();
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const OptionColumn& c = kOptionColumns[m_columns[i]];
-            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
-        }
+        SetColumnTitles(*m_grid, kOptionColumns, m_columns, Language());
         m_grid->Invalidate(FALSE);
     }
     // The name follows the language too.

@@ -4,7 +4,9 @@
 // the move of the selected item from one list box to another.
 #pragma once
 
+#include "pages/ChainCommon.h"
 #include "pages/GridMetrics.h"
+#include "pages/KVGrid.h"
 #include "platform/CString.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Geometry.h"
@@ -45,6 +47,16 @@ GridSize HostGridSize();
 CRect GridRectBelowHeader(CWnd* page, int headerHeight);
 // Keeps a page's grid below its header band when the page is resized.
 void PlaceGridBelowHeader(CWnd* grid, int headerHeight, int cx, int cy);
+
+// Titles a grid's columns from a column table (entries with english and
+// chinese texts) by the column-table indexes shown, in a language.
+template <class Column>
+void SetColumnTitles(CKVGrid& grid, const Column* table, const std::vector<int>& columns, int language) {
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const Column& c = table[columns[i]];
+        grid.SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
+    }
+}
 
 // Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
 // section. The first line read is the fixed first column (index 0 whatever
