@@ -23,11 +23,7 @@ const FuturesColumn kFuturesColumns[kFuturesColumnCount] = {
     {L"L155", L"O.Int", L"未平倉"},
 };
 
-std::vector<CString> FuturesColumnTitles(int language) {
-    std::vector<CString> t;
-    for (const FuturesColumn& c : kFuturesColumns) t.push_back(ByLang(language, c.english, c.chinese));
-    return t;
-}
+std::vector<CString> FuturesColumnTitles(int language) { return ColumnTableTitles(kFuturesColumns, language); }
 
 namespace {
 
@@ -353,10 +349,8 @@ void CKvPDAFuturesPage::WatchColumn(const CSecurity& record, int row, int positi
 }
 
 int CKvPDAFuturesPage::OnSymbolReply(int, int) {
-    CSecurityStore* store = Securities();
-    if (!store || m_request.IsEmpty()) return 0;
-    CSecurity* record = store->Find(m_request);
-    if (!record || record->GetCode() != m_request) return 0;
+    CSecurity* record = RequestedRecord(Securities(), m_request);
+    if (!record) return 0;
     if (!record->IsAvailable()) {
         if (record->GetReason() == 2 && m_misses < kMaxMisses) {
             ++m_misses;

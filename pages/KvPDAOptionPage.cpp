@@ -22,11 +22,7 @@ const OptionColumn kOptionColumns[kOptionColumnCount] = {
     {L'4', L"High", L"最高"},     {L'5', L"Low", L"最低"},        {L'I', L"O.Int", L"未平倉"},
 };
 
-std::vector<CString> OptionColumnTitles(int language) {
-    std::vector<CString> t;
-    for (const OptionColumn& c : kOptionColumns) t.push_back(ByLang(language, c.english, c.chinese));
-    return t;
-}
+std::vector<CString> OptionColumnTitles(int language) { return ColumnTableTitles(kOptionColumns, language); }
 
 namespace {
 
@@ -268,10 +264,8 @@ void CKvPDAOptionPage::RequestOption(const CString& symbol) {
 }
 
 int CKvPDAOptionPage::OnSymbolReply(int, int) {
-    CSecurityStore* store = Securities();
-    if (!store || m_request.IsEmpty()) return 0;
-    CSecurity* record = store->Find(m_request);
-    if (!record || record->GetCode() != m_request) return 0;
+    CSecurity* record = RequestedRecord(Securities(), m_request);
+    if (!record) return 0;
     if (!record->IsAvailable()) {
         if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(Language(), record->GetReason(), m_request));
         return 0;

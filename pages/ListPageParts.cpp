@@ -7,6 +7,8 @@
 #include "platform/ui/ListBox.h"
 #include "store/FieldWatcher.h"
 #include "store/RealTimeStore.h"
+#include "store/Security.h"
+#include "store/SecurityStore.h"
 
 // ---------------------------------------------------------------------------
 // symbol box
@@ -105,7 +107,14 @@ CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns,
 }
 
 // ---------------------------------------------------------------------------
-// watches
+// records and watches
+
+CSecurity* RequestedRecord(CSecurityStore* store, const CString& code) {
+    if (!store || code.IsEmpty()) return nullptr;
+    CSecurity* record = store->Find(code);
+    if (!record || record->GetCode() != code) return nullptr;
+    return record;
+}
 
 bool CWatchList::Watch(CRealTimeStore& rt, const CString& symbol, int field, int row, int column, CFieldWatcher* watcher) {
     if (rt.Watch(symbol, field, watcher) < 0) return false;

@@ -17,6 +17,8 @@
 class CFieldWatcher;
 class CListBox;
 class CRealTimeStore;
+class CSecurity;
+class CSecurityStore;
 class PageListener;
 
 // A one-line symbol box: Enter hands the text to OnEntered (the key itself
@@ -57,6 +59,19 @@ void SetColumnTitles(CKVGrid& grid, const Column* table, const std::vector<int>&
         grid.SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
     }
 }
+
+// The titles of a whole column table in a language.
+template <class Column, size_t N>
+std::vector<CString> ColumnTableTitles(const Column (&table)[N], int language) {
+    std::vector<CString> titles;
+    for (const Column& c : table) titles.push_back(ByLang(language, c.english, c.chinese));
+    return titles;
+}
+
+// The record the security store holds for the code a page asked for last:
+// none without a store or a code, or when the store has no record of
+// exactly that code.
+CSecurity* RequestedRecord(CSecurityStore* store, const CString& code);
 
 // Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
 // section. The first line read is the fixed first column (index 0 whatever
