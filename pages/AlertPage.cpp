@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
@@ -19,20 +20,6 @@ constexpr COLORREF kPriceBack = RGB(117, 117, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBand = RGB(0, 0, 255);
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
-constexpr int kValueChars = 249;  // what a 250-character buffer holds
-
-int Language() {
-    PageHost* h = PageHost::Get();
-    return h ? h->GetLanguage() : 1;
-}
-
-// English, Traditional and Simplified texts by the language.
-CString ByLanguage(const wchar_t* e, const wchar_t* t, const wchar_t* s) {
-    int l = Language();
-    return l == 1 ? CString(e) : l == 2 ? CString(s) : CString(t);
-}
-
 void Status(const CString& text) {
     if (PageHost* h = PageHost::Get()) h->SetStatusText(text);
 }
@@ -181,27 +168,12 @@ int CKvPDAAlert::LoadSettings(CString name) {
     m_counter = 1;
     CString path;
     if (!SafeDataPath(name + L".alert", path) || !FileExists(path)) return 1;
-    std::string bytes;
-    bool utf16 = bytes.size() >= 2;
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes)) {
+    CSettingsText file;
+    if (!file.Load(path)) {
         m_damaged = true;  // kept as it is until the user changes the page
         return 1;
     }
-    utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-    CString text = DecodeTextBytes(bytes);
-    if ((!utf16 && bytes.find('\0') != std::string::npos) || text.Find(L'\0') >= 0) {
-        m_damaged = true;
-        return 1;
-    }
-    std::wstring_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    auto read = [&](const wchar_t* section, const CString& key, CString& out) {
-        std::wstring_view v;
-        if (!FindIniValue(all, section, std::wstring_view(key.GetString(), static_cast<std::size_t>(key.GetLength())), v))
-            return false;
-        out = CString(std::wstring(v.substr(0, kValueChars)).c_str());
-        out.Trim();
-        return true;
-    };
+    auto read = [&](const wchar_t* section, const CString& key, CString& out) { return file.Read(section, key, out); };
     CString v;
     if (read(L"General", L"Counter", v)) {
         int n = WideToInt(v);
@@ -265,13 +237,7 @@ bool CKvPDAAlert::SaveAlertSettings() {
     if (!m_loaded || m_pageName.IsEmpty()) return false;
     CString path;
     if (!SafeDataPath(m_pageName + L".alert", path)) return false;
-    // A file that held what this page could not take stays until the user
-    // changes the page; then a copy of it is kept beside.
-    if (m_damaged) {
-        if (!m_changed) return false;
-        CopyFile(path, path + L".bak", FALSE);
-        m_damaged = false;
-    }
+    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
     return WriteTextFile(path, FormatFile(m_counter, m_symbols, m_lower, m_upper));
 }
 

@@ -23,11 +23,7 @@ const FuturesColumn kFuturesColumns[kFuturesColumnCount] = {
     {L"L155", L"O.Int", L"未平倉"},
 };
 
-std::vector<CString> FuturesColumnTitles(int language) {
-    std::vector<CString> t;
-    for (const FuturesColumn& c : kFuturesColumns) t.push_back(ByLang(language, c.english, c.chinese));
-    return t;
-}
+std::vector<CString> FuturesColumnTitles(int language) { return ColumnTableTitles(kFuturesColumns, language); }
 
 namespace {
 
@@ -54,40 +50,9 @@ int FieldOfCode(const wchar_t* code) { return code[0] == L'L' ? WideToInt(code +
 // ---------------------------------------------------------------------------
 // symbol box
 
-void CFuturesEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
-    if (ch == L'\r') {
-        CString text;
-        GetWindowText(text);
-        if (m_page) m_page->OnRootEntered(text);
-        return;
-    }
-    CEdit::OnChar(ch, repeat, flags);
+void CFuturesEdit::OnEntered(const CString& text) {
+    if (m_page) m_page->OnRootEntered(text);
 }
-
-void CFuturesEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
-    if (ch == VK_RETURN) return;  // acted on as a character
-    CEdit::OnKeyDown(ch, repeat, flags);
-}
-
-void CFuturesEdit::OnLButtonDown(UINT flags, CPoint pt) {
-    CEdit::OnLButtonDown(flags, pt);
-    SetFocus();
-    SetSel(0, -1);
-}
-
-void CFuturesEdit::OnSetFocus(CWnd* old) {
-    CEdit::OnSetFocus(old);
-    m_focus = 1;
-    Invalidate();
-}
-
-void CFuturesEdit::OnKillFocus(CWnd* next) {
-    CEdit::OnKillFocus(next);
-    m_focus = 0;
-    Invalidate();
-}
-
-UINT CFuturesEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
 
 // ---------------------------------------------------------------------------
 // grid
@@ -148,10 +113,7 @@ int CKvPDAFuturesPage::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDAFuturesPage::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(30);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 30, cx, cy);
 }
 
 void CKvPDAFuturesPage::OnDraw(CDC* dc) {
@@ -194,23 +156,7 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
             m_root = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_root);
         }
-        // A damaged count reads no more lines than a page can have columns.
-        if (count > 64) count = 64;
-        for (int i = 0; i < count; ++i) {
-            CString key;
-            key.Format(L"FIELD%d", i);
-            wchar_t value[256] = {0};
-            GetIniString(L"FutField", key, value, 256, path);
-            CString v(value);
-            int comma = v.GetLength() > 1 ? v.Find(L',', 1) : -1;
-            if (v.IsEmpty() || comma < 0) continue;
-            int index = m_columns.empty() ? 0 : WideToInt(v.Left(comma));
-            // An index outside the table (also a negative one) is skipped.
-            if (index < 0 || index >= kFuturesColumnCount) continue;
-            if (!m_columns.empty() && index == 0) continue;
-            m_columns.push_back(index);
-            m_loadedWidths.push_back(WideToInt(v.Mid(comma + 1)));
-        }
+        ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths);
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 12};
@@ -238,12 +184,7 @@ BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     text += line;
     line.Format(L"%s=%lu\n", L"IsBestFit", static_cast<unsigned long>(m_bestFit));
     text += line;
-    text += L"[FutField]\n";
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        int width = m_grid ? m_grid->GetColumnWidth(static_cast<int>(i)) : 0;
-        line.Format(L"FIELD%d=%d,%d\n", static_cast<int>(i), m_columns[i], width);
-        text += line;
-    }
+    text += ColumnLinesText(L"FutField", m_columns, [this](int i) { return m_grid ? m_grid->GetColumnWidth(i) : 0; });
     return WriteTextFile(path, text) ? TRUE : FALSE;
 }
 
@@ -258,22 +199,15 @@ void CKvPDAFuturesPage::CreateGrid() {
     if (m_columns.empty()) return;
     m_grid.reset();
     if (!GetSafeHwnd()) return;
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<CFuturesList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(30), client.Width(), client.Height() > ScaleY(30) ? client.Height() : ScaleY(30));
+    auto grid = std::make_unique<CFuturesList>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 30);
     if (!grid->Create(nullptr, L"Futures", WS_CHILD | WS_VISIBLE, r, this, 2, nullptr, 0)) return;
     int n = static_cast<int>(m_columns.size());
     std::vector<int> kinds(static_cast<size_t>(n), kGridCellText);
     kinds[0] = kGridCellArrowText;
     grid->InsertColumns(0, n, kWhite, kGrey, kinds);
     grid->InsertRows(0, kInitialRows, kWhite, kGrey, kinds);
-    int language = Language();
-    for (int i = 0; i < n; ++i) {
-        const FuturesColumn& c = kFuturesColumns[m_columns[static_cast<size_t>(i)]];
-        grid->SetColumnTitle(i, ByLang(language, c.english, c.chinese));
-    }
+    SetColumnTitles(*grid, kFuturesColumns, m_columns, Language());
     for (int row = 0; row <= 18; row += 2) grid->SetCellBackColor(0, row, n - 1, row, kDarkGrey);
     grid->SetOddRowColor(kGrey);
     grid->SetEvenRowColor(kDarkGrey);
@@ -297,27 +231,11 @@ void CKvPDAFuturesPage::ToggleBestFit() {
 
 void CKvPDAFuturesPage::EditColumns() {
     if (!IsAppConnected() || m_dialogOpen) return;
-    CString available, chosen;
-    for (int i = 1; i < kFuturesColumnCount; ++i) {
-        bool used = false;
-        for (int c : m_columns) used = used || c == i;
-        if (!used) available += static_cast<wchar_t>(i + 1);
-    }
-    for (size_t k = 1; k < m_columns.size(); ++k) chosen += static_cast<wchar_t>(m_columns[k] + 1);
     CSelectFutField dlg(Language(), this);
-    dlg.SetAvailableCodes(available);
-    dlg.SetChosenCodes(chosen);
-    m_dialogOpen = true;
-    INT_PTR result = dlg.DoModal();
-    m_dialogOpen = false;
-    if (result != IDOK) return;
+    std::vector<int> chosen;
+    if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
-    m_columns.assign(1, 0);
-    const CString& codes = dlg.GetChosenCodes();
-    for (int i = 0; i < codes.GetLength(); ++i) {
-        int index = static_cast<int>(codes[i]) - 1;
-        if (index >= 1 && index < kFuturesColumnCount) m_columns.push_back(index);
-    }
+    m_columns = std::move(chosen);
     CreateGrid();
     StartData();
     SaveFuturesSettings();
@@ -410,7 +328,7 @@ void CKvPDAFuturesPage::WatchField(const CString& symbol, int field, int row, in
         return;
     }
     if (field < 256) rt->RequestField(symbol, field);
-    if (rt->Watch(symbol, field, w) >= 0) m_watches.push_back({symbol, field, row, column});
+    m_watches.Watch(*rt, symbol, field, row, column, w);
 }
 
 void CKvPDAFuturesPage::WatchColumn(const CSecurity& record, int row, int position) {
@@ -431,10 +349,8 @@ void CKvPDAFuturesPage::WatchColumn(const CSecurity& record, int row, int positi
 }
 
 int CKvPDAFuturesPage::OnSymbolReply(int, int) {
-    CSecurityStore* store = Securities();
-    if (!store || m_request.IsEmpty()) return 0;
-    CSecurity* record = store->Find(m_request);
-    if (!record || record->GetCode() != m_request) return 0;
+    CSecurity* record = RequestedRecord(Securities(), m_request);
+    if (!record) return 0;
     if (!record->IsAvailable()) {
         if (record->GetReason() == 2 && m_misses < kMaxMisses) {
             ++m_misses;
@@ -544,10 +460,7 @@ void CKvPDAFuturesPage::StopData() {
     // The stores are asked only while they exist; without them (the
     // connection is going) they take their watchers with them.
     if (CSecurityStore* store = Securities()) store->CancelListener(m_adapter.get());
-    if (CRealTimeStore* rt = RealTime())
-        for (const Watch& w : m_watches)
-            rt->Unwatch(w.symbol, w.field, m_adapter.get(), static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
-    m_watches.clear();
+    m_watches.UnwatchAll(RealTime(), m_adapter.get());
     m_nameContract.Empty();
     m_totalVolume.Empty();
     m_totalOI.Empty();
@@ -566,11 +479,7 @@ void CKvPDAFuturesPage::UpdateCommandBar() {
     bool online = IsAppConnected() != 0;
     if (m_bVisible && online) StopData();
     if (m_grid) {
-        int language = Language();
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const FuturesColumn& c = kFuturesColumns[m_columns[i]];
-            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
-        }
+        SetColumnTitles(*m_grid, kFuturesColumns, m_columns, Language());
         m_grid->SetBestFit(m_bestFit);
     }
     if (m_bVisible) {

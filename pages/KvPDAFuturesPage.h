@@ -8,7 +8,7 @@
 
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
-#include "platform/ui/Edit.h"
+#include "pages/ListPageParts.h"
 
 #include <map>
 #include <memory>
@@ -28,22 +28,15 @@ extern const FuturesColumn kFuturesColumns[kFuturesColumnCount];
 // The titles of the column table in a language (Simplified made from Traditional).
 std::vector<CString> FuturesColumnTitles(int language);
 
-class CFuturesEdit : public CEdit {
+class CFuturesEdit : public CSymbolEntryEdit {
 public:
     void SetPage(CKvPDAFuturesPage* page) { m_page = page; }
-    int HasFocusFlag() const { return m_focus; }
 
 protected:
-    void OnChar(UINT ch, UINT repeat, UINT flags) override;
-    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
-    void OnLButtonDown(UINT flags, CPoint pt) override;
-    void OnSetFocus(CWnd* old) override;
-    void OnKillFocus(CWnd* next) override;
-    UINT OnGetDlgCode() override;
+    void OnEntered(const CString& text) override;
 
 private:
     CKvPDAFuturesPage* m_page = nullptr;
-    int m_focus = 0;
 };
 
 class CFuturesList : public CKVGrid {
@@ -113,11 +106,6 @@ protected:
     void OnDraw(CDC* dc) override;
 
 private:
-    struct Watch {
-        CString symbol;
-        int field;
-        int row, column;
-    };
     void WatchField(const CString& symbol, int field, int row, int column);
     void WatchColumn(const CSecurity& record, int row, int position);
     void ColourAndSet(int row, int position, int field, const CString& value);
@@ -142,5 +130,5 @@ private:
     std::vector<int> m_columns;
     std::vector<int> m_loadedWidths;
     int m_bestFit = 1;
-    std::vector<Watch> m_watches;
+    CWatchList m_watches;
 };

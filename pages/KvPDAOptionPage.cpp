@@ -22,11 +22,7 @@ const OptionColumn kOptionColumns[kOptionColumnCount] = {
     {L'4', L"High", L"最高"},     {L'5', L"Low", L"最低"},        {L'I', L"O.Int", L"未平倉"},
 };
 
-std::vector<CString> OptionColumnTitles(int language) {
-    std::vector<CString> t;
-    for (const OptionColumn& c : kOptionColumns) t.push_back(ByLang(language, c.english, c.chinese));
-    return t;
-}
+std::vector<CString> OptionColumnTitles(int language) { return ColumnTableTitles(kOptionColumns, language); }
 
 namespace {
 
@@ -46,40 +42,9 @@ const CString kEmpty;
 // ---------------------------------------------------------------------------
 // symbol box
 
-void COptionEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
-    if (ch == L'\r') {
-        CString text;
-        GetWindowText(text);
-        if (m_page) m_page->OnSymbolEntered(text);
-        return;
-    }
-    CEdit::OnChar(ch, repeat, flags);
+void COptionEdit::OnEntered(const CString& text) {
+    if (m_page) m_page->OnSymbolEntered(text);
 }
-
-void COptionEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
-    if (ch == VK_RETURN) return;
-    CEdit::OnKeyDown(ch, repeat, flags);
-}
-
-void COptionEdit::OnLButtonDown(UINT flags, CPoint pt) {
-    CEdit::OnLButtonDown(flags, pt);
-    SetFocus();
-    SetSel(0, -1);
-}
-
-void COptionEdit::OnSetFocus(CWnd* old) {
-    CEdit::OnSetFocus(old);
-    m_focus = 1;
-    Invalidate();
-}
-
-void COptionEdit::OnKillFocus(CWnd* next) {
-    CEdit::OnKillFocus(next);
-    m_focus = 0;
-    Invalidate();
-}
-
-UINT COptionEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
 
 // ---------------------------------------------------------------------------
 // grid and detail window
@@ -146,10 +111,7 @@ int CKvPDAOptionPage::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDAOptionPage::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(30);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 30, cx, cy);
 }
 
 void CKvPDAOptionPage::OnDraw(CDC* dc) {
@@ -175,21 +137,7 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
             m_symbol = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
         }
-        if (count > 64) count = 64;
-        for (int i = 0; i < count; ++i) {
-            CString key;
-            key.Format(L"FIELD%d", i);
-            wchar_t value[256] = {0};
-            GetIniString(L"Field", key, value, 256, path);
-            CString v(value);
-            int comma = v.GetLength() > 1 ? v.Find(L',', 1) : -1;
-            if (v.IsEmpty() || comma < 0) continue;
-            int index = m_columns.empty() ? 0 : WideToInt(v.Left(comma));
-            if (index < 0 || index >= kOptionColumnCount) continue;
-            if (!m_columns.empty() && index == 0) continue;
-            m_columns.push_back(index);
-            widths.push_back(WideToInt(v.Mid(comma + 1)));
-        }
+        ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths);
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};
@@ -211,12 +159,8 @@ BOOL CKvPDAOptionPage::SaveOptionSettings() {
     text += line;
     line.Format(L"%s=%s\n", L"Symbol", m_symbol.GetString());
     text += line;
-    text += L"[Field]\n";
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        int width = m_grid ? m_grid->GetColumnWidth(static_cast<int>(i)) : ScaleX(kColumnWidth);
-        line.Format(L"FIELD%d=%d,%d\n", static_cast<int>(i), m_columns[i], width);
-        text += line;
-    }
+    text += ColumnLinesText(L"Field", m_columns,
+                            [this](int i) { return m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth); });
     return WriteTextFile(path, text) ? TRUE : FALSE;
 }
 
@@ -231,21 +175,14 @@ void CKvPDAOptionPage::CreateGrid() {
     if (m_columns.empty()) return;
     m_grid.reset();
     if (!GetSafeHwnd()) return;
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<COptionList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(30), client.Width(), client.Height() > ScaleY(30) ? client.Height() : ScaleY(30));
+    auto grid = std::make_unique<COptionList>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 30);
     if (!grid->Create(nullptr, L"Option", WS_CHILD | WS_VISIBLE, r, this, 2, nullptr, 0)) return;
     int n = static_cast<int>(m_columns.size());
     grid->InsertColumns(0, n, kWhite, kBlue, nullptr);
     grid->InsertRows(0, kInitialRows, kWhite, kBlue, nullptr);
-    int language = Language();
-    for (int i = 0; i < n; ++i) {
-        const OptionColumn& c = kOptionColumns[m_columns[static_cast<size_t>(i)]];
-        grid->SetColumnTitle(i, ByLang(language, c.english, c.chinese));
-        grid->SetColumnWidth(i, ScaleX(kColumnWidth));
-    }
+    SetColumnTitles(*grid, kOptionColumns, m_columns, Language());
+    for (int i = 0; i < n; ++i) grid->SetColumnWidth(i, ScaleX(kColumnWidth));
     grid->SetOddRowColor(kBlue);
     grid->SetEvenRowColor(kBlue);
     m_grid = std::move(grid);
@@ -255,27 +192,11 @@ void CKvPDAOptionPage::CreateGrid() {
 
 void CKvPDAOptionPage::EditColumns() {
     if (!IsAppConnected() || m_dialogOpen) return;
-    CString available, chosen;
-    for (int i = 1; i < kOptionColumnCount; ++i) {
-        bool used = false;
-        for (int c : m_columns) used = used || c == i;
-        if (!used) available += static_cast<wchar_t>(i + 1);
-    }
-    for (size_t k = 1; k < m_columns.size(); ++k) chosen += static_cast<wchar_t>(m_columns[k] + 1);
     CSelectOptionField dlg(Language(), this);
-    dlg.SetAvailableCodes(available);
-    dlg.SetChosenCodes(chosen);
-    m_dialogOpen = true;
-    INT_PTR result = dlg.DoModal();
-    m_dialogOpen = false;
-    if (result != IDOK) return;
+    std::vector<int> chosen;
+    if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
-    m_columns.assign(1, 0);
-    const CString& codes = dlg.GetChosenCodes();
-    for (int i = 0; i < codes.GetLength(); ++i) {
-        int index = static_cast<int>(codes[i]) - 1;
-        if (index >= 1 && index < kOptionColumnCount) m_columns.push_back(index);
-    }
+    m_columns = std::move(chosen);
     CreateGrid();
     StartData();
     SaveOptionSettings();
@@ -343,10 +264,8 @@ void CKvPDAOptionPage::RequestOption(const CString& symbol) {
 }
 
 int CKvPDAOptionPage::OnSymbolReply(int, int) {
-    CSecurityStore* store = Securities();
-    if (!store || m_request.IsEmpty()) return 0;
-    CSecurity* record = store->Find(m_request);
-    if (!record || record->GetCode() != m_request) return 0;
+    CSecurity* record = RequestedRecord(Securities(), m_request);
+    if (!record) return 0;
     if (!record->IsAvailable()) {
         if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(Language(), record->GetReason(), m_request));
         return 0;
@@ -355,9 +274,8 @@ int CKvPDAOptionPage::OnSymbolReply(int, int) {
     CRealTimeStore* rt = RealTime();
     if (!rt) return 0;
     auto watch = [&](const CString& symbol, int field, int row, int column) {
-        if (rt->Watch(symbol, field, new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(row),
-                                                       static_cast<unsigned>(column))) >= 0)
-            m_watches.push_back({symbol, field, row, column});
+        m_watches.Watch(*rt, symbol, field, row, column,
+                        new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(row), static_cast<unsigned>(column)));
     };
     if (m_optionName.IsEmpty() && !m_nameWatched) {
         m_nameWatched = true;
@@ -434,10 +352,7 @@ int CKvPDAOptionPage::OnFieldUpdate(int row, int column, CString, WORD, int, CSt
 }
 
 void CKvPDAOptionPage::StopData() {
-    if (CRealTimeStore* rt = RealTime())
-        for (const Watch& w : m_watches)
-            rt->Unwatch(w.symbol, w.field, m_adapter.get(), static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
-    m_watches.clear();
+    m_watches.UnwatchAll(RealTime(), m_adapter.get());
     m_nameWatched = false;
     if (CSecurityStore* store = Securities()) store->CancelListener(m_adapter.get());
     m_optionName.Empty();
@@ -453,11 +368,7 @@ void CKvPDAOptionPage::UpdateCommandBar() {
     // The titles change in place: rows, values and the user's widths stay,
     // and nothing is asked of the server again.
     if (m_grid) {
-        int language = Language();
-        for (size_t i = 0; i < m_columns.size(); ++i) {
-            const OptionColumn& c = kOptionColumns[m_columns[i]];
-            m_grid->SetColumnTitle(static_cast<int>(i), ByLang(language, c.english, c.chinese));
-        }
+        SetColumnTitles(*m_grid, kOptionColumns, m_columns, Language());
         m_grid->Invalidate(FALSE);
     }
     // The name follows the language too.

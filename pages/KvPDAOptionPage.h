@@ -8,8 +8,8 @@
 
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
+#include "pages/ListPageParts.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Edit.h"
 
 #include <memory>
 #include <vector>
@@ -29,21 +29,15 @@ std::vector<CString> OptionColumnTitles(int language);
 // Series records kept (rows 0..199); rows beyond are neither shown nor kept.
 inline constexpr int kMaxOptionSeries = 200;
 
-class COptionEdit : public CEdit {
+class COptionEdit : public CSymbolEntryEdit {
 public:
     void SetPage(CKvPDAOptionPage* page) { m_page = page; }
 
 protected:
-    void OnChar(UINT ch, UINT repeat, UINT flags) override;
-    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
-    void OnLButtonDown(UINT flags, CPoint pt) override;
-    void OnSetFocus(CWnd* old) override;
-    void OnKillFocus(CWnd* next) override;
-    UINT OnGetDlgCode() override;
+    void OnEntered(const CString& text) override;
 
 private:
     CKvPDAOptionPage* m_page = nullptr;
-    int m_focus = 0;
 };
 
 class COptionList : public CKVGrid {
@@ -126,10 +120,6 @@ protected:
     void OnDraw(CDC* dc) override;
 
 private:
-    struct Watch {
-        CString symbol;
-        int field, row, column;
-    };
     CString CellText(int index, const CString& record) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
@@ -143,6 +133,6 @@ private:
     CString m_optionName;
     bool m_dialogOpen = false;
     COptionDetailWnd m_detail;
-    std::vector<Watch> m_watches;
+    CWatchList m_watches;
     bool m_nameWatched = false;
 };

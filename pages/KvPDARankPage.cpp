@@ -117,10 +117,7 @@ int CKvPDARankPage::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDARankPage::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(20);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 20, cx, cy);
 }
 
 void CKvPDARankPage::OnDraw(CDC* dc) {
@@ -219,11 +216,8 @@ void CKvPDARankPage::RequestMenuFile() {
 void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
     m_grid.reset();
     if (!GetSafeHwnd()) return;
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<CRankListCtrl>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(20), client.Width(), client.Height() > ScaleY(20) ? client.Height() : ScaleY(20));
+    auto grid = std::make_unique<CRankListCtrl>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 20);
     if (!grid->Create(nullptr, L"Rank", WS_CHILD | WS_VISIBLE, r, this, 3, nullptr, 0)) return;
     int cols = sheet.numCol + 1;
     grid->InsertColumns(0, cols, RGB(0, 0, 0), kCyan, nullptr);
@@ -322,9 +316,8 @@ int CKvPDARankPage::OnSymbolReply(int row, int) {
             if (field < 0) continue;
             rt->RequestField(code, field);
         }
-        if (rt->Watch(symbol, field,
-                      new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(item.row), static_cast<unsigned>(item.column))) >= 0)
-            m_watches.push_back({symbol, field, item.row, item.column});
+        m_watches.Watch(*rt, symbol, field, item.row, item.column,
+                        new CFieldWatcher(m_adapter.get(), static_cast<unsigned>(item.row), static_cast<unsigned>(item.column)));
     }
     return 0;
 }
@@ -351,12 +344,10 @@ void CKvPDARankPage::StopData() {
             if (m_grid->GetColumnWidth(i) > 0) sheet->widths.push_back(m_grid->GetColumnWidth(i));
     }
     // Exactly the watches StartData placed go, whatever the language now.
-    if (CRealTimeStore* rt = RealTime()) {
-        for (const Watch& w : m_watches)
-            rt->Unwatch(w.symbol, w.field, m_adapter.get(), static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
-        if (!m_watches.empty()) rt->Purge(300);
-    }
-    m_watches.clear();
+    CRealTimeStore* rt = RealTime();
+    bool watched = !m_watches.empty();
+    m_watches.UnwatchAll(rt, m_adapter.get());
+    if (rt && watched) rt->Purge(300);
     m_watchedSheet = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
+#include "pages/ListPageParts.h"
 #include "pages/RankSheet.h"
 #include "platform/ui/ComboBox.h"
 
@@ -79,10 +80,6 @@ protected:
     void OnDraw(CDC* dc) override;
 
 private:
-    struct Watch {
-        CString symbol;
-        int field, row, column;
-    };
     void LoadRankMenu();
     void FillSheetCombo();
     void LoadSheet(int index);
@@ -99,7 +96,7 @@ private:
     std::unique_ptr<CRankListCtrl> m_grid;
     int m_rowCount = 15;
     int m_bestFit = 1;
-    std::vector<Watch> m_watches;
+    CWatchList m_watches;
     const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
     bool m_menuAsked = false;
 };

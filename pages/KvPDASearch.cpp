@@ -2,6 +2,7 @@
 
 #include "net/SessionBase.h"
 #include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -45,10 +46,7 @@ int CKvPDASearch::OnCreate(LPCREATESTRUCT cs) {
 
 void CKvPDASearch::OnSize(UINT type, int cx, int cy) {
     CKvPDAPage::OnSize(type, cx, cy);
-    if (m_grid && m_grid->GetSafeHwnd()) {
-        int top = ScaleY(40);
-        m_grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
-    }
+    PlaceGridBelowHeader(m_grid.get(), 40, cx, cy);
 }
 
 void CKvPDASearch::OnDraw(CDC* dc) {
@@ -230,11 +228,8 @@ void CKvPDASearch::Search() {
     CSearchData* sector = SelectedSector();
     if (!sector) return;
     m_grid.reset();
-    PageHost* host = PageHost::Get();
-    auto grid = std::make_unique<CSearchList>(GridSizeFromText(host ? host->GetGridSize() : CString()), this);
-    CRect client;
-    GetClientRect(&client);
-    CRect r(0, ScaleY(40), client.Width(), client.Height() > ScaleY(40) ? client.Height() : ScaleY(40));
+    auto grid = std::make_unique<CSearchList>(HostGridSize(), this);
+    CRect r = GridRectBelowHeader(this, 40);
     if (!grid->Create(nullptr, L"StockSearch", WS_CHILD | WS_VISIBLE, r, this, 4, nullptr, -1)) return;
     int language = Language();
     grid->InsertColumns(0, 2, RGB(0, 0, 0), kResultBack, nullptr);

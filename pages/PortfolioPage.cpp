@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "pages/PageHost.h"
 #include "pages/PortfolioSetting.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
@@ -20,19 +21,7 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kPeach = 11192063;
 constexpr COLORREF kBlue = 16741749;
 constexpr int kDesignWidths[CKvPDAPortfolio::kColumns] = {30, 30, 30, 50, 50, 50};
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
-constexpr int kValueChars = 249;
 constexpr int kMaxWidth = 2000;
-
-int Language() {
-    PageHost* h = PageHost::Get();
-    return h ? h->GetLanguage() : 1;
-}
-
-CString ByLanguage(const wchar_t* e, const wchar_t* t, const wchar_t* s) {
-    int l = Language();
-    return l == 1 ? CString(e) : l == 2 ? CString(s) : CString(t);
-}
 
 CString SideText(int side) { return side ? L"S" : L"B"; }
 
@@ -345,7 +334,7 @@ void CKvPDAPortfolio::OnHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
     auto add = [&](UINT id, const wchar_t* e, const wchar_t* c) {
-        int l = Language();
+        int l = HostLanguage();
         menu.AppendMenu(MF_STRING, id, l == 1 ? CString(e) : l == 2 ? ::ConvertBig5ToGb(CString(c)) : CString(c));
     };
     add(ID_ADD_ROW, L"Add Row", L"增加一列");
@@ -416,11 +405,7 @@ bool CKvPDAPortfolio::SavePortfolioSettings() {
     if (!m_loaded || m_pageName.IsEmpty() || !m_grid) return false;
     CString path;
     if (!SafeDataPath(m_pageName + L".profit", path)) return false;
-    if (m_damaged) {
-        if (!m_changed) return false;
-        CopyFile(path, path + L".bak", FALSE);
-        m_damaged = false;
-    }
+    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
     std::vector<int> widths;
     for (int c = 0; c < kColumns; ++c) widths.push_back(m_grid->GetColumnWidth(c));
     return WriteTextFile(path, FormatFile(m_rows, widths));
@@ -433,26 +418,12 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
     m_damaged = m_changed = false;
     CString path;
     if (!SafeDataPath(name + L".profit", path) || !FileExists(path)) return 1;
-    std::string bytes;
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes)) {
+    CSettingsText file;
+    if (!file.Load(path)) {
         m_damaged = true;
         return 1;
     }
-    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-    CString text = DecodeTextBytes(bytes);
-    if ((!utf16 && bytes.find('\0') != std::string::npos) || text.Find(L'\0') >= 0) {
-        m_damaged = true;
-        return 1;
-    }
-    std::wstring_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
-    auto read = [&](const CString& section, const wchar_t* key, CString& out) {
-        std::wstring_view v;
-        if (!FindIniValue(all, std::wstring_view(section.GetString(), static_cast<std::size_t>(section.GetLength())), key, v))
-            return false;
-        out = CString(std::wstring(v.substr(0, kValueChars)).c_str());
-        out.Trim();
-        return true;
-    };
+    auto read = [&](const CString& section, const wchar_t* key, CString& out) { return file.Read(section, key, out); };
     CString v;
     for (int c = 0; c < kColumns; ++c) {
         CString key;

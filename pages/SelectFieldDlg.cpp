@@ -3,6 +3,7 @@
 #include "pages/ChainCommon.h"
 #include "pages/KvPDAFuturesPage.h"
 #include "pages/KvPDAOptionPage.h"
+#include "pages/ListPageParts.h"
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
 
@@ -52,28 +53,11 @@ void CSelectFieldDlg::FillFromCodes(int listId, const CString& codes, int) {
 }
 
 void CSelectFieldDlg::AddSelected() {
-    CListBox* from = ListOf(this, IDC_FIELD_AVAILABLE);
-    CListBox* to = ListOf(this, IDC_FIELD_CHOSEN);
-    if (!from || !to) return;
-    int sel = from->GetCurSel();
-    if (sel < 0) return;
-    CString text;
-    from->GetText(sel, text);
-    from->DeleteString(static_cast<UINT>(sel));
-    int at = to->GetCurSel();
-    to->InsertString(at >= 0 ? at : -1, text);
+    MoveSelectedItem(ListOf(this, IDC_FIELD_AVAILABLE), ListOf(this, IDC_FIELD_CHOSEN), true);
 }
 
 void CSelectFieldDlg::DeleteSelected() {
-    CListBox* from = ListOf(this, IDC_FIELD_CHOSEN);
-    CListBox* to = ListOf(this, IDC_FIELD_AVAILABLE);
-    if (!from || !to) return;
-    int sel = from->GetCurSel();
-    if (sel < 0) return;
-    CString text;
-    from->GetText(sel, text);
-    from->DeleteString(static_cast<UINT>(sel));
-    to->AddString(text);
+    MoveSelectedItem(ListOf(this, IDC_FIELD_CHOSEN), ListOf(this, IDC_FIELD_AVAILABLE), false);
 }
 
 void CSelectFieldDlg::DeleteAll() {
@@ -117,6 +101,29 @@ BOOL CSelectFieldDlg::OnCommand(WPARAM wp, LPARAM lp) {
         return TRUE;
     default: return CDialog::OnCommand(wp, lp);
     }
+}
+
+bool CSelectFieldDlg::ChooseColumns(const std::vector<int>& columns, std::vector<int>& chosen, bool& busy) {
+    int tableSize = static_cast<int>(m_titles.size());
+    CString available, picked;
+    for (int i = 1; i < tableSize; ++i) {
+        bool used = false;
+        for (int c : columns) used = used || c == i;
+        if (!used) available += static_cast<wchar_t>(i + 1);
+    }
+    for (size_t k = 1; k < columns.size(); ++k) picked += static_cast<wchar_t>(columns[k] + 1);
+    SetAvailableCodes(available);
+    SetChosenCodes(picked);
+    busy = true;
+    INT_PTR result = DoModal();
+    busy = false;
+    if (result != IDOK) return false;
+    chosen.assign(1, 0);
+    for (int i = 0; i < m_chosen.GetLength(); ++i) {
+        int index = static_cast<int>(m_chosen[i]) - 1;
+        if (index >= 1 && index < tableSize) chosen.push_back(index);
+    }
+    return true;
 }
 
 CSelectFutField::CSelectFutField(int language, CWnd* parent)

@@ -17,6 +17,10 @@ public:
     void SetAvailableCodes(const CString& codes) { m_available = codes; }
     void SetChosenCodes(const CString& codes) { m_chosen = codes; }
     const CString& GetChosenCodes() const { return m_chosen; }
+    // Runs the dialog over a page's columns (column-table indexes, index 0
+    // the fixed first column, in neither list); busy is true while it is
+    // open. True after OK, with chosen set to 0 and the chosen indexes.
+    bool ChooseColumns(const std::vector<int>& columns, std::vector<int>& chosen, bool& busy);
 
     BOOL OnInitDialog() override;
     void OnOK() override;

@@ -1,6 +1,7 @@
 #include "pages/SelectUnifyDlg.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/RowSubscriber.h"
 #include "platform/ui/Button.h"
@@ -52,32 +53,13 @@ BOOL CSelectUnifyDlg::OnInitDialog() {
 }
 
 void CSelectUnifyDlg::Add() {
-    auto* from = static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE));
-    auto* to = static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED));
-    if (!from || !to) return;
-    int sel = from->GetCurSel();
-    if (sel < 0) return;
-    CString name;
-    from->GetText(sel, name);
-    DWORD_PTR field = from->GetItemData(sel);
-    from->DeleteString(static_cast<UINT>(sel));
-    int at = to->GetCurSel();
-    int i = at >= 0 ? to->InsertString(at, name) : to->AddString(name);
-    if (i >= 0) to->SetItemData(i, field);
+    MoveSelectedItem(static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE)),
+                     static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED)), true);
 }
 
 void CSelectUnifyDlg::Delete() {
-    auto* from = static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED));
-    auto* to = static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE));
-    if (!from || !to) return;
-    int sel = from->GetCurSel();
-    if (sel < 0) return;
-    CString name;
-    from->GetText(sel, name);
-    DWORD_PTR field = from->GetItemData(sel);
-    from->DeleteString(static_cast<UINT>(sel));
-    int i = to->AddString(name);
-    if (i >= 0) to->SetItemData(i, field);
+    MoveSelectedItem(static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED)),
+                     static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE)), false);
 }
 
 void CSelectUnifyDlg::DeleteAll() {

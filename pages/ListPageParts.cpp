@@ -1,0 +1,147 @@
+#include "pages/ListPageParts.h"
+
+#include "platform/ui/Geometry.h"
+#include "pages/PageHost.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/ListBox.h"
+#include "store/FieldWatcher.h"
+#include "store/RealTimeStore.h"
+#include "store/Security.h"
+#include "store/SecurityStore.h"
+
+// ---------------------------------------------------------------------------
+// symbol box
+
+void CSymbolEntryEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
+    if (ch == L'\r') {
+        CString text;
+        GetWindowText(text);
+        OnEntered(text);
+        return;
+    }
+    CEdit::OnChar(ch, repeat, flags);
+}
+
+void CSymbolEntryEdit::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
+    if (ch == VK_RETURN) return;  // acted on as a character
+    CEdit::OnKeyDown(ch, repeat, flags);
+}
+
+void CSymbolEntryEdit::OnLButtonDown(UINT flags, CPoint pt) {
+    CEdit::OnLButtonDown(flags, pt);
+    SetFocus();
+    SetSel(0, -1);
+}
+
+void CSymbolEntryEdit::OnSetFocus(CWnd* old) {
+    CEdit::OnSetFocus(old);
+    m_focus = 1;
+    Invalidate();
+}
+
+void CSymbolEntryEdit::OnKillFocus(CWnd* next) {
+    CEdit::OnKillFocus(next);
+    m_focus = 0;
+    Invalidate();
+}
+
+UINT CSymbolEntryEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANTALLKEYS; }
+
+// ---------------------------------------------------------------------------
+// grid placement
+
+GridSize HostGridSize() {
+    PageHost* host = PageHost::Get();
+    return GridSizeFromText(host ? host->GetGridSize() : CString());
+}
+
+CRect GridRectBelowHeader(CWnd* page, int headerHeight) {
+    CRect client;
+    page->GetClientRect(&client);
+    int top = ScaleY(headerHeight);
+    return CRect(0, top, client.Width(), client.Height() > top ? client.Height() : top);
+}
+
+void PlaceGridBelowHeader(CWnd* grid, int headerHeight, int cx, int cy) {
+    if (!grid || !grid->GetSafeHwnd()) return;
+    int top = ScaleY(headerHeight);
+    grid->MoveWindow(0, top, cx, cy - top > 0 ? cy - top : 0, TRUE);
+}
+
+// ---------------------------------------------------------------------------
+// column lines
+
+void ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
+                     std::vector<int>& widths) {
+    // A damaged count reads no more lines than a page can have columns.
+    if (count > 64) count = 64;
+    bool first = true;
+    for (int i = 0; i < count; ++i) {
+        CString key;
+        key.Format(L"FIELD%d", i);
+        wchar_t value[256] = {0};
+        GetIniString(section, key, value, 256, path);
+        CString v(value);
+        int comma = v.GetLength() > 1 ? v.Find(L',', 1) : -1;
+        if (v.IsEmpty() || comma < 0) continue;
+        int index = first ? 0 : WideToInt(v.Left(comma));
+        // An index outside the table (also a negative one) is skipped.
+        if (index < 0 || index >= tableSize) continue;
+        if (!first && index == 0) continue;
+        first = false;
+        columns.push_back(index);
+        widths.push_back(WideToInt(v.Mid(comma + 1)));
+    }
+}
+
+CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf) {
+    CString text, line;
+    line.Format(L"[%s]\n", section);
+    text += line;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        line.Format(L"FIELD%d=%d,%d\n", static_cast<int>(i), columns[i], widthOf(static_cast<int>(i)));
+        text += line;
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// records and watches
+
+CSecurity* RequestedRecord(CSecurityStore* store, const CString& code) {
+    if (!store || code.IsEmpty()) return nullptr;
+    CSecurity* record = store->Find(code);
+    if (!record || record->GetCode() != code) return nullptr;
+    return record;
+}
+
+bool CWatchList::Watch(CRealTimeStore& rt, const CString& symbol, int field, int row, int column, CFieldWatcher* watcher) {
+    if (rt.Watch(symbol, field, watcher) < 0) return false;
+    m_watches.push_back({symbol, field, row, column});
+    return true;
+}
+
+void CWatchList::UnwatchAll(CRealTimeStore* rt, const PageListener* listener) {
+    if (rt)
+        for (const Entry& w : m_watches)
+            rt->Unwatch(w.symbol, w.field, listener, static_cast<unsigned>(w.row), static_cast<unsigned>(w.column));
+    m_watches.clear();
+}
+
+// ---------------------------------------------------------------------------
+// list boxes
+
+bool MoveSelectedItem(CListBox* from, CListBox* to, bool atSelection) {
+    if (!from || !to) return false;
+    int sel = from->GetCurSel();
+    if (sel < 0) return false;
+    CString text;
+    from->GetText(sel, text);
+    DWORD_PTR data = from->GetItemData(sel);
+    from->DeleteString(static_cast<UINT>(sel));
+    int at = atSelection ? to->GetCurSel() : -1;
+    int i = at >= 0 ? to->InsertString(at, text) : to->AddString(text);
+    if (i >= 0) to->SetItemData(i, data);
+    return true;
+}
