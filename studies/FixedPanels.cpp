@@ -132,47 +132,72 @@ std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
 // those hold no rise or no fall the seed window moves on. The difference at
 // the seed bar is not used. With no average fall the RSI is 100 (50 when
 // there is no average rise either).
-std::vector<double> CalcRsi(const std::vector<double>& c, int p) {
+std::vector<double> CalcRsi(const std::vector<double>& c, int p) { return CalcRsiState(c, p, nullptr, nullptr); }
+
+double RsiState::Value() const {
+    if (AF == 0.0) return AU > 0.0 ? 100.0 : 50.0;
+    return 100.0 - 100.0 / (AU / AF + 1.0);
+}
+
+void RsiState::Step(double diff, int p) {
+    double P = p;
+    if (diff > 0) {
+        AU = ((P - 1) * AU + diff) / P;
+        AF = ((P - 1) * AF) / P;
+    } else {
+        AU = ((P - 1) * AU) / P;
+        AF = ((P - 1) * AF - diff) / P;
+    }
+}
+
+std::vector<double> CalcRsiState(const std::vector<double>& c, int p, RsiState* before, RsiState* after) {
     std::vector<double> out;
     std::size_t n = c.size();
+    if (before) *before = RsiState();
+    if (after) *after = RsiState();
     if (p < 1 || n <= static_cast<std::size_t>(p) || n < 2) return out;
-    double U = 0, F = 0, AU = 0, AF = 0, P = p;
-    bool seeded = false;
+    double U = 0, F = 0, P = p;
+    RsiState st;
     auto add = [&](double diff) {
         if (diff > 0) U += diff;
         else F += -diff;
     };
-    auto value = [&] {
-        if (AF == 0.0) return AU > 0.0 ? 100.0 : 50.0;
-        return 100.0 - 100.0 / (AU / AF + 1.0);
-    };
     for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (i + 2 == n && before) *before = st;
         double diff = c[i + 1] - c[i];
         if (i + 1 < static_cast<std::size_t>(p)) {
             add(diff);
-        } else if (!seeded && (U == 0.0 || F == 0.0)) {
+        } else if (!st.seeded && (U == 0.0 || F == 0.0)) {
             std::size_t o = i + 1 - p;
             double old = c[o + 1] - c[o];
             if (old > 0) U -= old;
             else F -= -old;
             add(diff);
-        } else if (!seeded) {
-            AU = (1.0 / P) * U;
-            AF = (1.0 / P) * F;
-            seeded = true;
-            out.push_back(value());
+        } else if (!st.seeded) {
+            st.AU = (1.0 / P) * U;
+            st.AF = (1.0 / P) * F;
+            st.seeded = true;
+            out.push_back(st.Value());
         } else {
-            if (diff > 0) {
-                AU = ((P - 1) * AU + diff) / P;
-                AF = ((P - 1) * AF) / P;
-            } else {
-                AU = ((P - 1) * AU) / P;
-                AF = ((P - 1) * AF - diff) / P;
-            }
-            out.push_back(value());
+            st.Step(diff, p);
+            out.push_back(st.Value());
         }
     }
+    if (after) *after = st;
     return out;
+}
+
+bool CRSILine::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (kind == kUpdateAppended) before = after;
+    // Seeding takes a window of differences: a line not yet past it is made anew.
+    if (!before.seeded || values.IsEmpty()) return false;
+    double c0, c1;
+    if (!TailClose(bars, 0, c0) || !TailClose(bars, 1, c1)) return false;
+    after = before;
+    after.Step(c0 - c1, period);
+    if (kind == kUpdateChanged) values.RemoveHead();
+    values.AddHead(after.Value());
+    return true;
 }
 
 // The share of rising closes among the last P bars in per cent; the oldest
@@ -343,6 +368,16 @@ void CStudyRSI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
     StudyBars b = StudyBars::From(bars);
     for (CRSILine& l : m_lines) l.Calculate(b);
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyRSI::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    for (CRSILine& l : m_lines)
+        if (!l.UpdateNewest(bars, kind)) return false;
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 void CStudyRSI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -376,11 +411,36 @@ CStudyRSIAverage::CStudyRSIAverage(Kind kind, const CStudySettings& s) : m_kind(
 
 void CStudyRSIAverage::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_line.Calculate(StudyBars::From(bars));
+    StudyBars b = StudyBars::From(bars);
+    m_line.Calculate(b);
+    m_bars = b.size();
+    m_calculated = true;
     m_average.clear();
+    m_period2 = Period2();
     if (m_line.period == 0) return;
     const std::vector<double>& rsi = m_line.values.OldestFirst();
-    m_average = m_kind == SMA ? CalcListSma(rsi, Period2()) : CalcEmaList(rsi, Period2());
+    m_average = m_kind == SMA ? CalcListSma(rsi, m_period2, &m_sumBefore, &m_sumAfter) : CalcEmaList(rsi, m_period2);
+}
+
+bool CStudyRSIAverage::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_period2 != Period2() || m_average.empty())
+        return false;
+    std::size_t before = m_line.values.OldestFirst().size();
+    if (!m_line.UpdateNewest(bars, kind)) return false;
+    const std::vector<double>& rsi = m_line.values.OldestFirst();
+    if (rsi.size() != m_average.size() + (kind == kUpdateAppended ? 1 : 0) || rsi.size() < before) return false;
+    if (kind == kUpdateChanged) m_average.pop_back();
+    if (m_kind == SMA) {
+        if (kind == kUpdateAppended) m_sumBefore = m_sumAfter;
+        m_sumAfter = m_sumBefore;
+        m_average.push_back(SmaListStep(rsi, rsi.size() - 1, m_period2, m_sumAfter));
+    } else {
+        // The exponential average, seeded with the first RSI value.
+        double k = 2.0 / (m_period2 + 1);
+        m_average.push_back((1.0 - k) * m_average.back() + rsi.back() * k);
+    }
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 // The average runs oldest first; entries at or below 0 (the no-value marks) are not drawn.

@@ -24,6 +24,15 @@ StochLines CalcSkdl(const StudyBars& bars, int p, int k, int d);
 StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d);
 std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3);
 std::vector<double> CalcRsi(const std::vector<double>& closes, int p);
+// Wilder's running averages of rises (AU) and falls (AF) once seeded.
+struct RsiState {
+    double AU = 0.0, AF = 0.0;
+    bool seeded = false;
+    double Value() const;
+    void Step(double diff, int p);  // one more difference after the seed
+};
+// CalcRsi, also giving the state before the newest difference and after it.
+std::vector<double> CalcRsiState(const std::vector<double>& c, int p, RsiState* before, RsiState* after);
 std::vector<double> CalcPsy(const std::vector<double>& closes, int p);
 std::vector<double> CalcWill(const StudyBars& bars, int p);
 
@@ -122,8 +131,12 @@ private:
 class CRSILine {
 public:
     virtual ~CRSILine() = default;
-    void Calculate(const StudyBars& bars) { values = CValueList(CalcRsi(bars.close, period)); }
+    void Calculate(const StudyBars& bars) { values = CValueList(CalcRsiState(bars.close, period, &before, &after)); }
+    // The newest value after a live update, from the state before the
+    // newest bar; false when the line is still seeding.
+    bool UpdateNewest(const CChartBarList* bars, int kind);
     int period = 0;
+    RsiState before, after;
     COLORREF color = 0;
     CValueList values;
 };
@@ -141,6 +154,8 @@ public:
     int GetStudyId() const override { return PANEL_RSI; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_lines[0].period; }
+    // O(1): one Wilder step per line from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CRSILine& Line(int k) const { return m_lines[k]; }
 
 protected:
@@ -148,6 +163,8 @@ protected:
 
 private:
     CRSILine m_lines[2];
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 // RSI with a simple (RSI_SMA) or exponential (RSI_EMA) average. The average's
@@ -161,6 +178,8 @@ public:
     int GetStudyId() const override { return m_kind == SMA ? PANEL_RSI_SMA : PANEL_RSI_EMA; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_line.period; }
+    // O(1): the RSI step, then one step of the average.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CRSILine& Line() const { return m_line; }
     // Oldest first, one entry per RSI value.
     const std::vector<double>& Average() const { return m_average; }
@@ -176,6 +195,10 @@ private:
     const CStudySettings& m_settings;
     CRSILine m_line;
     std::vector<double> m_average;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
+    int m_period2 = 0;                              // the average's period at the calculation
+    double m_sumBefore = 0.0, m_sumAfter = 0.0;     // SMA running sums before / after the newest entry
 };
 class CStudyRSISMA : public CStudyRSIAverage {
 public:

@@ -2,6 +2,8 @@
 // trade (the newest bar changed) and each new bar equals a study calculated
 // afresh over the same bars, value for value, over a random series.
 #include "studies/Bollinger.h"
+#include "studies/FixedPanels.h"
+#include "studies/MomentumPanels.h"
 #include "studies/MovingAverages.h"
 #include "studies/StudyFactory.h"
 #include "StudyTestBars.h"
@@ -19,6 +21,31 @@ std::vector<std::wstring> PanelTexts(const CPanelStudy& s, int bars) {
     for (int i = 0; i < bars; ++i) {
         auto texts = s.GetValueTexts(i);
         for (const StudyValueText& t : *texts) out.push_back(std::wstring(t.text.GetString()) + L"@" + std::to_wstring(i));
+    }
+    return out;
+}
+
+// The raw value lists of a lower-pane study, where the test knows its type:
+// the update must match them exactly, not only to the digits shown.
+std::vector<std::vector<double>> PanelLists(const CPanelStudy& s) {
+    std::vector<std::vector<double>> out;
+    if (auto* r = dynamic_cast<const CStudyRSI*>(&s)) {
+        out = {r->Line(0).values.OldestFirst(), r->Line(1).values.OldestFirst()};
+    } else if (auto* a = dynamic_cast<const CStudyRSIAverage*>(&s)) {
+        out = {a->Line().values.OldestFirst(), a->Average()};
+    } else if (auto* m = dynamic_cast<const CStudyMACD*>(&s)) {
+        out = {m->Dav().OldestFirst(), m->Signal().OldestFirst(), m->Dif().OldestFirst(),
+               {m->GetVisibleMax(0, 0), m->GetVisibleMin(0, 0)}};
+    } else if (auto* k = dynamic_cast<const CStudyStochastic*>(&s)) {
+        out = {k->K().OldestFirst(), k->D().OldestFirst()};
+    } else if (auto* d = dynamic_cast<const CStudyDMI*>(&s)) {
+        out = {d->PlusDi().OldestFirst(), d->MinusDi().OldestFirst(), d->Adx().OldestFirst()};
+    } else if (auto* w = dynamic_cast<const CStudyWILL*>(&s)) {
+        out = {w->Values().OldestFirst()};
+    } else if (auto* p = dynamic_cast<const CStudyPSY*>(&s)) {
+        out = {p->Values().OldestFirst()};
+    } else if (auto* o = dynamic_cast<const CStudyOSC*>(&s)) {
+        out = {o->Values().OldestFirst()};
     }
     return out;
 }
@@ -42,11 +69,14 @@ struct LiveCase {
     bool overlay;
     int id;
     bool updates;  // brings itself up to date (false: the caller recalculates)
+    int start = 25;  // bars before the first live update
 };
 
+// Studies with a long warm-up start on more bars, so they update from the first tick.
 const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
+    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
@@ -72,7 +102,7 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
     for (const LiveCase& c : kLiveCases) {
         std::mt19937 rng(17 + c.id);
         std::uniform_real_distribution<double> move(-0.8, 0.8);
-        TestBars bars = RandomBars(rng, 25);
+        TestBars bars = RandomBars(rng, c.start);
         std::unique_ptr<CPanelStudy> panel = c.overlay ? nullptr : CreatePanelStudy(c.id, s);
         std::unique_ptr<COverlayStudy> overlay = c.overlay ? CreateOverlayStudy(c.id, s) : nullptr;
         if (panel) panel->Calculate(&bars.list);
@@ -102,6 +132,7 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
                 auto fresh = CreatePanelStudy(c.id, s);
                 fresh->Calculate(&bars.list);
                 ASSERT_EQ(PanelTexts(*panel, n), PanelTexts(*fresh, n)) << c.id << " tick " << tick;
+                ASSERT_EQ(PanelLists(*panel), PanelLists(*fresh)) << c.id << " tick " << tick;
             } else {
                 auto fresh = CreateOverlayStudy(c.id, s);
                 fresh->Calculate(&bars.list);
