@@ -6,6 +6,11 @@
 // --- arithmetic ------------------------------------------------------------------
 
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth) {
+    return CalcMacdState(closes, fast, slow, smooth, nullptr, nullptr);
+}
+
+MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, int smooth, MacdState* before,
+                        MacdState* after) {
     MacdLines out;
     std::vector<double> e1 = CalcEmaList(closes, fast), e2 = CalcEmaList(closes, slow);
     std::size_t n = e2.size();
@@ -13,12 +18,14 @@ MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int sm
     for (auto* v : {&out.dav, &out.signal, &out.dif}) v->reserve(n);
     double s = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
+        if (i + 1 == n && before) *before = {e1[i - 1], e2[i - 1], s};
         double a = e1[i] - e2[i];
         s = s + (a - s) * 2 / (smooth + 1);
         out.dav.push_back(a);
         out.signal.push_back(s);
         out.dif.push_back(a - s);
     }
+    if (after) *after = {e1[n - 1], e2[n - 1], s};
     return out;
 }
 
@@ -168,21 +175,64 @@ CStudyMACD::CStudyMACD(const CStudySettings& s)
 
 void CStudyMACD::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    MacdLines l = CalcMacd(StudyBars::From(bars).close, m_fast, m_slow, m_smooth);
+    StudyBars b = StudyBars::From(bars);
+    MacdLines l = CalcMacdState(b.close, m_fast, m_slow, m_smooth, &m_before, &m_after);
     for (std::size_t i = 0; i < l.dav.size(); ++i) {
-        double a = l.dav[i], s = l.signal[i], c = l.dif[i];
-        if (m_cachedMax == 0.0) m_cachedMax = a;
-        else if (a > m_cachedMax) m_cachedMax = a;
-        if (s > m_cachedMax) m_cachedMax = s;
-        if (c > m_cachedMax) m_cachedMax = c;
-        if (m_cachedMin == 0.0) m_cachedMin = a;
-        else if (m_cachedMin > a) m_cachedMin = a;
-        if (m_cachedMin > s) m_cachedMin = s;
-        if (m_cachedMin > c) m_cachedMin = c;
+        if (i + 1 == l.dav.size()) {
+            m_maxBefore = m_cachedMax;
+            m_minBefore = m_cachedMin;
+        }
+        Fold(l.dav[i], l.signal[i], l.dif[i]);
     }
     m_dav = CValueList(std::move(l.dav));
     m_macd = CValueList(std::move(l.signal));
     m_dif = CValueList(std::move(l.dif));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+// The cached extremes start at 0.0, which the first value replaces.
+void CStudyMACD::Fold(double a, double s, double c) {
+    if (m_cachedMax == 0.0) m_cachedMax = a;
+    else if (a > m_cachedMax) m_cachedMax = a;
+    if (s > m_cachedMax) m_cachedMax = s;
+    if (c > m_cachedMax) m_cachedMax = c;
+    if (m_cachedMin == 0.0) m_cachedMin = a;
+    else if (m_cachedMin > a) m_cachedMin = a;
+    if (m_cachedMin > s) m_cachedMin = s;
+    if (m_cachedMin > c) m_cachedMin = c;
+}
+
+bool CStudyMACD::UpdateNewest(const CChartBarList* bars, int kind) {
+    // Two values at least, so the state before the newest bar is one of a value.
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_dav.GetCount() < 2) return false;
+    double close;
+    if (!TailClose(bars, 0, close)) return false;
+    if (kind == kUpdateAppended) {
+        m_before = m_after;
+        m_maxBefore = m_cachedMax;
+        m_minBefore = m_cachedMin;
+    } else {
+        m_dav.RemoveHead();
+        m_macd.RemoveHead();
+        m_dif.RemoveHead();
+    }
+    // As CalcEmaList and CalcMacd at the newest bar.
+    double k1 = 2.0 / (m_fast + 1), k2 = 2.0 / (m_slow + 1);
+    m_after.fast = (1.0 - k1) * m_before.fast + close * k1;
+    m_after.slow = (1.0 - k2) * m_before.slow + close * k2;
+    double a = m_after.fast - m_after.slow;
+    double s = m_before.signal;
+    s = s + (a - s) * 2 / (m_smooth + 1);
+    m_after.signal = s;
+    m_dav.AddHead(a);
+    m_macd.AddHead(s);
+    m_dif.AddHead(a - s);
+    m_cachedMax = m_maxBefore;
+    m_cachedMin = m_minBefore;
+    Fold(a, s, a - s);
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 double CStudyMACD::GetVisibleMax(unsigned last, unsigned first) const {

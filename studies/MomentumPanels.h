@@ -16,6 +16,12 @@ struct MacdLines { std::vector<double> dav, signal, dif; };
 // signal an EMA with factor 2 / (smooth + 1) started from 0.0, DIF = DAV - signal;
 // from the second bar on.
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth);
+// The two averages and the signal after one bar (for a live update).
+struct MacdState { double fast = 0.0, slow = 0.0, signal = 0.0; };
+// CalcMacd, also giving the state before the newest bar and after it (when
+// there are values).
+MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, int smooth, MacdState* before,
+                        MacdState* after);
 struct ArBrLines { std::vector<double> ar, br; };
 ArBrLines CalcArBr(const StudyBars& bars, int n);
 struct DmiLines { std::vector<double> plusDi, minusDi, adx; };
@@ -32,6 +38,8 @@ public:
     int GetStudyId() const override { return PANEL_MACD; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return 1; }
+    // O(1): one step of both averages and the signal, and of the cached extremes.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;
     double GetVisibleMin(unsigned last, unsigned first) const override;
     const CValueList& Dav() const { return m_dav; }
@@ -42,8 +50,14 @@ protected:
     void DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) override;
 
 private:
+    void Fold(double a, double s, double c);
     int m_fast, m_slow, m_smooth;
     double m_cachedMax = 0.0, m_cachedMin = 0.0;
+    // For a live update: the state and the cached extremes before the newest bar, the state after it.
+    MacdState m_before, m_after;
+    double m_maxBefore = 0.0, m_minBefore = 0.0;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
     COLORREF m_davColor, m_macdColor, m_difColor;
     CValueList m_dav, m_macd, m_dif;
 };
