@@ -72,34 +72,42 @@ StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
 // rsv = 100 (C - LL) / (HH - LL), kept from the bar before on a flat window
 // (0 on the first); k, d and j smooth it recursively, seeded one after the
 // other; d is the K line from P + 1, j the D line from P + 2.
-StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp) {
+namespace {
+// One bar of CalcSkdl2 at oldest-first position i >= p - 1; returns 1 when the
+// K line gains a value (st.d), 2 when the D line does too (st.j).
+int Skdl2Step(Skdl2State& st, std::size_t i, std::size_t p, double hh, double ll, double close, double K, double D) {
+    if (hh != ll) st.rsv = (close - ll) * 100.0 / (hh - ll);
+    else if (i == p - 1) st.rsv = 0.0;
+    if (i == p - 1) {
+        st.k = st.rsv;
+        return 0;
+    }
+    st.k = ((K - 1) * st.k + st.rsv) / K;
+    if (i == p) {
+        st.d = st.k;
+        return 0;
+    }
+    st.d = ((D - 1) * st.d + st.k) / D;
+    if (i == p + 1) {
+        st.j = st.d;
+        return 1;
+    }
+    st.j = ((D - 1) * st.j + st.d) / D;
+    return 3;
+}
+}  // namespace
+
+StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* before) {
     StochLines out;
     if (p < 1 || kp < 1 || dp < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
-    double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0;
-    double K = kp, D = dp;
+    Skdl2State st;
     std::vector<double> highs, lows;
     CalcWindowHighLow(b, p, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = highs[i], ll = lows[i];
-        if (hh != ll) rsv = (b.close[i] - ll) * 100.0 / (hh - ll);
-        else if (i == static_cast<std::size_t>(p - 1)) rsv = 0.0;
-        if (i == static_cast<std::size_t>(p - 1)) {
-            k = rsv;
-            continue;
-        }
-        k = ((K - 1) * k + rsv) / K;
-        if (i == static_cast<std::size_t>(p)) {
-            d = k;
-            continue;
-        }
-        d = ((D - 1) * d + k) / D;
-        out.k.push_back(d);
-        if (i == static_cast<std::size_t>(p + 1)) {
-            j = d;
-            continue;
-        }
-        j = ((D - 1) * j + d) / D;
-        out.d.push_back(j);
+        if (before && i + 1 == b.size()) *before = st;
+        int r = Skdl2Step(st, i, static_cast<std::size_t>(p), highs[i], lows[i], b.close[i], kp, dp);
+        if (r & 1) out.k.push_back(st.d);
+        if (r & 2) out.d.push_back(st.j);
     }
     return out;
 }
@@ -293,9 +301,62 @@ void CStudyStochastic::Calculate(const CChartBarList* bars) {
     StudyBars b = StudyBars::From(bars);
     StochLines l = m_kind == KDL    ? CalcKdl(b, m_period, m_kPeriod, m_dPeriod)
                    : m_kind == SKDL ? CalcSkdl(b, m_period, m_kPeriod, m_dPeriod)
-                                    : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod);
+                                    : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod, &m_before);
     m_k = CValueList(std::move(l.k));
     m_d = CValueList(std::move(l.d));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+// KDL and SKDL are windowed: their newest values are those of the same
+// computation over the few newest bars (the window extremes and the sums
+// over K and D values come out the same). SKDL2 smooths recursively and
+// steps on from the state before the newest bar.
+bool CStudyStochastic::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_k.IsEmpty() || m_d.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    double k, d;
+    if (m_kind == SKDL2) {
+        // Both lines had a value at the bar before, so the step is a plain one.
+        if (kind == kUpdateAppended) {
+            if (m_d.GetCount() < 1) return false;
+            // The state after the old newest bar: step it again from the saved one.
+            StudyBars prev;
+            if (!TailBars(bars, static_cast<std::size_t>(m_period) + 1, prev)) return false;
+            std::vector<double> hi, lo;
+            CalcWindowHighLow(prev, m_period, hi, lo);
+            std::size_t i = n - 2;
+            Skdl2Step(m_before, i, static_cast<std::size_t>(m_period), hi[m_period - 1], lo[m_period - 1],
+                      prev.close[m_period - 1], m_kPeriod, m_dPeriod);
+        }
+        StudyBars tail;
+        if (!TailBars(bars, static_cast<std::size_t>(m_period), tail)) return false;
+        std::vector<double> hi, lo;
+        CalcWindowHighLow(tail, m_period, hi, lo);
+        Skdl2State st = m_before;
+        if (Skdl2Step(st, n - 1, static_cast<std::size_t>(m_period), hi[m_period - 1], lo[m_period - 1],
+                      tail.close[m_period - 1], m_kPeriod, m_dPeriod) != 3)
+            return false;
+        k = st.d;
+        d = st.j;
+    } else {
+        std::size_t len = static_cast<std::size_t>(m_period + m_kPeriod + 2 * m_dPeriod);
+        StudyBars tail;
+        if (len > n || !TailBars(bars, len, tail)) return false;
+        StochLines l = m_kind == KDL ? CalcKdl(tail, m_period, m_kPeriod, m_dPeriod)
+                                     : CalcSkdl(tail, m_period, m_kPeriod, m_dPeriod);
+        if (l.k.empty() || l.d.empty()) return false;
+        k = l.k.back();
+        d = l.d.back();
+    }
+    if (kind == kUpdateChanged) {
+        m_k.RemoveHead();
+        m_d.RemoveHead();
+    }
+    m_k.AddHead(k);
+    m_d.AddHead(d);
+    m_bars = n;
+    return true;
 }
 
 void CStudyStochastic::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

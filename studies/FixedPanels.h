@@ -21,7 +21,10 @@
 struct StochLines { std::vector<double> k, d; };
 StochLines CalcKdl(const StudyBars& bars, int p, int k, int d);
 StochLines CalcSkdl(const StudyBars& bars, int p, int k, int d);
-StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d);
+// SKDL2's recursive state after a bar: the raw value and the three smoothings.
+struct Skdl2State { double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0; };
+// *before gets the state before the newest bar.
+StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d, Skdl2State* before = nullptr);
 std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3);
 std::vector<double> CalcRsi(const std::vector<double>& closes, int p);
 // Wilder's running averages of rises (AU) and falls (AF) once seeded.
@@ -81,6 +84,9 @@ public:
     int GetStudyId() const override { return m_kind == KDL ? PANEL_KDL : m_kind == SKDL ? PANEL_SKDL : PANEL_SKDL2; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override;
+    // KDL, SKDL: the newest values over the newest P + K + 2D bars; SKDL2: one
+    // step from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CValueList& K() const { return m_k; }
     const CValueList& D() const { return m_d; }
 
@@ -93,6 +99,9 @@ private:
     int m_period, m_kPeriod, m_dPeriod;
     COLORREF m_kColor, m_dColor;
     CValueList m_k, m_d;
+    Skdl2State m_before;  // SKDL2: the state before the newest bar
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 class CStudyKDL : public CStudyStochastic {
 public:

@@ -77,7 +77,8 @@ const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
     {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
-    {false, PANEL_MACD, true, 40},
+    {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
+    {false, PANEL_SKDL2, true},
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
