@@ -548,7 +548,35 @@ CStudyPSY::CStudyPSY(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nPSYPer
 
 void CStudyPSY::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcPsy(StudyBars::From(bars).close, m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcPsy(b.close, m_period));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+namespace {
+// A windowed line's newest value is the last of the same computation over
+// the newest `count` bars: replaces the newest value or adds one.
+template <class Calc>
+bool UpdateWindowed(CValueList& values, std::size_t& barCount, bool calculated, const CChartBarList* bars,
+                    int kind, std::size_t count, Calc calc) {
+    if (!calculated || !IsNewestUpdate(bars, barCount, kind) || values.IsEmpty()) return false;
+    StudyBars tail;
+    if (!TailBars(bars, count, tail)) return false;
+    std::vector<double> v = calc(tail);
+    if (v.empty()) return false;
+    if (kind == kUpdateChanged) values.RemoveHead();
+    values.AddHead(v.back());
+    barCount = static_cast<std::size_t>(bars->GetCount());
+    return true;
+}
+}  // namespace
+
+// The share of rising closes over the last P bars counts whole flags, so the
+// P + 1 newest bars give the same value as the full pass.
+bool CStudyPSY::UpdateNewest(const CChartBarList* bars, int kind) {
+    return UpdateWindowed(m_values, m_bars, m_calculated, bars, kind, static_cast<std::size_t>(m_period) + 1,
+                          [this](const StudyBars& t) { return CalcPsy(t.close, m_period); });
 }
 
 void CStudyPSY::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -577,7 +605,15 @@ CStudyWILL::CStudyWILL(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nWILL
 
 void CStudyWILL::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcWill(StudyBars::From(bars), m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcWill(b, m_period));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyWILL::UpdateNewest(const CChartBarList* bars, int kind) {
+    return UpdateWindowed(m_values, m_bars, m_calculated, bars, kind, static_cast<std::size_t>(m_period) + 1,
+                          [this](const StudyBars& t) { return CalcWill(t, m_period); });
 }
 
 void CStudyWILL::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

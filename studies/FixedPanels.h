@@ -225,6 +225,8 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     void Calculate(const CChartBarList* bars) override;
     int GetStudyId() const override { return PANEL_PSY; }
+    // O(P): the newest value over the P + 1 newest bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
     const CValueList& Values() const { return m_values; }
@@ -237,6 +239,8 @@ private:
     int m_period;
     COLORREF m_color;
     CValueList m_values;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 class CStudyWILL : public CFixedPanelStudy {
@@ -245,6 +249,8 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     void Calculate(const CChartBarList* bars) override;
     int GetStudyId() const override { return PANEL_WILL; }
+    // O(P): the newest value over the P + 1 newest bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
     const CValueList& Values() const { return m_values; }
@@ -257,4 +263,6 @@ private:
     int m_period;
     CValueList m_values;
     COLORREF m_color;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
