@@ -72,53 +72,60 @@ ArBrLines CalcArBr(const StudyBars& bars, int n) {
 // plus the new term; up and down moves both count. ADX: the mean of the first
 // N DX values, then (DX + (N - 1) ADX) / N. A zero true-range sum gives DIs
 // of 0, a zero DI sum a DX of 0 (flat bars never produce a non-number).
-DmiLines CalcDmi(const StudyBars& bars, int n) {
+int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double pl, double pc, double& plus,
+                   double& minus) {
+    std::size_t N = static_cast<std::size_t>(n);
+    double up = h - ph, down = pl - l;
+    if (up < 0) up = 0;
+    if (down < 0) down = 0;
+    double tr = h - l;
+    if (std::fabs(h - pc) > tr) tr = std::fabs(h - pc);
+    if (std::fabs(l - pc) > tr) tr = std::fabs(l - pc);
+    if (i <= N) {
+        sp += up;
+        sm += down;
+        st += tr;
+    } else {
+        sp = (N - 1) * sp / N + up;
+        sm = (N - 1) * sm / N + down;
+        st = (N - 1) * st / N + tr;
+    }
+    if (i < N) return 0;
+    plus = 0;
+    minus = 0;
+    if (st != 0) {
+        double k = 1 / st;
+        plus = k * sp * 100;
+        minus = k * sm * 100;
+    }
+    double dx = (minus + plus) != 0 ? std::fabs(plus - minus) * 100 / (minus + plus) : 0.0;
+    if (i < 2 * N - 1) {
+        dxSum += dx;
+        return 1;
+    }
+    if (i == 2 * N - 1) {
+        dxSum += dx;
+        adx = dxSum / n;
+    } else {
+        adx = (dx + (n - 1) * adx) / n;
+    }
+    return 3;
+}
+
+DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before) {
     DmiLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
-    double sp = 0, sm = 0, st = 0, dxSum = 0, adx = 0;
-    double ph = bars.high[0], pl = bars.low[0], pc = bars.close[0];
-    std::size_t N = static_cast<std::size_t>(n);
+    DmiState state;
     for (std::size_t i = 1; i < bars.size(); ++i) {
-        double h = bars.high[i], l = bars.low[i];
-        double up = h - ph, down = pl - l;
-        if (up < 0) up = 0;
-        if (down < 0) down = 0;
-        double tr = h - l;
-        if (std::fabs(h - pc) > tr) tr = std::fabs(h - pc);
-        if (std::fabs(l - pc) > tr) tr = std::fabs(l - pc);
-        if (i <= N) {
-            sp += up;
-            sm += down;
-            st += tr;
-        } else {
-            sp = (N - 1) * sp / N + up;
-            sm = (N - 1) * sm / N + down;
-            st = (N - 1) * st / N + tr;
-        }
-        if (i >= N) {
-            double plus = 0, minus = 0;
-            if (st != 0) {
-                double k = 1 / st;
-                plus = k * sp * 100;
-                minus = k * sm * 100;
-            }
+        if (before && i + 1 == bars.size()) *before = state;
+        double plus, minus;
+        int r = state.Step(i, n, bars.high[i], bars.low[i], bars.high[i - 1], bars.low[i - 1], bars.close[i - 1],
+                           plus, minus);
+        if (r & 1) {
             out.plusDi.push_back(plus);
             out.minusDi.push_back(minus);
-            double dx = (minus + plus) != 0 ? std::fabs(plus - minus) * 100 / (minus + plus) : 0.0;
-            if (i < 2 * N - 1) {
-                dxSum += dx;
-            } else if (i == 2 * N - 1) {
-                dxSum += dx;
-                adx = dxSum / n;
-                out.adx.push_back(adx);
-            } else {
-                adx = (dx + (n - 1) * adx) / n;
-                out.adx.push_back(adx);
-            }
         }
-        ph = h;
-        pl = l;
-        pc = bars.close[i];
+        if (r & 2) out.adx.push_back(state.adx);
     }
     return out;
 }
@@ -343,10 +350,37 @@ CStudyDMI::CStudyDMI(const CStudySettings& s)
 
 void CStudyDMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    DmiLines l = CalcDmi(StudyBars::From(bars), m_period);
+    StudyBars b = StudyBars::From(bars);
+    DmiLines l = CalcDmi(b, m_period, &m_before);
     m_plus = CValueList(std::move(l.plusDi));
     m_minus = CValueList(std::move(l.minusDi));
     m_adx = CValueList(std::move(l.adx));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyDMI::UpdateNewest(const CChartBarList* bars, int kind) {
+    // ADX must have had a value at the bar before: then every step is a plain one.
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_adx.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    StudyBars t;
+    if (!TailBars(bars, 3, t)) return false;
+    double plus, minus;
+    if (kind == kUpdateAppended)
+        m_before.Step(n - 2, m_period, t.high[1], t.low[1], t.high[0], t.low[0], t.close[0], plus, minus);
+    DmiState state = m_before;
+    if (state.Step(n - 1, m_period, t.high[2], t.low[2], t.high[1], t.low[1], t.close[1], plus, minus) != 3)
+        return false;
+    if (kind == kUpdateChanged) {
+        m_plus.RemoveHead();
+        m_minus.RemoveHead();
+        m_adx.RemoveHead();
+    }
+    m_plus.AddHead(plus);
+    m_minus.AddHead(minus);
+    m_adx.AddHead(state.adx);
+    m_bars = n;
+    return true;
 }
 
 double CStudyDMI::GetVisibleMax(unsigned last, unsigned first) const {

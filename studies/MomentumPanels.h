@@ -25,7 +25,15 @@ MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, i
 struct ArBrLines { std::vector<double> ar, br; };
 ArBrLines CalcArBr(const StudyBars& bars, int n);
 struct DmiLines { std::vector<double> plusDi, minusDi, adx; };
-DmiLines CalcDmi(const StudyBars& bars, int n);
+// The directional sums, the DX sum and ADX after a bar.
+struct DmiState {
+    double sp = 0, sm = 0, st = 0, dxSum = 0, adx = 0;
+    // The bar at oldest-first position i >= 1 after the bar (ph, pl, pc);
+    // returns 1 when +DI and -DI get a value (plus, minus), 3 when ADX does too.
+    int Step(std::size_t i, int n, double h, double l, double ph, double pl, double pc, double& plus, double& minus);
+};
+// *before gets the state before the newest bar.
+DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before = nullptr);
 struct TrixLines { std::vector<double> trix, signal; };
 TrixLines CalcTrix(const std::vector<double>& closes, int n, int m);
 std::vector<double> CalcOsc(const std::vector<double>& closes, int p);
@@ -92,6 +100,8 @@ public:
     int GetStudyId() const override { return PANEL_DMI; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period; }
+    // O(1): one step from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;
     double GetVisibleMin(unsigned, unsigned) const override { return 0.0; }
     const CValueList& PlusDi() const { return m_plus; }
@@ -105,6 +115,9 @@ private:
     int m_period;
     COLORREF m_plusColor, m_minusColor, m_adxColor;
     CValueList m_plus, m_minus, m_adx;
+    DmiState m_before;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 class CStudyTRIX : public CFittedPanelStudy {
