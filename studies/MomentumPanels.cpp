@@ -157,21 +157,23 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
 }
 
 // The close as a percentage of the mean of the last P closes (itself included).
-std::vector<double> CalcOsc(const std::vector<double>& closes, int p) {
+std::vector<double> CalcOsc(const std::vector<double>& closes, int p, double* sumBefore, double* sumAfter) {
     std::vector<double> out;
     if (p < 1 || static_cast<std::size_t>(p) >= closes.size()) return out;
-    std::deque<double> fifo;
     double sum = 0.0;
     for (std::size_t i = 0; i < closes.size(); ++i) {
-        fifo.push_back(closes[i]);
-        sum += closes[i];
-        if (fifo.size() > static_cast<std::size_t>(p)) {
-            sum -= fifo.front();
-            fifo.pop_front();
-        }
-        if (i + 1 >= static_cast<std::size_t>(p)) out.push_back(sum != 0 ? (p / sum) * closes[i] * 100.0 : 0.0);
+        if (sumBefore && i + 1 == closes.size()) *sumBefore = sum;
+        double v = OscStep(closes, i, p, sum);
+        if (i + 1 >= static_cast<std::size_t>(p)) out.push_back(v);
     }
+    if (sumAfter) *sumAfter = sum;
     return out;
+}
+
+double OscStep(const std::vector<double>& closes, std::size_t i, int p, double& sum) {
+    sum += closes[i];
+    if (i >= static_cast<std::size_t>(p)) sum -= closes[i - p];
+    return sum != 0 ? (p / sum) * closes[i] * 100.0 : 0.0;
 }
 
 // --- MACD ---------------------------------------------------------------------------
@@ -474,7 +476,28 @@ CStudyOSC::CStudyOSC(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nOSCPer
 
 void CStudyOSC::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcOsc(StudyBars::From(bars).close, m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcOsc(b.close, m_period, &m_sumBefore, &m_sumAfter));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyOSC::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_values.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t p = static_cast<std::size_t>(m_period);
+    // The closes from the one leaving the window to the newest.
+    StudyBars t;
+    if (!TailBars(bars, p + 1, t)) return false;
+    const std::vector<double>& c = t.close;
+    if (kind == kUpdateAppended) m_sumBefore = m_sumAfter;
+    m_sumAfter = m_sumBefore;
+    // The newest bar sits at position p of c, and has a bar leaving the window (n > p).
+    double v = OscStep(c, p, m_period, m_sumAfter);
+    if (kind == kUpdateChanged) m_values.RemoveHead();
+    m_values.AddHead(v);
+    m_bars = n;
+    return true;
 }
 
 void CStudyOSC::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

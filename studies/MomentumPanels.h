@@ -36,7 +36,12 @@ struct DmiState {
 DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before = nullptr);
 struct TrixLines { std::vector<double> trix, signal; };
 TrixLines CalcTrix(const std::vector<double>& closes, int n, int m);
-std::vector<double> CalcOsc(const std::vector<double>& closes, int p);
+// The running sum of the window before the newest bar and after it go to
+// *sumBefore and *sumAfter (for a live update with OscStep).
+std::vector<double> CalcOsc(const std::vector<double>& closes, int p, double* sumBefore = nullptr,
+                            double* sumAfter = nullptr);
+// CalcOsc at position i: moves the running sum on and returns the value there.
+double OscStep(const std::vector<double>& closes, std::size_t i, int p, double& sum);
 
 class CStudyMACD : public CFittedPanelStudy {
 public:
@@ -152,6 +157,8 @@ public:
     int GetStudyId() const override { return PANEL_OSC; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
+    // O(P) reads of the newest closes, O(1) arithmetic on the running sum.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override { return VisibleMax(m_values, last, first); }
     double GetVisibleMin(unsigned last, unsigned first) const override {
         double m = 0.0;
@@ -168,4 +175,7 @@ private:
     int m_period;
     COLORREF m_color = RGB(140, 119, 55);
     CValueList m_values;
+    double m_sumBefore = 0.0, m_sumAfter = 0.0;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };

@@ -79,7 +79,7 @@ const LiveCase kLiveCases[] = {
     {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
-    {false, PANEL_DMI, true, 40},
+    {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
