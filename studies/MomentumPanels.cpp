@@ -133,15 +133,16 @@ DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before) {
 // Three exponential smoothings, each seeded with its input's first entry and
 // stripped of its first N - 1 entries; TRIX = (e - e') / e x 100 with the
 // current value e as divisor; the signal is the M-bar mean of TRIX.
-TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
+TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* state) {
     TrixLines out;
+    if (state) *state = TrixState();
     if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
     auto stage = [n](const std::vector<double>& in) {
         std::vector<double> e = CalcListEma(in, n);
         if (e.size() >= static_cast<std::size_t>(n - 1)) e.erase(e.begin(), e.begin() + (n - 1));
         return e;
     };
-    std::vector<double> e3 = stage(stage(stage(closes)));
+    std::vector<double> e1 = stage(closes), e2 = stage(e1), e3 = stage(e2);
     if (e3.empty()) return out;
     double prev = e3[0];
     for (std::size_t f = 1; f < e3.size(); ++f) {
@@ -153,6 +154,28 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
     }
     if (m >= 1 && out.trix.size() >= static_cast<std::size_t>(m)) out.signal = CalcSmaValues(out.trix, m);
     if (m >= 1 && out.trix.size() == static_cast<std::size_t>(m)) out.signal = {SumValues(out.trix) / m};
+    if (state && e3.size() >= 2) {
+        TrixState& t = *state;
+        t.before[0] = e1[e1.size() - 2];
+        t.before[1] = e2[e2.size() - 2];
+        t.before[2] = e3[e3.size() - 2];
+        t.after[0] = e1.back();
+        t.after[1] = e2.back();
+        t.after[2] = e3.back();
+        // The signal's running sum, as CalcSmaValues keeps it, before the newest TRIX value.
+        double sum = 0.0;
+        std::size_t w = static_cast<std::size_t>(m);
+        for (std::size_t i = 0; i + 1 < out.trix.size(); ++i) {
+            sum += out.trix[i];
+            if (i >= w) sum -= out.trix[i - w];
+        }
+        t.sumBefore = sum;
+        for (double x : {e1.back(), e2.back(), e3.back(), t.before[0], t.before[1], t.before[2]})
+            if (x == kListEmaSkip || x == 0.0) return out;
+        // Steady: every stage smoothed past its seed, a TRIX value at the newest
+        // bar, and the signal past its first value.
+        t.steady = out.signal.size() >= 2 && e3.size() >= 2;
+    }
     return out;
 }
 
@@ -424,13 +447,63 @@ CStudyTRIX::CStudyTRIX(const CStudySettings& s)
 void CStudyTRIX::Calculate(const CChartBarList* bars) {
     m_cachedMax = m_cachedMin = -1.0;
     if (!bars) return;
-    TrixLines l = CalcTrix(StudyBars::From(bars).close, m_period1, m_period2);
-    for (double t : l.trix) {
+    StudyBars b = StudyBars::From(bars);
+    TrixLines l = CalcTrix(b.close, m_period1, m_period2, &m_state);
+    for (std::size_t i = 0; i < l.trix.size(); ++i) {
+        if (i + 1 == l.trix.size()) {
+            m_maxBefore = m_cachedMax;
+            m_minBefore = m_cachedMin;
+        }
+        double t = l.trix[i];
         if (t > m_cachedMax) m_cachedMax = t;
         if (m_cachedMin == -1.0 || t < m_cachedMin) m_cachedMin = t;
     }
     m_trix = CValueList(std::move(l.trix));
     m_signal = CValueList(std::move(l.signal));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyTRIX::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !m_state.steady || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    double close;
+    if (!TailClose(bars, 0, close) || close == kListEmaSkip) return false;
+    std::size_t m = static_cast<std::size_t>(m_period2);
+    std::vector<double> window;  // the TRIX values before the newest, the one leaving the signal's window first
+    if (kind == kUpdateAppended) {
+        // The old newest TRIX value joins the running sum.
+        const std::vector<double>& t = m_trix.OldestFirst();
+        std::size_t i = t.size() - 1;
+        m_state.sumBefore += t[i];
+        if (i >= m) m_state.sumBefore -= t[i - m];
+        for (int k = 0; k < 3; ++k) m_state.before[k] = m_state.after[k];
+        m_maxBefore = m_cachedMax;
+        m_minBefore = m_cachedMin;
+    } else {
+        m_trix.RemoveHead();
+        m_signal.RemoveHead();
+    }
+    // The three smoothings as CalcListEma steps them.
+    double k = 2.0 / (m_period1 + 1), x = close;
+    for (int s = 0; s < 3; ++s) {
+        m_state.after[s] = (1.0 - k) * m_state.before[s] + x * k;
+        x = m_state.after[s];
+        if (x == kListEmaSkip || x == 0.0) return false;
+    }
+    double e = m_state.after[2], prev = m_state.before[2];
+    double t = (e - prev) / e * 100;
+    const std::vector<double>& list = m_trix.OldestFirst();
+    std::size_t i = list.size();  // the position the newest value takes
+    double sum = m_state.sumBefore + t;
+    if (i >= m) sum -= list[i - m];
+    m_trix.AddHead(t);
+    m_signal.AddHead(sum / m_period2);
+    m_cachedMax = m_maxBefore;
+    m_cachedMin = m_minBefore;
+    if (t > m_cachedMax) m_cachedMax = t;
+    if (m_cachedMin == -1.0 || t < m_cachedMin) m_cachedMin = t;
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 double CStudyTRIX::GetVisibleMax(unsigned last, unsigned first) const {

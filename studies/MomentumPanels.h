@@ -35,7 +35,15 @@ struct DmiState {
 // *before gets the state before the newest bar.
 DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before = nullptr);
 struct TrixLines { std::vector<double> trix, signal; };
-TrixLines CalcTrix(const std::vector<double>& closes, int n, int m);
+// The three smoothings before the newest bar and after it, and the signal's
+// running sum before the newest TRIX value; steady when a live update can
+// step them on (every value past its seed, none 0 or the skip mark).
+struct TrixState {
+    double before[3] = {0, 0, 0}, after[3] = {0, 0, 0};
+    double sumBefore = 0.0;
+    bool steady = false;
+};
+TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* state = nullptr);
 // The running sum of the window before the newest bar and after it go to
 // *sumBefore and *sumAfter (for a live update with OscStep).
 std::vector<double> CalcOsc(const std::vector<double>& closes, int p, double* sumBefore = nullptr,
@@ -133,6 +141,8 @@ public:
     int GetStudyId() const override { return PANEL_TRIX; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return 3 * m_period1 - 2; }
+    // O(1): one step of the three smoothings, the signal's running sum and the extremes.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;
     double GetVisibleMin(unsigned last, unsigned first) const override;
     const CValueList& Trix() const { return m_trix; }
@@ -144,6 +154,10 @@ protected:
 
 private:
     double m_cachedMax = -1.0, m_cachedMin = -1.0;
+    double m_maxBefore = -1.0, m_minBefore = -1.0;  // the extremes before the newest value
+    TrixState m_state;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
     int m_period1, m_period2;
     COLORREF m_color1, m_color2;
     CValueList m_trix, m_signal;

@@ -35,7 +35,11 @@ std::vector<std::vector<double>> PanelLists(const CPanelStudy& s) {
         out = {a->Line().values.OldestFirst(), a->Average()};
     } else if (auto* m = dynamic_cast<const CStudyMACD*>(&s)) {
         out = {m->Dav().OldestFirst(), m->Signal().OldestFirst(), m->Dif().OldestFirst(),
-               {m->GetVisibleMax(0, 0), m->GetVisibleMin(0, 0)}};
+               {m->GetVisibleMax(m->Dav().GetCount() - 1, 0), m->GetVisibleMin(m->Dav().GetCount() - 1, 0)}};
+    } else if (auto* t = dynamic_cast<const CStudyTRIX*>(&s)) {
+        // With the whole list visible the cached extremes are what is shown.
+        unsigned last = t->Trix().IsEmpty() ? 0 : t->Trix().GetCount() - 1;
+        out = {t->Trix().OldestFirst(), t->Signal().OldestFirst(), {t->GetVisibleMax(last, 0), t->GetVisibleMin(last, 0)}};
     } else if (auto* k = dynamic_cast<const CStudyStochastic*>(&s)) {
         out = {k->K().OldestFirst(), k->D().OldestFirst()};
     } else if (auto* d = dynamic_cast<const CStudyDMI*>(&s)) {
@@ -79,7 +83,7 @@ const LiveCase kLiveCases[] = {
     {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
-    {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},
+    {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
