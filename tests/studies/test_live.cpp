@@ -65,6 +65,8 @@ std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
         out.push_back(b->Upper().OldestFirst());
         out.push_back(b->Middle().OldestFirst());
         out.push_back(b->Lower().OldestFirst());
+        unsigned last = b->Upper().IsEmpty() ? 0 : b->Upper().GetCount() - 1;
+        out.push_back({b->GetMax(last, 0), b->GetMin(last, 0)});
     }
     return out;
 }
@@ -80,7 +82,7 @@ struct LiveCase {
 const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
-    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
+    {true, OVERLAY_BOLL, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
     {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
@@ -106,6 +108,7 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
     s.m_nSMANumRec[0] = s.m_nWMANumRec[0] = s.m_nEMANumRec[0] = 3;
     s.m_nSMANumRec[1] = s.m_nWMANumRec[1] = s.m_nEMANumRec[1] = 7;
     s.m_nSMANumRec[2] = s.m_nWMANumRec[2] = s.m_nEMANumRec[2] = 30;  // gains its first value live
+    s.m_nBOLLPeriod = 20;
     for (const LiveCase& c : kLiveCases) {
         std::mt19937 rng(17 + c.id);
         std::uniform_real_distribution<double> move(-0.8, 0.8);
