@@ -114,8 +114,9 @@ StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* befo
 
 // SMI = 200 x EMA(EMA(C - (HH + LL) / 2)) / EMA(EMA(HH - LL)), the first P1 - 1
 // positions padded with 0.0 into both smoothings; 0 where the range is 0.
-std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
+std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3, SmiState* state) {
     std::vector<double> out;
+    if (state) *state = SmiState();
     if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
     std::vector<double> dist(b.size(), 0.0), range(b.size(), 0.0);
     std::vector<double> highs, lows;
@@ -126,14 +127,37 @@ std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
         range[i] = hh - ll;
     }
     double mx = 0, mn = 0;
-    std::vector<double> s2 = CalcListEma(CalcListEma(dist, p2, &mx, &mn), p3, &mx, &mn);
-    std::vector<double> r2 = CalcListEma(CalcListEma(range, p2, &mx, &mn), p3, &mx, &mn);
+    std::vector<double> s1 = CalcListEma(dist, p2, &mx, &mn), r1 = CalcListEma(range, p2, &mx, &mn);
+    std::vector<double> s2 = CalcListEma(s1, p3, &mx, &mn);
+    std::vector<double> r2 = CalcListEma(r1, p3, &mx, &mn);
     for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
         double num = i < s2.size() ? s2[i] : 0.0;
-        bool ok = i < r2.size() && r2[i] != 0.0 && r2[i] != kListEmaSkip && num != kListEmaSkip;
-        out.push_back(ok ? num / r2[i] * 2.0 * 100.0 : 0.0);
+        double den = i < r2.size() ? r2[i] : 0.0;
+        out.push_back(SmiValue(num, den));
+    }
+    std::size_t n = b.size();
+    if (state && s2.size() == n && r2.size() == n && n >= 3) {
+        SmiState& st = *state;
+        st.before[0] = s1[n - 2];
+        st.before[1] = s2[n - 2];
+        st.before[2] = r1[n - 2];
+        st.before[3] = r2[n - 2];
+        st.after[0] = s1[n - 1];
+        st.after[1] = s2[n - 1];
+        st.after[2] = r1[n - 1];
+        st.after[3] = r2[n - 1];
+        // No skip marks anywhere near the newest: each list steps as a plain average.
+        st.steady = true;
+        for (double x : {st.before[0], st.before[1], st.before[2], st.before[3], st.after[0], st.after[1],
+                         st.after[2], st.after[3], dist[n - 1], range[n - 1]})
+            if (x == kListEmaSkip) st.steady = false;
     }
     return out;
+}
+
+double SmiValue(double num, double den) {
+    bool ok = den != 0.0 && den != kListEmaSkip && num != kListEmaSkip;
+    return ok ? num / den * 2.0 * 100.0 : 0.0;
 }
 
 // Wilder's RSI seeded with the first P - 1 differences divided by P; while
@@ -394,7 +418,39 @@ CStudySMI::CStudySMI(const CStudySettings& s)
 
 void CStudySMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcSmi(StudyBars::From(bars), m_p1, m_p2, m_p3));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcSmi(b, m_p1, m_p2, m_p3, &m_state));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudySMI::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !m_state.steady || !IsNewestUpdate(bars, m_bars, kind) || m_values.IsEmpty()) return false;
+    StudyBars t;
+    if (!TailBars(bars, static_cast<std::size_t>(m_p1), t)) return false;
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(t, m_p1, highs, lows);
+    double hh = highs[m_p1 - 1], ll = lows[m_p1 - 1];
+    double dist = t.close[m_p1 - 1] - (ll + hh) * 0.5, range = hh - ll;
+    if (dist == kListEmaSkip || range == kListEmaSkip) return false;
+    if (kind == kUpdateAppended) {
+        for (int k = 0; k < 4; ++k) m_state.before[k] = m_state.after[k];
+    } else {
+        m_values.RemoveHead();
+    }
+    // The two smoothings of each as CalcListEma steps them.
+    double k2 = 2.0 / (m_p2 + 1), k3 = 2.0 / (m_p3 + 1);
+    double* b = m_state.before;
+    double* a = m_state.after;
+    a[0] = (1.0 - k2) * b[0] + dist * k2;
+    a[1] = (1.0 - k3) * b[1] + a[0] * k3;
+    a[2] = (1.0 - k2) * b[2] + range * k2;
+    a[3] = (1.0 - k3) * b[3] + a[2] * k3;
+    for (int k = 0; k < 4; ++k)
+        if (a[k] == kListEmaSkip) return false;
+    m_values.AddHead(SmiValue(a[1], a[3]));
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 void CStudySMI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

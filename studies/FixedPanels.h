@@ -25,7 +25,16 @@ StochLines CalcSkdl(const StudyBars& bars, int p, int k, int d);
 struct Skdl2State { double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0; };
 // *before gets the state before the newest bar.
 StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d, Skdl2State* before = nullptr);
-std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3);
+// SMI's four averages (distance, its second smoothing, range, its second
+// smoothing) before the newest bar and after it; steady when a live update
+// can step them on.
+struct SmiState {
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    bool steady = false;
+};
+std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3, SmiState* state = nullptr);
+// The value from the doubly smoothed distance and range.
+double SmiValue(double num, double den);
 std::vector<double> CalcRsi(const std::vector<double>& closes, int p);
 // Wilder's running averages of rises (AU) and falls (AF) once seeded.
 struct RsiState {
@@ -124,6 +133,8 @@ public:
     int GetStudyId() const override { return PANEL_SMI; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_p1 > 0 ? m_p1 - 1 : 0; }
+    // O(P1): the newest window's extremes, then one step of each smoothing.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CValueList& Values() const { return m_values; }
 
 protected:
@@ -133,6 +144,9 @@ protected:
 private:
     int m_p1, m_p2, m_p3;
     CValueList m_values;
+    SmiState m_state;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
     COLORREF m_color;
 };
 
