@@ -32,7 +32,7 @@ MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, i
 // AR over the last N bars: sum (H - O) / sum (O - L) x 100, from bar N - 1
 // (never at the oldest bar). BR: sum max(0, H - C') / sum max(0, C' - L) x 100
 // with C' the previous close, from bar N. A zero denominator gives 100.
-ArBrLines CalcArBr(const StudyBars& bars, int n) {
+ArBrLines CalcArBr(const StudyBars& bars, int n, ArBrSums* before, ArBrSums* after) {
     ArBrLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
     std::deque<double> wa, wb, wc, wd;
@@ -48,6 +48,7 @@ ArBrLines CalcArBr(const StudyBars& bars, int n) {
         w.push_back(v);
     };
     for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (before && i + 1 == bars.size()) *before = {sa, sb, sc, sd};
         slide(wa, sa, bars.high[i] - bars.open[i]);
         slide(wb, sb, bars.open[i] - bars.low[i]);
         if (i > 0) {
@@ -65,7 +66,29 @@ ArBrLines CalcArBr(const StudyBars& bars, int n) {
         }
         prev = bars.close[i];
     }
+    if (after) *after = {sa, sb, sc, sd};
     return out;
+}
+
+void ArBrSums::Step(const StudyBars& t, std::size_t j, std::size_t i, int n) {
+    std::size_t N = static_cast<std::size_t>(n);
+    auto terms = [&t](std::size_t k, double v[4]) {
+        v[0] = t.high[k] - t.open[k];
+        v[1] = t.open[k] - t.low[k];
+        v[2] = v[3] = 0.0;
+        if (k == 0) return;  // BR's terms start a bar later
+        double c = t.high[k] - t.close[k - 1], d = t.close[k - 1] - t.low[k];
+        v[2] = c > 0 ? c : 0.0;
+        v[3] = d > 0 ? d : 0.0;
+    };
+    double v[4], r[4];
+    terms(j, v);
+    if (i >= N) terms(j - N, r);
+    // As the sliding windows in CalcArBr: AR's from bar 0, BR's from bar 1.
+    sa = i >= N ? (sa + v[0]) - r[0] : sa + v[0];
+    sb = i >= N ? (sb + v[1]) - r[1] : sb + v[1];
+    sc = i - 1 >= N ? (sc + v[2]) - r[2] : sc + v[2];
+    sd = i - 1 >= N ? (sd + v[3]) - r[3] : sd + v[3];
 }
 
 // Directional sums over bars 1..N, then carried as (N - 1)/N of themselves
@@ -326,9 +349,38 @@ CStudyARBR::CStudyARBR(const CStudySettings& s)
 
 void CStudyARBR::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    ArBrLines l = CalcArBr(StudyBars::From(bars), m_period);
+    StudyBars b = StudyBars::From(bars);
+    ArBrLines l = CalcArBr(b, m_period, &m_before, &m_after);
     m_ar = CValueList(std::move(l.ar));
     m_br = CValueList(std::move(l.br));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyARBR::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_br.IsEmpty() || m_ar.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t N = static_cast<std::size_t>(m_period);
+    // The newest N + 2 bars (fewer on a short list): the terms of the newest
+    // bar and of the one leaving the windows, each with the close before it.
+    std::size_t count = n < N + 2 ? n : N + 2;
+    StudyBars t;
+    if (count < 2 || !TailBars(bars, count, t)) return false;
+    std::size_t j = count - 1;  // the newest bar in t
+    if (kind == kUpdateAppended) m_before = m_after;
+    ArBrSums s = m_before;
+    s.Step(t, j, n - 1, m_period);
+    double inv = 1.0 / m_period;
+    double a = inv * s.sa, b = inv * s.sb, c = inv * s.sc, d = inv * s.sd;
+    if (kind == kUpdateChanged) {
+        m_ar.RemoveHead();
+        m_br.RemoveHead();
+    }
+    m_ar.AddHead(b != 0 ? a / b * 100 : 100.0);
+    m_br.AddHead(d != 0 ? c / d * 100 : 100.0);
+    m_after = s;
+    m_bars = n;
+    return true;
 }
 
 double CStudyARBR::GetVisibleMax(unsigned last, unsigned first) const {

@@ -23,7 +23,15 @@ struct MacdState { double fast = 0.0, slow = 0.0, signal = 0.0; };
 MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, int smooth, MacdState* before,
                         MacdState* after);
 struct ArBrLines { std::vector<double> ar, br; };
-ArBrLines CalcArBr(const StudyBars& bars, int n);
+// AR's and BR's window sums after a bar.
+struct ArBrSums {
+    double sa = 0, sb = 0, sc = 0, sd = 0;
+    // Moves the sums on by bar i of the list, found at position j of the
+    // newest bars t (t holds the bar leaving the windows and the close before it).
+    void Step(const StudyBars& t, std::size_t j, std::size_t i, int n);
+};
+// *before and *after get the sums before the newest bar and after it.
+ArBrLines CalcArBr(const StudyBars& bars, int n, ArBrSums* before = nullptr, ArBrSums* after = nullptr);
 struct DmiLines { std::vector<double> plusDi, minusDi, adx; };
 // The directional sums, the DX sum and ADX after a bar.
 struct DmiState {
@@ -91,6 +99,8 @@ public:
     int GetStudyId() const override { return PANEL_ARBR; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 1 ? m_period - 1 : 1; }
+    // O(1) arithmetic on the four window sums over the newest N + 2 bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;
     double GetVisibleMin(unsigned last, unsigned first) const override;
     const CValueList& Ar() const { return m_ar; }
@@ -103,6 +113,9 @@ private:
     int m_period;
     COLORREF m_arColor, m_brColor;
     CValueList m_ar, m_br;
+    ArBrSums m_before, m_after;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 class CStudyDMI : public CFittedPanelStudy {

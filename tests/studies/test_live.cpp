@@ -46,6 +46,8 @@ std::vector<std::vector<double>> PanelLists(const CPanelStudy& s) {
         out = {d->PlusDi().OldestFirst(), d->MinusDi().OldestFirst(), d->Adx().OldestFirst()};
     } else if (auto* m = dynamic_cast<const CStudySMI*>(&s)) {
         out = {m->Values().OldestFirst()};
+    } else if (auto* a = dynamic_cast<const CStudyARBR*>(&s)) {
+        out = {a->Ar().OldestFirst(), a->Br().OldestFirst()};
     } else if (auto* w = dynamic_cast<const CStudyWILL*>(&s)) {
         out = {w->Values().OldestFirst()};
     } else if (auto* p = dynamic_cast<const CStudyPSY*>(&s)) {
@@ -88,7 +90,8 @@ const LiveCase kLiveCases[] = {
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
     {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
-    {false, PANEL_SMI, true},
+    {false, PANEL_SMI, true},      {false, PANEL_ARBR, true, 40},
+    {false, PANEL_ARBR, true, 27},  // the first BR value: a window not yet full
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
