@@ -5,6 +5,7 @@
 #include "studies/FixedPanels.h"
 #include "studies/MomentumPanels.h"
 #include "studies/MovingAverages.h"
+#include "studies/ParabolicSar.h"
 #include "studies/StudyFactory.h"
 #include "StudyTestBars.h"
 
@@ -71,6 +72,8 @@ std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
         out.push_back(b->Lower().OldestFirst());
         unsigned last = b->Upper().IsEmpty() ? 0 : b->Upper().GetCount() - 1;
         out.push_back({b->GetMax(last, 0), b->GetMin(last, 0)});
+    } else if (auto* p = dynamic_cast<const CStudySAR*>(&s)) {
+        out.push_back(p->Values().OldestFirst());
     }
     return out;
 }
@@ -86,7 +89,7 @@ struct LiveCase {
 const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
-    {true, OVERLAY_BOLL, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
+    {true, OVERLAY_BOLL, true},    {true, OVERLAY_SAR, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
     {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
