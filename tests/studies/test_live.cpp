@@ -4,6 +4,7 @@
 #include "studies/Bollinger.h"
 #include "studies/FixedPanels.h"
 #include "studies/MomentumPanels.h"
+#include "studies/F1Marks.h"
 #include "studies/MovingAverages.h"
 #include "studies/ParabolicSar.h"
 #include "studies/StudyFactory.h"
@@ -74,6 +75,12 @@ std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
         out.push_back({b->GetMax(last, 0), b->GetMin(last, 0)});
     } else if (auto* p = dynamic_cast<const CStudySAR*>(&s)) {
         out.push_back(p->Values().OldestFirst());
+    } else if (auto* f = dynamic_cast<const CStudyF1*>(&s)) {
+        std::vector<double> marks;
+        for (int i = f->GetCount() - 1; i >= 0; --i) marks.push_back(f->Record(i).mark);
+        out.push_back(marks);
+        unsigned last = f->GetCount() > 0 ? f->GetCount() - 1 : 0;
+        out.push_back({f->GetMax(last, 0), f->GetMin(last, 0)});
     }
     return out;
 }
@@ -89,7 +96,7 @@ struct LiveCase {
 const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
-    {true, OVERLAY_BOLL, true},    {true, OVERLAY_SAR, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
+    {true, OVERLAY_BOLL, true},    {true, OVERLAY_SAR, true},       {true, OVERLAY_F1, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
     {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
     {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
     {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
