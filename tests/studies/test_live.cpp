@@ -1,6 +1,7 @@
 // Live updates: a study brought up to date with UpdateNewest after each
 // trade (the newest bar changed) and each new bar equals a study calculated
 // afresh over the same bars, value for value, over a random series.
+#include "studies/BWStudies.h"
 #include "studies/Bollinger.h"
 #include "studies/FixedPanels.h"
 #include "studies/MomentumPanels.h"
@@ -50,6 +51,10 @@ std::vector<std::vector<double>> PanelLists(const CPanelStudy& s) {
         out = {m->Values().OldestFirst()};
     } else if (auto* a = dynamic_cast<const CStudyARBR*>(&s)) {
         out = {a->Ar().OldestFirst(), a->Br().OldestFirst()};
+    } else if (auto* bw = dynamic_cast<const CStudyBWAC*>(&s)) {
+        out = {bw->Values().OldestFirst()};
+    } else if (auto* ag = dynamic_cast<const CStudyBWAG*>(&s)) {
+        out = {ag->Line(0).OldestFirst(), ag->Line(1).OldestFirst(), ag->Line(2).OldestFirst()};
     } else if (auto* w = dynamic_cast<const CStudyWILL*>(&s)) {
         out = {w->Values().OldestFirst()};
     } else if (auto* p = dynamic_cast<const CStudyPSY*>(&s)) {
@@ -102,6 +107,7 @@ const LiveCase kLiveCases[] = {
     {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
     {false, PANEL_SMI, true},      {false, PANEL_ARBR, true, 40},
     {false, PANEL_ARBR, true, 27},  // the first BR value: a window not yet full
+    {false, PANEL_BWAC, true, 50}, {false, PANEL_BWAO, true, 40},  {false, PANEL_BWAG, true, 30},
 };
 
 // Random bars: the close walks, high and low around it, volumes grow.
