@@ -106,6 +106,79 @@ void CStudyBWAC::Calculate(const CChartBarList* bars) {
     if (m_kind == AC) v = CalcBwac(b, m_period1, m_period2);
     else CalcBwaoList(b, m_period1, m_period2, v);
     m_values = CValueList(std::move(v));
+    m_bars = b.size();
+    m_calculated = true;
+    m_steady = false;
+    m_ao.clear();
+    // The running sums for a live update, as CalcMedianSma and CalcListSma run them.
+    if (m_period1 < 1 || m_period2 < 1 || b.size() <= static_cast<std::size_t>(m_period1) ||
+        b.size() <= static_cast<std::size_t>(m_period2) || m_values.IsEmpty())
+        return;
+    std::vector<double> medians(b.size());
+    for (std::size_t i = 0; i < b.size(); ++i) medians[i] = Median(b, i);
+    int periods[2] = {m_period1, m_period2};
+    for (int k = 0; k < 2; ++k) {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (i + 1 == b.size()) m_sumBefore[k] = sum;
+            SmaListStep(medians, i, periods[k], sum);
+        }
+        m_sumAfter[k] = sum;
+    }
+    if (m_kind == AC) {
+        if (!CalcBwaoList(b, m_period1, m_period2, m_ao)) return;
+        CalcListSma(m_ao, m_period1, &m_sumBefore[2], &m_sumAfter[2]);
+    }
+    m_steady = true;
+}
+
+namespace {
+// SmaListStep with the entry leaving the window given (i >= period).
+double SmaStep(double x, double leaving, std::size_t i, int period, double& sum) {
+    std::size_t n = static_cast<std::size_t>(period);
+    if (i + 1 < n) {
+        sum += x;
+        return kNoValue;
+    }
+    if (i >= n) sum -= leaving;
+    sum += x;
+    return sum / period;
+}
+}  // namespace
+
+bool CStudyBWAC::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !m_steady || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t p1 = static_cast<std::size_t>(m_period1), p2 = static_cast<std::size_t>(m_period2);
+    std::size_t M = p1 > p2 ? p1 : p2;
+    std::size_t count = n < M + 1 ? n : M + 1;
+    StudyBars t;
+    if (!TailBars(bars, count, t)) return false;
+    std::size_t i = n - 1, j = count - 1;  // the newest bar: position i of the list, j of t
+    if (kind == kUpdateAppended) {
+        for (int k = 0; k < 3; ++k) m_sumBefore[k] = m_sumAfter[k];
+    } else {
+        m_values.RemoveHead();
+        if (m_kind == AC) m_ao.pop_back();
+    }
+    double sma[2];
+    std::size_t periods[2] = {p1, p2};
+    for (int k = 0; k < 2; ++k) {
+        m_sumAfter[k] = m_sumBefore[k];
+        double leaving = i >= periods[k] ? Median(t, j - periods[k]) : 0.0;
+        sma[k] = SmaStep(Median(t, j), leaving, i, static_cast<int>(periods[k]), m_sumAfter[k]);
+    }
+    double ao = i + 1 < M ? kNoValue : sma[0] == kNoValue || sma[1] == kNoValue ? kNoValue : sma[0] - sma[1];
+    if (m_kind == AO) {
+        m_values.AddHead(ao);
+    } else {
+        m_sumAfter[2] = m_sumBefore[2];
+        double avg = SmaStep(ao, i >= p1 ? m_ao[i - p1] : 0.0, i, m_period1, m_sumAfter[2]);
+        m_ao.push_back(ao);
+        m_values.AddHead(ao == kNoValue || avg == kNoValue ? kNoValue : ao - avg);
+    }
+    m_bars = n;
+    return true;
 }
 
 void CStudyBWAC::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -152,6 +225,36 @@ void CStudyBWAG::Calculate(const CChartBarList* bars) {
         CalcBwagLine(b, m_period[k], kBwagShift[k], v);
         m_lines[k] = CValueList(std::move(v));
     }
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+// A line's value at position i follows the close of bar i - shift + 1, and
+// its seed only the medians of the first `period` bars: past the seed, a
+// changed newest bar moves no value, and a new bar adds one step.
+bool CStudyBWAG::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    long long i = static_cast<long long>(n) - 1;
+    double next[3];
+    for (int k = 0; k < 3; ++k) {
+        int a = m_period[k], s = kBwagShift[k];
+        if (a < 1) {
+            next[k] = kNoValue;
+            continue;
+        }
+        if (i <= static_cast<long long>(a) + s - 1 || m_lines[k].IsEmpty()) return false;
+        double close;
+        if (!TailClose(bars, static_cast<std::size_t>(s - 1), close)) return false;
+        double value = kind == kUpdateAppended ? m_lines[k].Newest() : m_lines[k].At(1);
+        next[k] = (close - value) / a + value;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (kind == kUpdateChanged) m_lines[k].RemoveHead();
+        m_lines[k].AddHead(next[k]);
+    }
+    m_bars = n;
+    return true;
 }
 
 double CStudyBWAG::GetVisibleMax(unsigned last, unsigned first) const {

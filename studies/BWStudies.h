@@ -25,6 +25,8 @@ public:
     int GetStudyId() const override { return m_kind == AC ? PANEL_BWAC : PANEL_BWAO; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override;
+    // O(max(P1, P2)) reads, O(1) arithmetic on the running sums.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override { return VisibleMax(m_values, last, first); }
     double GetVisibleMin(unsigned last, unsigned first) const override {
         double m = 0.0;
@@ -41,6 +43,12 @@ private:
     int m_period1, m_period2;
     COLORREF m_color;
     CValueList m_values;
+    // For a live update: the running sums of the two median averages and of
+    // AC's average of AO, before the newest bar and after it; AO (AC only).
+    double m_sumBefore[3] = {0, 0, 0}, m_sumAfter[3] = {0, 0, 0};
+    std::vector<double> m_ao;
+    std::size_t m_bars = 0;
+    bool m_calculated = false, m_steady = false;
 };
 
 class CStudyBWAO : public CStudyBWAC {
@@ -56,6 +64,8 @@ public:
     int GetStudyId() const override { return PANEL_BWAG; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period[0] + 3 - 1; }
+    // O(1) per line past its seed.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;
     double GetVisibleMin(unsigned last, unsigned first) const override;
     const CValueList& Line(int k) const { return m_lines[k]; }
@@ -67,4 +77,6 @@ private:
     int m_period[3];
     COLORREF m_color[3];
     CValueList m_lines[3];
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };

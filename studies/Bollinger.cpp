@@ -24,7 +24,19 @@ void CStudyBOLL::Calculate(const CChartBarList* bars) {
     std::vector<double> middle = CalcSmaValues(b.close, m_period);
     if (middle.empty()) return;
     std::vector<double> upper, lower;
+    // The window sum as CalcSmaValues runs it, after the bar before the newest.
+    double sum = 0.0;
+    std::size_t n = static_cast<std::size_t>(m_period);
+    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
+        sum += b.close[i];
+        if (i >= n) sum -= b.close[i - n];
+    }
+    m_sumBefore = sum;
     for (std::size_t i = 0; i < middle.size(); ++i) {
+        if (i + 1 == middle.size()) {
+            m_maxBefore = m_cachedMax;
+            m_minBefore = m_cachedMin;
+        }
         double u, l;
         CalcBollBand(&b.close[i], m_period, middle[i], m_width, u, l);
         upper.push_back(u);
@@ -36,6 +48,43 @@ void CStudyBOLL::Calculate(const CChartBarList* bars) {
     m_upper = CValueList(std::move(upper));
     m_lower = CValueList(std::move(lower));
     m_hasLists = true;
+    m_bars = b.size();
+}
+
+bool CStudyBOLL::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_hasLists || !IsNewestUpdate(bars, m_bars, kind) || m_middle.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t p = static_cast<std::size_t>(m_period);
+    // The newest p + 2 bars (fewer on a short list): the window, the bar
+    // leaving it and, for a new bar, the one leaving the window before.
+    std::size_t count = n < p + 2 ? n : p + 2;
+    StudyBars t;
+    if (!TailBars(bars, count, t)) return false;
+    const std::vector<double>& c = t.close;
+    std::size_t last = count - 1;  // the newest bar in t; bar n - 1 of the list
+    if (kind == kUpdateAppended) {
+        m_sumBefore += c[last - 1];
+        if (n - 2 >= p) m_sumBefore -= c[last - 1 - p];
+        m_maxBefore = m_cachedMax;
+        m_minBefore = m_cachedMin;
+    } else {
+        m_middle.RemoveHead();
+        m_upper.RemoveHead();
+        m_lower.RemoveHead();
+    }
+    double sum = m_sumBefore + c[last];
+    if (n - 1 >= p) sum -= c[last - p];
+    double m = sum / m_period, u, l;
+    CalcBollBand(&c[last + 1 - p], m_period, m, m_width, u, l);
+    m_middle.AddHead(m);
+    m_upper.AddHead(u);
+    m_lower.AddHead(l);
+    m_cachedMax = m_maxBefore;
+    m_cachedMin = m_minBefore;
+    if (u > m_cachedMax) m_cachedMax = u;
+    if (m_cachedMin == -1.0 || l < m_cachedMin) m_cachedMin = l;
+    m_bars = n;
+    return true;
 }
 
 void CStudyBOLL::UpdateLast(const CChartBarList* bars, int kind) {

@@ -27,6 +27,10 @@ public:
     int DrawValueText(CDC* dc, int index, int y) override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
 
+    // O(period): the window sum moves on as the full pass runs it, the band
+    // is taken over the newest window, the cached extremes fold the new band in.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
+
     // kind 0: the bar list gained a newest bar; kind 1: the newest bar changed.
     void UpdateLast(const CChartBarList* bars, int kind);
 
@@ -39,6 +43,9 @@ private:
     double m_cachedMax = -1.0;
     double m_cachedMin = -1.0;
     bool m_hasLists = false;
+    // For a live update: the window sum and the cached extremes before the newest bar.
+    double m_sumBefore = 0.0, m_maxBefore = -1.0, m_minBefore = -1.0;
+    std::size_t m_bars = 0;
     CValueList m_upper, m_lower, m_middle;
     int m_period;
     double m_width;

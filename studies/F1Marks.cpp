@@ -51,8 +51,69 @@ void CStudyF1::Calculate(const CChartBarList* bars) {
         if (!bar) continue;
         if (bar->GetHigh() > m_cachedHigh) m_cachedHigh = bar->GetHigh();
         if (m_cachedLow == 0.0 || m_cachedLow > bar->GetLow()) m_cachedLow = bar->GetLow();
+        if (k + 1 == marks.size()) {
+            m_highBefore = m_cachedHigh;
+            m_lowBefore = m_cachedLow;
+        }
         m_records.push_back({bar->GetHigh(), bar->GetLow(), bar->GetTime(), marks[k++]});
     }
+    if (!m_records.empty()) {
+        // The last mark before the newest bar: the alternation the newest one follows.
+        m_stateBefore = 0;
+        for (std::size_t i = m_records.size() - 1; i-- > 0;)
+            if (m_records[i].mark != 0) {
+                m_stateBefore = m_records[i].mark;
+                break;
+            }
+    }
+    m_bars = b.size();
+    m_calculated = k == b.size();
+}
+
+bool CStudyF1::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || bars->IsEmpty()) return false;
+    if (kind == kUpdateChanged && m_records.empty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t p1 = m_p1 > 0 ? static_cast<std::size_t>(m_p1) : 0, p2 = m_p2 > 0 ? static_cast<std::size_t>(m_p2) : 0;
+    std::size_t w = p1 > p2 ? p1 : p2;
+    std::size_t count = n < w + 1 ? n : w + 1;
+    StudyBars t;
+    if (!TailBars(bars, count, t)) return false;
+    const CChartBar* bar = bars->GetTail();
+    if (!bar) return false;
+    if (kind == kUpdateAppended) {
+        int last = m_records.empty() ? 0 : m_records.back().mark;
+        if (last != 0) m_stateBefore = last;
+        m_highBefore = m_cachedHigh;
+        m_lowBefore = m_cachedLow;
+    } else {
+        m_records.pop_back();
+    }
+    // As CalcF1Marks at the newest bar i = n - 1, its windows the bars before it.
+    std::size_t i = n - 1, j = count - 1;
+    double close = t.close[j];
+    int state = m_stateBefore, mark = 0;
+    if (p1 >= 1 && i >= p1) {
+        double h = 0.0;
+        for (std::size_t k = j - p1; k < j; ++k) h = t.high[k] > h ? t.high[k] : h;
+        if ((state == 0 || state == 2) && close - h > 0.000001) {
+            mark = 1;
+            state = 1;
+        }
+    }
+    if (p2 >= 1 && i >= p2) {
+        double l = 0.0;
+        for (std::size_t k = j - p2; k < j; ++k)
+            if (l <= 0.0 || t.low[k] < l) l = t.low[k];
+        if ((state == 0 || state == 1) && close - l < -0.000001) mark = 2;
+    }
+    m_cachedHigh = m_highBefore;
+    m_cachedLow = m_lowBefore;
+    if (bar->GetHigh() > m_cachedHigh) m_cachedHigh = bar->GetHigh();
+    if (m_cachedLow == 0.0 || m_cachedLow > bar->GetLow()) m_cachedLow = bar->GetLow();
+    m_records.push_back({bar->GetHigh(), bar->GetLow(), bar->GetTime(), mark});
+    m_bars = n;
+    return true;
 }
 
 void CStudyF1::UpdateLast(const CChartBarList* bars, int kind) {

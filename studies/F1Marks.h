@@ -37,6 +37,10 @@ public:
     int DrawValueText(CDC* dc, int index, int y) override { return y; }
     int WarmUp() const override { return m_p1 < m_p2 ? m_p1 : m_p2; }
 
+    // O(max(P1, P2)): the newest bar tested against the bars before it,
+    // following the last mark before it; the cached extremes fold it in.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
+
     // kind 0: the bar list gained a newest bar; kind 1: the newest bar changed.
     void UpdateLast(const CChartBarList* bars, int kind);
 
@@ -52,4 +56,9 @@ private:
     double m_cachedLow = 0.0;
     std::vector<F1Mark> m_records;  // oldest first
     int m_p1, m_p2;
+    // For a live update: the last mark and the cached extremes before the newest bar.
+    int m_stateBefore = 0;
+    double m_highBefore = 0.0, m_lowBefore = 0.0;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };

@@ -72,42 +72,51 @@ StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
 // rsv = 100 (C - LL) / (HH - LL), kept from the bar before on a flat window
 // (0 on the first); k, d and j smooth it recursively, seeded one after the
 // other; d is the K line from P + 1, j the D line from P + 2.
-StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp) {
+namespace {
+// One bar of CalcSkdl2 at oldest-first position i >= p - 1; returns 1 when the
+// K line gains a value (st.d), 2 when the D line does too (st.j).
+int Skdl2Step(Skdl2State& st, std::size_t i, std::size_t p, double hh, double ll, double close, double K, double D) {
+    if (hh != ll) st.rsv = (close - ll) * 100.0 / (hh - ll);
+    else if (i == p - 1) st.rsv = 0.0;
+    if (i == p - 1) {
+        st.k = st.rsv;
+        return 0;
+    }
+    st.k = ((K - 1) * st.k + st.rsv) / K;
+    if (i == p) {
+        st.d = st.k;
+        return 0;
+    }
+    st.d = ((D - 1) * st.d + st.k) / D;
+    if (i == p + 1) {
+        st.j = st.d;
+        return 1;
+    }
+    st.j = ((D - 1) * st.j + st.d) / D;
+    return 3;
+}
+}  // namespace
+
+StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* before) {
     StochLines out;
     if (p < 1 || kp < 1 || dp < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
-    double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0;
-    double K = kp, D = dp;
+    Skdl2State st;
     std::vector<double> highs, lows;
     CalcWindowHighLow(b, p, highs, lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = highs[i], ll = lows[i];
-        if (hh != ll) rsv = (b.close[i] - ll) * 100.0 / (hh - ll);
-        else if (i == static_cast<std::size_t>(p - 1)) rsv = 0.0;
-        if (i == static_cast<std::size_t>(p - 1)) {
-            k = rsv;
-            continue;
-        }
-        k = ((K - 1) * k + rsv) / K;
-        if (i == static_cast<std::size_t>(p)) {
-            d = k;
-            continue;
-        }
-        d = ((D - 1) * d + k) / D;
-        out.k.push_back(d);
-        if (i == static_cast<std::size_t>(p + 1)) {
-            j = d;
-            continue;
-        }
-        j = ((D - 1) * j + d) / D;
-        out.d.push_back(j);
+        if (before && i + 1 == b.size()) *before = st;
+        int r = Skdl2Step(st, i, static_cast<std::size_t>(p), highs[i], lows[i], b.close[i], kp, dp);
+        if (r & 1) out.k.push_back(st.d);
+        if (r & 2) out.d.push_back(st.j);
     }
     return out;
 }
 
 // SMI = 200 x EMA(EMA(C - (HH + LL) / 2)) / EMA(EMA(HH - LL)), the first P1 - 1
 // positions padded with 0.0 into both smoothings; 0 where the range is 0.
-std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
+std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3, SmiState* state) {
     std::vector<double> out;
+    if (state) *state = SmiState();
     if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
     std::vector<double> dist(b.size(), 0.0), range(b.size(), 0.0);
     std::vector<double> highs, lows;
@@ -118,61 +127,109 @@ std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3) {
         range[i] = hh - ll;
     }
     double mx = 0, mn = 0;
-    std::vector<double> s2 = CalcListEma(CalcListEma(dist, p2, &mx, &mn), p3, &mx, &mn);
-    std::vector<double> r2 = CalcListEma(CalcListEma(range, p2, &mx, &mn), p3, &mx, &mn);
+    std::vector<double> s1 = CalcListEma(dist, p2, &mx, &mn), r1 = CalcListEma(range, p2, &mx, &mn);
+    std::vector<double> s2 = CalcListEma(s1, p3, &mx, &mn);
+    std::vector<double> r2 = CalcListEma(r1, p3, &mx, &mn);
     for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
         double num = i < s2.size() ? s2[i] : 0.0;
-        bool ok = i < r2.size() && r2[i] != 0.0 && r2[i] != kListEmaSkip && num != kListEmaSkip;
-        out.push_back(ok ? num / r2[i] * 2.0 * 100.0 : 0.0);
+        double den = i < r2.size() ? r2[i] : 0.0;
+        out.push_back(SmiValue(num, den));
+    }
+    std::size_t n = b.size();
+    if (state && s2.size() == n && r2.size() == n && n >= 3) {
+        SmiState& st = *state;
+        st.before[0] = s1[n - 2];
+        st.before[1] = s2[n - 2];
+        st.before[2] = r1[n - 2];
+        st.before[3] = r2[n - 2];
+        st.after[0] = s1[n - 1];
+        st.after[1] = s2[n - 1];
+        st.after[2] = r1[n - 1];
+        st.after[3] = r2[n - 1];
+        // No skip marks anywhere near the newest: each list steps as a plain average.
+        st.steady = true;
+        for (double x : {st.before[0], st.before[1], st.before[2], st.before[3], st.after[0], st.after[1],
+                         st.after[2], st.after[3], dist[n - 1], range[n - 1]})
+            if (x == kListEmaSkip) st.steady = false;
     }
     return out;
+}
+
+double SmiValue(double num, double den) {
+    bool ok = den != 0.0 && den != kListEmaSkip && num != kListEmaSkip;
+    return ok ? num / den * 2.0 * 100.0 : 0.0;
 }
 
 // Wilder's RSI seeded with the first P - 1 differences divided by P; while
 // those hold no rise or no fall the seed window moves on. The difference at
 // the seed bar is not used. With no average fall the RSI is 100 (50 when
 // there is no average rise either).
-std::vector<double> CalcRsi(const std::vector<double>& c, int p) {
+std::vector<double> CalcRsi(const std::vector<double>& c, int p) { return CalcRsiState(c, p, nullptr, nullptr); }
+
+double RsiState::Value() const {
+    if (AF == 0.0) return AU > 0.0 ? 100.0 : 50.0;
+    return 100.0 - 100.0 / (AU / AF + 1.0);
+}
+
+void RsiState::Step(double diff, int p) {
+    double P = p;
+    if (diff > 0) {
+        AU = ((P - 1) * AU + diff) / P;
+        AF = ((P - 1) * AF) / P;
+    } else {
+        AU = ((P - 1) * AU) / P;
+        AF = ((P - 1) * AF - diff) / P;
+    }
+}
+
+std::vector<double> CalcRsiState(const std::vector<double>& c, int p, RsiState* before, RsiState* after) {
     std::vector<double> out;
     std::size_t n = c.size();
+    if (before) *before = RsiState();
+    if (after) *after = RsiState();
     if (p < 1 || n <= static_cast<std::size_t>(p) || n < 2) return out;
-    double U = 0, F = 0, AU = 0, AF = 0, P = p;
-    bool seeded = false;
+    double U = 0, F = 0, P = p;
+    RsiState st;
     auto add = [&](double diff) {
         if (diff > 0) U += diff;
         else F += -diff;
     };
-    auto value = [&] {
-        if (AF == 0.0) return AU > 0.0 ? 100.0 : 50.0;
-        return 100.0 - 100.0 / (AU / AF + 1.0);
-    };
     for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (i + 2 == n && before) *before = st;
         double diff = c[i + 1] - c[i];
         if (i + 1 < static_cast<std::size_t>(p)) {
             add(diff);
-        } else if (!seeded && (U == 0.0 || F == 0.0)) {
+        } else if (!st.seeded && (U == 0.0 || F == 0.0)) {
             std::size_t o = i + 1 - p;
             double old = c[o + 1] - c[o];
             if (old > 0) U -= old;
             else F -= -old;
             add(diff);
-        } else if (!seeded) {
-            AU = (1.0 / P) * U;
-            AF = (1.0 / P) * F;
-            seeded = true;
-            out.push_back(value());
+        } else if (!st.seeded) {
+            st.AU = (1.0 / P) * U;
+            st.AF = (1.0 / P) * F;
+            st.seeded = true;
+            out.push_back(st.Value());
         } else {
-            if (diff > 0) {
-                AU = ((P - 1) * AU + diff) / P;
-                AF = ((P - 1) * AF) / P;
-            } else {
-                AU = ((P - 1) * AU) / P;
-                AF = ((P - 1) * AF - diff) / P;
-            }
-            out.push_back(value());
+            st.Step(diff, p);
+            out.push_back(st.Value());
         }
     }
+    if (after) *after = st;
     return out;
+}
+
+bool CRSILine::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (kind == kUpdateAppended) before = after;
+    // Seeding takes a window of differences: a line not yet past it is made anew.
+    if (!before.seeded || values.IsEmpty()) return false;
+    double c0, c1;
+    if (!TailClose(bars, 0, c0) || !TailClose(bars, 1, c1)) return false;
+    after = before;
+    after.Step(c0 - c1, period);
+    if (kind == kUpdateChanged) values.RemoveHead();
+    values.AddHead(after.Value());
+    return true;
 }
 
 // The share of rising closes among the last P bars in per cent; the oldest
@@ -268,9 +325,62 @@ void CStudyStochastic::Calculate(const CChartBarList* bars) {
     StudyBars b = StudyBars::From(bars);
     StochLines l = m_kind == KDL    ? CalcKdl(b, m_period, m_kPeriod, m_dPeriod)
                    : m_kind == SKDL ? CalcSkdl(b, m_period, m_kPeriod, m_dPeriod)
-                                    : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod);
+                                    : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod, &m_before);
     m_k = CValueList(std::move(l.k));
     m_d = CValueList(std::move(l.d));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+// KDL and SKDL are windowed: their newest values are those of the same
+// computation over the few newest bars (the window extremes and the sums
+// over K and D values come out the same). SKDL2 smooths recursively and
+// steps on from the state before the newest bar.
+bool CStudyStochastic::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_k.IsEmpty() || m_d.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    double k, d;
+    if (m_kind == SKDL2) {
+        // Both lines had a value at the bar before, so the step is a plain one.
+        if (kind == kUpdateAppended) {
+            if (m_d.GetCount() < 1) return false;
+            // The state after the old newest bar: step it again from the saved one.
+            StudyBars prev;
+            if (!TailBars(bars, static_cast<std::size_t>(m_period) + 1, prev)) return false;
+            std::vector<double> hi, lo;
+            CalcWindowHighLow(prev, m_period, hi, lo);
+            std::size_t i = n - 2;
+            Skdl2Step(m_before, i, static_cast<std::size_t>(m_period), hi[m_period - 1], lo[m_period - 1],
+                      prev.close[m_period - 1], m_kPeriod, m_dPeriod);
+        }
+        StudyBars tail;
+        if (!TailBars(bars, static_cast<std::size_t>(m_period), tail)) return false;
+        std::vector<double> hi, lo;
+        CalcWindowHighLow(tail, m_period, hi, lo);
+        Skdl2State st = m_before;
+        if (Skdl2Step(st, n - 1, static_cast<std::size_t>(m_period), hi[m_period - 1], lo[m_period - 1],
+                      tail.close[m_period - 1], m_kPeriod, m_dPeriod) != 3)
+            return false;
+        k = st.d;
+        d = st.j;
+    } else {
+        std::size_t len = static_cast<std::size_t>(m_period + m_kPeriod + 2 * m_dPeriod);
+        StudyBars tail;
+        if (len > n || !TailBars(bars, len, tail)) return false;
+        StochLines l = m_kind == KDL ? CalcKdl(tail, m_period, m_kPeriod, m_dPeriod)
+                                     : CalcSkdl(tail, m_period, m_kPeriod, m_dPeriod);
+        if (l.k.empty() || l.d.empty()) return false;
+        k = l.k.back();
+        d = l.d.back();
+    }
+    if (kind == kUpdateChanged) {
+        m_k.RemoveHead();
+        m_d.RemoveHead();
+    }
+    m_k.AddHead(k);
+    m_d.AddHead(d);
+    m_bars = n;
+    return true;
 }
 
 void CStudyStochastic::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -308,7 +418,39 @@ CStudySMI::CStudySMI(const CStudySettings& s)
 
 void CStudySMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcSmi(StudyBars::From(bars), m_p1, m_p2, m_p3));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcSmi(b, m_p1, m_p2, m_p3, &m_state));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudySMI::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !m_state.steady || !IsNewestUpdate(bars, m_bars, kind) || m_values.IsEmpty()) return false;
+    StudyBars t;
+    if (!TailBars(bars, static_cast<std::size_t>(m_p1), t)) return false;
+    std::vector<double> highs, lows;
+    CalcWindowHighLow(t, m_p1, highs, lows);
+    double hh = highs[m_p1 - 1], ll = lows[m_p1 - 1];
+    double dist = t.close[m_p1 - 1] - (ll + hh) * 0.5, range = hh - ll;
+    if (dist == kListEmaSkip || range == kListEmaSkip) return false;
+    if (kind == kUpdateAppended) {
+        for (int k = 0; k < 4; ++k) m_state.before[k] = m_state.after[k];
+    } else {
+        m_values.RemoveHead();
+    }
+    // The two smoothings of each as CalcListEma steps them.
+    double k2 = 2.0 / (m_p2 + 1), k3 = 2.0 / (m_p3 + 1);
+    double* b = m_state.before;
+    double* a = m_state.after;
+    a[0] = (1.0 - k2) * b[0] + dist * k2;
+    a[1] = (1.0 - k3) * b[1] + a[0] * k3;
+    a[2] = (1.0 - k2) * b[2] + range * k2;
+    a[3] = (1.0 - k3) * b[3] + a[2] * k3;
+    for (int k = 0; k < 4; ++k)
+        if (a[k] == kListEmaSkip) return false;
+    m_values.AddHead(SmiValue(a[1], a[3]));
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 void CStudySMI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -343,6 +485,16 @@ void CStudyRSI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
     StudyBars b = StudyBars::From(bars);
     for (CRSILine& l : m_lines) l.Calculate(b);
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyRSI::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    for (CRSILine& l : m_lines)
+        if (!l.UpdateNewest(bars, kind)) return false;
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 void CStudyRSI::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -376,11 +528,36 @@ CStudyRSIAverage::CStudyRSIAverage(Kind kind, const CStudySettings& s) : m_kind(
 
 void CStudyRSIAverage::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_line.Calculate(StudyBars::From(bars));
+    StudyBars b = StudyBars::From(bars);
+    m_line.Calculate(b);
+    m_bars = b.size();
+    m_calculated = true;
     m_average.clear();
+    m_period2 = Period2();
     if (m_line.period == 0) return;
     const std::vector<double>& rsi = m_line.values.OldestFirst();
-    m_average = m_kind == SMA ? CalcListSma(rsi, Period2()) : CalcEmaList(rsi, Period2());
+    m_average = m_kind == SMA ? CalcListSma(rsi, m_period2, &m_sumBefore, &m_sumAfter) : CalcEmaList(rsi, m_period2);
+}
+
+bool CStudyRSIAverage::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_period2 != Period2() || m_average.empty())
+        return false;
+    std::size_t before = m_line.values.OldestFirst().size();
+    if (!m_line.UpdateNewest(bars, kind)) return false;
+    const std::vector<double>& rsi = m_line.values.OldestFirst();
+    if (rsi.size() != m_average.size() + (kind == kUpdateAppended ? 1 : 0) || rsi.size() < before) return false;
+    if (kind == kUpdateChanged) m_average.pop_back();
+    if (m_kind == SMA) {
+        if (kind == kUpdateAppended) m_sumBefore = m_sumAfter;
+        m_sumAfter = m_sumBefore;
+        m_average.push_back(SmaListStep(rsi, rsi.size() - 1, m_period2, m_sumAfter));
+    } else {
+        // The exponential average, seeded with the first RSI value.
+        double k = 2.0 / (m_period2 + 1);
+        m_average.push_back((1.0 - k) * m_average.back() + rsi.back() * k);
+    }
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 // The average runs oldest first; entries at or below 0 (the no-value marks) are not drawn.
@@ -427,7 +604,35 @@ CStudyPSY::CStudyPSY(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nPSYPer
 
 void CStudyPSY::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcPsy(StudyBars::From(bars).close, m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcPsy(b.close, m_period));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+namespace {
+// A windowed line's newest value is the last of the same computation over
+// the newest `count` bars: replaces the newest value or adds one.
+template <class Calc>
+bool UpdateWindowed(CValueList& values, std::size_t& barCount, bool calculated, const CChartBarList* bars,
+                    int kind, std::size_t count, Calc calc) {
+    if (!calculated || !IsNewestUpdate(bars, barCount, kind) || values.IsEmpty()) return false;
+    StudyBars tail;
+    if (!TailBars(bars, count, tail)) return false;
+    std::vector<double> v = calc(tail);
+    if (v.empty()) return false;
+    if (kind == kUpdateChanged) values.RemoveHead();
+    values.AddHead(v.back());
+    barCount = static_cast<std::size_t>(bars->GetCount());
+    return true;
+}
+}  // namespace
+
+// The share of rising closes over the last P bars counts whole flags, so the
+// P + 1 newest bars give the same value as the full pass.
+bool CStudyPSY::UpdateNewest(const CChartBarList* bars, int kind) {
+    return UpdateWindowed(m_values, m_bars, m_calculated, bars, kind, static_cast<std::size_t>(m_period) + 1,
+                          [this](const StudyBars& t) { return CalcPsy(t.close, m_period); });
 }
 
 void CStudyPSY::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {
@@ -456,7 +661,15 @@ CStudyWILL::CStudyWILL(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nWILL
 
 void CStudyWILL::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcWill(StudyBars::From(bars), m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcWill(b, m_period));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyWILL::UpdateNewest(const CChartBarList* bars, int kind) {
+    return UpdateWindowed(m_values, m_bars, m_calculated, bars, kind, static_cast<std::size_t>(m_period) + 1,
+                          [this](const StudyBars& t) { return CalcWill(t, m_period); });
 }
 
 void CStudyWILL::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

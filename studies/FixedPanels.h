@@ -21,9 +21,30 @@
 struct StochLines { std::vector<double> k, d; };
 StochLines CalcKdl(const StudyBars& bars, int p, int k, int d);
 StochLines CalcSkdl(const StudyBars& bars, int p, int k, int d);
-StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d);
-std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3);
+// SKDL2's recursive state after a bar: the raw value and the three smoothings.
+struct Skdl2State { double rsv = 0.0, k = 0.0, d = 0.0, j = 0.0; };
+// *before gets the state before the newest bar.
+StochLines CalcSkdl2(const StudyBars& bars, int p, int k, int d, Skdl2State* before = nullptr);
+// SMI's four averages (distance, its second smoothing, range, its second
+// smoothing) before the newest bar and after it; steady when a live update
+// can step them on.
+struct SmiState {
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    bool steady = false;
+};
+std::vector<double> CalcSmi(const StudyBars& bars, int p1, int p2, int p3, SmiState* state = nullptr);
+// The value from the doubly smoothed distance and range.
+double SmiValue(double num, double den);
 std::vector<double> CalcRsi(const std::vector<double>& closes, int p);
+// Wilder's running averages of rises (AU) and falls (AF) once seeded.
+struct RsiState {
+    double AU = 0.0, AF = 0.0;
+    bool seeded = false;
+    double Value() const;
+    void Step(double diff, int p);  // one more difference after the seed
+};
+// CalcRsi, also giving the state before the newest difference and after it.
+std::vector<double> CalcRsiState(const std::vector<double>& c, int p, RsiState* before, RsiState* after);
 std::vector<double> CalcPsy(const std::vector<double>& closes, int p);
 std::vector<double> CalcWill(const StudyBars& bars, int p);
 
@@ -72,6 +93,9 @@ public:
     int GetStudyId() const override { return m_kind == KDL ? PANEL_KDL : m_kind == SKDL ? PANEL_SKDL : PANEL_SKDL2; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override;
+    // KDL, SKDL: the newest values over the newest P + K + 2D bars; SKDL2: one
+    // step from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CValueList& K() const { return m_k; }
     const CValueList& D() const { return m_d; }
 
@@ -84,6 +108,9 @@ private:
     int m_period, m_kPeriod, m_dPeriod;
     COLORREF m_kColor, m_dColor;
     CValueList m_k, m_d;
+    Skdl2State m_before;  // SKDL2: the state before the newest bar
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 class CStudyKDL : public CStudyStochastic {
 public:
@@ -106,6 +133,8 @@ public:
     int GetStudyId() const override { return PANEL_SMI; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_p1 > 0 ? m_p1 - 1 : 0; }
+    // O(P1): the newest window's extremes, then one step of each smoothing.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CValueList& Values() const { return m_values; }
 
 protected:
@@ -115,6 +144,9 @@ protected:
 private:
     int m_p1, m_p2, m_p3;
     CValueList m_values;
+    SmiState m_state;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
     COLORREF m_color;
 };
 
@@ -122,8 +154,12 @@ private:
 class CRSILine {
 public:
     virtual ~CRSILine() = default;
-    void Calculate(const StudyBars& bars) { values = CValueList(CalcRsi(bars.close, period)); }
+    void Calculate(const StudyBars& bars) { values = CValueList(CalcRsiState(bars.close, period, &before, &after)); }
+    // The newest value after a live update, from the state before the
+    // newest bar; false when the line is still seeding.
+    bool UpdateNewest(const CChartBarList* bars, int kind);
     int period = 0;
+    RsiState before, after;
     COLORREF color = 0;
     CValueList values;
 };
@@ -141,6 +177,8 @@ public:
     int GetStudyId() const override { return PANEL_RSI; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_lines[0].period; }
+    // O(1): one Wilder step per line from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CRSILine& Line(int k) const { return m_lines[k]; }
 
 protected:
@@ -148,6 +186,8 @@ protected:
 
 private:
     CRSILine m_lines[2];
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 // RSI with a simple (RSI_SMA) or exponential (RSI_EMA) average. The average's
@@ -161,6 +201,8 @@ public:
     int GetStudyId() const override { return m_kind == SMA ? PANEL_RSI_SMA : PANEL_RSI_EMA; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_line.period; }
+    // O(1): the RSI step, then one step of the average.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     const CRSILine& Line() const { return m_line; }
     // Oldest first, one entry per RSI value.
     const std::vector<double>& Average() const { return m_average; }
@@ -176,6 +218,10 @@ private:
     const CStudySettings& m_settings;
     CRSILine m_line;
     std::vector<double> m_average;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
+    int m_period2 = 0;                              // the average's period at the calculation
+    double m_sumBefore = 0.0, m_sumAfter = 0.0;     // SMA running sums before / after the newest entry
 };
 class CStudyRSISMA : public CStudyRSIAverage {
 public:
@@ -193,6 +239,8 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     void Calculate(const CChartBarList* bars) override;
     int GetStudyId() const override { return PANEL_PSY; }
+    // O(P): the newest value over the P + 1 newest bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
     const CValueList& Values() const { return m_values; }
@@ -205,6 +253,8 @@ private:
     int m_period;
     COLORREF m_color;
     CValueList m_values;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };
 
 class CStudyWILL : public CFixedPanelStudy {
@@ -213,6 +263,8 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     void Calculate(const CChartBarList* bars) override;
     int GetStudyId() const override { return PANEL_WILL; }
+    // O(P): the newest value over the P + 1 newest bars.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
     int WarmUp() const override { return m_period > 0 ? m_period - 1 : 0; }
     const CValueList& Values() const { return m_values; }
@@ -225,4 +277,6 @@ private:
     int m_period;
     CValueList m_values;
     COLORREF m_color;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };

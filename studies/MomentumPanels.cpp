@@ -6,6 +6,11 @@
 // --- arithmetic ------------------------------------------------------------------
 
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth) {
+    return CalcMacdState(closes, fast, slow, smooth, nullptr, nullptr);
+}
+
+MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, int smooth, MacdState* before,
+                        MacdState* after) {
     MacdLines out;
     std::vector<double> e1 = CalcEmaList(closes, fast), e2 = CalcEmaList(closes, slow);
     std::size_t n = e2.size();
@@ -13,19 +18,21 @@ MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int sm
     for (auto* v : {&out.dav, &out.signal, &out.dif}) v->reserve(n);
     double s = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
+        if (i + 1 == n && before) *before = {e1[i - 1], e2[i - 1], s};
         double a = e1[i] - e2[i];
         s = s + (a - s) * 2 / (smooth + 1);
         out.dav.push_back(a);
         out.signal.push_back(s);
         out.dif.push_back(a - s);
     }
+    if (after) *after = {e1[n - 1], e2[n - 1], s};
     return out;
 }
 
 // AR over the last N bars: sum (H - O) / sum (O - L) x 100, from bar N - 1
 // (never at the oldest bar). BR: sum max(0, H - C') / sum max(0, C' - L) x 100
 // with C' the previous close, from bar N. A zero denominator gives 100.
-ArBrLines CalcArBr(const StudyBars& bars, int n) {
+ArBrLines CalcArBr(const StudyBars& bars, int n, ArBrSums* before, ArBrSums* after) {
     ArBrLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
     std::deque<double> wa, wb, wc, wd;
@@ -41,6 +48,7 @@ ArBrLines CalcArBr(const StudyBars& bars, int n) {
         w.push_back(v);
     };
     for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (before && i + 1 == bars.size()) *before = {sa, sb, sc, sd};
         slide(wa, sa, bars.high[i] - bars.open[i]);
         slide(wb, sb, bars.open[i] - bars.low[i]);
         if (i > 0) {
@@ -58,60 +66,89 @@ ArBrLines CalcArBr(const StudyBars& bars, int n) {
         }
         prev = bars.close[i];
     }
+    if (after) *after = {sa, sb, sc, sd};
     return out;
+}
+
+void ArBrSums::Step(const StudyBars& t, std::size_t j, std::size_t i, int n) {
+    std::size_t N = static_cast<std::size_t>(n);
+    auto terms = [&t](std::size_t k, double v[4]) {
+        v[0] = t.high[k] - t.open[k];
+        v[1] = t.open[k] - t.low[k];
+        v[2] = v[3] = 0.0;
+        if (k == 0) return;  // BR's terms start a bar later
+        double c = t.high[k] - t.close[k - 1], d = t.close[k - 1] - t.low[k];
+        v[2] = c > 0 ? c : 0.0;
+        v[3] = d > 0 ? d : 0.0;
+    };
+    double v[4], r[4];
+    terms(j, v);
+    if (i >= N) terms(j - N, r);
+    // As the sliding windows in CalcArBr: AR's from bar 0, BR's from bar 1.
+    sa = i >= N ? (sa + v[0]) - r[0] : sa + v[0];
+    sb = i >= N ? (sb + v[1]) - r[1] : sb + v[1];
+    sc = i - 1 >= N ? (sc + v[2]) - r[2] : sc + v[2];
+    sd = i - 1 >= N ? (sd + v[3]) - r[3] : sd + v[3];
 }
 
 // Directional sums over bars 1..N, then carried as (N - 1)/N of themselves
 // plus the new term; up and down moves both count. ADX: the mean of the first
 // N DX values, then (DX + (N - 1) ADX) / N. A zero true-range sum gives DIs
 // of 0, a zero DI sum a DX of 0 (flat bars never produce a non-number).
-DmiLines CalcDmi(const StudyBars& bars, int n) {
+int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double pl, double pc, double& plus,
+                   double& minus) {
+    std::size_t N = static_cast<std::size_t>(n);
+    double up = h - ph, down = pl - l;
+    if (up < 0) up = 0;
+    if (down < 0) down = 0;
+    double tr = h - l;
+    if (std::fabs(h - pc) > tr) tr = std::fabs(h - pc);
+    if (std::fabs(l - pc) > tr) tr = std::fabs(l - pc);
+    if (i <= N) {
+        sp += up;
+        sm += down;
+        st += tr;
+    } else {
+        sp = (N - 1) * sp / N + up;
+        sm = (N - 1) * sm / N + down;
+        st = (N - 1) * st / N + tr;
+    }
+    if (i < N) return 0;
+    plus = 0;
+    minus = 0;
+    if (st != 0) {
+        double k = 1 / st;
+        plus = k * sp * 100;
+        minus = k * sm * 100;
+    }
+    double dx = (minus + plus) != 0 ? std::fabs(plus - minus) * 100 / (minus + plus) : 0.0;
+    if (i < 2 * N - 1) {
+        dxSum += dx;
+        return 1;
+    }
+    if (i == 2 * N - 1) {
+        dxSum += dx;
+        adx = dxSum / n;
+    } else {
+        adx = (dx + (n - 1) * adx) / n;
+    }
+    return 3;
+}
+
+DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before) {
     DmiLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
-    double sp = 0, sm = 0, st = 0, dxSum = 0, adx = 0;
-    double ph = bars.high[0], pl = bars.low[0], pc = bars.close[0];
-    std::size_t N = static_cast<std::size_t>(n);
+    DmiState state;
     for (std::size_t i = 1; i < bars.size(); ++i) {
-        double h = bars.high[i], l = bars.low[i];
-        double up = h - ph, down = pl - l;
-        if (up < 0) up = 0;
-        if (down < 0) down = 0;
-        double tr = h - l;
-        if (std::fabs(h - pc) > tr) tr = std::fabs(h - pc);
-        if (std::fabs(l - pc) > tr) tr = std::fabs(l - pc);
-        if (i <= N) {
-            sp += up;
-            sm += down;
-            st += tr;
-        } else {
-            sp = (N - 1) * sp / N + up;
-            sm = (N - 1) * sm / N + down;
-            st = (N - 1) * st / N + tr;
-        }
-        if (i >= N) {
-            double plus = 0, minus = 0;
-            if (st != 0) {
-                double k = 1 / st;
-                plus = k * sp * 100;
-                minus = k * sm * 100;
-            }
+        if (before && i + 1 == bars.size()) *before = state;
+        double plus, minus;
+        int r = state.Step(i, n, bars.high[i], bars.low[i], bars.high[i - 1], bars.low[i - 1], bars.close[i - 1],
+                           plus, minus);
+        if (r & 1) {
             out.plusDi.push_back(plus);
             out.minusDi.push_back(minus);
-            double dx = (minus + plus) != 0 ? std::fabs(plus - minus) * 100 / (minus + plus) : 0.0;
-            if (i < 2 * N - 1) {
-                dxSum += dx;
-            } else if (i == 2 * N - 1) {
-                dxSum += dx;
-                adx = dxSum / n;
-                out.adx.push_back(adx);
-            } else {
-                adx = (dx + (n - 1) * adx) / n;
-                out.adx.push_back(adx);
-            }
         }
-        ph = h;
-        pl = l;
-        pc = bars.close[i];
+        if (r & 2) out.adx.push_back(state.adx);
     }
     return out;
 }
@@ -119,15 +156,16 @@ DmiLines CalcDmi(const StudyBars& bars, int n) {
 // Three exponential smoothings, each seeded with its input's first entry and
 // stripped of its first N - 1 entries; TRIX = (e - e') / e x 100 with the
 // current value e as divisor; the signal is the M-bar mean of TRIX.
-TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
+TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* state) {
     TrixLines out;
+    if (state) *state = TrixState();
     if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
     auto stage = [n](const std::vector<double>& in) {
         std::vector<double> e = CalcListEma(in, n);
         if (e.size() >= static_cast<std::size_t>(n - 1)) e.erase(e.begin(), e.begin() + (n - 1));
         return e;
     };
-    std::vector<double> e3 = stage(stage(stage(closes)));
+    std::vector<double> e1 = stage(closes), e2 = stage(e1), e3 = stage(e2);
     if (e3.empty()) return out;
     double prev = e3[0];
     for (std::size_t f = 1; f < e3.size(); ++f) {
@@ -139,25 +177,49 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m) {
     }
     if (m >= 1 && out.trix.size() >= static_cast<std::size_t>(m)) out.signal = CalcSmaValues(out.trix, m);
     if (m >= 1 && out.trix.size() == static_cast<std::size_t>(m)) out.signal = {SumValues(out.trix) / m};
+    if (state && e3.size() >= 2) {
+        TrixState& t = *state;
+        t.before[0] = e1[e1.size() - 2];
+        t.before[1] = e2[e2.size() - 2];
+        t.before[2] = e3[e3.size() - 2];
+        t.after[0] = e1.back();
+        t.after[1] = e2.back();
+        t.after[2] = e3.back();
+        // The signal's running sum, as CalcSmaValues keeps it, before the newest TRIX value.
+        double sum = 0.0;
+        std::size_t w = static_cast<std::size_t>(m);
+        for (std::size_t i = 0; i + 1 < out.trix.size(); ++i) {
+            sum += out.trix[i];
+            if (i >= w) sum -= out.trix[i - w];
+        }
+        t.sumBefore = sum;
+        for (double x : {e1.back(), e2.back(), e3.back(), t.before[0], t.before[1], t.before[2]})
+            if (x == kListEmaSkip || x == 0.0) return out;
+        // Steady: every stage smoothed past its seed, a TRIX value at the newest
+        // bar, and the signal past its first value.
+        t.steady = out.signal.size() >= 2 && e3.size() >= 2;
+    }
     return out;
 }
 
 // The close as a percentage of the mean of the last P closes (itself included).
-std::vector<double> CalcOsc(const std::vector<double>& closes, int p) {
+std::vector<double> CalcOsc(const std::vector<double>& closes, int p, double* sumBefore, double* sumAfter) {
     std::vector<double> out;
     if (p < 1 || static_cast<std::size_t>(p) >= closes.size()) return out;
-    std::deque<double> fifo;
     double sum = 0.0;
     for (std::size_t i = 0; i < closes.size(); ++i) {
-        fifo.push_back(closes[i]);
-        sum += closes[i];
-        if (fifo.size() > static_cast<std::size_t>(p)) {
-            sum -= fifo.front();
-            fifo.pop_front();
-        }
-        if (i + 1 >= static_cast<std::size_t>(p)) out.push_back(sum != 0 ? (p / sum) * closes[i] * 100.0 : 0.0);
+        if (sumBefore && i + 1 == closes.size()) *sumBefore = sum;
+        double v = OscStep(closes, i, p, sum);
+        if (i + 1 >= static_cast<std::size_t>(p)) out.push_back(v);
     }
+    if (sumAfter) *sumAfter = sum;
     return out;
+}
+
+double OscStep(const std::vector<double>& closes, std::size_t i, int p, double& sum) {
+    sum += closes[i];
+    if (i >= static_cast<std::size_t>(p)) sum -= closes[i - p];
+    return sum != 0 ? (p / sum) * closes[i] * 100.0 : 0.0;
 }
 
 // --- MACD ---------------------------------------------------------------------------
@@ -168,21 +230,64 @@ CStudyMACD::CStudyMACD(const CStudySettings& s)
 
 void CStudyMACD::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    MacdLines l = CalcMacd(StudyBars::From(bars).close, m_fast, m_slow, m_smooth);
+    StudyBars b = StudyBars::From(bars);
+    MacdLines l = CalcMacdState(b.close, m_fast, m_slow, m_smooth, &m_before, &m_after);
     for (std::size_t i = 0; i < l.dav.size(); ++i) {
-        double a = l.dav[i], s = l.signal[i], c = l.dif[i];
-        if (m_cachedMax == 0.0) m_cachedMax = a;
-        else if (a > m_cachedMax) m_cachedMax = a;
-        if (s > m_cachedMax) m_cachedMax = s;
-        if (c > m_cachedMax) m_cachedMax = c;
-        if (m_cachedMin == 0.0) m_cachedMin = a;
-        else if (m_cachedMin > a) m_cachedMin = a;
-        if (m_cachedMin > s) m_cachedMin = s;
-        if (m_cachedMin > c) m_cachedMin = c;
+        if (i + 1 == l.dav.size()) {
+            m_maxBefore = m_cachedMax;
+            m_minBefore = m_cachedMin;
+        }
+        Fold(l.dav[i], l.signal[i], l.dif[i]);
     }
     m_dav = CValueList(std::move(l.dav));
     m_macd = CValueList(std::move(l.signal));
     m_dif = CValueList(std::move(l.dif));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+// The cached extremes start at 0.0, which the first value replaces.
+void CStudyMACD::Fold(double a, double s, double c) {
+    if (m_cachedMax == 0.0) m_cachedMax = a;
+    else if (a > m_cachedMax) m_cachedMax = a;
+    if (s > m_cachedMax) m_cachedMax = s;
+    if (c > m_cachedMax) m_cachedMax = c;
+    if (m_cachedMin == 0.0) m_cachedMin = a;
+    else if (m_cachedMin > a) m_cachedMin = a;
+    if (m_cachedMin > s) m_cachedMin = s;
+    if (m_cachedMin > c) m_cachedMin = c;
+}
+
+bool CStudyMACD::UpdateNewest(const CChartBarList* bars, int kind) {
+    // Two values at least, so the state before the newest bar is one of a value.
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_dav.GetCount() < 2) return false;
+    double close;
+    if (!TailClose(bars, 0, close)) return false;
+    if (kind == kUpdateAppended) {
+        m_before = m_after;
+        m_maxBefore = m_cachedMax;
+        m_minBefore = m_cachedMin;
+    } else {
+        m_dav.RemoveHead();
+        m_macd.RemoveHead();
+        m_dif.RemoveHead();
+    }
+    // As CalcEmaList and CalcMacd at the newest bar.
+    double k1 = 2.0 / (m_fast + 1), k2 = 2.0 / (m_slow + 1);
+    m_after.fast = (1.0 - k1) * m_before.fast + close * k1;
+    m_after.slow = (1.0 - k2) * m_before.slow + close * k2;
+    double a = m_after.fast - m_after.slow;
+    double s = m_before.signal;
+    s = s + (a - s) * 2 / (m_smooth + 1);
+    m_after.signal = s;
+    m_dav.AddHead(a);
+    m_macd.AddHead(s);
+    m_dif.AddHead(a - s);
+    m_cachedMax = m_maxBefore;
+    m_cachedMin = m_minBefore;
+    Fold(a, s, a - s);
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 double CStudyMACD::GetVisibleMax(unsigned last, unsigned first) const {
@@ -244,9 +349,38 @@ CStudyARBR::CStudyARBR(const CStudySettings& s)
 
 void CStudyARBR::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    ArBrLines l = CalcArBr(StudyBars::From(bars), m_period);
+    StudyBars b = StudyBars::From(bars);
+    ArBrLines l = CalcArBr(b, m_period, &m_before, &m_after);
     m_ar = CValueList(std::move(l.ar));
     m_br = CValueList(std::move(l.br));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyARBR::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_br.IsEmpty() || m_ar.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t N = static_cast<std::size_t>(m_period);
+    // The newest N + 2 bars (fewer on a short list): the terms of the newest
+    // bar and of the one leaving the windows, each with the close before it.
+    std::size_t count = n < N + 2 ? n : N + 2;
+    StudyBars t;
+    if (count < 2 || !TailBars(bars, count, t)) return false;
+    std::size_t j = count - 1;  // the newest bar in t
+    if (kind == kUpdateAppended) m_before = m_after;
+    ArBrSums s = m_before;
+    s.Step(t, j, n - 1, m_period);
+    double inv = 1.0 / m_period;
+    double a = inv * s.sa, b = inv * s.sb, c = inv * s.sc, d = inv * s.sd;
+    if (kind == kUpdateChanged) {
+        m_ar.RemoveHead();
+        m_br.RemoveHead();
+    }
+    m_ar.AddHead(b != 0 ? a / b * 100 : 100.0);
+    m_br.AddHead(d != 0 ? c / d * 100 : 100.0);
+    m_after = s;
+    m_bars = n;
+    return true;
 }
 
 double CStudyARBR::GetVisibleMax(unsigned last, unsigned first) const {
@@ -293,10 +427,37 @@ CStudyDMI::CStudyDMI(const CStudySettings& s)
 
 void CStudyDMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    DmiLines l = CalcDmi(StudyBars::From(bars), m_period);
+    StudyBars b = StudyBars::From(bars);
+    DmiLines l = CalcDmi(b, m_period, &m_before);
     m_plus = CValueList(std::move(l.plusDi));
     m_minus = CValueList(std::move(l.minusDi));
     m_adx = CValueList(std::move(l.adx));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyDMI::UpdateNewest(const CChartBarList* bars, int kind) {
+    // ADX must have had a value at the bar before: then every step is a plain one.
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_adx.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    StudyBars t;
+    if (!TailBars(bars, 3, t)) return false;
+    double plus, minus;
+    if (kind == kUpdateAppended)
+        m_before.Step(n - 2, m_period, t.high[1], t.low[1], t.high[0], t.low[0], t.close[0], plus, minus);
+    DmiState state = m_before;
+    if (state.Step(n - 1, m_period, t.high[2], t.low[2], t.high[1], t.low[1], t.close[1], plus, minus) != 3)
+        return false;
+    if (kind == kUpdateChanged) {
+        m_plus.RemoveHead();
+        m_minus.RemoveHead();
+        m_adx.RemoveHead();
+    }
+    m_plus.AddHead(plus);
+    m_minus.AddHead(minus);
+    m_adx.AddHead(state.adx);
+    m_bars = n;
+    return true;
 }
 
 double CStudyDMI::GetVisibleMax(unsigned last, unsigned first) const {
@@ -338,13 +499,63 @@ CStudyTRIX::CStudyTRIX(const CStudySettings& s)
 void CStudyTRIX::Calculate(const CChartBarList* bars) {
     m_cachedMax = m_cachedMin = -1.0;
     if (!bars) return;
-    TrixLines l = CalcTrix(StudyBars::From(bars).close, m_period1, m_period2);
-    for (double t : l.trix) {
+    StudyBars b = StudyBars::From(bars);
+    TrixLines l = CalcTrix(b.close, m_period1, m_period2, &m_state);
+    for (std::size_t i = 0; i < l.trix.size(); ++i) {
+        if (i + 1 == l.trix.size()) {
+            m_maxBefore = m_cachedMax;
+            m_minBefore = m_cachedMin;
+        }
+        double t = l.trix[i];
         if (t > m_cachedMax) m_cachedMax = t;
         if (m_cachedMin == -1.0 || t < m_cachedMin) m_cachedMin = t;
     }
     m_trix = CValueList(std::move(l.trix));
     m_signal = CValueList(std::move(l.signal));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyTRIX::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !m_state.steady || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    double close;
+    if (!TailClose(bars, 0, close) || close == kListEmaSkip) return false;
+    std::size_t m = static_cast<std::size_t>(m_period2);
+    std::vector<double> window;  // the TRIX values before the newest, the one leaving the signal's window first
+    if (kind == kUpdateAppended) {
+        // The old newest TRIX value joins the running sum.
+        const std::vector<double>& t = m_trix.OldestFirst();
+        std::size_t i = t.size() - 1;
+        m_state.sumBefore += t[i];
+        if (i >= m) m_state.sumBefore -= t[i - m];
+        for (int k = 0; k < 3; ++k) m_state.before[k] = m_state.after[k];
+        m_maxBefore = m_cachedMax;
+        m_minBefore = m_cachedMin;
+    } else {
+        m_trix.RemoveHead();
+        m_signal.RemoveHead();
+    }
+    // The three smoothings as CalcListEma steps them.
+    double k = 2.0 / (m_period1 + 1), x = close;
+    for (int s = 0; s < 3; ++s) {
+        m_state.after[s] = (1.0 - k) * m_state.before[s] + x * k;
+        x = m_state.after[s];
+        if (x == kListEmaSkip || x == 0.0) return false;
+    }
+    double e = m_state.after[2], prev = m_state.before[2];
+    double t = (e - prev) / e * 100;
+    const std::vector<double>& list = m_trix.OldestFirst();
+    std::size_t i = list.size();  // the position the newest value takes
+    double sum = m_state.sumBefore + t;
+    if (i >= m) sum -= list[i - m];
+    m_trix.AddHead(t);
+    m_signal.AddHead(sum / m_period2);
+    m_cachedMax = m_maxBefore;
+    m_cachedMin = m_minBefore;
+    if (t > m_cachedMax) m_cachedMax = t;
+    if (m_cachedMin == -1.0 || t < m_cachedMin) m_cachedMin = t;
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 double CStudyTRIX::GetVisibleMax(unsigned last, unsigned first) const {
@@ -390,7 +601,28 @@ CStudyOSC::CStudyOSC(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nOSCPer
 
 void CStudyOSC::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcOsc(StudyBars::From(bars).close, m_period));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcOsc(b.close, m_period, &m_sumBefore, &m_sumAfter));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudyOSC::UpdateNewest(const CChartBarList* bars, int kind) {
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind) || m_values.IsEmpty()) return false;
+    std::size_t n = static_cast<std::size_t>(bars->GetCount());
+    std::size_t p = static_cast<std::size_t>(m_period);
+    // The closes from the one leaving the window to the newest.
+    StudyBars t;
+    if (!TailBars(bars, p + 1, t)) return false;
+    const std::vector<double>& c = t.close;
+    if (kind == kUpdateAppended) m_sumBefore = m_sumAfter;
+    m_sumAfter = m_sumBefore;
+    // The newest bar sits at position p of c, and has a bar leaving the window (n > p).
+    double v = OscStep(c, p, m_period, m_sumAfter);
+    if (kind == kUpdateChanged) m_values.RemoveHead();
+    m_values.AddHead(v);
+    m_bars = n;
+    return true;
 }
 
 void CStudyOSC::DrawLines(CDC* dc, const Mapping& m, unsigned last, unsigned first) {

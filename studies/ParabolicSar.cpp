@@ -2,40 +2,46 @@
 
 #include "studies/StudyPaint.h"
 
-std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, double cap) {
+double SarState::Step(double h, double l, double start, double cap) {
+    level = level + factor * (extreme - level);
+    auto grow = [&] { factor = factor + start < cap ? factor + start : cap; };
+    if (up) {
+        if (h > extreme) { grow(); extreme = h; }
+        if (l < level) { level = extreme; extreme = l; factor = start; up = false; }
+    } else {
+        if (l < extreme) { grow(); extreme = l; }
+        if (h > level) { level = extreme; extreme = h; factor = start; up = true; }
+    }
+    return level;
+}
+
+std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, double cap, SarState* before,
+                                  SarState* after) {
     std::vector<double> out;
     if (n < 0 || static_cast<std::size_t>(n) >= bars.size()) return out;
-    double level = bars.low[0], extreme = 0.0, factor = start;
-    bool up = true;
+    SarState st{bars.low[0], 0.0, start, true};
     double refClose = bars.close[0];
     for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (before && i + 1 == bars.size()) *before = st;
         double h = bars.high[i], l = bars.low[i];
         if (i < static_cast<std::size_t>(n)) {
-            if (l < level) level = l;
-            if (h > extreme) extreme = h;
+            if (l < st.level) st.level = l;
+            if (h > st.extreme) st.extreme = h;
             continue;
         }
         if (i == static_cast<std::size_t>(n)) {
             if (bars.close[i] < refClose) {
-                up = false;
-                level = extreme;
+                st.up = false;
+                st.level = st.extreme;
             }
-            out.push_back(level);
-            if (up) extreme = h > extreme ? h : extreme;
-            else extreme = l < level ? l : level;
+            out.push_back(st.level);
+            if (st.up) st.extreme = h > st.extreme ? h : st.extreme;
+            else st.extreme = l < st.level ? l : st.level;
             continue;
         }
-        level = level + factor * (extreme - level);
-        auto grow = [&] { factor = factor + start < cap ? factor + start : cap; };
-        if (up) {
-            if (h > extreme) { grow(); extreme = h; }
-            if (l < level) { level = extreme; extreme = l; factor = start; up = false; }
-        } else {
-            if (l < extreme) { grow(); extreme = l; }
-            if (h > level) { level = extreme; extreme = h; factor = start; up = true; }
-        }
-        out.push_back(level);
+        out.push_back(st.Step(h, l, start, cap));
     }
+    if (after) *after = st;
     return out;
 }
 
@@ -44,7 +50,24 @@ CStudySAR::CStudySAR(const CStudySettings& s)
 
 void CStudySAR::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    m_values = CValueList(CalcSarLevels(StudyBars::From(bars), m_period, m_start, m_cap));
+    StudyBars b = StudyBars::From(bars);
+    m_values = CValueList(CalcSarLevels(b, m_period, m_start, m_cap, &m_before, &m_after));
+    m_bars = b.size();
+    m_calculated = true;
+}
+
+bool CStudySAR::UpdateNewest(const CChartBarList* bars, int kind) {
+    // The level before the newest bar must be past its start (two values at least).
+    if (!m_calculated || !IsNewestUpdate(bars, m_bars, kind)) return false;
+    if (m_values.GetCount() < (kind == kUpdateAppended ? 1 : 2)) return false;
+    StudyBars t;
+    if (!TailBars(bars, 1, t)) return false;
+    if (kind == kUpdateAppended) m_before = m_after;
+    else m_values.RemoveHead();
+    m_after = m_before;
+    m_values.AddHead(m_after.Step(t.high[0], t.low[0], m_start, m_cap));
+    m_bars = static_cast<std::size_t>(bars->GetCount());
+    return true;
 }
 
 double CStudySAR::GetMax(unsigned last, unsigned first) const { return VisibleMax(m_values, last, first, 0.0); }

@@ -12,7 +12,16 @@
 #include "studies/StudySettings.h"
 
 // The levels oldest first, from bar n on (empty unless 0 <= n < bar count).
-std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, double cap);
+// The level, the extreme price, the factor and the direction after a bar.
+struct SarState {
+    double level = 0.0, extreme = 0.0, factor = 0.0;
+    bool up = true;
+    // One bar after the first level; returns the new level.
+    double Step(double h, double l, double start, double cap);
+};
+// *before and *after get the state before the newest bar and after it.
+std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, double cap,
+                                  SarState* before = nullptr, SarState* after = nullptr);
 
 class CStudySAR : public COverlayStudy {
 public:
@@ -27,6 +36,8 @@ public:
     int GetStudyId() const override { return OVERLAY_SAR; }
     int DrawValueText(CDC* dc, int index, int y) override;
     int WarmUp() const override { return m_period; }
+    // O(1): one step from the state before the newest bar.
+    bool UpdateNewest(const CChartBarList* bars, int kind) override;
 
     const CValueList& Values() const { return m_values; }
 
@@ -36,4 +47,7 @@ private:
     double m_start;  // under "Max"
     CValueList m_values;
     COLORREF m_color;
+    SarState m_before, m_after;
+    std::size_t m_bars = 0;
+    bool m_calculated = false;
 };

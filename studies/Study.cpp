@@ -186,26 +186,29 @@ std::vector<double> CalcListEma(const std::vector<double>& in, int period, doubl
     return out;
 }
 
-std::vector<double> CalcListSma(const std::vector<double>& in, int period) {
-    std::vector<double> out;
-    if (period < 1) return out;
-    std::deque<double> window;
-    double sum = 0.0;
+double SmaListStep(const std::vector<double>& in, std::size_t i, int period, double& sum) {
     std::size_t n = static_cast<std::size_t>(period);
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        double x = in[i];
-        if (i + 1 < n) {
-            sum += x;
-            window.push_back(x);
-            out.push_back(kNoValue);
-            continue;
-        }
-        if (window.size() == n) sum -= window.front();
-        sum += x;
-        out.push_back(sum / period);
-        if (window.size() == n) window.pop_front();
-        window.push_back(x);
+    if (i + 1 < n) {
+        sum += in[i];
+        return kNoValue;
     }
+    if (i >= n) sum -= in[i - n];
+    sum += in[i];
+    return sum / period;
+}
+
+std::vector<double> CalcListSma(const std::vector<double>& in, int period, double* sumBefore, double* sumAfter) {
+    std::vector<double> out;
+    double sum = 0.0;
+    if (sumBefore) *sumBefore = 0.0;
+    if (period >= 1) {
+        out.reserve(in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (i + 1 == in.size() && sumBefore) *sumBefore = sum;
+            out.push_back(SmaListStep(in, i, period, sum));
+        }
+    }
+    if (sumAfter) *sumAfter = sum;
     return out;
 }
 

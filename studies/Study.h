@@ -160,7 +160,13 @@ std::vector<double> CalcListEma(const std::vector<double>& in, int period, doubl
                                 double* min = nullptr);
 // Simple average of a list of values: one entry per input, the first
 // period - 1 entries kNoValue. Empty when period < 1.
-std::vector<double> CalcListSma(const std::vector<double>& in, int period);
+// The running sum before the newest entry and after it go to *sumBefore and
+// *sumAfter (for a live update of the newest entry with SmaListStep).
+std::vector<double> CalcListSma(const std::vector<double>& in, int period, double* sumBefore = nullptr,
+                                double* sumAfter = nullptr);
+// CalcListSma's step at entry i of `in` (in[i] the new entry) from the
+// running sum before it; returns the entry's average (kNoValue in the warm-up).
+double SmaListStep(const std::vector<double>& in, std::size_t i, int period, double& sum);
 // Simple moving average of every `period` consecutive values: size - period + 1
 // values, the first for input position period - 1. Empty unless 1 <= period < size.
 std::vector<double> CalcSmaValues(const std::vector<double>& in, int period);

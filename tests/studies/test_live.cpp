@@ -1,8 +1,13 @@
 // Live updates: a study brought up to date with UpdateNewest after each
 // trade (the newest bar changed) and each new bar equals a study calculated
 // afresh over the same bars, value for value, over a random series.
+#include "studies/BWStudies.h"
 #include "studies/Bollinger.h"
+#include "studies/FixedPanels.h"
+#include "studies/MomentumPanels.h"
+#include "studies/F1Marks.h"
 #include "studies/MovingAverages.h"
+#include "studies/ParabolicSar.h"
 #include "studies/StudyFactory.h"
 #include "StudyTestBars.h"
 
@@ -23,6 +28,43 @@ std::vector<std::wstring> PanelTexts(const CPanelStudy& s, int bars) {
     return out;
 }
 
+// The raw value lists of a lower-pane study, where the test knows its type:
+// the update must match them exactly, not only to the digits shown.
+std::vector<std::vector<double>> PanelLists(const CPanelStudy& s) {
+    std::vector<std::vector<double>> out;
+    if (auto* r = dynamic_cast<const CStudyRSI*>(&s)) {
+        out = {r->Line(0).values.OldestFirst(), r->Line(1).values.OldestFirst()};
+    } else if (auto* a = dynamic_cast<const CStudyRSIAverage*>(&s)) {
+        out = {a->Line().values.OldestFirst(), a->Average()};
+    } else if (auto* m = dynamic_cast<const CStudyMACD*>(&s)) {
+        out = {m->Dav().OldestFirst(), m->Signal().OldestFirst(), m->Dif().OldestFirst(),
+               {m->GetVisibleMax(m->Dav().GetCount() - 1, 0), m->GetVisibleMin(m->Dav().GetCount() - 1, 0)}};
+    } else if (auto* t = dynamic_cast<const CStudyTRIX*>(&s)) {
+        // With the whole list visible the cached extremes are what is shown.
+        unsigned last = t->Trix().IsEmpty() ? 0 : t->Trix().GetCount() - 1;
+        out = {t->Trix().OldestFirst(), t->Signal().OldestFirst(), {t->GetVisibleMax(last, 0), t->GetVisibleMin(last, 0)}};
+    } else if (auto* k = dynamic_cast<const CStudyStochastic*>(&s)) {
+        out = {k->K().OldestFirst(), k->D().OldestFirst()};
+    } else if (auto* d = dynamic_cast<const CStudyDMI*>(&s)) {
+        out = {d->PlusDi().OldestFirst(), d->MinusDi().OldestFirst(), d->Adx().OldestFirst()};
+    } else if (auto* m = dynamic_cast<const CStudySMI*>(&s)) {
+        out = {m->Values().OldestFirst()};
+    } else if (auto* a = dynamic_cast<const CStudyARBR*>(&s)) {
+        out = {a->Ar().OldestFirst(), a->Br().OldestFirst()};
+    } else if (auto* bw = dynamic_cast<const CStudyBWAC*>(&s)) {
+        out = {bw->Values().OldestFirst()};
+    } else if (auto* ag = dynamic_cast<const CStudyBWAG*>(&s)) {
+        out = {ag->Line(0).OldestFirst(), ag->Line(1).OldestFirst(), ag->Line(2).OldestFirst()};
+    } else if (auto* w = dynamic_cast<const CStudyWILL*>(&s)) {
+        out = {w->Values().OldestFirst()};
+    } else if (auto* p = dynamic_cast<const CStudyPSY*>(&s)) {
+        out = {p->Values().OldestFirst()};
+    } else if (auto* o = dynamic_cast<const CStudyOSC*>(&s)) {
+        out = {o->Values().OldestFirst()};
+    }
+    return out;
+}
+
 std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
     std::vector<std::vector<double>> out;
     if (auto* ma = dynamic_cast<const CStudyMovingAverage*>(&s)) {
@@ -34,6 +76,16 @@ std::vector<std::vector<double>> OverlayLists(const COverlayStudy& s) {
         out.push_back(b->Upper().OldestFirst());
         out.push_back(b->Middle().OldestFirst());
         out.push_back(b->Lower().OldestFirst());
+        unsigned last = b->Upper().IsEmpty() ? 0 : b->Upper().GetCount() - 1;
+        out.push_back({b->GetMax(last, 0), b->GetMin(last, 0)});
+    } else if (auto* p = dynamic_cast<const CStudySAR*>(&s)) {
+        out.push_back(p->Values().OldestFirst());
+    } else if (auto* f = dynamic_cast<const CStudyF1*>(&s)) {
+        std::vector<double> marks;
+        for (int i = f->GetCount() - 1; i >= 0; --i) marks.push_back(f->Record(i).mark);
+        out.push_back(marks);
+        unsigned last = f->GetCount() > 0 ? f->GetCount() - 1 : 0;
+        out.push_back({f->GetMax(last, 0), f->GetMin(last, 0)});
     }
     return out;
 }
@@ -42,42 +94,67 @@ struct LiveCase {
     bool overlay;
     int id;
     bool updates;  // brings itself up to date (false: the caller recalculates)
+    int start = 25;  // bars before the first live update
 };
 
+// Studies with a long warm-up start on more bars, so they update from the first tick.
 const LiveCase kLiveCases[] = {
     {true, OVERLAY_SMA, true},   {true, OVERLAY_WMA, true},       {true, OVERLAY_EMA, true},
     {false, PANEL_VOLUME, true}, {false, PANEL_TURNOVER, true},   {false, PANEL_OPEN_INTEREST, true},
+    {true, OVERLAY_BOLL, true},    {true, OVERLAY_SAR, true},       {true, OVERLAY_F1, true},    {false, PANEL_RSI, true},    {false, PANEL_RSI_SMA, true, 80}, {false, PANEL_RSI_EMA, true, 80},
+    {false, PANEL_MACD, true, 40}, {false, PANEL_KDL, true},     {false, PANEL_SKDL, true},
+    {false, PANEL_SKDL2, true},    {false, PANEL_WILL, true},    {false, PANEL_PSY, true},
+    {false, PANEL_DMI, true, 40},  {false, PANEL_OSC, true},     {false, PANEL_TRIX, true, 60},
+    {false, PANEL_SMI, true},      {false, PANEL_ARBR, true, 40},
+    {false, PANEL_ARBR, true, 27},  // the first BR value: a window not yet full
+    {false, PANEL_BWAC, true, 50}, {false, PANEL_BWAO, true, 40},  {false, PANEL_BWAG, true, 30},
+    // Starting inside the warm-up: refused until the first values exist, then in step.
+    {false, PANEL_RSI, false, 12}, {false, PANEL_RSI_EMA, false, 60}, {false, PANEL_MACD, false, 20},
+    {false, PANEL_SKDL2, false, 9}, {false, PANEL_DMI, false, 20},   {false, PANEL_TRIX, false, 30},
+    {false, PANEL_SMI, false, 8},   {false, PANEL_BWAC, false, 36},  {false, PANEL_BWAG, false, 8},
+    {false, PANEL_OSC, false, 8},   {true, OVERLAY_SAR, false, 3},   {true, OVERLAY_BOLL, false, 15},
 };
 
-// Random bars: the close walks, high and low around it, volumes grow.
-TestBars RandomBars(std::mt19937& rng, int n) {
+// Random bars: the close walks, high and low around it, volumes grow. Flat
+// bars keep one price (zero ranges, no rises or falls).
+TestBars RandomBars(std::mt19937& rng, int n, bool flat) {
     std::uniform_real_distribution<double> step(-1.0, 1.0);
     TestBars b;
     double c = 50;
     for (int i = 0; i < n; ++i) {
+        if (flat) {
+            b.Add(c, c, c, c, 1000, 5000, 200);
+            continue;
+        }
         c += step(rng);
         b.Add(c, c + 0.5 + step(rng) * 0.2, c - 0.5 + step(rng) * 0.2, c, 1000 + i * 10, 5000 + i, 200 + i);
     }
     return b;
 }
 
-}  // namespace
-
-TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
+CStudySettings LiveSettings() {
     CStudySettings s;
     s.m_nHistNumRec = 400;
     s.m_nSMANumRec[0] = s.m_nWMANumRec[0] = s.m_nEMANumRec[0] = 3;
     s.m_nSMANumRec[1] = s.m_nWMANumRec[1] = s.m_nEMANumRec[1] = 7;
     s.m_nSMANumRec[2] = s.m_nWMANumRec[2] = s.m_nEMANumRec[2] = 30;  // gains its first value live
-    for (const LiveCase& c : kLiveCases) {
+    s.m_nBOLLPeriod = 20;
+    return s;
+}
+
+// 60 ticks (every fourth a new bar), each brought into the study and compared
+// with a fresh calculation. On a flat series the first 30 ticks keep the price.
+// Returns how many ticks the study took in place.
+int RunLive(const LiveCase& c, const CStudySettings& s, bool flat) {
+    int updated = 0;
+    {
         std::mt19937 rng(17 + c.id);
         std::uniform_real_distribution<double> move(-0.8, 0.8);
-        TestBars bars = RandomBars(rng, 25);
+        TestBars bars = RandomBars(rng, c.start, flat);
         std::unique_ptr<CPanelStudy> panel = c.overlay ? nullptr : CreatePanelStudy(c.id, s);
         std::unique_ptr<COverlayStudy> overlay = c.overlay ? CreateOverlayStudy(c.id, s) : nullptr;
         if (panel) panel->Calculate(&bars.list);
         if (overlay) overlay->Calculate(&bars.list);
-        int updated = 0;
         for (int tick = 0; tick < 60; ++tick) {
             int kind = tick % 4 == 3 ? kUpdateAppended : kUpdateChanged;
             CChartBar* newest = bars.owned.back().get();
@@ -85,7 +162,7 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
                 double c0 = newest->GetClose();
                 bars.Add(c0, c0, c0, c0, newest->GetVolume(), newest->GetTurnover(), newest->GetOpenInterest());
             } else {
-                double p = newest->GetClose() + move(rng);
+                double p = newest->GetClose() + (flat && tick < 30 ? 0.0 : move(rng));
                 newest->SetClose(p);
                 newest->SetHigh(std::max(newest->GetHigh(), p));
                 newest->SetLow(std::min(newest->GetLow(), p));
@@ -101,16 +178,37 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
             if (panel) {
                 auto fresh = CreatePanelStudy(c.id, s);
                 fresh->Calculate(&bars.list);
-                ASSERT_EQ(PanelTexts(*panel, n), PanelTexts(*fresh, n)) << c.id << " tick " << tick;
+                EXPECT_EQ(PanelTexts(*panel, n), PanelTexts(*fresh, n)) << c.id << " tick " << tick;
+                EXPECT_EQ(PanelLists(*panel), PanelLists(*fresh)) << c.id << " tick " << tick;
+                if (PanelLists(*panel) != PanelLists(*fresh)) return updated;
             } else {
                 auto fresh = CreateOverlayStudy(c.id, s);
                 fresh->Calculate(&bars.list);
-                ASSERT_EQ(OverlayLists(*overlay), OverlayLists(*fresh)) << c.id << " tick " << tick;
+                EXPECT_EQ(OverlayLists(*overlay), OverlayLists(*fresh)) << c.id << " tick " << tick;
+                if (OverlayLists(*overlay) != OverlayLists(*fresh)) return updated;
             }
         }
+    }
+    return updated;
+}
+
+}  // namespace
+
+TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
+    CStudySettings s = LiveSettings();
+    for (const LiveCase& c : kLiveCases) {
+        int updated = RunLive(c, s, false);
         // Every tick but the one where a line gains its first value updates in place.
         if (c.updates) EXPECT_GE(updated, 55) << c.id;
     }
+}
+
+// Flat bars: zero ranges, zero true ranges, no rises or falls, zero window
+// sums of differences; every study still matches a fresh calculation.
+TEST(LiveUpdate, AFlatSeriesThatStartsMovingMatchesAFullRecalculation) {
+    CStudySettings s = LiveSettings();
+    for (int id = 1; id < PANEL_STUDY_COUNT; ++id) RunLive({false, id, false, 80}, s, true);
+    for (int id = 1; id < OVERLAY_COUNT; ++id) RunLive({true, id, false, 80}, s, true);
 }
 
 TEST(LiveUpdate, AnUpdateThatDoesNotFollowTheCalculatedBarsIsRefused) {
