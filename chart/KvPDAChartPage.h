@@ -142,6 +142,13 @@ private:
     double m_dMax = 0.0, m_dMin = 0.0, m_dStep = 0.0;
     std::unique_ptr<COverlayStudy> m_pOverlay;
     std::unique_ptr<CPanelStudy> m_pPanel;
+    // The series, symbol and period the studies were last calculated over
+    // (only compared, never read through), and whether they must be made
+    // anew at the next series event whatever its kind.
+    const CChartSeries* m_pStudySource = nullptr;
+    CString m_studySymbol;
+    int m_nStudyPeriod = -1;
+    int m_bStudiesStale = 1;
     CBitmap m_chartBitmap;
     CFont m_font;
     int m_bZoom = 0, m_bDragging = 0;
