@@ -434,6 +434,8 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
         // A live tick brings the study kept from the last pass up to date;
         // anything else, or a study that cannot follow, is made anew.
         if (!live || !m_pOverlay || m_pOverlay->GetStudyId() != ov || !m_pOverlay->UpdateNewest(s->GetBarList(), kind)) {
+            // The old study goes first: its memory serves the new one.
+            m_pOverlay.reset();
             m_pOverlay = CreateOverlayStudy(ov, settings);
             if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
         }
@@ -443,6 +445,7 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     int pn = std::max(0, m_panelCombo.GetCurSel());
     if (pn >= 1 && pn < PANEL_STUDY_COUNT) {
         if (!live || !m_pPanel || m_pPanel->GetStudyId() != pn || !m_pPanel->UpdateNewest(s->GetBarList(), kind)) {
+            m_pPanel.reset();
             m_pPanel = CreatePanelStudy(pn, settings);
             if (m_pPanel) m_pPanel->Calculate(s->GetBarList());
         }
