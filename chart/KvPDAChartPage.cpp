@@ -460,6 +460,7 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
             m_pOverlay.reset();
             m_pOverlay = CreateOverlayStudy(ov, settings);
             if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
+            ++m_nStudiesMade;
         }
     } else {
         m_pOverlay.reset();
@@ -470,6 +471,7 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
             m_pPanel.reset();
             m_pPanel = CreatePanelStudy(pn, settings);
             if (m_pPanel) m_pPanel->Calculate(s->GetBarList());
+            ++m_nStudiesMade;
         }
     } else {
         m_pPanel.reset();

@@ -75,6 +75,9 @@ public:
     double GetBarSpacing() const { return m_dSpacing; }
     COverlayStudy* GetOverlay() const { return m_pOverlay.get(); }
     CPanelStudy* GetPanel() const { return m_pPanel.get(); }
+    // How many overlays and lower studies were made anew (each calculated
+    // over the whole series) since the page was made.
+    int GetStudiesMade() const { return m_nStudiesMade; }
     CDataList* GetDataList() const { return m_pDataList; }
     CChartDetailWnd* GetDetailWnd() { return &m_detail; }
     CChartHistoryList* GetHistoryList() { return &m_history; }
@@ -149,6 +152,7 @@ private:
     CString m_studySymbol;
     int m_nStudyPeriod = -1;
     int m_bStudiesStale = 1;
+    int m_nStudiesMade = 0;
     CBitmap m_chartBitmap;
     CFont m_font;
     int m_bZoom = 0, m_bDragging = 0;

@@ -164,7 +164,7 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         int step = 0;
         for (double close : closes) {
             COverlayStudy* ov = page->GetOverlay();
-            CPanelStudy* pn = page->GetPanel();
+            int made = page->GetStudiesMade();
             if (close == 0.0) {
                 Append();
                 volume = 0.0;
@@ -173,8 +173,8 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
                 Change(close, volume);
             }
             std::string at = what + " step " + std::to_string(step++);
-            EXPECT_EQ(page->GetOverlay() == ov, c.overlayKept) << at;
-            EXPECT_EQ(page->GetPanel() == pn, c.panelKept) << at;
+            if (c.overlayKept) EXPECT_EQ(page->GetOverlay(), ov) << at;
+            EXPECT_EQ(page->GetStudiesMade() - made, (c.overlayKept ? 0 : 1) + (c.panelKept ? 0 : 1)) << at;
             ExpectFresh(*page, series->GetBarList(), host.settings, at);
         }
         EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << what;
@@ -189,6 +189,9 @@ TEST_F(ChartStudies, new_study_parameters_are_taken_at_the_restart_that_follows_
     Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
     Load(series.get());
     Change(60.0, 5000.0);
+    int made = page->GetStudiesMade();
+    Change(60.5, 5050.0);
+    EXPECT_EQ(page->GetStudiesMade(), made);  // followed, not made anew
     ASSERT_EQ(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).period, 10);
     // The parameter dialog's OK: the settings block changes, then the
     // application stops and starts the page's data. The first event after
@@ -197,17 +200,19 @@ TEST_F(ChartStudies, new_study_parameters_are_taken_at_the_restart_that_follows_
     host.settings.m_nSMANumRec[1] = 20;
     page->StopData();
     page->StartData();
+    made = page->GetStudiesMade();
     Change(61.0, 5100.0);
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
     EXPECT_EQ(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).period, 5);
     ExpectFresh(*page, series->GetBarList(), host.settings, "live tick after the restart");
     // And the reply that completes the restart.
     page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
     ExpectFresh(*page, series->GetBarList(), host.settings, "after the reply");
     // From then on the ticks are followed again.
-    COverlayStudy* ov = page->GetOverlay();
+    made = page->GetStudiesMade();
     Append();
     Change(62.0, 100.0);
-    EXPECT_EQ(page->GetOverlay(), ov);
+    EXPECT_EQ(page->GetStudiesMade(), made);
     ExpectFresh(*page, series->GetBarList(), host.settings, "ticks after the restart");
 }
 
@@ -219,14 +224,18 @@ TEST_F(ChartStudies, another_series_a_reload_or_a_changed_study_makes_the_studie
     // Older bars merged in at the oldest end arrive as a partial reply.
     auto longer = MakeSeries(L"0005", kBars + 60, 777);
     series = std::move(longer);
+    int made = page->GetStudiesMade();
     page->OnSeriesData(0, 0, SERIES_PARTIAL, series.get());
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
     ExpectFresh(*page, series->GetBarList(), host.settings, "older bars merged");
 
     // A live event of a series the studies were not made over (another
     // symbol's series that took the same watcher) is calculated afresh.
     auto other = MakeSeries(L"0011", kBars, 4242);
     other->AppendBar(new CChartBar(other->GetLastBar()->GetTime() + 86400, 10, 10, 10, 10, 1, 1, 0, ' ', L' '));
+    made = page->GetStudiesMade();
     page->OnSeriesData(0, 0, SERIES_APPENDED, other.get());
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
     ExpectFresh(*page, other->GetBarList(), host.settings, "another series");
 
     // Another panel study chosen: made anew at the next event, even a tick.
