@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 IMPLEMENT_DYNCREATE(CKvPDAChartPage, CKvPDAPage)
 
@@ -44,7 +47,26 @@ CString RefusalText(int reason, int language, const CString& symbol) {
 }
 }  // namespace
 
+namespace {
+// A study that cannot follow a live tick is made anew over the whole series
+// at every tick: a few hundred kilobytes of arrays allocated and freed each
+// time. Left to its defaults the C library hands that memory back to the
+// system at each free and takes it again, page by page, at the next tick,
+// which costs more than the calculation. Keep up to 8 MB of freed memory.
+void KeepFreedMemoryForStudies() {
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+}  // namespace
+
 CKvPDAChartPage::CKvPDAChartPage() {
+    KeepFreedMemoryForStudies();
     m_pageName = L"ChartAnalysis";
     m_pListener = std::make_unique<CChartListenerAdapter>(this);
     m_detail.SetChartPage(this);
@@ -269,6 +291,9 @@ void CKvPDAChartPage::StartData() {
 }
 
 void CKvPDAChartPage::StopData() {
+    // Whatever comes after a stop (another symbol or period, new study
+    // parameters) is calculated afresh.
+    m_bStudiesStale = 1;
     PageHost* host = Host();
     if (!host) return;
     if (CChartDataManager* m = host->GetChartDataManager()) m->RemoveObserver(m_pListener.get(), 0, 0);
@@ -405,7 +430,14 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
             m_pPageSeries->SetDecimals(s->GetDecimals());
         }
     }
-    // Studies over the manager's whole series.
+    // Studies over the manager's whole series. They follow a live tick (one
+    // bar appended or the newest bar changed) of the very series they were
+    // calculated over; a reload, older bars merged in, another symbol or
+    // period, a restart of the data (how new study parameters arrive) or a
+    // change of study makes them anew.
+    bool live = (kind == SERIES_APPENDED || kind == SERIES_CHANGED) && !m_bStudiesStale && !m_bWaiting &&
+                !m_bOverlayChanged && !m_bPanelChanged && s == m_pStudySource &&
+                s->GetPeriodType() == m_nStudyPeriod && s->GetSymbol() == m_studySymbol;
     static const CStudySettings kDefaults;
     const CStudySettings& settings = Settings() ? *Settings() : kDefaults;
     int ov = std::max(0, m_overlayCombo.GetCurSel());
@@ -420,19 +452,34 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
                 else if (auto* f = dynamic_cast<CStudyF1*>(m_pOverlay.get())) f->UpdateLast(s->GetBarList(), kind);
             }
         }
-    } else {
-        m_pOverlay.reset();
-        if (ov == OVERLAY_SMA || ov == OVERLAY_WMA || ov == OVERLAY_EMA || ov == OVERLAY_SAR) {
+    } else if (ov == OVERLAY_SMA || ov == OVERLAY_WMA || ov == OVERLAY_EMA || ov == OVERLAY_SAR) {
+        // A live tick brings the study kept from the last pass up to date;
+        // anything else, or a study that cannot follow, is made anew.
+        if (!live || !m_pOverlay || m_pOverlay->GetStudyId() != ov || !m_pOverlay->UpdateNewest(s->GetBarList(), kind)) {
+            // The old study goes first: its memory serves the new one.
+            m_pOverlay.reset();
             m_pOverlay = CreateOverlayStudy(ov, settings);
             if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
+            ++m_nStudiesMade;
         }
+    } else {
+        m_pOverlay.reset();
     }
-    m_pPanel.reset();
     int pn = std::max(0, m_panelCombo.GetCurSel());
     if (pn >= 1 && pn < PANEL_STUDY_COUNT) {
-        m_pPanel = CreatePanelStudy(pn, settings);
-        if (m_pPanel) m_pPanel->Calculate(s->GetBarList());
+        if (!live || !m_pPanel || m_pPanel->GetStudyId() != pn || !m_pPanel->UpdateNewest(s->GetBarList(), kind)) {
+            m_pPanel.reset();
+            m_pPanel = CreatePanelStudy(pn, settings);
+            if (m_pPanel) m_pPanel->Calculate(s->GetBarList());
+            ++m_nStudiesMade;
+        }
+    } else {
+        m_pPanel.reset();
     }
+    m_pStudySource = s;
+    m_studySymbol = s->GetSymbol();
+    m_nStudyPeriod = s->GetPeriodType();
+    m_bStudiesStale = 0;
     if (m_pPageSeries && m_pPageSeries->GetCount() > 0) ComputePriceRange();
     if (m_bWaiting && kind == SERIES_COMPLETE) {
         m_bWaiting = 0;

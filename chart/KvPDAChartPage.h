@@ -75,6 +75,9 @@ public:
     double GetBarSpacing() const { return m_dSpacing; }
     COverlayStudy* GetOverlay() const { return m_pOverlay.get(); }
     CPanelStudy* GetPanel() const { return m_pPanel.get(); }
+    // How many overlays and lower studies were made anew (each calculated
+    // over the whole series) since the page was made.
+    int GetStudiesMade() const { return m_nStudiesMade; }
     CDataList* GetDataList() const { return m_pDataList; }
     CChartDetailWnd* GetDetailWnd() { return &m_detail; }
     CChartHistoryList* GetHistoryList() { return &m_history; }
@@ -142,6 +145,14 @@ private:
     double m_dMax = 0.0, m_dMin = 0.0, m_dStep = 0.0;
     std::unique_ptr<COverlayStudy> m_pOverlay;
     std::unique_ptr<CPanelStudy> m_pPanel;
+    // The series, symbol and period the studies were last calculated over
+    // (only compared, never read through), and whether they must be made
+    // anew at the next series event whatever its kind.
+    const CChartSeries* m_pStudySource = nullptr;
+    CString m_studySymbol;
+    int m_nStudyPeriod = -1;
+    int m_bStudiesStale = 1;
+    int m_nStudiesMade = 0;
     CBitmap m_chartBitmap;
     CFont m_font;
     int m_bZoom = 0, m_bDragging = 0;

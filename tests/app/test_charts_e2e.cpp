@@ -11,6 +11,7 @@
 #include "chart/ChartSettingDlg.h"
 #include "res/ChartDialogs.h"
 #include "store/SecurityStore.h"
+#include "studies/MovingAverages.h"
 #include "pages/DataList.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
@@ -132,6 +133,41 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     EXPECT_NE(file.find("Study1=4"), std::string::npos);
     EXPECT_NE(file.find("Study2=7"), std::string::npos);
     EXPECT_NE(file.find("SYM0=00005"), std::string::npos);
+}
+
+TEST_F(ChartE2E, new_study_parameters_from_the_dialog_reach_the_shown_studies) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenChart(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    auto smaPeriod = [page] {
+        auto* sma = dynamic_cast<CStudyMovingAverage*>(page->GetOverlay());
+        return sma ? sma->Line(0).period : -1;
+    };
+    RunUntil([&] { return smaPeriod() == theApp.m_settings.m_nSMANumRec[0]; }, 100);
+    ASSERT_EQ(smaPeriod(), theApp.m_settings.m_nSMANumRec[0]);
+    ASSERT_NE(smaPeriod(), 5);
+    // The first SMA period set to 5 in the dialog and taken with OK.
+    TestDriver::WhenModal([&](CWnd* modal) {
+        auto* dlg = dynamic_cast<CChartSettingDlg*>(modal);
+        ASSERT_NE(dlg, nullptr);
+        dlg->GetEdit(0)->SetWindowText(L"5");
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    theApp.OnChartSetting();
+    ASSERT_EQ(theApp.m_settings.m_nSMANumRec[0], 5);
+    EXPECT_TRUE(RunUntil([&] { return smaPeriod() == 5; }, 200));
+    // The values are those of a study made with the new period.
+    CChartSeries* full = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
+    ASSERT_NE(full, nullptr);
+    CStudySMA fresh(theApp.m_settings);
+    fresh.Calculate(full->GetBarList());
+    auto* sma = dynamic_cast<CStudyMovingAverage*>(page->GetOverlay());
+    ASSERT_NE(sma, nullptr);
+    EXPECT_EQ(sma->Line(0).values.OldestFirst(), fresh.Line(0).values.OldestFirst());
+    Stop();
 }
 
 TEST_F(ChartE2E, every_period_type_draws) {

@@ -1,0 +1,254 @@
+// The chart page's studies under live ticks: a study that can follow the
+// newest bar is kept and updated, one that cannot is made anew, and either
+// way the page ends up with exactly the values of studies calculated afresh
+// over the same bars. New study parameters, another series and a reload
+// make them anew.
+#include <gtest/gtest.h>
+
+#include "chart/ChartSeries.h"
+#include "chart/ChartTime.h"
+#include "chart/KvPDAChartPage.h"
+#include "pages/PageHost.h"
+#include "platform/ui/TestDriver.h"
+#include "studies/MomentumPanels.h"
+#include "studies/MovingAverages.h"
+#include "studies/StudyFactory.h"
+#include "studies/StudySettings.h"
+#include "studies/VolumePanels.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kBars = 400;
+
+class StudyHost : public PageHost {
+public:
+    StudyHost() { settings.m_nHistNumRec = kBars; }
+    int IsConnected() const override { return 0; }
+    CStudySettings* GetStudySettings() override { return &settings; }
+    CStudySettings settings;
+};
+
+std::unique_ptr<CChartSeries> MakeSeries(const wchar_t* symbol, int n, unsigned seed) {
+    auto s = std::make_unique<CChartSeries>(symbol, PERIOD_DAY, 0);
+    std::int64_t t = ChartFromLocal(2010, 1, 4, 0, 0, 0);
+    double price = 50.0;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        double close = std::max(1.0, price + (static_cast<int>((seed >> 16) % 101) - 50) / 50.0);
+        s->AppendBar(new CChartBar(t + i * 86400LL, price, close, std::max(price, close) + 0.2,
+                                   std::min(price, close) - 0.2, 1000.0 + (seed >> 22), 2.0e4, 0.0, ' ', L' '));
+        price = close;
+    }
+    s->SetDecimals(3);
+    return s;
+}
+
+// The page's overlay and panel hold exactly what studies made afresh over
+// `bars` with `settings` hold.
+void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudySettings& settings, const std::string& what) {
+    COverlayStudy* ov = page.GetOverlay();
+    CPanelStudy* pn = page.GetPanel();
+    ASSERT_NE(ov, nullptr) << what;
+    ASSERT_NE(pn, nullptr) << what;
+    auto freshOv = CreateOverlayStudy(ov->GetStudyId(), settings);
+    auto freshPn = CreatePanelStudy(pn->GetStudyId(), settings);
+    freshOv->Calculate(bars);
+    freshPn->Calculate(bars);
+    if (auto* a = dynamic_cast<CStudyMovingAverage*>(ov)) {
+        auto* b = dynamic_cast<CStudyMovingAverage*>(freshOv.get());
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a->Line(k).period, b->Line(k).period) << what << " line " << k;
+            EXPECT_EQ(a->Line(k).values.OldestFirst(), b->Line(k).values.OldestFirst()) << what << " line " << k;
+            EXPECT_EQ(a->Line(k).cachedMax, b->Line(k).cachedMax) << what << " line " << k;
+            EXPECT_EQ(a->Line(k).cachedMin, b->Line(k).cachedMin) << what << " line " << k;
+        }
+    }
+    for (unsigned last : {10u, 100u, static_cast<unsigned>(kBars + 10)}) {
+        EXPECT_EQ(ov->GetMax(last, 0), freshOv->GetMax(last, 0)) << what << " last " << last;
+        EXPECT_EQ(ov->GetMin(last, 0), freshOv->GetMin(last, 0)) << what << " last " << last;
+    }
+    if (auto* a = dynamic_cast<CStudyAmount*>(pn)) {
+        EXPECT_EQ(a->Values().OldestFirst(), dynamic_cast<CStudyAmount*>(freshPn.get())->Values().OldestFirst()) << what;
+    }
+    if (auto* a = dynamic_cast<CStudyMACD*>(pn)) {
+        auto* b = dynamic_cast<CStudyMACD*>(freshPn.get());
+        EXPECT_EQ(a->Dav().OldestFirst(), b->Dav().OldestFirst()) << what;
+        EXPECT_EQ(a->Signal().OldestFirst(), b->Signal().OldestFirst()) << what;
+        EXPECT_EQ(a->Dif().OldestFirst(), b->Dif().OldestFirst()) << what;
+    }
+    // What the detail window shows, at the newest bars and further back.
+    for (int i : {0, 1, 2, 50, kBars - 1}) {
+        auto x = pn->GetValueTexts(i), y = freshPn->GetValueTexts(i);
+        ASSERT_EQ(x != nullptr, y != nullptr) << what << " index " << i;
+        if (!x) continue;
+        ASSERT_EQ(x->size(), y->size()) << what << " index " << i;
+        for (std::size_t k = 0; k < x->size(); ++k) {
+            EXPECT_EQ((*x)[k].color, (*y)[k].color) << what << " index " << i;
+            EXPECT_EQ((*x)[k].text, (*y)[k].text) << what << " index " << i;
+        }
+    }
+}
+
+struct ChartStudies : ::testing::Test {
+    StudyHost host;
+    CWnd parent;
+    std::unique_ptr<CKvPDAChartPage> page;
+    std::unique_ptr<CChartSeries> series;
+
+    void SetUp() override {
+        TestDriver::Reset();
+        PageHost::Set(&host);
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
+        page = std::make_unique<CKvPDAChartPage>();
+        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &parent, 1));
+        page->OnInitialUpdate();
+        series = MakeSeries(L"0005", kBars, 777);
+    }
+    void TearDown() override {
+        if (page && page->GetSafeHwnd()) page->DestroyWindow();
+        page.reset();
+        parent.DestroyWindow();
+        PageHost::Set(nullptr);
+        TestDriver::Reset();
+    }
+    void Select(int id, int index) {
+        page->GetCombo(id)->SetCurSel(index);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
+    }
+    void Load(CChartSeries* s) {
+        page->StartData();
+        page->OnSeriesData(0, 0, SERIES_COMPLETE, s);
+    }
+    // The newest bar takes a trade at `close` with `volume` traded so far.
+    void Change(double close, double volume) {
+        CChartBar* b = series->GetLastBar();
+        b->SetClose(close);
+        if (close > b->GetHigh()) b->SetHigh(close);
+        if (close < b->GetLow()) b->SetLow(close);
+        b->SetVolume(volume);
+        series->FoldBar(b);
+        page->OnSeriesData(0, 0, SERIES_CHANGED, series.get());
+    }
+    // A new period begins with a flat bar at the last close.
+    void Append() {
+        const CChartBar* n = series->GetLastBar();
+        double c = n->GetClose();
+        series->AppendBar(new CChartBar(n->GetTime() + 86400, c, c, c, c, n->GetVolume(), n->GetTurnover(), 0.0, ' ', L' '));
+        page->OnSeriesData(0, 0, SERIES_APPENDED, series.get());
+    }
+};
+
+TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
+    struct Case {
+        int overlay, panel;
+        bool overlayKept, panelKept;  // whether the study follows the ticks itself
+    } cases[] = {
+        {OVERLAY_SMA, PANEL_VOLUME, true, true},
+        {OVERLAY_SMA, PANEL_MACD, true, false},
+        {OVERLAY_EMA, PANEL_TURNOVER, true, true},
+        {OVERLAY_WMA, PANEL_MACD, true, false},
+    };
+    for (const Case& c : cases) {
+        Select(CKvPDAChartPage::ID_OVERLAY, c.overlay);
+        Select(CKvPDAChartPage::ID_PANEL, c.panel);
+        Load(series.get());
+        std::string what = "overlay " + std::to_string(c.overlay) + " panel " + std::to_string(c.panel);
+        ExpectFresh(*page, series->GetBarList(), host.settings, what + " loaded");
+        // Trades that raise and lower the newest close past old extremes,
+        // new periods, and trades in them.
+        const double closes[] = {80.0, 20.0, 49.5, 0.0, 51.0, 0.0, 0.0, 90.0, 1.5, 0.0, 52.25};
+        double volume = series->GetLastBar()->GetVolume();
+        int step = 0;
+        for (double close : closes) {
+            COverlayStudy* ov = page->GetOverlay();
+            int made = page->GetStudiesMade();
+            if (close == 0.0) {
+                Append();
+                volume = 0.0;
+            } else {
+                volume += 300.0;
+                Change(close, volume);
+            }
+            std::string at = what + " step " + std::to_string(step++);
+            if (c.overlayKept) EXPECT_EQ(page->GetOverlay(), ov) << at;
+            EXPECT_EQ(page->GetStudiesMade() - made, (c.overlayKept ? 0 : 1) + (c.panelKept ? 0 : 1)) << at;
+            ExpectFresh(*page, series->GetBarList(), host.settings, at);
+        }
+        EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << what;
+        // A fresh page for the next case.
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChartStudies, new_study_parameters_are_taken_at_the_restart_that_follows_them) {
+    Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    Load(series.get());
+    Change(60.0, 5000.0);
+    int made = page->GetStudiesMade();
+    Change(60.5, 5050.0);
+    EXPECT_EQ(page->GetStudiesMade(), made);  // followed, not made anew
+    ASSERT_EQ(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).period, 10);
+    // The parameter dialog's OK: the settings block changes, then the
+    // application stops and starts the page's data. The first event after
+    // it may well be a live tick of the same series.
+    host.settings.m_nSMANumRec[0] = 5;
+    host.settings.m_nSMANumRec[1] = 20;
+    page->StopData();
+    page->StartData();
+    made = page->GetStudiesMade();
+    Change(61.0, 5100.0);
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
+    EXPECT_EQ(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).period, 5);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "live tick after the restart");
+    // And the reply that completes the restart.
+    page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+    ExpectFresh(*page, series->GetBarList(), host.settings, "after the reply");
+    // From then on the ticks are followed again.
+    made = page->GetStudiesMade();
+    Append();
+    Change(62.0, 100.0);
+    EXPECT_EQ(page->GetStudiesMade(), made);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "ticks after the restart");
+}
+
+TEST_F(ChartStudies, another_series_a_reload_or_a_changed_study_makes_the_studies_anew) {
+    Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    Load(series.get());
+
+    // Older bars merged in at the oldest end arrive as a partial reply.
+    auto longer = MakeSeries(L"0005", kBars + 60, 777);
+    series = std::move(longer);
+    int made = page->GetStudiesMade();
+    page->OnSeriesData(0, 0, SERIES_PARTIAL, series.get());
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "older bars merged");
+
+    // A live event of a series the studies were not made over (another
+    // symbol's series that took the same watcher) is calculated afresh.
+    auto other = MakeSeries(L"0011", kBars, 4242);
+    other->AppendBar(new CChartBar(other->GetLastBar()->GetTime() + 86400, 10, 10, 10, 10, 1, 1, 0, ' ', L' '));
+    made = page->GetStudiesMade();
+    page->OnSeriesData(0, 0, SERIES_APPENDED, other.get());
+    EXPECT_EQ(page->GetStudiesMade() - made, 2);
+    ExpectFresh(*page, other->GetBarList(), host.settings, "another series");
+
+    // Another panel study chosen: made anew at the next event, even a tick.
+    page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_TURNOVER);
+    Change(55.0, 9000.0);
+    ASSERT_NE(page->GetPanel(), nullptr);
+    EXPECT_EQ(page->GetPanel()->GetStudyId(), PANEL_TURNOVER);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "panel changed");
+    // No panel: none is kept.
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_NONE);
+    Change(56.0, 9100.0);
+    EXPECT_EQ(page->GetPanel(), nullptr);
+}
+
+}  // namespace
