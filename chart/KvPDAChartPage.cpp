@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #if defined(__GLIBC__)
-#include <malloc.h>
 #endif
 
 IMPLEMENT_DYNCREATE(CKvPDAChartPage, CKvPDAPage)
@@ -47,26 +46,8 @@ CString RefusalText(int reason, int language, const CString& symbol) {
 }
 }  // namespace
 
-namespace {
-// A study that cannot follow a live tick is made anew over the whole series
-// at every tick: a few hundred kilobytes of arrays allocated and freed each
-// time. Left to its defaults the C library hands that memory back to the
-// system at each free and takes it again, page by page, at the next tick,
-// which costs more than the calculation. Keep up to 8 MB of freed memory.
-void KeepFreedMemoryForStudies() {
-#if defined(__GLIBC__)
-    static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024);
-        mallopt(M_MMAP_THRESHOLD, 8 * 1024 * 1024);
-        return true;
-    }();
-    (void)done;
-#endif
-}
-}  // namespace
 
 CKvPDAChartPage::CKvPDAChartPage() {
-    KeepFreedMemoryForStudies();
     m_pageName = L"ChartAnalysis";
     m_pListener = std::make_unique<CChartListenerAdapter>(this);
     m_detail.SetChartPage(this);

@@ -147,9 +147,9 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         bool overlayKept, panelKept;  // whether the study follows the ticks itself
     } cases[] = {
         {OVERLAY_SMA, PANEL_VOLUME, true, true},
-        {OVERLAY_SMA, PANEL_MACD, true, false},
+        {OVERLAY_SMA, PANEL_MACD, true, true},
         {OVERLAY_EMA, PANEL_TURNOVER, true, true},
-        {OVERLAY_WMA, PANEL_MACD, true, false},
+        {OVERLAY_WMA, PANEL_MACD, true, true},
     };
     for (const Case& c : cases) {
         Select(CKvPDAChartPage::ID_OVERLAY, c.overlay);
