@@ -33,7 +33,7 @@ fi
 
 # The stand-in's subscriber password and address.
 reg="$root/build/kvpda-reg"
-"$reg" set General Password 12345678
+printf '%s\n' 12345678 | "$reg" --stdin set General Password
 "$reg" set General Server1 127.0.0.1:4200
 "$reg" set General Server2 127.0.0.1:4200
 "$reg" set General Server3 127.0.0.1:4200

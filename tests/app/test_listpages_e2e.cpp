@@ -236,7 +236,7 @@ TEST_F(ListPagesE2E, a_portfolio_position_entered_in_the_dialog_shows_its_profit
     ASSERT_TRUE(RunUntil([&] { return !Cell(again->GetGrid(), 4, 0).IsEmpty(); }));
 }
 
-TEST_F(ListPagesE2E, quote_page_and_open_chart_give_the_refusal_until_those_pages_exist) {
+TEST_F(ListPagesE2E, quote_page_and_open_chart_open_those_pages_and_the_rows_come_back_after_a_reconnection) {
     Connect();
     ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor2", L""), 1);
     auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
@@ -247,9 +247,8 @@ TEST_F(ListPagesE2E, quote_page_and_open_chart_give_the_refusal_until_those_page
     ASSERT_TRUE(page->GetGrid()->SetActiveCell(2, 0));
     theApp.m_statusText.Empty();
     page->RunCommand(CKvPDAMonitorPage::ID_QUOTE_PAGE);
-    if (!theApp.HasPageCreator(PAGE_FULLPAGE) || !CKVPDAApp::CreateFullPage(L"HKEXS.FPG")) {
-        EXPECT_NE(theApp.m_statusText.Find(L"not available in this version"), -1) << theApp.m_statusText.GetString();
-    }
+    // The quote command opens the row's symbol on the stock page.
+    EXPECT_NE(theApp.FindPageEntry(CString(L"HKEXS.FPG")), nullptr) << theApp.m_statusText.GetString();
     ASSERT_TRUE(page->GetGrid()->SetActiveCell(2, 0));
     theApp.m_statusText.Empty();
     page->RunCommand(CKvPDAMonitorPage::ID_OPEN_CHART);
