@@ -35,7 +35,7 @@ CKvPDAPage* Make() {
 }
 template <class Page>
 CKvPDAPage* Create(const CString&) {
-    return new Page;
+    return Make<Page>();
 }
 
 // The saver of a page class: its own save operation, on a page of that

@@ -456,28 +456,16 @@ void CKVGrid::FitOnTextChange(int column, int row) {
 
 void CKVGrid::FitAllColumns() {
     if (GetRowCount() == 0) return;
-    for (int col = 0; col < GetColumnCount(); ++col) {
-        int value = TitleFloor(col), fitRow = -1;
-        for (int r = 0; r < GetRowCount(); ++r) {
-            CGridTextCell* cell = GetCell(col, r);
-            const CString text = cell->GetText();
-            int need = NeedWidth(*cell, TextWidth(text));
-            // The first text names the fit row; only a wider text moves the
-            // width, so the title (and the floor) stay the least.
-            if (need > value)
-                value = need, fitRow = r;
-            else if (fitRow < 0 && !text.IsEmpty())
-                fitRow = r;
-        }
-        m_fitWidths[static_cast<size_t>(col)] = value;
-        m_fitRows[static_cast<size_t>(col)] = fitRow;
-        SetColumnWidth(col, value);
-    }
+    for (int col = 0; col < GetColumnCount(); ++col) FitColumnFrom(col, TitleFloor(col));
 }
 
 void CKVGrid::FitColumn(int column) {
     if (column < 0 || column >= GetColumnCount() || GetRowCount() == 0) return;
-    int value = TextWidth(m_titles[static_cast<size_t>(column)]) + 2, fitRow = -1;
+    FitColumnFrom(column, TextWidth(m_titles[static_cast<size_t>(column)]) + 2);
+}
+
+void CKVGrid::FitColumnFrom(int column, int least) {
+    int value = least, fitRow = -1;
     for (int r = 0; r < GetRowCount(); ++r) {
         CGridTextCell* cell = GetCell(column, r);
         const CString text = cell->GetText();

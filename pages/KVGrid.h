@@ -195,6 +195,8 @@ private:
     int TextWidth(const CString& text);
     int NeedWidth(const CGridTextCell& cell, int width);
     int TitleFloor(int column);
+    // Fits one column to its widest text, never below least.
+    void FitColumnFrom(int column, int least);
     void FitOnTextChange(int column, int row);
     void InvalidateDirty(int c1, int r1, int c2, int r2);
     // Repaints from a column's left edge to the right (widths changed).
