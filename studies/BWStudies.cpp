@@ -1,28 +1,25 @@
 #include "studies/BWStudies.h"
 
-#include <deque>
 
 static double Median(const StudyBars& b, std::size_t i) { return (b.high[i] + b.low[i]) * 0.5; }
 
 bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out) {
     if (n < 0 || static_cast<std::size_t>(n) >= bars.size()) return false;
     if (n == 0) return true;
-    std::deque<double> window;
     double sum = 0.0;
     std::size_t N = static_cast<std::size_t>(n);
+    ReserveValues(out, out.size() + bars.size());
     for (std::size_t i = 0; i < bars.size(); ++i) {
         double m = Median(bars, i);
         if (i + 1 < N) {
             sum += m;
-            window.push_back(m);
             out.push_back(kNoValue);
             continue;
         }
-        if (window.size() == N) sum -= window.front();
+        // Once the window holds N medians, the oldest leaves before the new one is added.
+        if (i >= N) sum -= Median(bars, i - N);
         sum += m;
         out.push_back(sum / n);
-        if (window.size() == N) window.pop_front();
-        window.push_back(m);
     }
     return true;
 }
@@ -30,10 +27,13 @@ bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out) {
 bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out) {
     if (p1 < 0 || p2 < 0 || static_cast<std::size_t>(p1) >= bars.size() || static_cast<std::size_t>(p2) >= bars.size())
         return false;
-    std::vector<double> a, b;
-    if (!CalcMedianSma(bars, p1, a) || !CalcMedianSma(bars, p2, b)) return false;
+    ScratchValues aStore, bStore;
+    const std::vector<double>& a = *aStore;
+    const std::vector<double>& b = *bStore;
+    if (!CalcMedianSma(bars, p1, *aStore) || !CalcMedianSma(bars, p2, *bStore)) return false;
     int M = p1 > p2 ? p1 : p2;
     if (M == 0) return true;
+    ReserveValues(out, out.size() + bars.size());
     for (std::size_t i = 0; i < bars.size(); ++i) {
         if (i + 1 < static_cast<std::size_t>(M)) {
             out.push_back(kNoValue);
@@ -45,18 +45,32 @@ bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& ou
     return true;
 }
 
-// AO less the p1-bar average of AO, from bar p1 + p2 - 1.
-std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2) {
-    std::vector<double> out, ao;
-    if (!CalcBwaoList(bars, p1, p2, ao)) return out;
-    std::vector<double> s = CalcListSma(ao, p1);
+namespace {
+// AC from an AO list over `count` bars; the running sums of AO's average go
+// to *sumBefore and *sumAfter.
+std::vector<double> BwacFromAo(const std::vector<double>& ao, std::size_t count, int p1, int p2, double* sumBefore,
+                               double* sumAfter) {
+    std::vector<double> out;
+    ScratchValues sStore;
+    const std::vector<double>& s = *sStore;
+    CalcListSmaInto(ao, p1, *sStore, sumBefore, sumAfter);
     if (s.empty() && p1 < 1) return out;
     if (p1 + p2 <= 0) return out;
-    for (std::size_t i = static_cast<std::size_t>(p1 + p2 - 1); i < bars.size(); ++i) {
+    std::size_t from = static_cast<std::size_t>(p1 + p2 - 1);
+    if (from < count) ReserveValues(out, count - from);
+    for (std::size_t i = from; i < count; ++i) {
         double x = i < ao.size() ? ao[i] : 0.0, y = i < s.size() ? s[i] : 0.0;
         out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
     }
     return out;
+}
+}  // namespace
+
+// AO less the p1-bar average of AO, from bar p1 + p2 - 1.
+std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2) {
+    ScratchValues ao;
+    if (!CalcBwaoList(bars, p1, p2, *ao)) return {};
+    return BwacFromAo(*ao, bars.size(), p1, p2, nullptr, nullptr);
 }
 
 // The first period + shift - 1 positions hold the mark; the seed at that
@@ -66,6 +80,7 @@ bool CalcBwagLine(const StudyBars& bars, int a, int s, std::vector<double>& out)
     if (a + s < 1) return false;
     long long seed = static_cast<long long>(a) + s - 1;
     double sum = 0.0, value = 0.0;
+    ReserveValues(out, out.size() + bars.size());
     for (std::size_t ui = 0; ui < bars.size(); ++ui) {
         long long i = static_cast<long long>(ui);
         // A period below 1 has no average: the line holds marks only.
@@ -101,20 +116,33 @@ int CStudyBWAC::WarmUp() const {
 
 void CStudyBWAC::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     std::vector<double> v;
-    if (m_kind == AC) v = CalcBwac(b, m_period1, m_period2);
-    else CalcBwaoList(b, m_period1, m_period2, v);
+    // AC keeps its AO list for a live update; AO's average runs once and
+    // leaves its running sums for the same.
+    m_ao.clear();
+    ReserveValues(m_ao, b.size());
+    double aoSumBefore = 0.0, aoSumAfter = 0.0;
+    if (m_kind == AC) {
+        if (CalcBwaoList(b, m_period1, m_period2, m_ao))
+            v = BwacFromAo(m_ao, b.size(), m_period1, m_period2, &aoSumBefore, &aoSumAfter);
+    } else {
+        CalcBwaoList(b, m_period1, m_period2, v);
+    }
     m_values = CValueList(std::move(v));
     m_bars = b.size();
     m_calculated = true;
     m_steady = false;
-    m_ao.clear();
     // The running sums for a live update, as CalcMedianSma and CalcListSma run them.
     if (m_period1 < 1 || m_period2 < 1 || b.size() <= static_cast<std::size_t>(m_period1) ||
-        b.size() <= static_cast<std::size_t>(m_period2) || m_values.IsEmpty())
+        b.size() <= static_cast<std::size_t>(m_period2) || m_values.IsEmpty()) {
+        m_ao.clear();
         return;
-    std::vector<double> medians(b.size());
+    }
+    ScratchValues medianStore;
+    std::vector<double>& medians = *medianStore;
+    medians.resize(b.size());
     for (std::size_t i = 0; i < b.size(); ++i) medians[i] = Median(b, i);
     int periods[2] = {m_period1, m_period2};
     for (int k = 0; k < 2; ++k) {
@@ -126,8 +154,8 @@ void CStudyBWAC::Calculate(const CChartBarList* bars) {
         m_sumAfter[k] = sum;
     }
     if (m_kind == AC) {
-        if (!CalcBwaoList(b, m_period1, m_period2, m_ao)) return;
-        CalcListSma(m_ao, m_period1, &m_sumBefore[2], &m_sumAfter[2]);
+        m_sumBefore[2] = aoSumBefore;
+        m_sumAfter[2] = aoSumAfter;
     }
     m_steady = true;
 }
@@ -219,7 +247,8 @@ CStudyBWAG::CStudyBWAG(const CStudySettings& s) {
 
 void CStudyBWAG::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     for (int k = 0; k < 3; ++k) {
         std::vector<double> v;
         CalcBwagLine(b, m_period[k], kBwagShift[k], v);

@@ -20,6 +20,7 @@ public:
     enum Kind { AC, AO };
     CStudyBWAC(Kind kind, const CStudySettings& s);
     explicit CStudyBWAC(const CStudySettings& s) : CStudyBWAC(AC, s) {}
+    ~CStudyBWAC() override { RecycleValueStorage(std::move(m_ao)); }
     void Calculate(const CChartBarList* bars) override;
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     int GetStudyId() const override { return m_kind == AC ? PANEL_BWAC : PANEL_BWAO; }

@@ -20,10 +20,13 @@ CStudyBOLL::CStudyBOLL(const CStudySettings& s)
 
 void CStudyBOLL::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     std::vector<double> middle = CalcSmaValues(b.close, m_period);
     if (middle.empty()) return;
     std::vector<double> upper, lower;
+    ReserveValues(upper, middle.size());
+    ReserveValues(lower, middle.size());
     // The window sum as CalcSmaValues runs it, after the bar before the newest.
     double sum = 0.0;
     std::size_t n = static_cast<std::size_t>(m_period);

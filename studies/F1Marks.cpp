@@ -2,38 +2,32 @@
 
 #include "studies/StudyPaint.h"
 
-#include <deque>
 
 // The windows hold the highs of the P1 bars and the lows of the P2 bars
 // before the current one; a test runs only on a full window. A close must
 // clear the extreme by more than 0.000001.
 std::vector<int> CalcF1Marks(const StudyBars& bars, int p1, int p2) {
     std::vector<int> marks(bars.size(), 0);
-    std::deque<double> highs, lows;
     int state = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         double close = bars.close[i];
-        if (p1 >= 1 && highs.size() == static_cast<std::size_t>(p1)) {
+        if (p1 >= 1 && i >= static_cast<std::size_t>(p1)) {
             double h = 0.0;
-            for (double v : highs) h = v > h ? v : h;
+            for (std::size_t j = i - static_cast<std::size_t>(p1); j < i; ++j) h = bars.high[j] > h ? bars.high[j] : h;
             if ((state == 0 || state == 2) && close - h > 0.000001) {
                 marks[i] = 1;
                 state = 1;
             }
         }
-        if (p2 >= 1 && lows.size() == static_cast<std::size_t>(p2)) {
+        if (p2 >= 1 && i >= static_cast<std::size_t>(p2)) {
             double l = 0.0;
-            for (double v : lows)
-                if (l <= 0.0 || v < l) l = v;
+            for (std::size_t j = i - static_cast<std::size_t>(p2); j < i; ++j)
+                if (l <= 0.0 || bars.low[j] < l) l = bars.low[j];
             if ((state == 0 || state == 1) && close - l < -0.000001) {
                 marks[i] = 2;
                 state = 2;
             }
         }
-        highs.push_back(bars.high[i]);
-        lows.push_back(bars.low[i]);
-        if (highs.size() > static_cast<std::size_t>(p1 > 0 ? p1 : 0)) highs.pop_front();
-        if (lows.size() > static_cast<std::size_t>(p2 > 0 ? p2 : 0)) lows.pop_front();
     }
     return marks;
 }
@@ -42,9 +36,11 @@ CStudyF1::CStudyF1(const CStudySettings& s) : m_p1(s.m_nF1Period1), m_p2(s.m_nF1
 
 void CStudyF1::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     std::vector<int> marks = CalcF1Marks(b, m_p1, m_p2);
     m_records.clear();
+    m_records.reserve(b.size());
     std::size_t k = 0;
     for (POSITION pos = bars->GetHeadPosition(); pos;) {
         const CChartBar* bar = bars->GetNext(pos);

@@ -3,7 +3,6 @@
 #include "studies/FittedPanel.h"
 
 #include <cmath>
-#include <deque>
 
 // --- arithmetic ------------------------------------------------------------------------
 
@@ -13,10 +12,10 @@ namespace {
 void WindowTerms(const StudyBars& b, int p, std::vector<double>& num, std::vector<double>& den) {
     num.assign(b.size(), 0.0);
     den.assign(b.size(), 0.0);
-    std::vector<double> highs, lows;
-    CalcWindowHighLow(b, p, highs, lows);
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p, *highs, *lows);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = highs[i], ll = lows[i];
+        double hh = (*highs)[i], ll = (*lows)[i];
         num[i] = b.close[i] - ll;
         den[i] = hh - ll;
     }
@@ -41,10 +40,16 @@ double RatioOfSums(const std::vector<double>& num, const std::vector<double>& de
 StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
     StochLines out;
     if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    std::vector<double> num, den;
-    WindowTerms(b, p, num, den);
-    std::vector<double> kv(b.size(), 0.0);
-    for (std::size_t i = static_cast<std::size_t>(p + k - 2); i < b.size(); ++i) {
+    ScratchValues numStore, denStore, kvStore;
+    const std::vector<double>& num = *numStore;
+    const std::vector<double>& den = *denStore;
+    WindowTerms(b, p, *numStore, *denStore);
+    std::vector<double>& kv = *kvStore;
+    kv.assign(b.size(), 0.0);
+    std::size_t first = static_cast<std::size_t>(p + k - 2);
+    ReserveValues(out.k, b.size() - first);
+    ReserveValues(out.d, b.size() - first);
+    for (std::size_t i = first; i < b.size(); ++i) {
         kv[i] = RatioOfSums(num, den, i, k);
         out.k.push_back(kv[i]);
         if (i >= static_cast<std::size_t>(p + k + d - 3)) out.d.push_back(Mean(kv, i, d));
@@ -56,10 +61,18 @@ StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
 StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
     StochLines out;
     if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    std::vector<double> num, den;
-    WindowTerms(b, p, num, den);
-    std::vector<double> fast(b.size(), 0.0), kv(b.size(), 0.0);
-    for (std::size_t i = static_cast<std::size_t>(p + k - 2); i < b.size(); ++i) {
+    ScratchValues numStore, denStore, fastStore, kvStore;
+    const std::vector<double>& num = *numStore;
+    const std::vector<double>& den = *denStore;
+    WindowTerms(b, p, *numStore, *denStore);
+    std::vector<double>& fast = *fastStore;
+    std::vector<double>& kv = *kvStore;
+    fast.assign(b.size(), 0.0);
+    kv.assign(b.size(), 0.0);
+    std::size_t first = static_cast<std::size_t>(p + k - 2);
+    ReserveValues(out.k, b.size() - first);
+    ReserveValues(out.d, b.size() - first);
+    for (std::size_t i = first; i < b.size(); ++i) {
         fast[i] = RatioOfSums(num, den, i, k);
         if (i < static_cast<std::size_t>(p + k + d - 3)) continue;
         kv[i] = Mean(fast, i, d);
@@ -101,8 +114,12 @@ StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* befo
     StochLines out;
     if (p < 1 || kp < 1 || dp < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
     Skdl2State st;
-    std::vector<double> highs, lows;
-    CalcWindowHighLow(b, p, highs, lows);
+    ScratchValues highStore, lowStore;
+    CalcWindowHighLow(b, p, *highStore, *lowStore);
+    const std::vector<double>& highs = *highStore;
+    const std::vector<double>& lows = *lowStore;
+    ReserveValues(out.k, b.size());
+    ReserveValues(out.d, b.size());
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
         if (before && i + 1 == b.size()) *before = st;
         int r = Skdl2Step(st, i, static_cast<std::size_t>(p), highs[i], lows[i], b.close[i], kp, dp);
@@ -118,18 +135,27 @@ std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3, SmiState
     std::vector<double> out;
     if (state) *state = SmiState();
     if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
-    std::vector<double> dist(b.size(), 0.0), range(b.size(), 0.0);
-    std::vector<double> highs, lows;
-    CalcWindowHighLow(b, p1, highs, lows);
+    ScratchValues distStore, rangeStore, highs, lows, s1Store, r1Store, s2Store, r2Store;
+    std::vector<double>& dist = *distStore;
+    std::vector<double>& range = *rangeStore;
+    dist.assign(b.size(), 0.0);
+    range.assign(b.size(), 0.0);
+    CalcWindowHighLow(b, p1, *highs, *lows);
     for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
-        double hh = highs[i], ll = lows[i];
+        double hh = (*highs)[i], ll = (*lows)[i];
         dist[i] = b.close[i] - (ll + hh) * 0.5;
         range[i] = hh - ll;
     }
     double mx = 0, mn = 0;
-    std::vector<double> s1 = CalcListEma(dist, p2, &mx, &mn), r1 = CalcListEma(range, p2, &mx, &mn);
-    std::vector<double> s2 = CalcListEma(s1, p3, &mx, &mn);
-    std::vector<double> r2 = CalcListEma(r1, p3, &mx, &mn);
+    const std::vector<double>& s1 = *s1Store;
+    const std::vector<double>& r1 = *r1Store;
+    const std::vector<double>& s2 = *s2Store;
+    const std::vector<double>& r2 = *r2Store;
+    CalcListEmaInto(dist, p2, *s1Store, &mx, &mn);
+    CalcListEmaInto(range, p2, *r1Store, &mx, &mn);
+    CalcListEmaInto(s1, p3, *s2Store, &mx, &mn);
+    CalcListEmaInto(r1, p3, *r2Store, &mx, &mn);
+    ReserveValues(out, b.size() - static_cast<std::size_t>(p1 - 1));
     for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
         double num = i < s2.size() ? s2[i] : 0.0;
         double den = i < r2.size() ? r2[i] : 0.0;
@@ -188,6 +214,7 @@ std::vector<double> CalcRsiState(const std::vector<double>& c, int p, RsiState* 
     if (before) *before = RsiState();
     if (after) *after = RsiState();
     if (p < 1 || n <= static_cast<std::size_t>(p) || n < 2) return out;
+    ReserveValues(out, n - 1);
     double U = 0, F = 0, P = p;
     RsiState st;
     auto add = [&](double diff) {
@@ -237,26 +264,15 @@ bool CRSILine::UpdateNewest(const CChartBarList* bars, int kind) {
 std::vector<double> CalcPsy(const std::vector<double>& c, int p) {
     std::vector<double> out;
     if (p < 1 || c.size() <= static_cast<std::size_t>(p)) return out;
-    std::deque<int> window;
+    std::size_t P = static_cast<std::size_t>(p);
+    ReserveValues(out, c.size() - P + 1);
+    // The flag of bar b: it closed above the bar before (the oldest bar never does).
+    auto flag = [&c](std::size_t b) { return b > 0 && c[b] > c[b - 1] ? 1 : 0; };
     int u = 0;
     for (std::size_t b = 0; b < c.size(); ++b) {
-        int flag = b > 0 && c[b] > c[b - 1] ? 1 : 0;
-        if (b == 0) {
-            window.push_back(0);
-        } else if (b < static_cast<std::size_t>(p - 1)) {
-            window.push_back(flag);
-            u += flag;
-        } else if (b == static_cast<std::size_t>(p - 1)) {
-            window.push_back(flag);
-            u += flag;
-            out.push_back(u * 100.0 / p);
-        } else {
-            u -= window.front();
-            window.pop_front();
-            window.push_back(flag);
-            u += flag;
-            out.push_back(u * 100.0 / p);
-        }
+        if (b >= P) u -= flag(b - P);  // the flag leaving the window of P
+        u += flag(b);
+        if (b + 1 >= P && b > 0) out.push_back(u * 100.0 / p);  // never at the oldest bar
     }
     return out;
 }
@@ -265,10 +281,11 @@ std::vector<double> CalcPsy(const std::vector<double>& c, int p) {
 std::vector<double> CalcWill(const StudyBars& b, int p) {
     std::vector<double> out;
     if (p < 1 || b.size() <= static_cast<std::size_t>(p)) return out;
-    std::vector<double> highs, lows;
-    CalcWindowHighLow(b, p, highs, lows);
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p, *highs, *lows);
+    ReserveValues(out, b.size() - static_cast<std::size_t>(p - 1));
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = highs[i], ll = lows[i];
+        double hh = (*highs)[i], ll = (*lows)[i];
         out.push_back(hh - ll != 0.0 ? ((b.close[i] - ll) / (hh - ll) - 1.0) * 100.0 : 0.0);
     }
     return out;
@@ -322,7 +339,8 @@ int CStudyStochastic::WarmUp() const {
 
 void CStudyStochastic::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     StochLines l = m_kind == KDL    ? CalcKdl(b, m_period, m_kPeriod, m_dPeriod)
                    : m_kind == SKDL ? CalcSkdl(b, m_period, m_kPeriod, m_dPeriod)
                                     : CalcSkdl2(b, m_period, m_kPeriod, m_dPeriod, &m_before);
@@ -418,7 +436,8 @@ CStudySMI::CStudySMI(const CStudySettings& s)
 
 void CStudySMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     m_values = CValueList(CalcSmi(b, m_p1, m_p2, m_p3, &m_state));
     m_bars = b.size();
     m_calculated = true;
@@ -483,7 +502,8 @@ CStudyRSI::CStudyRSI(const CStudySettings& s) {
 
 void CStudyRSI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     for (CRSILine& l : m_lines) l.Calculate(b);
     m_bars = b.size();
     m_calculated = true;
@@ -528,7 +548,8 @@ CStudyRSIAverage::CStudyRSIAverage(Kind kind, const CStudySettings& s) : m_kind(
 
 void CStudyRSIAverage::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     m_line.Calculate(b);
     m_bars = b.size();
     m_calculated = true;
@@ -536,7 +557,8 @@ void CStudyRSIAverage::Calculate(const CChartBarList* bars) {
     m_period2 = Period2();
     if (m_line.period == 0) return;
     const std::vector<double>& rsi = m_line.values.OldestFirst();
-    m_average = m_kind == SMA ? CalcListSma(rsi, m_period2, &m_sumBefore, &m_sumAfter) : CalcEmaList(rsi, m_period2);
+    if (m_kind == SMA) CalcListSmaInto(rsi, m_period2, m_average, &m_sumBefore, &m_sumAfter);
+    else CalcEmaListInto(rsi, m_period2, m_average);
 }
 
 bool CStudyRSIAverage::UpdateNewest(const CChartBarList* bars, int kind) {
@@ -604,7 +626,8 @@ CStudyPSY::CStudyPSY(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nPSYPer
 
 void CStudyPSY::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     m_values = CValueList(CalcPsy(b.close, m_period));
     m_bars = b.size();
     m_calculated = true;
@@ -661,7 +684,8 @@ CStudyWILL::CStudyWILL(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nWILL
 
 void CStudyWILL::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     m_values = CValueList(CalcWill(b, m_period));
     m_bars = b.size();
     m_calculated = true;

@@ -196,6 +196,7 @@ class CStudyRSIAverage : public CStudyRSIBase {
 public:
     enum Kind { SMA, EMA };
     CStudyRSIAverage(Kind kind, const CStudySettings& s);
+    ~CStudyRSIAverage() override { RecycleValueStorage(std::move(m_average)); }
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     void Calculate(const CChartBarList* bars) override;
     int GetStudyId() const override { return m_kind == SMA ? PANEL_RSI_SMA : PANEL_RSI_EMA; }

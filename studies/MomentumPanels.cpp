@@ -1,7 +1,6 @@
 #include "studies/MomentumPanels.h"
 
 #include <cmath>
-#include <deque>
 
 // --- arithmetic ------------------------------------------------------------------
 
@@ -12,10 +11,14 @@ MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int sm
 MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, int smooth, MacdState* before,
                         MacdState* after) {
     MacdLines out;
-    std::vector<double> e1 = CalcEmaList(closes, fast), e2 = CalcEmaList(closes, slow);
+    ScratchValues e1Store, e2Store;
+    const std::vector<double>& e1 = *e1Store;
+    const std::vector<double>& e2 = *e2Store;
+    CalcEmaListInto(closes, fast, *e1Store);
+    CalcEmaListInto(closes, slow, *e2Store);
     std::size_t n = e2.size();
     if (n == 0 || e1.size() != n || smooth < 1) return out;
-    for (auto* v : {&out.dav, &out.signal, &out.dif}) v->reserve(n);
+    for (auto* v : {&out.dav, &out.signal, &out.dif}) ReserveValues(*v, n);
     double s = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
         if (i + 1 == n && before) *before = {e1[i - 1], e2[i - 1], s};
@@ -35,36 +38,39 @@ MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, i
 ArBrLines CalcArBr(const StudyBars& bars, int n, ArBrSums* before, ArBrSums* after) {
     ArBrLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
-    std::deque<double> wa, wb, wc, wd;
-    double sa = 0, sb = 0, sc = 0, sd = 0, prev = 0;
-    auto slide = [n](std::deque<double>& w, double& sum, double v) {
-        if (w.size() == static_cast<std::size_t>(n)) {
-            double removed = w.front();
-            w.pop_front();
-            sum = (sum + v) - removed;
-        } else {
-            sum = sum + v;
-        }
-        w.push_back(v);
+    std::size_t N = static_cast<std::size_t>(n);
+    ReserveValues(out.ar, bars.size());
+    ReserveValues(out.br, bars.size());
+    // The four terms of a bar; BR's two start at bar 1 (they need the close before).
+    auto termA = [&bars](std::size_t i) { return bars.high[i] - bars.open[i]; };
+    auto termB = [&bars](std::size_t i) { return bars.open[i] - bars.low[i]; };
+    auto termC = [&bars](std::size_t i) {
+        double c = bars.high[i] - bars.close[i - 1];
+        return c > 0 ? c : 0.0;
     };
+    auto termD = [&bars](std::size_t i) {
+        double d = bars.close[i - 1] - bars.low[i];
+        return d > 0 ? d : 0.0;
+    };
+    // Each window sums its last N terms; once full, the term leaving it is
+    // taken off after the new one is added.
+    double sa = 0, sb = 0, sc = 0, sd = 0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         if (before && i + 1 == bars.size()) *before = {sa, sb, sc, sd};
-        slide(wa, sa, bars.high[i] - bars.open[i]);
-        slide(wb, sb, bars.open[i] - bars.low[i]);
+        sa = i >= N ? (sa + termA(i)) - termA(i - N) : sa + termA(i);
+        sb = i >= N ? (sb + termB(i)) - termB(i - N) : sb + termB(i);
         if (i > 0) {
-            double c = bars.high[i] - prev, d = prev - bars.low[i];
-            slide(wc, sc, c > 0 ? c : 0.0);
-            slide(wd, sd, d > 0 ? d : 0.0);
+            sc = i - 1 >= N ? (sc + termC(i)) - termC(i - N) : sc + termC(i);
+            sd = i - 1 >= N ? (sd + termD(i)) - termD(i - N) : sd + termD(i);
         }
-        if (i > 0 && i + 1 >= static_cast<std::size_t>(n)) {
+        if (i > 0 && i + 1 >= N) {
             double a = (1.0 / n) * sa, b = (1.0 / n) * sb;
             out.ar.push_back(b != 0 ? a / b * 100 : 100.0);
         }
-        if (i >= static_cast<std::size_t>(n)) {
+        if (i >= N) {
             double c = (1.0 / n) * sc, d = (1.0 / n) * sd;
             out.br.push_back(d != 0 ? c / d * 100 : 100.0);
         }
-        prev = bars.close[i];
     }
     if (after) *after = {sa, sb, sc, sd};
     return out;
@@ -138,6 +144,7 @@ int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double p
 DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before) {
     DmiLines out;
     if (n < 1 || static_cast<std::size_t>(n) >= bars.size()) return out;
+    for (auto* v : {&out.plusDi, &out.minusDi, &out.adx}) ReserveValues(*v, bars.size());
     DmiState state;
     for (std::size_t i = 1; i < bars.size(); ++i) {
         if (before && i + 1 == bars.size()) *before = state;
@@ -160,13 +167,19 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* s
     TrixLines out;
     if (state) *state = TrixState();
     if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
-    auto stage = [n](const std::vector<double>& in) {
-        std::vector<double> e = CalcListEma(in, n);
+    auto stage = [n](const std::vector<double>& in, std::vector<double>& e) {
+        CalcListEmaInto(in, n, e);
         if (e.size() >= static_cast<std::size_t>(n - 1)) e.erase(e.begin(), e.begin() + (n - 1));
-        return e;
     };
-    std::vector<double> e1 = stage(closes), e2 = stage(e1), e3 = stage(e2);
+    ScratchValues e1Store, e2Store, e3Store;
+    const std::vector<double>& e1 = *e1Store;
+    const std::vector<double>& e2 = *e2Store;
+    const std::vector<double>& e3 = *e3Store;
+    stage(closes, *e1Store);
+    stage(e1, *e2Store);
+    stage(e2, *e3Store);
     if (e3.empty()) return out;
+    ReserveValues(out.trix, e3.size());
     double prev = e3[0];
     for (std::size_t f = 1; f < e3.size(); ++f) {
         double e = e3[f];
@@ -206,6 +219,7 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* s
 std::vector<double> CalcOsc(const std::vector<double>& closes, int p, double* sumBefore, double* sumAfter) {
     std::vector<double> out;
     if (p < 1 || static_cast<std::size_t>(p) >= closes.size()) return out;
+    ReserveValues(out, closes.size() - static_cast<std::size_t>(p - 1));
     double sum = 0.0;
     for (std::size_t i = 0; i < closes.size(); ++i) {
         if (sumBefore && i + 1 == closes.size()) *sumBefore = sum;
@@ -230,7 +244,8 @@ CStudyMACD::CStudyMACD(const CStudySettings& s)
 
 void CStudyMACD::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     MacdLines l = CalcMacdState(b.close, m_fast, m_slow, m_smooth, &m_before, &m_after);
     for (std::size_t i = 0; i < l.dav.size(); ++i) {
         if (i + 1 == l.dav.size()) {
@@ -349,7 +364,8 @@ CStudyARBR::CStudyARBR(const CStudySettings& s)
 
 void CStudyARBR::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarOpen | kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     ArBrLines l = CalcArBr(b, m_period, &m_before, &m_after);
     m_ar = CValueList(std::move(l.ar));
     m_br = CValueList(std::move(l.br));
@@ -427,7 +443,8 @@ CStudyDMI::CStudyDMI(const CStudySettings& s)
 
 void CStudyDMI::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     DmiLines l = CalcDmi(b, m_period, &m_before);
     m_plus = CValueList(std::move(l.plusDi));
     m_minus = CValueList(std::move(l.minusDi));
@@ -499,7 +516,8 @@ CStudyTRIX::CStudyTRIX(const CStudySettings& s)
 void CStudyTRIX::Calculate(const CChartBarList* bars) {
     m_cachedMax = m_cachedMin = -1.0;
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     TrixLines l = CalcTrix(b.close, m_period1, m_period2, &m_state);
     for (std::size_t i = 0; i < l.trix.size(); ++i) {
         if (i + 1 == l.trix.size()) {
@@ -601,7 +619,8 @@ CStudyOSC::CStudyOSC(const CStudySettings& s) : m_period(s.CapPeriod(s.m_nOSCPer
 
 void CStudyOSC::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     m_values = CValueList(CalcOsc(b.close, m_period, &m_sumBefore, &m_sumAfter));
     m_bars = b.size();
     m_calculated = true;

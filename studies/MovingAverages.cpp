@@ -18,7 +18,7 @@ std::vector<double> WmaWithState(const std::vector<double>& closes, int period, 
     std::size_t n = static_cast<std::size_t>(period);
     double divisor = static_cast<double>(period) * (period + 1) / 2;
     double sum = 0.0, weighted = 0.0;
-    out.reserve(closes.size() - n + 1);
+    ReserveValues(out, closes.size() - n + 1);
     for (std::size_t b = 0; b < closes.size(); ++b) {
         if (b + 1 == closes.size()) {
             if (sumBefore) *sumBefore = sum;
@@ -84,7 +84,8 @@ void CStudyMovingAverage::CalcLine(CMALine& line, const std::vector<double>& clo
 
 void CStudyMovingAverage::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarClose);
+    const StudyBars& b = read.Get();
     m_bars = b.size();
     for (CMALine& line : m_lines) CalcLine(line, b.close);
 }

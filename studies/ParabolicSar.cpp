@@ -19,6 +19,7 @@ std::vector<double> CalcSarLevels(const StudyBars& bars, int n, double start, do
                                   SarState* after) {
     std::vector<double> out;
     if (n < 0 || static_cast<std::size_t>(n) >= bars.size()) return out;
+    ReserveValues(out, bars.size() - static_cast<std::size_t>(n));
     SarState st{bars.low[0], 0.0, start, true};
     double refClose = bars.close[0];
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -50,7 +51,8 @@ CStudySAR::CStudySAR(const CStudySettings& s)
 
 void CStudySAR::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    const StudyBars& b = read.Get();
     m_values = CValueList(CalcSarLevels(b, m_period, m_start, m_cap, &m_before, &m_after));
     m_bars = b.size();
     m_calculated = true;

@@ -3,30 +3,134 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 
 const wchar_t* const kPanelStudyNames[PANEL_STUDY_COUNT] = {
     L"None", L"Volume", L"Turnover", L"O.Int", L"RSI", L"RSI_SMA", L"RSI_EMA", L"MACD", L"KDL", L"SKDL",
     L"SKDL2", L"SMI", L"WILL", L"DMI", L"ARBR", L"PSY", L"BW.AC", L"BW.AO", L"BW.AG", L"TRIX", L"OSC"};
 const wchar_t* const kOverlayNames[OVERLAY_COUNT] = {L"None", L"SMA", L"WMA", L"EMA", L"BOLL", L"SAR", L"F1"};
 
-StudyBars StudyBars::From(const CChartBarList* bars) {
+StudyBars StudyBars::From(const CChartBarList* bars, unsigned fields) {
     StudyBars b;
-    if (!bars) return b;
-    const std::size_t n = static_cast<std::size_t>(bars->GetCount());
-    for (auto* v : {&b.open, &b.high, &b.low, &b.close, &b.volume, &b.turnover, &b.openInterest}) v->reserve(n);
-    for (POSITION pos = bars->GetHeadPosition(); pos;) {
-        const CChartBar* bar = bars->GetNext(pos);
-        if (!bar) continue;
-        b.open.push_back(bar->GetOpen());
-        b.high.push_back(bar->GetHigh());
-        b.low.push_back(bar->GetLow());
-        b.close.push_back(bar->GetClose());
-        b.volume.push_back(bar->GetVolume());
-        b.turnover.push_back(bar->GetTurnover());
-        b.openInterest.push_back(bar->GetOpenInterest());
-    }
+    b.Read(bars, fields);
     return b;
+}
+
+void StudyBars::Read(const CChartBarList* bars, unsigned fields) {
+    fields |= kBarClose;
+    std::vector<double>* arrays[] = {&open, &high, &low, &close, &volume, &turnover, &openInterest};
+    const std::size_t n = bars ? static_cast<std::size_t>(bars->GetCount()) : 0;
+    // Resizing to the size a series had last time costs nothing; the arrays
+    // are cut to the bars actually read at the end (null entries are left out).
+    double* out[7];
+    for (int f = 0; f < 7; ++f) {
+        bool wanted = (fields & (1u << f)) != 0;
+        arrays[f]->resize(wanted ? n : 0);
+        out[f] = wanted ? arrays[f]->data() : nullptr;
+    }
+    std::size_t k = 0;
+    if (bars) {
+        for (POSITION pos = bars->GetHeadPosition(); pos;) {
+            const CChartBar* bar = bars->GetNext(pos);
+            if (!bar) continue;
+            if (out[0]) out[0][k] = bar->GetOpen();
+            if (out[1]) out[1][k] = bar->GetHigh();
+            if (out[2]) out[2][k] = bar->GetLow();
+            out[3][k] = bar->GetClose();
+            if (out[4]) out[4][k] = bar->GetVolume();
+            if (out[5]) out[5][k] = bar->GetTurnover();
+            if (out[6]) out[6][k] = bar->GetOpenInterest();
+            ++k;
+        }
+    }
+    for (int f = 0; f < 7; ++f)
+        if (fields & (1u << f)) arrays[f]->resize(k);
+}
+
+namespace {
+// Readers and scratch arrays hand their storage back here; a few are kept,
+// with their capacity, for the next calculation on this thread. Nested
+// users each get storage of their own.
+constexpr std::size_t kPooled = 16;
+// Arrays grown past this many entries are let go rather than kept.
+constexpr std::size_t kPooledCap = 1u << 20;
+
+template <class V>
+std::vector<std::unique_ptr<V>>& PoolOf() {
+    thread_local std::vector<std::unique_ptr<V>> pool = [] {
+        std::vector<std::unique_ptr<V>> p;
+        p.reserve(kPooled);  // handing storage back never allocates
+        return p;
+    }();
+    return pool;
+}
+
+template <class V>
+std::unique_ptr<V> TakePooled() {
+    auto& pool = PoolOf<V>();
+    if (pool.empty()) return std::make_unique<V>();
+    std::unique_ptr<V> v = std::move(pool.back());
+    pool.pop_back();
+    return v;
+}
+
+template <class V>
+void GivePooled(std::unique_ptr<V>& v, std::size_t capacity) {
+    auto& pool = PoolOf<V>();
+    if (v && pool.size() < kPooled && capacity <= kPooledCap) pool.push_back(std::move(v));
+}
+}  // namespace
+
+StudyBarsReader::StudyBarsReader(const CChartBarList* bars, unsigned fields) : m_bars(TakePooled<StudyBars>()) {
+    m_bars->Read(bars, fields);
+}
+
+StudyBarsReader::~StudyBarsReader() { GivePooled(m_bars, m_bars->close.capacity()); }
+
+template <class T>
+StudyScratch<T>::StudyScratch() : m_v(TakePooled<std::vector<T>>()) {
+    m_v->clear();
+}
+
+template <class T>
+StudyScratch<T>::~StudyScratch() {
+    GivePooled(m_v, m_v->capacity());
+}
+
+template class StudyScratch<double>;
+template class StudyScratch<std::size_t>;
+
+namespace {
+// Arrays smaller than this are cheap to allocate and not worth keeping.
+constexpr std::size_t kRecycledMin = 1024;
+
+std::vector<std::vector<double>>& RecycledValues() {
+    thread_local std::vector<std::vector<double>> pool = [] {
+        std::vector<std::vector<double>> p;
+        p.reserve(kPooled);
+        return p;
+    }();
+    return pool;
+}
+}  // namespace
+
+void RecycleValueStorage(std::vector<double>&& v) noexcept {
+    std::size_t capacity = v.capacity();
+    if (capacity < kRecycledMin || capacity > kPooledCap) return;
+    auto& pool = RecycledValues();
+    if (pool.size() >= kPooled) return;
+    v.clear();
+    pool.push_back(std::move(v));  // within the reserved capacity: no allocation
+}
+
+void ReserveValues(std::vector<double>& v, std::size_t n) {
+    if (v.capacity() == 0) {
+        auto& pool = RecycledValues();
+        if (!pool.empty()) {
+            v = std::move(pool.back());
+            pool.pop_back();
+        }
+    }
+    v.reserve(n);
 }
 
 bool TailClose(const CChartBarList* bars, std::size_t back, double& close) {
@@ -119,22 +223,28 @@ void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& h
     if (period < 1) return;
     std::size_t p = static_cast<std::size_t>(period);
     // Indices of bars that take part (close not 0.0), highs falling and lows
-    // rising from front to back; the front is the window's extreme.
-    std::deque<std::size_t> hi, lo;
+    // rising from front to back; the front is the window's extreme. Each
+    // index enters once, so an array of n with a moving front holds either.
+    StudyScratch<std::size_t> hiStore, loStore;
+    hiStore->resize(n);
+    loStore->resize(n);
+    std::size_t* hi = hiStore->data();
+    std::size_t* lo = loStore->data();
+    std::size_t hiFront = 0, hiBack = 0, loFront = 0, loBack = 0;  // [front, back)
     for (std::size_t i = 0; i < n; ++i) {
         if (bars.close[i] != 0.0) {
-            while (!hi.empty() && bars.high[hi.back()] <= bars.high[i]) hi.pop_back();
-            hi.push_back(i);
-            while (!lo.empty() && bars.low[lo.back()] >= bars.low[i]) lo.pop_back();
-            lo.push_back(i);
+            while (hiBack > hiFront && bars.high[hi[hiBack - 1]] <= bars.high[i]) --hiBack;
+            hi[hiBack++] = i;
+            while (loBack > loFront && bars.low[lo[loBack - 1]] >= bars.low[i]) --loBack;
+            lo[loBack++] = i;
         }
         if (i + 1 < p) continue;
         std::size_t from = i + 1 - p;
-        while (!hi.empty() && hi.front() < from) hi.pop_front();
-        while (!lo.empty() && lo.front() < from) lo.pop_front();
-        if (!hi.empty()) {
-            high[i] = bars.high[hi.front()];
-            low[i] = bars.low[lo.front()];
+        while (hiBack > hiFront && hi[hiFront] < from) ++hiFront;
+        while (loBack > loFront && lo[loFront] < from) ++loFront;
+        if (hiBack > hiFront) {
+            high[i] = bars.high[hi[hiFront]];
+            low[i] = bars.low[lo[loFront]];
         }
     }
 }
@@ -147,43 +257,58 @@ double SumValues(const std::vector<double>& values) {
 
 std::vector<double> CalcEmaList(const std::vector<double>& in, int period) {
     std::vector<double> out;
-    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
+    CalcEmaListInto(in, period, out);
+    return out;
+}
+
+void CalcEmaListInto(const std::vector<double>& in, int period, std::vector<double>& out) {
+    out.clear();
+    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return;
     double k = 2.0 / (period + 1);
-    out.reserve(in.size());
+    ReserveValues(out, in.size());
+    out.resize(in.size());
+    double* o = out.data();
     double e = in[0];
-    out.push_back(e);
+    o[0] = e;
     for (std::size_t i = 1; i < in.size(); ++i) {
         e = (1.0 - k) * e + in[i] * k;
-        out.push_back(e);
+        o[i] = e;
     }
-    return out;
 }
 
 std::vector<double> CalcListEma(const std::vector<double>& in, int period, double* max, double* min) {
     std::vector<double> out;
-    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
-    out.reserve(in.size());
+    CalcListEmaInto(in, period, out, max, min);
+    return out;
+}
+
+void CalcListEmaInto(const std::vector<double>& in, int period, std::vector<double>& out, double* max, double* min) {
+    out.clear();
+    if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return;
+    ReserveValues(out, in.size());
+    out.resize(in.size());
+    double* o = out.data();
     double k = 2.0 / (period + 1);
     bool seeded = false;
     double prev = 0.0;
-    for (double x : in) {
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        double x = in[i];
         if (x == kListEmaSkip) {
-            out.push_back(x);
+            o[i] = x;
             continue;
         }
         if (!seeded) {
             seeded = true;
             prev = x;
-            out.push_back(x);
+            o[i] = x;
             continue;
         }
         double v = (1.0 - k) * prev + x * k;
-        out.push_back(v);
+        o[i] = v;
         if (max && v > *max) *max = v;
         if (min && v < *min) *min = v;
         prev = v;
     }
-    return out;
 }
 
 double SmaListStep(const std::vector<double>& in, std::size_t i, int period, double& sum) {
@@ -199,17 +324,24 @@ double SmaListStep(const std::vector<double>& in, std::size_t i, int period, dou
 
 std::vector<double> CalcListSma(const std::vector<double>& in, int period, double* sumBefore, double* sumAfter) {
     std::vector<double> out;
+    CalcListSmaInto(in, period, out, sumBefore, sumAfter);
+    return out;
+}
+
+void CalcListSmaInto(const std::vector<double>& in, int period, std::vector<double>& out, double* sumBefore,
+                     double* sumAfter) {
+    out.clear();
     double sum = 0.0;
     if (sumBefore) *sumBefore = 0.0;
     if (period >= 1) {
-        out.reserve(in.size());
+        ReserveValues(out, in.size());
+        out.resize(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) {
             if (i + 1 == in.size() && sumBefore) *sumBefore = sum;
-            out.push_back(SmaListStep(in, i, period, sum));
+            out[i] = SmaListStep(in, i, period, sum);
         }
     }
     if (sumAfter) *sumAfter = sum;
-    return out;
 }
 
 std::vector<double> CalcSmaValues(const std::vector<double>& in, int period) {
@@ -217,7 +349,7 @@ std::vector<double> CalcSmaValues(const std::vector<double>& in, int period) {
     if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
     double sum = 0.0;
     std::size_t n = static_cast<std::size_t>(period);
-    out.reserve(in.size() - n + 1);
+    ReserveValues(out, in.size() - n + 1);
     for (std::size_t i = 0; i < in.size(); ++i) {
         sum += in[i];
         if (i >= n) sum -= in[i - n];

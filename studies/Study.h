@@ -45,12 +45,32 @@ struct StudyValueText {
 };
 using StudyValueTextList = std::vector<StudyValueText>;
 
+// The arrays of dropped value lists are kept (a few per thread, with their
+// capacity) for the next lists built on the same thread: a study made anew
+// over a long series reuses the memory of the one it replaces instead of
+// faulting fresh pages in. RecycleValueStorage takes a dropped array (never
+// allocates, never throws); ReserveValues gives `v` such an array when it has
+// no storage yet, then reserves n entries.
+void RecycleValueStorage(std::vector<double>&& v) noexcept;
+void ReserveValues(std::vector<double>& v, std::size_t n);
+
 // A value list: index 0 = newest bar. Stored oldest first, so adding the
 // value of a newer bar is a push at the end.
 class CValueList {
 public:
     CValueList() = default;
     explicit CValueList(std::vector<double> oldestFirst) : m_v(std::move(oldestFirst)) {}
+    CValueList(const CValueList&) = default;
+    CValueList& operator=(const CValueList&) = default;
+    CValueList(CValueList&& o) noexcept : m_v(std::move(o.m_v)) {}
+    CValueList& operator=(CValueList&& o) noexcept {
+        if (this != &o) {
+            RecycleValueStorage(std::move(m_v));
+            m_v = std::move(o.m_v);
+        }
+        return *this;
+    }
+    ~CValueList() { RecycleValueStorage(std::move(m_v)); }
     int GetCount() const { return static_cast<int>(m_v.size()); }
     bool IsEmpty() const { return m_v.empty(); }
     bool Has(long long i) const { return i >= 0 && i < static_cast<long long>(m_v.size()); }
@@ -69,11 +89,57 @@ private:
 // The bars as arrays of doubles, oldest first. Null entries of the bar list
 // are left out: the series never holds them, and a study counts positions
 // over the bars it can read.
+// The fields of a bar a calculation reads.
+enum : unsigned {
+    kBarOpen = 1u, kBarHigh = 2u, kBarLow = 4u, kBarClose = 8u, kBarVolume = 16u, kBarTurnover = 32u,
+    kBarOpenInterest = 64u, kBarAll = 127u
+};
+
 struct StudyBars {
     std::vector<double> open, high, low, close, volume, turnover, openInterest;
     std::size_t size() const { return close.size(); }
-    static StudyBars From(const CChartBarList* bars);
+    static StudyBars From(const CChartBarList* bars, unsigned fields = kBarAll);
+    // Reads the bars again into these arrays, keeping their capacity. The
+    // close is always read (it gives the size); fields not asked for are
+    // left empty.
+    void Read(const CChartBarList* bars, unsigned fields);
 };
+
+// The bars of one calculation, read into arrays that a small per-thread
+// pool keeps between calculations: a full calculation over a long series
+// then neither allocates its input nor touches fresh pages for it.
+class StudyBarsReader {
+public:
+    StudyBarsReader(const CChartBarList* bars, unsigned fields);
+    ~StudyBarsReader();
+    StudyBarsReader(const StudyBarsReader&) = delete;
+    StudyBarsReader& operator=(const StudyBarsReader&) = delete;
+    const StudyBars& Get() const { return *m_bars; }
+
+private:
+    std::unique_ptr<StudyBars> m_bars;
+};
+
+// A working array of one calculation, from a small per-thread pool that
+// keeps its capacity between calculations: the temporaries of a full
+// calculation over a long series then neither allocate nor touch fresh
+// pages. Handed out empty.
+template <class T>
+class StudyScratch {
+public:
+    StudyScratch();
+    ~StudyScratch();
+    StudyScratch(const StudyScratch&) = delete;
+    StudyScratch& operator=(const StudyScratch&) = delete;
+    std::vector<T>& operator*() { return *m_v; }
+    std::vector<T>* operator->() { return m_v.get(); }
+
+private:
+    std::unique_ptr<std::vector<T>> m_v;
+};
+extern template class StudyScratch<double>;
+extern template class StudyScratch<std::size_t>;
+using ScratchValues = StudyScratch<double>;
 
 // The close `back` bars before the newest (0 = the newest), read from the
 // tail of the list; false when the list is shorter or holds a null entry
@@ -153,17 +219,23 @@ double SumValues(const std::vector<double>& values);
 // Exponential average seeded with the first value: one value per input,
 // k = 2 / (period + 1). Empty when period < 1 or period >= the input size.
 std::vector<double> CalcEmaList(const std::vector<double>& in, int period);
+// The same into `out` (replacing what it held; its capacity is kept).
+void CalcEmaListInto(const std::vector<double>& in, int period, std::vector<double>& out);
 // As CalcEmaList, but entries equal to kListEmaSkip pass through untouched
 // and do not take part; the running max and min follow every value after
 // the seed.
 std::vector<double> CalcListEma(const std::vector<double>& in, int period, double* max = nullptr,
                                 double* min = nullptr);
+void CalcListEmaInto(const std::vector<double>& in, int period, std::vector<double>& out, double* max = nullptr,
+                     double* min = nullptr);
 // Simple average of a list of values: one entry per input, the first
 // period - 1 entries kNoValue. Empty when period < 1.
 // The running sum before the newest entry and after it go to *sumBefore and
 // *sumAfter (for a live update of the newest entry with SmaListStep).
 std::vector<double> CalcListSma(const std::vector<double>& in, int period, double* sumBefore = nullptr,
                                 double* sumAfter = nullptr);
+void CalcListSmaInto(const std::vector<double>& in, int period, std::vector<double>& out,
+                     double* sumBefore = nullptr, double* sumAfter = nullptr);
 // CalcListSma's step at entry i of `in` (in[i] the new entry) from the
 // running sum before it; returns the entry's average (kNoValue in the warm-up).
 double SmaListStep(const std::vector<double>& in, std::size_t i, int period, double& sum);

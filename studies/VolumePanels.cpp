@@ -9,6 +9,7 @@
 
 std::vector<double> CalcVolumeChanges(const std::vector<double>& volumes) {
     std::vector<double> out;
+    ReserveValues(out, volumes.size());
     double prev = 0.0;
     for (double v : volumes) {
         if (v < 0.0) v = 0.0;
@@ -65,12 +66,15 @@ void CStudyAmount::Calculate(const CChartBarList* bars) {
     m_cachedMax = 0.0;
     m_values.RemoveAll();
     if (!bars) return;
-    StudyBars b = StudyBars::From(bars);
+    StudyBarsReader read(bars, m_kind == Volume ? kBarVolume : m_kind == Turnover ? kBarTurnover : kBarOpenInterest);
+    const StudyBars& b = read.Get();
     std::vector<double> v;
     if (m_kind == Volume) {
         v = CalcVolumeChanges(b.volume);
     } else {
-        for (double a : m_kind == Turnover ? b.turnover : b.openInterest) v.push_back(a < 0.0 ? 0.0 : a);
+        const std::vector<double>& in = m_kind == Turnover ? b.turnover : b.openInterest;
+        ReserveValues(v, in.size());
+        for (double a : in) v.push_back(a < 0.0 ? 0.0 : a);
     }
     for (double x : v)
         if (x > m_cachedMax) m_cachedMax = x;
