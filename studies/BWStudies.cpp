@@ -3,46 +3,52 @@
 
 static double Median(const StudyBars& b, std::size_t i) { return (b.high[i] + b.low[i]) * 0.5; }
 
-bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out) {
-    if (n < 0 || static_cast<std::size_t>(n) >= bars.size()) return false;
-    if (n == 0) return true;
-    double sum = 0.0;
-    std::size_t N = static_cast<std::size_t>(n);
-    ReserveValues(out, out.size() + bars.size());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        double m = Median(bars, i);
-        if (i + 1 < N) {
-            sum += m;
-            out.push_back(kNoValue);
-            continue;
-        }
-        // Once the window holds N medians, the oldest leaves before the new one is added.
-        if (i >= N) sum -= Median(bars, i - N);
+namespace {
+// The N-bar average of the medians at bar i from its running sum: the mark
+// in the warm-up, else the average.
+double MedianSmaStep(const StudyBars& bars, std::size_t i, std::size_t N, double& sum) {
+    double m = Median(bars, i);
+    if (i + 1 < N) {
         sum += m;
-        out.push_back(sum / n);
+        return kNoValue;
+    }
+    if (i >= N) sum -= Median(bars, i - N);
+    sum += m;
+    return sum / static_cast<double>(N);
+}
+
+// CalcBwaoList with both median averages run side by side in one pass; the
+// running sums of the two averages before and after the newest bar go to
+// before[0..1] and after[0..1] when asked for.
+bool BwaoPass(const StudyBars& bars, int p1, int p2, std::vector<double>& out, double* before, double* after) {
+    if (p1 < 0 || p2 < 0 || static_cast<std::size_t>(p1) >= bars.size() || static_cast<std::size_t>(p2) >= bars.size())
+        return false;
+    int M = p1 > p2 ? p1 : p2;
+    if (M == 0) return true;
+    std::size_t N1 = static_cast<std::size_t>(p1), N2 = static_cast<std::size_t>(p2);
+    ReserveValues(out, out.size() + bars.size());
+    double sum1 = 0.0, sum2 = 0.0;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (before && i + 1 == bars.size()) {
+            before[0] = sum1;
+            before[1] = sum2;
+        }
+        // A period of 0 has no average list: its term counts as 0.0.
+        double x = N1 ? MedianSmaStep(bars, i, N1, sum1) : 0.0;
+        double y = N2 ? MedianSmaStep(bars, i, N2, sum2) : 0.0;
+        if (i + 1 < static_cast<std::size_t>(M)) out.push_back(kNoValue);
+        else out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
+    }
+    if (after) {
+        after[0] = sum1;
+        after[1] = sum2;
     }
     return true;
 }
+}  // namespace
 
 bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out) {
-    if (p1 < 0 || p2 < 0 || static_cast<std::size_t>(p1) >= bars.size() || static_cast<std::size_t>(p2) >= bars.size())
-        return false;
-    ScratchValues aStore, bStore;
-    const std::vector<double>& a = *aStore;
-    const std::vector<double>& b = *bStore;
-    if (!CalcMedianSma(bars, p1, *aStore) || !CalcMedianSma(bars, p2, *bStore)) return false;
-    int M = p1 > p2 ? p1 : p2;
-    if (M == 0) return true;
-    ReserveValues(out, out.size() + bars.size());
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (i + 1 < static_cast<std::size_t>(M)) {
-            out.push_back(kNoValue);
-            continue;
-        }
-        double x = i < a.size() ? a[i] : 0.0, y = i < b.size() ? b[i] : 0.0;
-        out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
-    }
-    return true;
+    return BwaoPass(bars, p1, p2, out, nullptr, nullptr);
 }
 
 namespace {
@@ -93,7 +99,7 @@ bool CalcBwagLine(const StudyBars& bars, int a, int s, std::vector<double>& out)
             value = sum / a;
             out.push_back(value);
         } else {
-            value = (bars.close[static_cast<std::size_t>(i - s + 1)] - value) / a + value;
+            value = (bars.close[static_cast<std::size_t>(i - s + 1)] - value) * (1.0 / a) + value;
             out.push_back(value);
         }
     }
@@ -123,35 +129,26 @@ void CStudyBWAC::Calculate(const CChartBarList* bars) {
     // leaves its running sums for the same.
     m_ao.clear();
     ReserveValues(m_ao, b.size());
-    double aoSumBefore = 0.0, aoSumAfter = 0.0;
+    double aoSumBefore = 0.0, aoSumAfter = 0.0, sumsBefore[2] = {0.0, 0.0}, sumsAfter[2] = {0.0, 0.0};
     if (m_kind == AC) {
-        if (CalcBwaoList(b, m_period1, m_period2, m_ao))
+        if (BwaoPass(b, m_period1, m_period2, m_ao, sumsBefore, sumsAfter))
             v = BwacFromAo(m_ao, b.size(), m_period1, m_period2, &aoSumBefore, &aoSumAfter);
     } else {
-        CalcBwaoList(b, m_period1, m_period2, v);
+        BwaoPass(b, m_period1, m_period2, v, sumsBefore, sumsAfter);
     }
     m_values = CValueList(std::move(v));
     m_bars = b.size();
     m_calculated = true;
     m_steady = false;
-    // The running sums for a live update, as CalcMedianSma and CalcListSma run them.
+    // The running sums for a live update, as the median averages and CalcListSma run them.
     if (m_period1 < 1 || m_period2 < 1 || b.size() <= static_cast<std::size_t>(m_period1) ||
         b.size() <= static_cast<std::size_t>(m_period2) || m_values.IsEmpty()) {
         m_ao.clear();
         return;
     }
-    ScratchValues medianStore;
-    std::vector<double>& medians = *medianStore;
-    medians.resize(b.size());
-    for (std::size_t i = 0; i < b.size(); ++i) medians[i] = Median(b, i);
-    int periods[2] = {m_period1, m_period2};
     for (int k = 0; k < 2; ++k) {
-        double sum = 0.0;
-        for (std::size_t i = 0; i < b.size(); ++i) {
-            if (i + 1 == b.size()) m_sumBefore[k] = sum;
-            SmaListStep(medians, i, periods[k], sum);
-        }
-        m_sumAfter[k] = sum;
+        m_sumBefore[k] = sumsBefore[k];
+        m_sumAfter[k] = sumsAfter[k];
     }
     if (m_kind == AC) {
         m_sumBefore[2] = aoSumBefore;
@@ -276,7 +273,7 @@ bool CStudyBWAG::UpdateNewest(const CChartBarList* bars, int kind) {
         double close;
         if (!TailClose(bars, static_cast<std::size_t>(s - 1), close)) return false;
         double value = kind == kUpdateAppended ? m_lines[k].Newest() : m_lines[k].At(1);
-        next[k] = (close - value) / a + value;
+        next[k] = (close - value) * (1.0 / a) + value;
     }
     for (int k = 0; k < 3; ++k) {
         if (kind == kUpdateChanged) m_lines[k].RemoveHead();

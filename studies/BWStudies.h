@@ -10,7 +10,6 @@
 #include "studies/StudySettings.h"
 
 // Each returns one entry per bar, oldest first; false where it fails.
-bool CalcMedianSma(const StudyBars& bars, int n, std::vector<double>& out);
 bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out);
 std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2);
 bool CalcBwagLine(const StudyBars& bars, int period, int shift, std::vector<double>& out);

@@ -5,9 +5,14 @@
 #include <cmath>
 
 void CalcBollBand(const double* window, int n, double m, double width, double& upper, double& lower) {
-    double sq = 0.0;
-    for (int k = 0; k < n; ++k) sq += (window[k] - m) * (window[k] - m);
-    double d = std::sqrt(sq / n);
+    // Eight running sums side by side, added up at the end: one chain of
+    // additions over the whole window would set the pace of the full pass.
+    double sq[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    int k = 0;
+    for (; k + 8 <= n; k += 8)
+        for (int j = 0; j < 8; ++j) sq[j] += (window[k + j] - m) * (window[k + j] - m);
+    for (; k < n; ++k) sq[0] += (window[k] - m) * (window[k] - m);
+    double d = std::sqrt((((sq[0] + sq[1]) + (sq[2] + sq[3])) + ((sq[4] + sq[5]) + (sq[6] + sq[7]))) / n);
     upper = m + width * d;
     lower = m - width * d;
     if (upper <= 0.0) upper = 0.0;

@@ -95,17 +95,20 @@ int Skdl2Step(Skdl2State& st, std::size_t i, std::size_t p, double hh, double ll
         st.k = st.rsv;
         return 0;
     }
-    st.k = ((K - 1) * st.k + st.rsv) / K;
+    // Scaled by 1/K and 1/D: a division carried from bar to bar would set
+    // the pace of the whole pass.
+    double qK = 1.0 / K, qD = 1.0 / D;
+    st.k = ((K - 1) * st.k + st.rsv) * qK;
     if (i == p) {
         st.d = st.k;
         return 0;
     }
-    st.d = ((D - 1) * st.d + st.k) / D;
+    st.d = ((D - 1) * st.d + st.k) * qD;
     if (i == p + 1) {
         st.j = st.d;
         return 1;
     }
-    st.j = ((D - 1) * st.j + st.d) / D;
+    st.j = ((D - 1) * st.j + st.d) * qD;
     return 3;
 }
 }  // namespace
@@ -131,51 +134,68 @@ StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* befo
 
 // SMI = 200 x EMA(EMA(C - (HH + LL) / 2)) / EMA(EMA(HH - LL)), the first P1 - 1
 // positions padded with 0.0 into both smoothings; 0 where the range is 0.
+namespace {
+// CalcListEma's step, one entry at a time: skip marks pass through and do
+// not take part; the first other entry seeds the average.
+struct ListEmaStep {
+    double k;
+    bool seeded = false;
+    double prev = 0.0;
+    explicit ListEmaStep(int period) : k(2.0 / (period + 1)) {}
+    double operator()(double x) {
+        if (x == kListEmaSkip) return x;
+        if (!seeded) {
+            seeded = true;
+            prev = x;
+            return x;
+        }
+        prev = (1.0 - k) * prev + x * k;
+        return prev;
+    }
+};
+}  // namespace
+
+// The four smoothings run side by side in one pass; each is CalcListEma of
+// its input list.
 std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3, SmiState* state) {
     std::vector<double> out;
     if (state) *state = SmiState();
-    if (p1 < 1 || b.size() <= static_cast<std::size_t>(p1)) return out;
-    ScratchValues distStore, rangeStore, highs, lows, s1Store, r1Store, s2Store, r2Store;
-    std::vector<double>& dist = *distStore;
-    std::vector<double>& range = *rangeStore;
-    dist.assign(b.size(), 0.0);
-    range.assign(b.size(), 0.0);
-    CalcWindowHighLow(b, p1, *highs, *lows);
-    for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
-        double hh = (*highs)[i], ll = (*lows)[i];
-        dist[i] = b.close[i] - (ll + hh) * 0.5;
-        range[i] = hh - ll;
-    }
-    double mx = 0, mn = 0;
-    const std::vector<double>& s1 = *s1Store;
-    const std::vector<double>& r1 = *r1Store;
-    const std::vector<double>& s2 = *s2Store;
-    const std::vector<double>& r2 = *r2Store;
-    CalcListEmaInto(dist, p2, *s1Store, &mx, &mn);
-    CalcListEmaInto(range, p2, *r1Store, &mx, &mn);
-    CalcListEmaInto(s1, p3, *s2Store, &mx, &mn);
-    CalcListEmaInto(r1, p3, *r2Store, &mx, &mn);
-    ReserveValues(out, b.size() - static_cast<std::size_t>(p1 - 1));
-    for (std::size_t i = static_cast<std::size_t>(p1 - 1); i < b.size(); ++i) {
-        double num = i < s2.size() ? s2[i] : 0.0;
-        double den = i < r2.size() ? r2[i] : 0.0;
-        out.push_back(SmiValue(num, den));
-    }
     std::size_t n = b.size();
-    if (state && s2.size() == n && r2.size() == n && n >= 3) {
+    if (p1 < 1 || n <= static_cast<std::size_t>(p1)) return out;
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p1, *highs, *lows);
+    const double* hi = highs->data();
+    const double* lo = lows->data();
+    // CalcListEma gives no list for a period below 1 or not below its input's size.
+    bool first = p2 >= 1 && static_cast<std::size_t>(p2) < n;
+    bool second = first && p3 >= 1 && static_cast<std::size_t>(p3) < n;
+    ListEmaStep s1(p2), r1(p2), s2(p3), r2(p3);
+    std::size_t from = static_cast<std::size_t>(p1 - 1);
+    ReserveValues(out, n - from);
+    double e[4] = {0.0, 0.0, 0.0, 0.0}, dist = 0.0, range = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        dist = range = 0.0;
+        if (i >= from) {
+            dist = b.close[i] - (lo[i] + hi[i]) * 0.5;
+            range = hi[i] - lo[i];
+        }
+        if (second) {
+            e[0] = s1(dist);
+            e[1] = s2(e[0]);
+            e[2] = r1(range);
+            e[3] = r2(e[2]);
+            if (state && n >= 3 && i + 2 == n)
+                for (int k = 0; k < 4; ++k) state->before[k] = e[k];
+        }
+        if (i >= from) out.push_back(second ? SmiValue(e[1], e[3]) : SmiValue(0.0, 0.0));
+    }
+    if (state && second && n >= 3) {
         SmiState& st = *state;
-        st.before[0] = s1[n - 2];
-        st.before[1] = s2[n - 2];
-        st.before[2] = r1[n - 2];
-        st.before[3] = r2[n - 2];
-        st.after[0] = s1[n - 1];
-        st.after[1] = s2[n - 1];
-        st.after[2] = r1[n - 1];
-        st.after[3] = r2[n - 1];
+        for (int k = 0; k < 4; ++k) st.after[k] = e[k];
         // No skip marks anywhere near the newest: each list steps as a plain average.
         st.steady = true;
         for (double x : {st.before[0], st.before[1], st.before[2], st.before[3], st.after[0], st.after[1],
-                         st.after[2], st.after[3], dist[n - 1], range[n - 1]})
+                         st.after[2], st.after[3], dist, range})
             if (x == kListEmaSkip) st.steady = false;
     }
     return out;
@@ -197,14 +217,16 @@ double RsiState::Value() const {
     return 100.0 - 100.0 / (AU / AF + 1.0);
 }
 
+// Scaled by 1/P rather than divided by P: the averages carry from bar to
+// bar, and a division in that chain would set the pace of the whole pass.
 void RsiState::Step(double diff, int p) {
-    double P = p;
+    double P = p, q = 1.0 / P;
     if (diff > 0) {
-        AU = ((P - 1) * AU + diff) / P;
-        AF = ((P - 1) * AF) / P;
+        AU = ((P - 1) * AU + diff) * q;
+        AF = ((P - 1) * AF) * q;
     } else {
-        AU = ((P - 1) * AU) / P;
-        AF = ((P - 1) * AF - diff) / P;
+        AU = ((P - 1) * AU) * q;
+        AF = ((P - 1) * AF - diff) * q;
     }
 }
 

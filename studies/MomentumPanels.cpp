@@ -20,10 +20,11 @@ MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, i
     if (n == 0 || e1.size() != n || smooth < 1) return out;
     for (auto* v : {&out.dav, &out.signal, &out.dif}) ReserveValues(*v, n);
     double s = 0.0;
+    const double ks = 2.0 / (smooth + 1);  // the signal's weight (no division carried from bar to bar)
     for (std::size_t i = 1; i < n; ++i) {
         if (i + 1 == n && before) *before = {e1[i - 1], e2[i - 1], s};
         double a = e1[i] - e2[i];
-        s = s + (a - s) * 2 / (smooth + 1);
+        s = s + (a - s) * ks;
         out.dav.push_back(a);
         out.signal.push_back(s);
         out.dif.push_back(a - s);
@@ -115,9 +116,11 @@ int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double p
         sm += down;
         st += tr;
     } else {
-        sp = (N - 1) * sp / N + up;
-        sm = (N - 1) * sm / N + down;
-        st = (N - 1) * st / N + tr;
+        // Scaled by 1/N: a division carried from bar to bar would set the pace.
+        double q = 1.0 / static_cast<double>(N);
+        sp = (N - 1) * sp * q + up;
+        sm = (N - 1) * sm * q + down;
+        st = (N - 1) * st * q + tr;
     }
     if (i < N) return 0;
     plus = 0;
@@ -136,7 +139,7 @@ int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double p
         dxSum += dx;
         adx = dxSum / n;
     } else {
-        adx = (dx + (n - 1) * adx) / n;
+        adx = (dx + (n - 1) * adx) * (1.0 / n);
     }
     return 3;
 }
@@ -293,7 +296,7 @@ bool CStudyMACD::UpdateNewest(const CChartBarList* bars, int kind) {
     m_after.slow = (1.0 - k2) * m_before.slow + close * k2;
     double a = m_after.fast - m_after.slow;
     double s = m_before.signal;
-    s = s + (a - s) * 2 / (m_smooth + 1);
+    s = s + (a - s) * (2.0 / (m_smooth + 1));
     m_after.signal = s;
     m_dav.AddHead(a);
     m_macd.AddHead(s);

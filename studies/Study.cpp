@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 const wchar_t* const kPanelStudyNames[PANEL_STUDY_COUNT] = {
     L"None", L"Volume", L"Turnover", L"O.Int", L"RSI", L"RSI_SMA", L"RSI_EMA", L"MACD", L"KDL", L"SKDL",
@@ -97,7 +98,6 @@ StudyScratch<T>::~StudyScratch() {
 }
 
 template class StudyScratch<double>;
-template class StudyScratch<std::size_t>;
 
 namespace {
 // Arrays smaller than this are cheap to allocate and not worth keeping.
@@ -220,31 +220,53 @@ void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& h
     std::size_t n = bars.size();
     high.assign(n, 0.0);
     low.assign(n, 0.0);
-    if (period < 1) return;
+    if (period < 1 || static_cast<std::size_t>(period) > n) return;
     std::size_t p = static_cast<std::size_t>(period);
-    // Indices of bars that take part (close not 0.0), highs falling and lows
-    // rising from front to back; the front is the window's extreme. Each
-    // index enters once, so an array of n with a moving front holds either.
-    StudyScratch<std::size_t> hiStore, loStore;
-    hiStore->resize(n);
-    loStore->resize(n);
-    std::size_t* hi = hiStore->data();
-    std::size_t* lo = loStore->data();
-    std::size_t hiFront = 0, hiBack = 0, loFront = 0, loBack = 0;  // [front, back)
-    for (std::size_t i = 0; i < n; ++i) {
-        if (bars.close[i] != 0.0) {
-            while (hiBack > hiFront && bars.high[hi[hiBack - 1]] <= bars.high[i]) --hiBack;
-            hi[hiBack++] = i;
-            while (loBack > loFront && bars.low[lo[loBack - 1]] >= bars.low[i]) --loBack;
-            lo[loBack++] = i;
+    // Blocks of p bars: the running extremes from each block's start (pre)
+    // and from each bar to its block's end (suf). A window of p bars covers
+    // the end of one block and the start of the next (or one whole block),
+    // so its extreme is that of suf at its first bar and pre at its last.
+    // A bar closing at 0.0 takes part as an infinitely low high and an
+    // infinitely high low; a window of such bars only has no extremes.
+    const double none = std::numeric_limits<double>::infinity();
+    ScratchValues preHiStore, sufHiStore, preLoStore, sufLoStore;
+    for (std::vector<double>* v : {&*preHiStore, &*sufHiStore, &*preLoStore, &*sufLoStore}) v->resize(n);
+    double* preHi = preHiStore->data();
+    double* sufHi = sufHiStore->data();
+    double* preLo = preLoStore->data();
+    double* sufLo = sufLoStore->data();
+    const double* H = bars.high.data();
+    const double* L = bars.low.data();
+    const double* C = bars.close.data();
+    for (std::size_t start = 0; start < n; start += p) {
+        std::size_t end = start + p < n ? start + p : n;
+        double mh = -none, ml = none;
+        for (std::size_t i = start; i < end; ++i) {
+            double h = C[i] != 0.0 ? H[i] : -none, l = C[i] != 0.0 ? L[i] : none;
+            mh = h > mh ? h : mh;
+            ml = l < ml ? l : ml;
+            preHi[i] = mh;
+            preLo[i] = ml;
         }
-        if (i + 1 < p) continue;
+        mh = -none;
+        ml = none;
+        for (std::size_t i = end; i-- > start;) {
+            double h = C[i] != 0.0 ? H[i] : -none, l = C[i] != 0.0 ? L[i] : none;
+            mh = h > mh ? h : mh;
+            ml = l < ml ? l : ml;
+            sufHi[i] = mh;
+            sufLo[i] = ml;
+        }
+    }
+    double* outHi = high.data();
+    double* outLo = low.data();
+    for (std::size_t i = p - 1; i < n; ++i) {
         std::size_t from = i + 1 - p;
-        while (hiBack > hiFront && hi[hiFront] < from) ++hiFront;
-        while (loBack > loFront && lo[loFront] < from) ++loFront;
-        if (hiBack > hiFront) {
-            high[i] = bars.high[hi[hiFront]];
-            low[i] = bars.low[lo[loFront]];
+        double h = sufHi[from] > preHi[i] ? sufHi[from] : preHi[i];
+        double l = sufLo[from] < preLo[i] ? sufLo[from] : preLo[i];
+        if (h != -none) {
+            outHi[i] = h;
+            outLo[i] = l;
         }
     }
 }

@@ -138,7 +138,6 @@ private:
     std::unique_ptr<std::vector<T>> m_v;
 };
 extern template class StudyScratch<double>;
-extern template class StudyScratch<std::size_t>;
 using ScratchValues = StudyScratch<double>;
 
 // The close `back` bars before the newest (0 = the newest), read from the
@@ -211,8 +210,8 @@ double CalcAxisStep(double max, double min, int ticks);
 // Highest high and lowest low of the bars [from, to] (oldest-first positions),
 // leaving out bars whose close is 0.0; both 0.0 when none is left.
 void CalcHighLow(const StudyBars& bars, std::size_t from, std::size_t to, double& high, double& low);
-// CalcHighLow of the `period`-bar window ending at every bar, in one pass
-// (monotonic queues): high[i] and low[i] for the window [i + 1 - period, i]
+// CalcHighLow of the `period`-bar window ending at every bar, in a few
+// branch-free passes: high[i] and low[i] for the window [i + 1 - period, i]
 // from i = period - 1 on, 0.0 before. Equal to CalcHighLow window by window.
 void CalcWindowHighLow(const StudyBars& bars, int period, std::vector<double>& high, std::vector<double>& low);
 double SumValues(const std::vector<double>& values);

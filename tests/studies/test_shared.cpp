@@ -1,6 +1,9 @@
 // The shared routines: axis step, averages over lists, visible extremes, period caps.
 #include "studies/Study.h"
+#include "studies/MovingAverages.h"
+#include "studies/StudyFactory.h"
 #include "studies/StudySettings.h"
+#include "StudyTestBars.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +71,7 @@ TEST(SharedRoutines, PeriodsAreCappedAtTheHistoryLengthUnsigned) {
     EXPECT_EQ(s.CapPeriod(-1), 50);
 }
 
-// The one-pass window extremes equal CalcHighLow window by window, with bars
+// The window extremes equal CalcHighLow window by window, with bars
 // closing at 0.0 (left out) among them and windows holding only such bars.
 TEST(SharedRoutines, WindowHighLowEqualsCalcHighLowOfEveryWindow) {
     StudyBars b;
@@ -89,4 +92,62 @@ TEST(SharedRoutines, WindowHighLowEqualsCalcHighLowOfEveryWindow) {
             EXPECT_EQ(ll[i], l) << p << " " << i;
         }
     }
+}
+
+// Readers share a per-thread pool of arrays: a reader gets only the fields it
+// asks for (the close always), a nested reader never writes into the arrays
+// of the one around it, and arrays handed back keep no stale fields.
+TEST(SharedRoutines, BarReadersReadTheirFieldsIntoArraysOfTheirOwn) {
+    TestBars a = TestBars::Walk(30), b = TestBars::Walk(12);
+    b.list.AddTail(static_cast<CChartBar*>(nullptr));  // null entries are left out
+    StudyBarsReader outer(&a.list, kBarHigh);
+    const StudyBars& o = outer.Get();
+    ASSERT_EQ(o.size(), 30u);
+    ASSERT_EQ(o.high.size(), 30u);
+    EXPECT_TRUE(o.open.empty());
+    EXPECT_TRUE(o.volume.empty());
+    std::vector<double> closes = o.close, highs = o.high;
+    {
+        StudyBarsReader inner(&b.list, kBarAll);
+        const StudyBars& in = inner.Get();
+        EXPECT_NE(&in, &o);
+        ASSERT_EQ(in.size(), 12u);
+        for (auto* v : {&in.open, &in.high, &in.low, &in.volume, &in.turnover, &in.openInterest})
+            EXPECT_EQ(v->size(), 12u);
+        EXPECT_EQ(in.openInterest[11], b.owned[11]->GetOpenInterest());
+    }
+    EXPECT_EQ(o.close, closes);
+    EXPECT_EQ(o.high, highs);
+    // The arrays the inner reader handed back held every field; a reader
+    // asking for the volume alone gets the volume and the close only.
+    StudyBarsReader again(&b.list, kBarVolume);
+    const StudyBars& g = again.Get();
+    ASSERT_EQ(g.size(), 12u);
+    EXPECT_EQ(g.volume[3], b.owned[3]->GetVolume());
+    for (auto* v : {&g.open, &g.high, &g.low, &g.turnover, &g.openInterest}) EXPECT_TRUE(v->empty());
+    StudyBarsReader none(nullptr, kBarAll);
+    EXPECT_EQ(none.Get().size(), 0u);
+}
+
+// A study made anew over a short series after one over a long series builds
+// its lists in the storage the old lists left: it holds its own values only.
+TEST(SharedRoutines, ListsBuiltInRecycledStorageHoldOnlyTheirOwnValues) {
+    CStudySettings s;
+    s.m_nHistNumRec = 5000;
+    TestBars longSeries = TestBars::Walk(4000), shortSeries = TestBars::Walk(40);
+    std::vector<double> expected = CalcSmaValues(StudyBars::From(&shortSeries.list).close, s.m_nSMANumRec[0]);
+    ASSERT_FALSE(expected.empty());
+    for (int round = 0; round < 3; ++round) {
+        auto big = CreateOverlayStudy(OVERLAY_SMA, s);
+        big->Calculate(&longSeries.list);
+        big.reset();
+        auto small = CreateOverlayStudy(OVERLAY_SMA, s);
+        small->Calculate(&shortSeries.list);
+        const CValueList& line = static_cast<const CStudyMovingAverage&>(*small).Line(0).values;
+        EXPECT_EQ(line.OldestFirst(), expected) << round;
+    }
+    std::vector<double> v;
+    ReserveValues(v, 3);
+    EXPECT_TRUE(v.empty());
+    EXPECT_GE(v.capacity(), 3u);
 }
