@@ -19,64 +19,69 @@ double MedianSmaStep(const StudyBars& bars, std::size_t i, std::size_t N, double
 
 // CalcBwaoList with both median averages run side by side in one pass; the
 // running sums of the two averages before and after the newest bar go to
-// before[0..1] and after[0..1] when asked for.
-bool BwaoPass(const StudyBars& bars, int p1, int p2, std::vector<double>& out, double* before, double* after) {
+// sums->before[0..1] and sums->after[0..1] when asked for. With `ac`, AC
+// (AO less the p1-entry average of the AO list, from bar p1 + p2 - 1) is
+// built in the same pass, its average's running sums in before[2], after[2].
+struct BwSums {
+    double before[3] = {0.0, 0.0, 0.0}, after[3] = {0.0, 0.0, 0.0};
+};
+bool BwaoPass(const StudyBars& bars, int p1, int p2, std::vector<double>& out, BwSums* sums,
+              std::vector<double>* ac = nullptr) {
     if (p1 < 0 || p2 < 0 || static_cast<std::size_t>(p1) >= bars.size() || static_cast<std::size_t>(p2) >= bars.size())
         return false;
     int M = p1 > p2 ? p1 : p2;
     if (M == 0) return true;
     std::size_t N1 = static_cast<std::size_t>(p1), N2 = static_cast<std::size_t>(p2);
-    ReserveValues(out, out.size() + bars.size());
-    double sum1 = 0.0, sum2 = 0.0;
+    std::size_t base = out.size();  // AO of bar i is out[base + i]
+    ReserveValues(out, base + bars.size());
+    // AC needs an average of AO, so a period of at least 1.
+    if (ac && p1 < 1) ac = nullptr;
+    std::size_t acFrom = static_cast<std::size_t>(p1 + p2 - 1);
+    if (ac && acFrom < bars.size()) ReserveValues(*ac, ac->size() + bars.size() - acFrom);
+    double sum1 = 0.0, sum2 = 0.0, sumAo = 0.0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (before && i + 1 == bars.size()) {
-            before[0] = sum1;
-            before[1] = sum2;
+        if (sums && i + 1 == bars.size()) {
+            sums->before[0] = sum1;
+            sums->before[1] = sum2;
+            sums->before[2] = sumAo;
         }
         // A period of 0 has no average list: its term counts as 0.0.
         double x = N1 ? MedianSmaStep(bars, i, N1, sum1) : 0.0;
         double y = N2 ? MedianSmaStep(bars, i, N2, sum2) : 0.0;
-        if (i + 1 < static_cast<std::size_t>(M)) out.push_back(kNoValue);
-        else out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
+        double ao = i + 1 < static_cast<std::size_t>(M) ? kNoValue : (x == kNoValue || y == kNoValue ? kNoValue : x - y);
+        out.push_back(ao);
+        if (!ac) continue;
+        // CalcListSma's step over the AO list, marks included.
+        double avg;
+        if (i + 1 < N1) {
+            sumAo += ao;
+            avg = kNoValue;
+        } else {
+            if (i >= N1) sumAo -= out[base + i - N1];
+            sumAo += ao;
+            avg = sumAo / p1;
+        }
+        if (i >= acFrom) ac->push_back(ao == kNoValue || avg == kNoValue ? kNoValue : ao - avg);
     }
-    if (after) {
-        after[0] = sum1;
-        after[1] = sum2;
+    if (sums) {
+        sums->after[0] = sum1;
+        sums->after[1] = sum2;
+        sums->after[2] = sumAo;
     }
     return true;
 }
 }  // namespace
 
 bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out) {
-    return BwaoPass(bars, p1, p2, out, nullptr, nullptr);
+    return BwaoPass(bars, p1, p2, out, nullptr);
 }
-
-namespace {
-// AC from an AO list over `count` bars; the running sums of AO's average go
-// to *sumBefore and *sumAfter.
-std::vector<double> BwacFromAo(const std::vector<double>& ao, std::size_t count, int p1, int p2, double* sumBefore,
-                               double* sumAfter) {
-    std::vector<double> out;
-    ScratchValues sStore;
-    const std::vector<double>& s = *sStore;
-    CalcListSmaInto(ao, p1, *sStore, sumBefore, sumAfter);
-    if (s.empty() && p1 < 1) return out;
-    if (p1 + p2 <= 0) return out;
-    std::size_t from = static_cast<std::size_t>(p1 + p2 - 1);
-    if (from < count) ReserveValues(out, count - from);
-    for (std::size_t i = from; i < count; ++i) {
-        double x = i < ao.size() ? ao[i] : 0.0, y = i < s.size() ? s[i] : 0.0;
-        out.push_back(x == kNoValue || y == kNoValue ? kNoValue : x - y);
-    }
-    return out;
-}
-}  // namespace
 
 // AO less the p1-bar average of AO, from bar p1 + p2 - 1.
 std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2) {
     ScratchValues ao;
-    if (!CalcBwaoList(bars, p1, p2, *ao)) return {};
-    return BwacFromAo(*ao, bars.size(), p1, p2, nullptr, nullptr);
+    std::vector<double> out;
+    BwaoPass(bars, p1, p2, *ao, nullptr, &out);
+    return out;
 }
 
 // The first period + shift - 1 positions hold the mark; the seed at that
@@ -129,13 +134,9 @@ void CStudyBWAC::Calculate(const CChartBarList* bars) {
     // leaves its running sums for the same.
     m_ao.clear();
     ReserveValues(m_ao, b.size());
-    double aoSumBefore = 0.0, aoSumAfter = 0.0, sumsBefore[2] = {0.0, 0.0}, sumsAfter[2] = {0.0, 0.0};
-    if (m_kind == AC) {
-        if (BwaoPass(b, m_period1, m_period2, m_ao, sumsBefore, sumsAfter))
-            v = BwacFromAo(m_ao, b.size(), m_period1, m_period2, &aoSumBefore, &aoSumAfter);
-    } else {
-        BwaoPass(b, m_period1, m_period2, v, sumsBefore, sumsAfter);
-    }
+    BwSums sums;
+    if (m_kind == AC) BwaoPass(b, m_period1, m_period2, m_ao, &sums, &v);
+    else BwaoPass(b, m_period1, m_period2, v, &sums);
     m_values = CValueList(std::move(v));
     m_bars = b.size();
     m_calculated = true;
@@ -146,13 +147,9 @@ void CStudyBWAC::Calculate(const CChartBarList* bars) {
         m_ao.clear();
         return;
     }
-    for (int k = 0; k < 2; ++k) {
-        m_sumBefore[k] = sumsBefore[k];
-        m_sumAfter[k] = sumsAfter[k];
-    }
-    if (m_kind == AC) {
-        m_sumBefore[2] = aoSumBefore;
-        m_sumAfter[2] = aoSumAfter;
+    for (int k = 0; k < (m_kind == AC ? 3 : 2); ++k) {
+        m_sumBefore[k] = sums.before[k];
+        m_sumAfter[k] = sums.after[k];
     }
     m_steady = true;
 }

@@ -36,22 +36,21 @@ CStudyF1::CStudyF1(const CStudySettings& s) : m_p1(s.m_nF1Period1), m_p2(s.m_nF1
 
 void CStudyF1::Calculate(const CChartBarList* bars) {
     if (!bars) return;
-    StudyBarsReader read(bars, kBarHigh | kBarLow);
+    StudyBarsReader read(bars, kBarHigh | kBarLow | kBarTime);
     const StudyBars& b = read.Get();
     std::vector<int> marks = CalcF1Marks(b, m_p1, m_p2);
     m_records.clear();
     m_records.reserve(b.size());
     std::size_t k = 0;
-    for (POSITION pos = bars->GetHeadPosition(); pos;) {
-        const CChartBar* bar = bars->GetNext(pos);
-        if (!bar) continue;
-        if (bar->GetHigh() > m_cachedHigh) m_cachedHigh = bar->GetHigh();
-        if (m_cachedLow == 0.0 || m_cachedLow > bar->GetLow()) m_cachedLow = bar->GetLow();
+    for (; k < b.size(); ++k) {
+        double high = b.high[k], low = b.low[k];
+        if (high > m_cachedHigh) m_cachedHigh = high;
+        if (m_cachedLow == 0.0 || m_cachedLow > low) m_cachedLow = low;
         if (k + 1 == marks.size()) {
             m_highBefore = m_cachedHigh;
             m_lowBefore = m_cachedLow;
         }
-        m_records.push_back({bar->GetHigh(), bar->GetLow(), bar->GetTime(), marks[k++]});
+        m_records.push_back({high, low, b.time[k], marks[k]});
     }
     if (!m_records.empty()) {
         // The last mark before the newest bar: the alternation the newest one follows.

@@ -134,27 +134,6 @@ StochLines CalcSkdl2(const StudyBars& b, int p, int kp, int dp, Skdl2State* befo
 
 // SMI = 200 x EMA(EMA(C - (HH + LL) / 2)) / EMA(EMA(HH - LL)), the first P1 - 1
 // positions padded with 0.0 into both smoothings; 0 where the range is 0.
-namespace {
-// CalcListEma's step, one entry at a time: skip marks pass through and do
-// not take part; the first other entry seeds the average.
-struct ListEmaStep {
-    double k;
-    bool seeded = false;
-    double prev = 0.0;
-    explicit ListEmaStep(int period) : k(2.0 / (period + 1)) {}
-    double operator()(double x) {
-        if (x == kListEmaSkip) return x;
-        if (!seeded) {
-            seeded = true;
-            prev = x;
-            return x;
-        }
-        prev = (1.0 - k) * prev + x * k;
-        return prev;
-    }
-};
-}  // namespace
-
 // The four smoothings run side by side in one pass; each is CalcListEma of
 // its input list.
 std::vector<double> CalcSmi(const StudyBars& b, int p1, int p2, int p3, SmiState* state) {

@@ -170,37 +170,41 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* s
     TrixLines out;
     if (state) *state = TrixState();
     if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
-    auto stage = [n](const std::vector<double>& in, std::vector<double>& e) {
-        CalcListEmaInto(in, n, e);
-        if (e.size() >= static_cast<std::size_t>(n - 1)) e.erase(e.begin(), e.begin() + (n - 1));
-    };
-    ScratchValues e1Store, e2Store, e3Store;
-    const std::vector<double>& e1 = *e1Store;
-    const std::vector<double>& e2 = *e2Store;
-    const std::vector<double>& e3 = *e3Store;
-    stage(closes, *e1Store);
-    stage(e1, *e2Store);
-    stage(e2, *e3Store);
-    if (e3.empty()) return out;
-    ReserveValues(out.trix, e3.size());
-    double prev = e3[0];
-    for (std::size_t f = 1; f < e3.size(); ++f) {
-        double e = e3[f];
-        if (e == kListEmaSkip) continue;
+    // The three stages run side by side in one pass: stage s smooths the
+    // stripped output of the stage before, so its stripped output starts at
+    // bar (s + 1)(N - 1). From 3N - 1 closes on every stage has more input
+    // than its period, so none comes out empty.
+    std::size_t strip = static_cast<std::size_t>(n - 1), count = closes.size();
+    std::size_t e3Size = count - 3 * strip;
+    ListEmaStep stage[3] = {ListEmaStep(n), ListEmaStep(n), ListEmaStep(n)};
+    double e[3] = {0.0, 0.0, 0.0}, before[3] = {0.0, 0.0, 0.0};
+    ReserveValues(out.trix, e3Size);
+    double prev = 0.0;
+    for (std::size_t i = 0; i < count; ++i) {
+        e[0] = stage[0](closes[i]);
+        if (i >= strip) e[1] = stage[1](e[0]);
+        if (i >= 2 * strip) e[2] = stage[2](e[1]);
+        if (i + 2 == count)
+            for (int s = 0; s < 3; ++s) before[s] = e[s];
+        if (i < 3 * strip) continue;
+        double v = e[2];
+        if (i == 3 * strip) {
+            prev = v;
+            continue;
+        }
+        if (v == kListEmaSkip) continue;
         // A smoothed value of 0 has no rate of change: no value for that bar.
-        if (e != 0.0) out.trix.push_back((e - prev) / e * 100);
-        prev = e;
+        if (v != 0.0) out.trix.push_back((v - prev) / v * 100);
+        prev = v;
     }
     if (m >= 1 && out.trix.size() >= static_cast<std::size_t>(m)) out.signal = CalcSmaValues(out.trix, m);
     if (m >= 1 && out.trix.size() == static_cast<std::size_t>(m)) out.signal = {SumValues(out.trix) / m};
-    if (state && e3.size() >= 2) {
+    if (state && e3Size >= 2) {
         TrixState& t = *state;
-        t.before[0] = e1[e1.size() - 2];
-        t.before[1] = e2[e2.size() - 2];
-        t.before[2] = e3[e3.size() - 2];
-        t.after[0] = e1.back();
-        t.after[1] = e2.back();
-        t.after[2] = e3.back();
+        for (int s = 0; s < 3; ++s) {
+            t.before[s] = before[s];
+            t.after[s] = e[s];
+        }
         // The signal's running sum, as CalcSmaValues keeps it, before the newest TRIX value.
         double sum = 0.0;
         std::size_t w = static_cast<std::size_t>(m);
@@ -209,11 +213,11 @@ TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* s
             if (i >= w) sum -= out.trix[i - w];
         }
         t.sumBefore = sum;
-        for (double x : {e1.back(), e2.back(), e3.back(), t.before[0], t.before[1], t.before[2]})
+        for (double x : {e[0], e[1], e[2], t.before[0], t.before[1], t.before[2]})
             if (x == kListEmaSkip || x == 0.0) return out;
         // Steady: every stage smoothed past its seed, a TRIX value at the newest
         // bar, and the signal past its first value.
-        t.steady = out.signal.size() >= 2 && e3.size() >= 2;
+        t.steady = out.signal.size() >= 2;
     }
     return out;
 }

@@ -28,6 +28,8 @@ void StudyBars::Read(const CChartBarList* bars, unsigned fields) {
         arrays[f]->resize(wanted ? n : 0);
         out[f] = wanted ? arrays[f]->data() : nullptr;
     }
+    time.resize(fields & kBarTime ? n : 0);
+    std::int64_t* times = (fields & kBarTime) ? time.data() : nullptr;
     std::size_t k = 0;
     if (bars) {
         for (POSITION pos = bars->GetHeadPosition(); pos;) {
@@ -40,11 +42,13 @@ void StudyBars::Read(const CChartBarList* bars, unsigned fields) {
             if (out[4]) out[4][k] = bar->GetVolume();
             if (out[5]) out[5][k] = bar->GetTurnover();
             if (out[6]) out[6][k] = bar->GetOpenInterest();
+            if (times) times[k] = bar->GetTime();
             ++k;
         }
     }
     for (int f = 0; f < 7; ++f)
         if (fields & (1u << f)) arrays[f]->resize(k);
+    if (times) time.resize(k);
 }
 
 namespace {

@@ -92,11 +92,12 @@ private:
 // The fields of a bar a calculation reads.
 enum : unsigned {
     kBarOpen = 1u, kBarHigh = 2u, kBarLow = 4u, kBarClose = 8u, kBarVolume = 16u, kBarTurnover = 32u,
-    kBarOpenInterest = 64u, kBarAll = 127u
+    kBarOpenInterest = 64u, kBarTime = 128u, kBarAll = 255u
 };
 
 struct StudyBars {
     std::vector<double> open, high, low, close, volume, turnover, openInterest;
+    std::vector<std::int64_t> time;
     std::size_t size() const { return close.size(); }
     static StudyBars From(const CChartBarList* bars, unsigned fields = kBarAll);
     // Reads the bars again into these arrays, keeping their capacity. The
@@ -227,6 +228,25 @@ std::vector<double> CalcListEma(const std::vector<double>& in, int period, doubl
                                 double* min = nullptr);
 void CalcListEmaInto(const std::vector<double>& in, int period, std::vector<double>& out, double* max = nullptr,
                      double* min = nullptr);
+// CalcListEma's step, one entry at a time (for lists smoothed side by side
+// in one pass): skip marks pass through and do not take part; the first
+// other entry seeds the average.
+struct ListEmaStep {
+    double k;
+    bool seeded = false;
+    double prev = 0.0;
+    explicit ListEmaStep(int period) : k(2.0 / (period + 1)) {}
+    double operator()(double x) {
+        if (x == kListEmaSkip) return x;
+        if (!seeded) {
+            seeded = true;
+            prev = x;
+            return x;
+        }
+        prev = (1.0 - k) * prev + x * k;
+        return prev;
+    }
+};
 // Simple average of a list of values: one entry per input, the first
 // period - 1 entries kNoValue. Empty when period < 1.
 // The running sum before the newest entry and after it go to *sumBefore and

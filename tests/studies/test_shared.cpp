@@ -115,6 +115,8 @@ TEST(SharedRoutines, BarReadersReadTheirFieldsIntoArraysOfTheirOwn) {
         for (auto* v : {&in.open, &in.high, &in.low, &in.volume, &in.turnover, &in.openInterest})
             EXPECT_EQ(v->size(), 12u);
         EXPECT_EQ(in.openInterest[11], b.owned[11]->GetOpenInterest());
+        ASSERT_EQ(in.time.size(), 12u);
+        EXPECT_EQ(in.time[11], b.owned[11]->GetTime());
     }
     EXPECT_EQ(o.close, closes);
     EXPECT_EQ(o.high, highs);
@@ -125,6 +127,7 @@ TEST(SharedRoutines, BarReadersReadTheirFieldsIntoArraysOfTheirOwn) {
     ASSERT_EQ(g.size(), 12u);
     EXPECT_EQ(g.volume[3], b.owned[3]->GetVolume());
     for (auto* v : {&g.open, &g.high, &g.low, &g.turnover, &g.openInterest}) EXPECT_TRUE(v->empty());
+    EXPECT_TRUE(g.time.empty());
     StudyBarsReader none(nullptr, kBarAll);
     EXPECT_EQ(none.Get().size(), 0u);
 }
