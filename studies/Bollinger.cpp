@@ -27,19 +27,14 @@ void CStudyBOLL::Calculate(const CChartBarList* bars) {
     if (!bars) return;
     StudyBarsReader read(bars, kBarClose);
     const StudyBars& b = read.Get();
-    std::vector<double> middle = CalcSmaValues(b.close, m_period);
+    // The window sum as CalcSmaValues runs it, after the bar before the newest.
+    double sumBefore = 0.0;
+    std::vector<double> middle = CalcSmaValues(b.close, m_period, &sumBefore);
     if (middle.empty()) return;
     std::vector<double> upper, lower;
     ReserveValues(upper, middle.size());
     ReserveValues(lower, middle.size());
-    // The window sum as CalcSmaValues runs it, after the bar before the newest.
-    double sum = 0.0;
-    std::size_t n = static_cast<std::size_t>(m_period);
-    for (std::size_t i = 0; i + 1 < b.size(); ++i) {
-        sum += b.close[i];
-        if (i >= n) sum -= b.close[i - n];
-    }
-    m_sumBefore = sum;
+    m_sumBefore = sumBefore;
     for (std::size_t i = 0; i < middle.size(); ++i) {
         if (i + 1 == middle.size()) {
             m_maxBefore = m_cachedMax;

@@ -62,17 +62,10 @@ void CStudyMovingAverage::FoldExtremes(CMALine& line, bool ema) {
 void CStudyMovingAverage::CalcLine(CMALine& line, const std::vector<double>& closes) {
     std::vector<double> v;
     if (m_kind == SMA) {
-        v = CalcSmaLine(closes, line.period);
-        // The window sum after the bar before the newest, as the running sum has it.
-        if (!v.empty()) {
-            double sum = 0.0;
-            std::size_t n = static_cast<std::size_t>(line.period);
-            for (std::size_t i = 0; i + 1 < closes.size(); ++i) {
-                sum += closes[i];
-                if (i >= n) sum -= closes[i - n];
-            }
-            line.sumBefore = sum;
-        }
+        // With the window sum after the bar before the newest, as the running sum has it.
+        double sumBefore = 0.0;
+        v = CalcSmaValues(closes, line.period, &sumBefore);
+        if (!v.empty()) line.sumBefore = sumBefore;
     } else if (m_kind == WMA) {
         v = WmaWithState(closes, line.period, &line.sumBefore, &line.weightedBefore);
     } else {

@@ -370,13 +370,14 @@ void CalcListSmaInto(const std::vector<double>& in, int period, std::vector<doub
     if (sumAfter) *sumAfter = sum;
 }
 
-std::vector<double> CalcSmaValues(const std::vector<double>& in, int period) {
+std::vector<double> CalcSmaValues(const std::vector<double>& in, int period, double* sumBefore) {
     std::vector<double> out;
     if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return out;
     double sum = 0.0;
     std::size_t n = static_cast<std::size_t>(period);
     ReserveValues(out, in.size() - n + 1);
     for (std::size_t i = 0; i < in.size(); ++i) {
+        if (sumBefore && i + 1 == in.size()) *sumBefore = sum;
         sum += in[i];
         if (i >= n) sum -= in[i - n];
         if (i + 1 >= n) out.push_back(sum / period);

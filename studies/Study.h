@@ -260,7 +260,9 @@ void CalcListSmaInto(const std::vector<double>& in, int period, std::vector<doub
 double SmaListStep(const std::vector<double>& in, std::size_t i, int period, double& sum);
 // Simple moving average of every `period` consecutive values: size - period + 1
 // values, the first for input position period - 1. Empty unless 1 <= period < size.
-std::vector<double> CalcSmaValues(const std::vector<double>& in, int period);
+// The running sum after the entry before the last goes to *sumBefore (for a
+// live update of the newest entry).
+std::vector<double> CalcSmaValues(const std::vector<double>& in, int period, double* sumBefore = nullptr);
 
 // Visible extremes of a value list. Variant A: with first 0 and the whole
 // list visible, the cached maximum; otherwise the largest visible value
