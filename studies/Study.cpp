@@ -91,17 +91,9 @@ StudyBarsReader::StudyBarsReader(const CChartBarList* bars, unsigned fields) : m
 
 StudyBarsReader::~StudyBarsReader() { GivePooled(m_bars, m_bars->close.capacity()); }
 
-template <class T>
-StudyScratch<T>::StudyScratch() : m_v(TakePooled<std::vector<T>>()) {
-    m_v->clear();
-}
+ScratchValues::ScratchValues() : m_v(TakePooled<std::vector<double>>()) { m_v->clear(); }
 
-template <class T>
-StudyScratch<T>::~StudyScratch() {
-    GivePooled(m_v, m_v->capacity());
-}
-
-template class StudyScratch<double>;
+ScratchValues::~ScratchValues() { GivePooled(m_v, m_v->capacity()); }
 
 namespace {
 // Arrays smaller than this are cheap to allocate and not worth keeping.
@@ -314,26 +306,15 @@ void CalcListEmaInto(const std::vector<double>& in, int period, std::vector<doub
     ReserveValues(out, in.size());
     out.resize(in.size());
     double* o = out.data();
-    double k = 2.0 / (period + 1);
-    bool seeded = false;
-    double prev = 0.0;
+    ListEmaStep step(period);
     for (std::size_t i = 0; i < in.size(); ++i) {
         double x = in[i];
-        if (x == kListEmaSkip) {
-            o[i] = x;
-            continue;
-        }
-        if (!seeded) {
-            seeded = true;
-            prev = x;
-            o[i] = x;
-            continue;
-        }
-        double v = (1.0 - k) * prev + x * k;
+        bool seed = x != kListEmaSkip && !step.seeded;
+        double v = step(x);
         o[i] = v;
+        if (x == kListEmaSkip || seed) continue;
         if (max && v > *max) *max = v;
         if (min && v < *min) *min = v;
-        prev = v;
     }
 }
 

@@ -86,15 +86,15 @@ private:
     std::vector<double> m_v;
 };
 
-// The bars as arrays of doubles, oldest first. Null entries of the bar list
-// are left out: the series never holds them, and a study counts positions
-// over the bars it can read.
 // The fields of a bar a calculation reads.
 enum : unsigned {
     kBarOpen = 1u, kBarHigh = 2u, kBarLow = 4u, kBarClose = 8u, kBarVolume = 16u, kBarTurnover = 32u,
     kBarOpenInterest = 64u, kBarTime = 128u, kBarAll = 255u
 };
 
+// The bars as arrays, oldest first. Null entries of the bar list are left
+// out: the series never holds them, and a study counts positions over the
+// bars it can read.
 struct StudyBars {
     std::vector<double> open, high, low, close, volume, turnover, openInterest;
     std::vector<std::int64_t> time;
@@ -125,21 +125,18 @@ private:
 // keeps its capacity between calculations: the temporaries of a full
 // calculation over a long series then neither allocate nor touch fresh
 // pages. Handed out empty.
-template <class T>
-class StudyScratch {
+class ScratchValues {
 public:
-    StudyScratch();
-    ~StudyScratch();
-    StudyScratch(const StudyScratch&) = delete;
-    StudyScratch& operator=(const StudyScratch&) = delete;
-    std::vector<T>& operator*() { return *m_v; }
-    std::vector<T>* operator->() { return m_v.get(); }
+    ScratchValues();
+    ~ScratchValues();
+    ScratchValues(const ScratchValues&) = delete;
+    ScratchValues& operator=(const ScratchValues&) = delete;
+    std::vector<double>& operator*() { return *m_v; }
+    std::vector<double>* operator->() { return m_v.get(); }
 
 private:
-    std::unique_ptr<std::vector<T>> m_v;
+    std::unique_ptr<std::vector<double>> m_v;
 };
-extern template class StudyScratch<double>;
-using ScratchValues = StudyScratch<double>;
 
 // The close `back` bars before the newest (0 = the newest), read from the
 // tail of the list; false when the list is shorter or holds a null entry
