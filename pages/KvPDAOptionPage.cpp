@@ -6,7 +6,6 @@
 #include "pages/SelectFieldDlg.h"
 #include "platform/Files.h"
 #include "platform/TextHelpers.h"
-#include "platform/Time.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/WindowDC.h"
@@ -217,12 +216,7 @@ void CKvPDAOptionPage::OnSymbolEntered(const CString& typed) {
     m_symbol = text;
     if (m_edit.GetSafeHwnd()) m_edit.Invalidate();
     // A class typed without its month ("HSIO") is the current month's.
-    if (m_symbol.Right(1) == L"O") {
-        SYSTEMTIME st{};
-        GetLocalTime(&st);
-        m_symbol += kFuturesMonthCodes[(st.wMonth + 11) % 12];
-        m_symbol += static_cast<wchar_t>(L'0' + st.wYear % 10);
-    }
+    if (m_symbol.Right(1) == L"O") m_symbol = CurrentFuturesContract(m_symbol);
     RequestOption(m_symbol);
 }
 
