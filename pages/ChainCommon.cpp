@@ -30,6 +30,21 @@ CString CurrentFuturesContract(const CString& root) {
     return FuturesContractCode(root, st.wYear, st.wMonth - 1);
 }
 
+namespace {
+
+// One month on (step 1) or back (step -1) from the month letter of index m:
+// past December or before January the year digit moves too (9 and 0 wrap;
+// a year character that is not a digit stays).
+void StepMonthCode(wchar_t& letter, wchar_t& digit, int m, int step) {
+    int next = m + step;
+    letter = kFuturesMonthCodes[(next + 12) % 12];
+    if (next >= 0 && next <= 11) return;
+    if (digit < L'0' || digit > L'9') return;
+    digit = static_cast<wchar_t>(L'0' + (digit - L'0' + step + 10) % 10);
+}
+
+}  // namespace
+
 CString NextFuturesContract(const CString& code) {
     CString c = code;
     c.TrimRight(L" ");
@@ -39,14 +54,10 @@ CString NextFuturesContract(const CString& code) {
     wchar_t& letter = s[static_cast<size_t>(n - 2)];
     wchar_t& digit = s[static_cast<size_t>(n - 1)];
     int m = FuturesMonthIndex(letter);
-    if (m < 0) {
+    if (m < 0)
         letter = L'F';
-    } else if (m == 11) {
-        letter = L'F';
-        if (digit >= L'0' && digit <= L'9') digit = digit == L'9' ? L'0' : static_cast<wchar_t>(digit + 1);
-    } else {
-        letter = kFuturesMonthCodes[m + 1];
-    }
+    else
+        StepMonthCode(letter, digit, m, 1);
     return c;
 }
 
@@ -60,22 +71,7 @@ bool StepOptionMonth(CString& code, int step) {
     wchar_t& digit = s[static_cast<size_t>(n - 1)];
     int m = FuturesMonthIndex(letter);
     if (m < 0) return false;
-    bool isDigit = digit >= L'0' && digit <= L'9';
-    if (step > 0) {
-        if (m == 11) {
-            letter = L'F';
-            if (isDigit) digit = digit == L'9' ? L'0' : static_cast<wchar_t>(digit + 1);
-        } else {
-            letter = kFuturesMonthCodes[m + 1];
-        }
-    } else {
-        if (m == 0) {
-            letter = L'Z';
-            if (isDigit) digit = digit == L'0' ? L'9' : static_cast<wchar_t>(digit - 1);
-        } else {
-            letter = kFuturesMonthCodes[m - 1];
-        }
-    }
+    StepMonthCode(letter, digit, m, step > 0 ? 1 : -1);
     code = c;
     return true;
 }
