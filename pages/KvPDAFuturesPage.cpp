@@ -4,6 +4,7 @@
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/SelectFieldDlg.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Menu.h"
@@ -35,7 +36,6 @@ constexpr COLORREF kWhite = 16777215, kDarkGrey = 2631720, kGrey = 6579300;
 constexpr COLORREF kGreen = 65280, kRed = 255;
 constexpr UINT kCmdBestFit = 3001;
 
-int Language() { return PageHost::Get() ? PageHost::Get()->GetLanguage() : 1; }
 CSecurityStore* Securities() { return PageHost::Get() ? PageHost::Get()->GetSecurityStore() : nullptr; }
 CRealTimeStore* RealTime() { return PageHost::Get() ? PageHost::Get()->GetRealTimeStore() : nullptr; }
 void Status(const CString& text) {
@@ -67,7 +67,7 @@ BOOL CFuturesList::OnTapAndHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
     UINT flags = MF_STRING | (m_page && m_page->GetBestFitFlag() ? MF_CHECKED : 0);
-    menu.AppendMenu(flags, kCmdBestFit, ByLang(Language(), L"Best Fit", L"最佳化"));
+    menu.AppendMenu(flags, kCmdBestFit, ByLang(HostLanguage(), L"Best Fit", L"最佳化"));
     menu.TrackPopupMenu(TPM_LEFTALIGN, screenPt.x, screenPt.y, this);
     return TRUE;
 }
@@ -120,7 +120,7 @@ void CKvPDAFuturesPage::OnDraw(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(0, 0, client.Width(), ScaleY(30), RGB(0, 0, 0));
-    int language = Language();
+    int language = HostLanguage();
     if (!m_contractName.IsEmpty())
         DrawLabel(dc, RECT{50, 0, 140, 30}, language == 2 ? ConvertBig5ToGb(m_contractName) : m_contractName, 18, 6,
                   kRed, DT_LEFT, true);
@@ -207,7 +207,7 @@ void CKvPDAFuturesPage::CreateGrid() {
     kinds[0] = kGridCellArrowText;
     grid->InsertColumns(0, n, kWhite, kGrey, kinds);
     grid->InsertRows(0, kInitialRows, kWhite, kGrey, kinds);
-    SetColumnTitles(*grid, kFuturesColumns, m_columns, Language());
+    SetColumnTitles(*grid, kFuturesColumns, m_columns, HostLanguage());
     for (int row = 0; row <= 18; row += 2) grid->SetCellBackColor(0, row, n - 1, row, kDarkGrey);
     grid->SetOddRowColor(kGrey);
     grid->SetEvenRowColor(kDarkGrey);
@@ -231,7 +231,7 @@ void CKvPDAFuturesPage::ToggleBestFit() {
 
 void CKvPDAFuturesPage::EditColumns() {
     if (!IsAppConnected() || m_dialogOpen) return;
-    CSelectFutField dlg(Language(), this);
+    CSelectFutField dlg(HostLanguage(), this);
     std::vector<int> chosen;
     if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
@@ -479,7 +479,7 @@ void CKvPDAFuturesPage::UpdateCommandBar() {
     bool online = IsAppConnected() != 0;
     if (m_bVisible && online) StopData();
     if (m_grid) {
-        SetColumnTitles(*m_grid, kFuturesColumns, m_columns, Language());
+        SetColumnTitles(*m_grid, kFuturesColumns, m_columns, HostLanguage());
         m_grid->SetBestFit(m_bestFit);
     }
     if (m_bVisible) {

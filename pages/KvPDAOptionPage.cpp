@@ -4,6 +4,7 @@
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/SelectFieldDlg.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Gdi.h"
@@ -30,7 +31,6 @@ constexpr COLORREF kWhite = 16777215, kBlue = 16744448, kLightBlue = 16759413, k
 constexpr int kInitialRows = 20;
 constexpr int kColumnWidth = 60;
 
-int Language() { return PageHost::Get() ? PageHost::Get()->GetLanguage() : 1; }
 CSecurityStore* Securities() { return PageHost::Get() ? PageHost::Get()->GetSecurityStore() : nullptr; }
 CRealTimeStore* RealTime() { return PageHost::Get() ? PageHost::Get()->GetRealTimeStore() : nullptr; }
 
@@ -118,7 +118,7 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
     GetClientRect(&client);
     dc->FillSolidRect(0, 0, client.Width(), ScaleY(30), RGB(0, 0, 0));
     if (!m_optionName.IsEmpty())
-        DrawLabel(dc, RECT{83, 0, 240, 20}, Language() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
+        DrawLabel(dc, RECT{83, 0, 240, 20}, HostLanguage() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
                   kRed, DT_LEFT, true);
 }
 
@@ -180,7 +180,7 @@ void CKvPDAOptionPage::CreateGrid() {
     int n = static_cast<int>(m_columns.size());
     grid->InsertColumns(0, n, kWhite, kBlue, nullptr);
     grid->InsertRows(0, kInitialRows, kWhite, kBlue, nullptr);
-    SetColumnTitles(*grid, kOptionColumns, m_columns, Language());
+    SetColumnTitles(*grid, kOptionColumns, m_columns, HostLanguage());
     for (int i = 0; i < n; ++i) grid->SetColumnWidth(i, ScaleX(kColumnWidth));
     grid->SetOddRowColor(kBlue);
     grid->SetEvenRowColor(kBlue);
@@ -191,7 +191,7 @@ void CKvPDAOptionPage::CreateGrid() {
 
 void CKvPDAOptionPage::EditColumns() {
     if (!IsAppConnected() || m_dialogOpen) return;
-    CSelectOptionField dlg(Language(), this);
+    CSelectOptionField dlg(HostLanguage(), this);
     std::vector<int> chosen;
     if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
@@ -261,7 +261,7 @@ int CKvPDAOptionPage::OnSymbolReply(int, int) {
     CSecurity* record = RequestedRecord(Securities(), m_request);
     if (!record) return 0;
     if (!record->IsAvailable()) {
-        if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(Language(), record->GetReason(), m_request));
+        if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(HostLanguage(), record->GetReason(), m_request));
         return 0;
     }
     if (record->GetTypeName() != L"Option") return 0;
@@ -362,7 +362,7 @@ void CKvPDAOptionPage::UpdateCommandBar() {
     // The titles change in place: rows, values and the user's widths stay,
     // and nothing is asked of the server again.
     if (m_grid) {
-        SetColumnTitles(*m_grid, kOptionColumns, m_columns, Language());
+        SetColumnTitles(*m_grid, kOptionColumns, m_columns, HostLanguage());
         m_grid->Invalidate(FALSE);
     }
     // The name follows the language too.
@@ -377,7 +377,7 @@ std::vector<CString> CKvPDAOptionPage::DetailLines(int row) const {
     std::vector<CString> lines;
     const CString& record = GetSeries(row);
     if (record.IsEmpty()) return lines;
-    int language = Language();
+    int language = HostLanguage();
     for (int i = 0; i < kOptionColumnCount; ++i) {
         if (i == 4 || i == 6) continue;
         CString line;

@@ -4,6 +4,7 @@
 #include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
+#include "pages/SettingsText.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/TextHelpers.h"
@@ -20,7 +21,6 @@ constexpr int kRowCounts[] = {10, 15, 20, 30, 40, 50};
 constexpr UINT kCmdChart = 3001, kCmdQuote = 3002, kCmdBestFit = 3003;
 constexpr COLORREF kCyan = RGB(0, 255, 255), kDarkCyan = RGB(100, 210, 210), kBand = RGB(210, 255, 255);
 
-int Language() { return PageHost::Get() ? PageHost::Get()->GetLanguage() : 1; }
 CSecurityStore* Securities() { return PageHost::Get() ? PageHost::Get()->GetSecurityStore() : nullptr; }
 CRealTimeStore* RealTime() { return PageHost::Get() ? PageHost::Get()->GetRealTimeStore() : nullptr; }
 
@@ -45,7 +45,7 @@ CString ReadListFile(const CString& path) {
 
 BOOL CRankListCtrl::OnTapAndHold(CPoint screenPt) {
     if (IsEditing()) EndEdit();
-    int language = Language();
+    int language = HostLanguage();
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, kCmdChart, ByLang(language, L"Chart", L"圖表"));
@@ -96,7 +96,7 @@ const RankMenuEntry* CKvPDARankPage::GetCurrentEntry() const {
 const RankSheet* CKvPDARankPage::CurrentSheet() const {
     const RankMenuEntry* e = GetCurrentEntry();
     if (!e) return nullptr;
-    int want = Language() == 1 ? 0 : 1;
+    int want = HostLanguage() == 1 ? 0 : 1;
     if (e->sheets[want]) return e->sheets[want].get();
     return e->sheets[1 - want].get();
 }
@@ -145,7 +145,7 @@ void CKvPDARankPage::FillSheetCombo() {
     int sel = m_sheetCombo.GetCurSel();
     if (sel < 0) sel = 0;
     m_sheetCombo.ResetContent();
-    int language = Language();
+    int language = HostLanguage();
     for (const auto& e : m_entries) {
         CString name = language == 1 ? e->ename : (language == 2 ? ConvertBig5ToGb(e->cname) : e->cname);
         m_sheetCombo.AddString(name);
@@ -225,7 +225,7 @@ void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
     grid->SetCellBackColor(0, 0, cols > 1 ? 1 : 0, m_rowCount - 1, kDarkCyan);
     grid->SetOddRowColor(kCyan);
     grid->SetEvenRowColor(kCyan);
-    int language = Language();
+    int language = HostLanguage();
     grid->SetColumnTitle(0, ByLang(language, L"Num", L"序"));
     for (int i = 0; i < sheet.numCol; ++i) {
         CString t = i < static_cast<int>(sheet.titles.size()) ? sheet.titles[static_cast<size_t>(i)] : CString();
@@ -298,7 +298,7 @@ int CKvPDARankPage::OnSymbolReply(int row, int) {
     CSecurity* record = store->Find(code);
     if (!record) return 0;
     if (!record->IsAvailable()) {
-        if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(Language(), record->GetReason(), sym.code));
+        if (PageHost::Get()) PageHost::Get()->SetStatusText(RefusedSymbolText(HostLanguage(), record->GetReason(), sym.code));
         return 0;
     }
     if (!rt) return 0;
@@ -328,7 +328,7 @@ int CKvPDARankPage::OnFieldUpdate(int row, int column, CString, WORD, int, CStri
     CString text = value;
     text.Replace(L"\x3000", L"  ");
     text.TrimRight();
-    if (Language() == 2) text = ConvertBig5ToGb(text);
+    if (HostLanguage() == 2) text = ConvertBig5ToGb(text);
     m_grid->SetCellText(column + 1, row, column + 1, row, text);
     m_grid->InvalidateCells(column + 1, row, column + 1, row);
     return 1;

@@ -4,14 +4,13 @@
 #include "pages/ChainCommon.h"
 #include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 
 namespace {
-
-int Language() { return PageHost::Get() ? PageHost::Get()->GetLanguage() : 1; }
 
 constexpr COLORREF kResultBack = RGB(255, 213, 170);
 
@@ -38,7 +37,7 @@ int CKvPDASearch::OnCreate(LPCREATESTRUCT cs) {
     m_type.Create(combo, ScaleRect(40, 20, 120, 200), this, 3);
     m_input.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, ScaleRect(161, 20, 220, 40), this, 5);
     m_go.Create(L"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, ScaleRect(220, 20, 240, 40), this, 6);
-    m_download.Create(ByLang(Language(), L"Downloading Symbol...", L"代號下載中..."), WS_CHILD | SS_LEFT,
+    m_download.Create(ByLang(HostLanguage(), L"Downloading Symbol...", L"代號下載中..."), WS_CHILD | SS_LEFT,
                       ScaleRect(0, 40, 240, 55), this);
     m_progress.Create(WS_CHILD, ScaleRect(0, 55, 240, 70), this, 7);
     return 0;
@@ -53,7 +52,7 @@ void CKvPDASearch::OnDraw(CDC* dc) {
     CRect client;
     GetClientRect(&client);
     dc->FillSolidRect(&client, RGB(190, 190, 190));
-    int language = Language();
+    int language = HostLanguage();
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextColor(RGB(0, 0, 0));
     struct Label { int l, t, r, b; const wchar_t* e; const wchar_t* c; };
@@ -81,7 +80,7 @@ void CKvPDASearch::LoadSymbolMenu() {
 int CKvPDASearch::LoadSettings(CString) {
     if (m_type.GetSafeHwnd()) {
         m_type.ResetContent();
-        int language = Language();
+        int language = HostLanguage();
         m_type.AddString(ByLang(language, L"Code match", L"代號匹配"));
         m_type.AddString(ByLang(language, L"Name start", L"名稱開始"));
         m_type.AddString(ByLang(language, L"Name contain", L"名稱包含"));
@@ -105,7 +104,7 @@ void CKvPDASearch::FillMarketCombo() {
     if (wanted.IsEmpty()) wanted = L"HKSE";
     m_market.ResetContent();
     m_marketKeys.clear();
-    int language = Language(), select = -1;
+    int language = HostLanguage(), select = -1;
     for (const CString& key : m_tree.MarketKeys()) {
         CSearchData* m = m_tree.Market(key);
         if (!m) continue;
@@ -161,7 +160,7 @@ void CKvPDASearch::RequestSymbolFile() {
     std::string narrow = WideToMultiByte(CP_BIG5, name.GetString(), static_cast<size_t>(name.GetLength()));
     session->SendFileQuery(narrow.c_str());
     host->FlushSendRing();
-    m_download.SetWindowText(ByLang(Language(), L"Downloading Symbol...", L"代號下載中..."));
+    m_download.SetWindowText(ByLang(HostLanguage(), L"Downloading Symbol...", L"代號下載中..."));
     m_download.ShowWindow(SW_SHOW);
     m_progress.SetPos(0);
     m_progress.ShowWindow(SW_SHOW);
@@ -209,7 +208,7 @@ void CKvPDASearch::FillSectorCombo() {
     CSearchData* market = m_tree.Market(SelectedMarketKey());
     if (!market) return;
     if (!market->Child(L"ALL")) m_tree.BuildAll(market->key);
-    int language = Language(), select = 0;
+    int language = HostLanguage(), select = 0;
     for (const CString& k : market->childKeys) {
         CSearchData* s = market->Child(k);
         if (!s) continue;
@@ -231,7 +230,7 @@ void CKvPDASearch::Search() {
     auto grid = std::make_unique<CSearchList>(HostGridSize(), this);
     CRect r = GridRectBelowHeader(this, 40);
     if (!grid->Create(nullptr, L"StockSearch", WS_CHILD | WS_VISIBLE, r, this, 4, nullptr, -1)) return;
-    int language = Language();
+    int language = HostLanguage();
     grid->InsertColumns(0, 2, RGB(0, 0, 0), kResultBack, nullptr);
     grid->SetColumnWidth(0, ScaleX(80));
     grid->SetColumnWidth(1, ScaleX(160));
@@ -286,7 +285,7 @@ void CKvPDASearch::RestartData() {
 
 void CKvPDASearch::UpdateCommandBar() {
     if (m_download.GetSafeHwnd())
-        m_download.SetWindowText(ByLang(Language(), L"Downloading Symbol...", L"代號下載中..."));
+        m_download.SetWindowText(ByLang(HostLanguage(), L"Downloading Symbol...", L"代號下載中..."));
     // The list is made again in the new language (its titles and names);
     // the combos keep the texts they were filled with.
     if (m_grid) Search();
