@@ -5,6 +5,7 @@
 #include "platform/Time.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ScreenScale.h"
+#include "store/RealTimeStore.h"
 
 #include <cwchar>
 
@@ -123,6 +124,13 @@ CString DecodeListFileText(const std::string& bytes) {
     std::size_t skip = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (Utf8ToWide(bytes.data() + skip, bytes.size() - skip, w)) return CString(w.c_str());
     return CString(MultiByteToWide(CP_BIG5, bytes.data(), bytes.size()).c_str());
+}
+
+CString RequestRecordItem(CRealTimeStore& rt, long id) {
+    rt.AddRecordItems(id, 1);
+    CString key;
+    key.Format(L"#%09.9ld", id);
+    return key;
 }
 
 unsigned long ParseCount(const CString& text) {

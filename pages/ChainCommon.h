@@ -1,7 +1,7 @@
 // What the futures, option, rank and symbol search pages share: the futures
 // month letters and the arithmetic of contract codes, the header label
-// routine, the texts of a refused symbol and the choice of a text by the
-// Language setting.
+// routine, the texts of a refused symbol, the choice of a text by the
+// Language setting and the request of a quote record item.
 #pragma once
 
 #include "platform/CString.h"
@@ -9,6 +9,8 @@
 #include "platform/ui/Geometry.h"
 
 #include <string>
+
+class CRealTimeStore;
 
 // January to December.
 inline constexpr wchar_t kFuturesMonthCodes[] = L"FGHJKMNQUVXZ";
@@ -49,6 +51,11 @@ CRect ScaleRect(int left, int top, int right, int bottom);
 
 // Text of a downloaded list file: UTF-8 when it is, else Big5.
 CString DecodeListFileText(const std::string& bytes);
+
+// Asks the real-time store for one quote record item by its id and gives
+// the key the item's value (field 63) is watched under: "#" and the id in
+// nine digits.
+CString RequestRecordItem(CRealTimeStore& rt, long id);
 
 // The 32-bit count of a volume text with its "," separators removed (0 when
 // it is not a number, held to 0..4294967295).

@@ -340,11 +340,9 @@ void CKvPDAFuturesPage::WatchColumn(const CSecurity& record, int row, int positi
         if (field == 133 && !record.OffersCode('3')) field = 129;
         WatchField(m_request, field, row, position);
     } else if (code[0] == L'+') {
-        long id = record.GetRecordBase() + WideToInt(code + 1);
-        if (CRealTimeStore* rt = RealTime()) rt->AddRecordItems(id, 1);
-        CString key;
-        key.Format(L"#%09.9ld", id);
-        WatchField(key, 63, row, position);
+        // Without the real-time store there is nothing to watch.
+        if (CRealTimeStore* rt = RealTime())
+            WatchField(RequestRecordItem(*rt, record.GetRecordBase() + WideToInt(code + 1)), 63, row, position);
     }
 }
 

@@ -288,13 +288,7 @@ int CKvPDAOptionPage::OnSymbolReply(int, int) {
         }
         m_grid->Invalidate(FALSE);
     }
-    for (int i = 0; i < n; ++i) {
-        long id = record->GetRecordBase() + i;
-        rt->AddRecordItems(id, 1);
-        CString key;
-        key.Format(L"#%09.9ld", id);
-        watch(key, 63, i, kTagSeries);
-    }
+    for (int i = 0; i < n; ++i) watch(RequestRecordItem(*rt, record->GetRecordBase() + i), 63, i, kTagSeries);
     return 0;
 }
 

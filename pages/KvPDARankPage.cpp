@@ -308,9 +308,7 @@ int CKvPDARankPage::OnSymbolReply(int row, int) {
         CString symbol = code;
         int field = item.number;
         if (item.relative) {
-            long id = record->GetRecordBase() + item.number;
-            rt->AddRecordItems(id, 1);
-            symbol.Format(L"#%09.9ld", id);
+            symbol = RequestRecordItem(*rt, record->GetRecordBase() + item.number);
             field = 63;
         } else {
             if (field < 0) continue;
