@@ -157,9 +157,7 @@ void ReadRankWidths(const CString& settingsText, const CString& file, bool chine
         CString key;
         key.Format(chinese ? L"C%d" : L"E%d", i);
         int def = i == 0 ? 30 : i == 1 ? 40 : 60;
-        std::wstring_view v;
-        int w = FindIniValue(settingsText.str(), file.str(), key.str(), v) ? WideToInt(std::wstring(v).c_str()) : def;
-        sheet.widths.push_back(w);
+        sheet.widths.push_back(IntValue(settingsText, file.GetString(), key.GetString(), def));
     }
 }
 
