@@ -36,6 +36,33 @@ CRealTimeStore* RealTime() { return PageHost::Get() ? PageHost::Get()->GetRealTi
 
 const CString kEmpty;
 
+// One field of a series record, cut at the class record's field positions.
+CString CutOptionField(const CSecurity* s, wchar_t code, const CString& record) {
+    if (!s || record == L" ") return CString();
+    int idx = s->IndexOfCode(static_cast<int>(code));
+    const std::vector<int>& pos = s->GetCodeGroupNumbers();
+    if (idx < 0 || idx >= static_cast<int>(pos.size())) return CString();
+    int start = pos[static_cast<size_t>(idx)];
+    int end = idx + 1 < static_cast<int>(pos.size()) ? pos[static_cast<size_t>(idx) + 1] : record.GetLength();
+    if (!(start >= 0 && start < end - 1 && end - 1 < record.GetLength())) return CString();
+    CString t = record.Mid(start, end - start);
+    t.Trim(L" ");
+    t.Remove(L'(');
+    t.Remove(L')');
+    t.Remove(L'\\');
+    t.Remove(L'/');
+    return t;
+}
+
+// The text of a column (a column-table index) of a series record; the bid
+// and ask columns carry their volume in brackets.
+CString CellText(const CSecurity* s, int index, const CString& record) {
+    CString text = CutOptionField(s, kOptionColumns[index].code, record);
+    if (index == 3) text += L"(" + CutOptionField(s, L'!', record) + L")";
+    if (index == 5) text += L"(" + CutOptionField(s, L'@', record) + L")";
+    return text;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -294,28 +321,12 @@ int CKvPDAOptionPage::OnSymbolReply(int, int) {
 
 CString CKvPDAOptionPage::ExtractOptionField(const CString& symbol, wchar_t code, const CString& record) const {
     CSecurityStore* store = Securities();
-    CSecurity* s = store ? store->Find(symbol) : nullptr;
-    if (!s || record == L" ") return CString();
-    int idx = s->IndexOfCode(static_cast<int>(code));
-    const std::vector<int>& pos = s->GetCodeGroupNumbers();
-    if (idx < 0 || idx >= static_cast<int>(pos.size())) return CString();
-    int start = pos[static_cast<size_t>(idx)];
-    int end = idx + 1 < static_cast<int>(pos.size()) ? pos[static_cast<size_t>(idx) + 1] : record.GetLength();
-    if (!(start >= 0 && start < end - 1 && end - 1 < record.GetLength())) return CString();
-    CString t = record.Mid(start, end - start);
-    t.Trim(L" ");
-    t.Remove(L'(');
-    t.Remove(L')');
-    t.Remove(L'\\');
-    t.Remove(L'/');
-    return t;
+    return CutOptionField(store ? store->Find(symbol) : nullptr, code, record);
 }
 
-CString CKvPDAOptionPage::CellText(int index, const CString& record) const {
-    CString text = ExtractOptionField(m_request, kOptionColumns[index].code, record);
-    if (index == 3) text += L"(" + ExtractOptionField(m_request, L'!', record) + L")";
-    if (index == 5) text += L"(" + ExtractOptionField(m_request, L'@', record) + L")";
-    return text;
+const CSecurity* CKvPDAOptionPage::RequestedClass() const {
+    CSecurityStore* store = Securities();
+    return store ? store->Find(m_request) : nullptr;
 }
 
 int CKvPDAOptionPage::OnFieldUpdate(int row, int column, CString, WORD, int, CString value) {
@@ -330,9 +341,11 @@ int CKvPDAOptionPage::OnFieldUpdate(int row, int column, CString, WORD, int, CSt
     if (column != kTagSeries || row < 0 || row >= kMaxOptionSeries) return 0;
     if (!value.IsEmpty()) m_series[static_cast<size_t>(row)] = value;
     if (!m_grid || row >= m_grid->GetRowCount()) return 1;
+    // The class record is looked up once an update, not once a column.
+    const CSecurity* option = RequestedClass();
     for (size_t p = 0; p < m_columns.size(); ++p) {
         int c = static_cast<int>(p);
-        m_grid->SetCellText(c, row, c, row, CellText(m_columns[p], value));
+        m_grid->SetCellText(c, row, c, row, CellText(option, m_columns[p], value));
         m_grid->InvalidateCells(c, row, c, row);
     }
     if (m_detail.GetSafeHwnd() && m_detail.IsWindowVisible()) m_detail.Invalidate(FALSE);
@@ -372,11 +385,12 @@ std::vector<CString> CKvPDAOptionPage::DetailLines(int row) const {
     const CString& record = GetSeries(row);
     if (record.IsEmpty()) return lines;
     int language = HostLanguage();
+    const CSecurity* option = RequestedClass();
     for (int i = 0; i < kOptionColumnCount; ++i) {
         if (i == 4 || i == 6) continue;
         CString line;
         line.Format(L"%s:%s", ByLang(language, kOptionColumns[i].english, kOptionColumns[i].chinese).GetString(),
-                    CellText(i, record).GetString());
+                    CellText(option, i, record).GetString());
         lines.push_back(line);
     }
     return lines;

@@ -16,6 +16,7 @@
 
 class CKvPDAOptionPage;
 class CPageListenerAdapter;
+class CSecurity;
 
 struct OptionColumn {
     wchar_t code;            // field code character in the series record
@@ -120,7 +121,8 @@ protected:
     void OnDraw(CDC* dc) override;
 
 private:
-    CString CellText(int index, const CString& record) const;
+    // The security record of the class asked for last (null when the store has none).
+    const CSecurity* RequestedClass() const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     COptionEdit m_edit;
