@@ -1,6 +1,7 @@
 #include "pages/RowSubscriber.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "platform/TextHelpers.h"
 #include "store/FieldSet.h"
@@ -141,18 +142,7 @@ void CRowSubscriber::Unwatch(const CString& symbol, int field, int row, int tag)
 // Refusals
 
 CString CRowSubscriber::RefusalText(int reason, const CString& symbol, int language) {
-    CString s = Clean(symbol);
-    CString t;
-    if (language == 1) {
-        if (reason == 1) t.Format(L"Symbol (%s) is not available to you.", s.GetString());
-        else if (reason == 2) t.Format(L"Symbol (%s) is not found.", s.GetString());
-        else t.Format(L"Problem accessing symbol (%s).", s.GetString());
-    } else {
-        if (reason == 1) t.Format(L" 閣下未訂購此市場--代號(%s)", s.GetString());
-        else if (reason == 2) t.Format(L" 沒有此代號 (%s)", s.GetString());
-        else t.Format(L" 輸送代號 (%s) 時發生問題", s.GetString());
-    }
-    return t;
+    return RefusedSymbolText(language, reason, Clean(symbol));
 }
 
 void CRowSubscriber::ReportRefusal(const CSecurity& record, const CString& symbol) {
