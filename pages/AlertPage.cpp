@@ -9,7 +9,6 @@
 #include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/Security.h"
 
 #include <algorithm>
 
@@ -269,12 +268,7 @@ void CKvPDAAlert::StopData() {
 int CKvPDAAlert::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_symbols[Row(row)];
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
-    if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
+    if (!CRowSubscriber::AvailableRecord(symbol)) return 0;
     return m_rows.Watch(symbol, kLastTradeField, row, kPriceTag) ? 1 : 0;
 }
 

@@ -407,12 +407,8 @@ void CKvPDAMonitorPage::ClearRowData(int row) {
 int CKvPDAMonitorPage::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_symbols[static_cast<std::size_t>(row)];
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
+    CSecurity* record = CRowSubscriber::AvailableRecord(symbol);
     if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
     CString key = CRowSubscriber::Key(symbol);
     std::vector<int> offered = CRowSubscriber::OfferedDerived(key, *record);
     if (std::find(offered.begin(), offered.end(), kPriceChangeField) != offered.end())

@@ -217,12 +217,7 @@ void CKvPDAPortfolio::StopData() {
 int CKvPDAPortfolio::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_rows[Row(row)].symbol;
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
-    if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
+    if (!CRowSubscriber::AvailableRecord(symbol)) return 0;
     return m_subs.Watch(symbol, kLastTradeField, row, 0) ? 1 : 0;
 }
 

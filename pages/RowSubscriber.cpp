@@ -87,6 +87,16 @@ CSecurity* CRowSubscriber::Lookup(const CString& symbol) {
     return store && !key.IsEmpty() ? store->Find(key) : nullptr;
 }
 
+CSecurity* CRowSubscriber::AvailableRecord(const CString& symbol) {
+    CSecurity* record = Lookup(symbol);
+    if (!record) return nullptr;
+    if (!record->IsAvailable()) {
+        ReportRefusal(*record, symbol);
+        return nullptr;
+    }
+    return record;
+}
+
 bool CRowSubscriber::IsOption(const CSecurity& record) { return record.GetTypeName() == L"Option"; }
 
 std::vector<int> CRowSubscriber::OfferedDerived(const CString& key, const CSecurity& record) {

@@ -40,6 +40,10 @@ public:
 
     // The record of a symbol the security store holds, or null.
     static CSecurity* Lookup(const CString& symbol);
+    // What a row does when its record arrives: the record when it is
+    // available; null when there is none, or when it was refused (the
+    // refusal then goes on the status line).
+    static CSecurity* AvailableRecord(const CString& symbol);
     // The derived fields (128..255) the symbol's record lets the page
     // watch: for options those of the quote store's offered codes, for any
     // other type those of the symbol's field set.
