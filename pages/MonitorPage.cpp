@@ -1,7 +1,9 @@
 #include "pages/MonitorPage.h"
 
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "pages/SelectUnifyDlg.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
@@ -24,33 +26,14 @@ constexpr int kDefaultFields[] = {142, 133, 140, 129, 130, 144, 145, 154, 153, 1
 constexpr std::size_t kMaxFileBytes = 256 * 1024;
 constexpr int kMaxWidth = 2000;
 
-int Language() {
-    PageHost* h = PageHost::Get();
-    return h ? h->GetLanguage() : 1;
-}
-
-int ColumnWidth70() { return MulDivRound(70, GetScreenDpiX(), 96); }
+int ColumnWidth70() { return ScaleX(70); }
 
 CString SymbolTitle() {
-    switch (Language()) {
+    switch (HostLanguage()) {
     case 0: return L"代號";
     case 2: return L"代号";
     default: return L"Symbol";
     }
-}
-
-// Menu captions: English, else the Traditional text (converted to
-// simplified characters in Simplified Chinese).
-CString Caption(const wchar_t* english, const wchar_t* chinese) {
-    int l = Language();
-    if (l == 1) return english;
-    return l == 2 ? ::ConvertBig5ToGb(CString(chinese)) : CString(chinese);
-}
-
-bool Blank(const CString& s) {
-    CString t = s;
-    t.Trim();
-    return t.IsEmpty();
 }
 
 // A whole number in a page-file value; false for anything else.
@@ -310,7 +293,7 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
 
 CString CKvPDAMonitorPage::RowLabel(int row) const {
     std::size_t r = static_cast<std::size_t>(row);
-    int l = Language();
+    int l = HostLanguage();
     if (m_fixedList && l != 1 && !m_chineseNames[r].IsEmpty())
         return l == 2 ? ::ConvertBig5ToGb(m_chineseNames[r]) : m_chineseNames[r];
     if (IsForex() && l == 1 && !m_englishNames[r].IsEmpty()) return m_englishNames[r];
@@ -442,7 +425,7 @@ int CKvPDAMonitorPage::OnFieldUpdate(int row, int column, CString symbol, WORD f
     } else {
         listtext::GroupDigits(value, text);
     }
-    if (Language() == 2 &&
+    if (HostLanguage() == 2 &&
         (field == kSymbolNameField || m_fields[static_cast<std::size_t>(column)] == kSymbolNameField))
         text = ::ConvertBig5ToGb(text);
     m_grid->SetCellText(column + 1, row, column + 1, row, text);
@@ -531,7 +514,7 @@ void CKvPDAMonitorPage::OnHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
     auto add = [&](UINT id, const wchar_t* e, const wchar_t* c, bool show, bool check = false) {
-        if (show) menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0), id, Caption(e, c));
+        if (show) menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0), id, ByLang(HostLanguage(), e, c));
     };
     bool ed = m_editable != 0;
     add(ID_ADD_ROW, L"Add Row", L"增加一行", ed);

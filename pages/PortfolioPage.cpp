@@ -1,6 +1,7 @@
 #include "pages/PortfolioPage.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "pages/PortfolioSetting.h"
 #include "pages/SettingsText.h"
@@ -328,10 +329,8 @@ void CKvPDAPortfolio::OpenRowQuote(int row) {
 void CKvPDAPortfolio::OnHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
-    auto add = [&](UINT id, const wchar_t* e, const wchar_t* c) {
-        int l = HostLanguage();
-        menu.AppendMenu(MF_STRING, id, l == 1 ? CString(e) : l == 2 ? ::ConvertBig5ToGb(CString(c)) : CString(c));
-    };
+    const int language = HostLanguage();
+    auto add = [&](UINT id, const wchar_t* e, const wchar_t* c) { menu.AppendMenu(MF_STRING, id, ByLang(language, e, c)); };
     add(ID_ADD_ROW, L"Add Row", L"增加一列");
     add(ID_DEL_ROW, L"Del Row", L"刪除一列");
     add(ID_OPEN_CHART, L"Open Chart", L"圖表");
