@@ -1,6 +1,7 @@
 #include "pages/AlertPage.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/SettingsText.h"
 #include "platform/Files.h"
@@ -46,8 +47,7 @@ int CKvPDAAlert::OnCreate(LPCREATESTRUCT cs) {
     CRect none(0, 0, 0, 0);
     m_plus.Create(L"+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, ID_PLUS);
     m_minus.Create(L"-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, ID_MINUS);
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CAlertList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CAlertList>(this, HostGridSize(GridSize::Medium));
     if (!m_grid->Create(nullptr, L"Alert", WS_CHILD | WS_VISIBLE, none, this, ID_GRID, nullptr, -1)) return -1;
     const std::vector<int> kinds = {kGridCellEdit, kGridCellText, kGridCellEdit, kGridCellEdit};
     m_grid->InsertColumns(0, 4, kBlack, kEditBack, kinds);

@@ -1,6 +1,7 @@
 #include "pages/MonitorPage.h"
 
 #include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/SelectUnifyDlg.h"
 #include "pages/SettingsText.h"
@@ -328,8 +329,7 @@ void CKvPDAMonitorPage::RememberWidths() {
 void CKvPDAMonitorPage::RebuildGrid() {
     if (!GetSafeHwnd()) return;
     if (m_grid && m_grid->GetSafeHwnd()) m_grid->DestroyWindow();
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CMonitorList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CMonitorList>(this, HostGridSize(GridSize::Medium));
     CRect r;
     GetClientRect(&r);
     if (!m_grid->Create(nullptr, L"Monitor", WS_CHILD | WS_VISIBLE, r, this, kGridId, nullptr, 0)) {

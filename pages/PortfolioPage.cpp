@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/PortfolioSetting.h"
 #include "pages/SettingsText.h"
@@ -57,8 +58,7 @@ CKvPDAPortfolio::~CKvPDAPortfolio() {
 
 int CKvPDAPortfolio::OnCreate(LPCREATESTRUCT cs) {
     if (CKvPDAPage::OnCreate(cs) == -1) return -1;
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CPortfolioList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CPortfolioList>(this, HostGridSize(GridSize::Medium));
     CRect c;
     GetClientRect(&c);
     CRect r(0, 0, c.Width(), std::max(0, c.Height() - ScaleY(50)));
