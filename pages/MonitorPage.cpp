@@ -552,15 +552,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
     case ID_OPEN_CHART:
         if (!m_symbols[r].IsEmpty() && host) host->OpenPage(PAGE_CHART, CString(), m_symbols[r]);
         return;
-    case ID_QUOTE_PAGE: {
-        if (m_symbols[r].IsEmpty() || !host) return;
-        CSecurity* record = CRowSubscriber::Lookup(m_symbols[r]);
-        if (!record) return;
-        CString key = CRowSubscriber::Key(m_symbols[r]);
-        if (!host->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key))
-            host->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
-        return;
-    }
+    case ID_QUOTE_PAGE: CRowSubscriber::OpenQuotePage(m_symbols[r]); return;
     default: break;
     }
     if (!m_editable) return;

@@ -12,7 +12,6 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/Security.h"
 
 #include <algorithm>
 #include <cmath>
@@ -318,12 +317,7 @@ void CKvPDAPortfolio::OpenRowChart(int row) {
 }
 
 void CKvPDAPortfolio::OpenRowQuote(int row) {
-    PageHost* h = PageHost::Get();
-    if (!h || !ValidRow(row) || m_rows[Row(row)].symbol.IsEmpty()) return;
-    CSecurity* record = CRowSubscriber::Lookup(m_rows[Row(row)].symbol);
-    if (!record) return;
-    CString key = CRowSubscriber::Key(m_rows[Row(row)].symbol);
-    if (!h->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key)) h->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
+    if (ValidRow(row)) CRowSubscriber::OpenQuotePage(m_rows[Row(row)].symbol);
 }
 
 void CKvPDAPortfolio::OnHold(CPoint screenPt) {

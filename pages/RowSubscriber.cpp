@@ -97,6 +97,15 @@ CSecurity* CRowSubscriber::AvailableRecord(const CString& symbol) {
     return record;
 }
 
+void CRowSubscriber::OpenQuotePage(const CString& symbol) {
+    PageHost* h = Host();
+    if (!h || symbol.IsEmpty()) return;
+    CSecurity* record = Lookup(symbol);
+    if (!record) return;
+    CString key = Key(symbol);
+    if (!h->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key)) h->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
+}
+
 bool CRowSubscriber::IsOption(const CSecurity& record) { return record.GetTypeName() == L"Option"; }
 
 std::vector<int> CRowSubscriber::OfferedDerived(const CString& key, const CSecurity& record) {

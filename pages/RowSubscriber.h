@@ -49,6 +49,9 @@ public:
     // other type those of the symbol's field set.
     static std::vector<int> OfferedDerived(const CString& key, const CSecurity& record);
     static bool IsOption(const CSecurity& record);
+    // Opens the quote page the symbol's record names, else "QUOTE.FPG";
+    // nothing without a host, a symbol or a record.
+    static void OpenQuotePage(const CString& symbol);
 
     // Watches field for (row, tag) through the store the record's type
     // chooses; derived fields only when offered, file fields (256 and up)
