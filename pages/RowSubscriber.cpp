@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/TextHelpers.h"
 #include "store/FieldSet.h"
 #include "store/FieldWatcher.h"
@@ -241,10 +242,7 @@ CListFieldNames::CListFieldNames() {
         }
 }
 
-int CListFieldNames::GetLanguage() {
-    PageHost* h = Host();
-    return h ? h->GetLanguage() : 1;
-}
+int CListFieldNames::GetLanguage() { return HostLanguage(); }
 
 CString CListFieldNames::ConvertBig5ToGb(const CString& text) { return ::ConvertBig5ToGb(text); }
 
