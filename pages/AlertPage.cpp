@@ -1,6 +1,7 @@
 #include "pages/AlertPage.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/SettingsText.h"
 #include "platform/Files.h"
@@ -9,7 +10,6 @@
 #include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/Security.h"
 
 #include <algorithm>
 
@@ -47,8 +47,7 @@ int CKvPDAAlert::OnCreate(LPCREATESTRUCT cs) {
     CRect none(0, 0, 0, 0);
     m_plus.Create(L"+", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, ID_PLUS);
     m_minus.Create(L"-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, ID_MINUS);
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CAlertList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CAlertList>(this, HostGridSize(GridSize::Medium));
     if (!m_grid->Create(nullptr, L"Alert", WS_CHILD | WS_VISIBLE, none, this, ID_GRID, nullptr, -1)) return -1;
     const std::vector<int> kinds = {kGridCellEdit, kGridCellText, kGridCellEdit, kGridCellEdit};
     m_grid->InsertColumns(0, 4, kBlack, kEditBack, kinds);
@@ -269,12 +268,7 @@ void CKvPDAAlert::StopData() {
 int CKvPDAAlert::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_symbols[Row(row)];
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
-    if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
+    if (!CRowSubscriber::AvailableRecord(symbol)) return 0;
     return m_rows.Watch(symbol, kLastTradeField, row, kPriceTag) ? 1 : 0;
 }
 

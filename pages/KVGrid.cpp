@@ -433,23 +433,28 @@ void CKVGrid::FitOnTextChange(int column, int row) {
     if (!inView) return;
     CGridTextCell* cell = GetCell(column, row);
     size_t c = static_cast<size_t>(column);
-    int floor = TitleFloor(column);
     int need = NeedWidth(*cell, TextWidth(cell->GetText()));
+    // The title is measured only when the width may move: a value that
+    // fits the column as it is (most live values) costs one measurement.
     if (m_fitRows[c] < 0) {
         m_fitRows[c] = row;
-        m_fitWidths[c] = std::max(floor, need);
+        m_fitWidths[c] = std::max(TitleFloor(column), need);
     } else if (need > m_fitWidths[c]) {
-        m_fitWidths[c] = std::max(floor, need);
+        m_fitWidths[c] = std::max(TitleFloor(column), need);
         m_fitRows[c] = row;
-    } else if (row == m_fitRows[c] && need < m_fitWidths[c] - 5 && need > floor) {
-        int best = floor, bestRow = 0;
-        for (int r = 0; r < GetRowCount(); ++r) {
-            CGridTextCell* other = GetCell(column, r);
-            int n = NeedWidth(*other, TextWidth(other->GetText()));
-            if (n > best) best = n, bestRow = r;
+    } else if (row == m_fitRows[c] && need < m_fitWidths[c] - 5) {
+        // The widest text got narrower: the column follows the next widest.
+        int floor = TitleFloor(column);
+        if (need > floor) {
+            int best = floor, bestRow = 0;
+            for (int r = 0; r < GetRowCount(); ++r) {
+                CGridTextCell* other = GetCell(column, r);
+                int n = NeedWidth(*other, TextWidth(other->GetText()));
+                if (n > best) best = n, bestRow = r;
+            }
+            m_fitWidths[c] = best;
+            m_fitRows[c] = bestRow;
         }
-        m_fitWidths[c] = best;
-        m_fitRows[c] = bestRow;
     }
     if (m_fitWidths[c] != m_widths[c]) SetColumnWidth(column, m_fitWidths[c]);
 }

@@ -51,9 +51,9 @@ UINT CSymbolEntryEdit::OnGetDlgCode() { return CEdit::OnGetDlgCode() | DLGC_WANT
 // ---------------------------------------------------------------------------
 // grid placement
 
-GridSize HostGridSize() {
+GridSize HostGridSize(GridSize fallback) {
     PageHost* host = PageHost::Get();
-    return GridSizeFromText(host ? host->GetGridSize() : CString());
+    return host ? GridSizeFromText(host->GetGridSize()) : fallback;
 }
 
 CRect GridRectBelowHeader(CWnd* page, int headerHeight) {

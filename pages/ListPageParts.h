@@ -42,8 +42,8 @@ private:
     int m_focus = 0;
 };
 
-// The grid size the page host is set to (the default without a host).
-GridSize HostGridSize();
+// The grid size the page host is set to (fallback without a host).
+GridSize HostGridSize(GridSize fallback = GridSize::Small);
 // A page's grid rectangle: below a header band of headerHeight design
 // units, the rest of the client area (empty when the page is no taller).
 CRect GridRectBelowHeader(CWnd* page, int headerHeight);

@@ -1,7 +1,10 @@
 #include "pages/MonitorPage.h"
 
+#include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/SelectUnifyDlg.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
@@ -24,33 +27,14 @@ constexpr int kDefaultFields[] = {142, 133, 140, 129, 130, 144, 145, 154, 153, 1
 constexpr std::size_t kMaxFileBytes = 256 * 1024;
 constexpr int kMaxWidth = 2000;
 
-int Language() {
-    PageHost* h = PageHost::Get();
-    return h ? h->GetLanguage() : 1;
-}
-
-int ColumnWidth70() { return MulDivRound(70, GetScreenDpiX(), 96); }
+int ColumnWidth70() { return ScaleX(70); }
 
 CString SymbolTitle() {
-    switch (Language()) {
+    switch (HostLanguage()) {
     case 0: return L"代號";
     case 2: return L"代号";
     default: return L"Symbol";
     }
-}
-
-// Menu captions: English, else the Traditional text (converted to
-// simplified characters in Simplified Chinese).
-CString Caption(const wchar_t* english, const wchar_t* chinese) {
-    int l = Language();
-    if (l == 1) return english;
-    return l == 2 ? ::ConvertBig5ToGb(CString(chinese)) : CString(chinese);
-}
-
-bool Blank(const CString& s) {
-    CString t = s;
-    t.Trim();
-    return t.IsEmpty();
 }
 
 // A whole number in a page-file value; false for anything else.
@@ -310,7 +294,7 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
 
 CString CKvPDAMonitorPage::RowLabel(int row) const {
     std::size_t r = static_cast<std::size_t>(row);
-    int l = Language();
+    int l = HostLanguage();
     if (m_fixedList && l != 1 && !m_chineseNames[r].IsEmpty())
         return l == 2 ? ::ConvertBig5ToGb(m_chineseNames[r]) : m_chineseNames[r];
     if (IsForex() && l == 1 && !m_englishNames[r].IsEmpty()) return m_englishNames[r];
@@ -345,8 +329,7 @@ void CKvPDAMonitorPage::RememberWidths() {
 void CKvPDAMonitorPage::RebuildGrid() {
     if (!GetSafeHwnd()) return;
     if (m_grid && m_grid->GetSafeHwnd()) m_grid->DestroyWindow();
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CMonitorList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CMonitorList>(this, HostGridSize(GridSize::Medium));
     CRect r;
     GetClientRect(&r);
     if (!m_grid->Create(nullptr, L"Monitor", WS_CHILD | WS_VISIBLE, r, this, kGridId, nullptr, 0)) {
@@ -407,12 +390,8 @@ void CKvPDAMonitorPage::ClearRowData(int row) {
 int CKvPDAMonitorPage::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_symbols[static_cast<std::size_t>(row)];
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
+    CSecurity* record = CRowSubscriber::AvailableRecord(symbol);
     if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
     CString key = CRowSubscriber::Key(symbol);
     std::vector<int> offered = CRowSubscriber::OfferedDerived(key, *record);
     if (std::find(offered.begin(), offered.end(), kPriceChangeField) != offered.end())
@@ -446,7 +425,7 @@ int CKvPDAMonitorPage::OnFieldUpdate(int row, int column, CString symbol, WORD f
     } else {
         listtext::GroupDigits(value, text);
     }
-    if (Language() == 2 &&
+    if (HostLanguage() == 2 &&
         (field == kSymbolNameField || m_fields[static_cast<std::size_t>(column)] == kSymbolNameField))
         text = ::ConvertBig5ToGb(text);
     m_grid->SetCellText(column + 1, row, column + 1, row, text);
@@ -535,7 +514,7 @@ void CKvPDAMonitorPage::OnHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
     auto add = [&](UINT id, const wchar_t* e, const wchar_t* c, bool show, bool check = false) {
-        if (show) menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0), id, Caption(e, c));
+        if (show) menu.AppendMenu(MF_STRING | (check ? MF_CHECKED : 0), id, ByLang(HostLanguage(), e, c));
     };
     bool ed = m_editable != 0;
     add(ID_ADD_ROW, L"Add Row", L"增加一行", ed);
@@ -573,15 +552,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
     case ID_OPEN_CHART:
         if (!m_symbols[r].IsEmpty() && host) host->OpenPage(PAGE_CHART, CString(), m_symbols[r]);
         return;
-    case ID_QUOTE_PAGE: {
-        if (m_symbols[r].IsEmpty() || !host) return;
-        CSecurity* record = CRowSubscriber::Lookup(m_symbols[r]);
-        if (!record) return;
-        CString key = CRowSubscriber::Key(m_symbols[r]);
-        if (!host->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key))
-            host->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
-        return;
-    }
+    case ID_QUOTE_PAGE: CRowSubscriber::OpenQuotePage(m_symbols[r]); return;
     default: break;
     }
     if (!m_editable) return;

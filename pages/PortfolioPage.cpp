@@ -1,6 +1,8 @@
 #include "pages/PortfolioPage.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/PortfolioSetting.h"
 #include "pages/SettingsText.h"
@@ -10,7 +12,6 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/Security.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,8 +57,7 @@ CKvPDAPortfolio::~CKvPDAPortfolio() {
 
 int CKvPDAPortfolio::OnCreate(LPCREATESTRUCT cs) {
     if (CKvPDAPage::OnCreate(cs) == -1) return -1;
-    PageHost* h = PageHost::Get();
-    m_grid = std::make_unique<CPortfolioList>(this, GridSizeFromText(h ? h->GetGridSize() : CString(L"MEDIUM")));
+    m_grid = std::make_unique<CPortfolioList>(this, HostGridSize(GridSize::Medium));
     CRect c;
     GetClientRect(&c);
     CRect r(0, 0, c.Width(), std::max(0, c.Height() - ScaleY(50)));
@@ -217,12 +217,7 @@ void CKvPDAPortfolio::StopData() {
 int CKvPDAPortfolio::OnSymbolReply(int row, int) {
     if (!ValidRow(row)) return 0;
     const CString& symbol = m_rows[Row(row)].symbol;
-    CSecurity* record = CRowSubscriber::Lookup(symbol);
-    if (!record) return 0;
-    if (!record->IsAvailable()) {
-        CRowSubscriber::ReportRefusal(*record, symbol);
-        return 0;
-    }
+    if (!CRowSubscriber::AvailableRecord(symbol)) return 0;
     return m_subs.Watch(symbol, kLastTradeField, row, 0) ? 1 : 0;
 }
 
@@ -322,21 +317,14 @@ void CKvPDAPortfolio::OpenRowChart(int row) {
 }
 
 void CKvPDAPortfolio::OpenRowQuote(int row) {
-    PageHost* h = PageHost::Get();
-    if (!h || !ValidRow(row) || m_rows[Row(row)].symbol.IsEmpty()) return;
-    CSecurity* record = CRowSubscriber::Lookup(m_rows[Row(row)].symbol);
-    if (!record) return;
-    CString key = CRowSubscriber::Key(m_rows[Row(row)].symbol);
-    if (!h->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key)) h->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
+    if (ValidRow(row)) CRowSubscriber::OpenQuotePage(m_rows[Row(row)].symbol);
 }
 
 void CKvPDAPortfolio::OnHold(CPoint screenPt) {
     CMenu menu;
     menu.CreatePopupMenu();
-    auto add = [&](UINT id, const wchar_t* e, const wchar_t* c) {
-        int l = HostLanguage();
-        menu.AppendMenu(MF_STRING, id, l == 1 ? CString(e) : l == 2 ? ::ConvertBig5ToGb(CString(c)) : CString(c));
-    };
+    const int language = HostLanguage();
+    auto add = [&](UINT id, const wchar_t* e, const wchar_t* c) { menu.AppendMenu(MF_STRING, id, ByLang(language, e, c)); };
     add(ID_ADD_ROW, L"Add Row", L"增加一列");
     add(ID_DEL_ROW, L"Del Row", L"刪除一列");
     add(ID_OPEN_CHART, L"Open Chart", L"圖表");

@@ -1,8 +1,8 @@
 #include "pages/PortfolioSetting.h"
 
 #include "platform/ui/Geometry.h"
-#include "pages/PageHost.h"
 #include "pages/RowSubscriber.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ListPageDialogs.h"
@@ -11,8 +11,7 @@ CPortfolioSetting::CPortfolioSetting(CWnd* parent) : CDialog(IDD_PORTFOLIO_SETTI
 
 BOOL CPortfolioSetting::OnInitDialog() {
     CDialog::OnInitDialog();
-    PageHost* h = PageHost::Get();
-    int l = h ? h->GetLanguage() : 1;
+    int l = HostLanguage();
     struct Text { int id; const wchar_t* e; const wchar_t* t; const wchar_t* s; };
     static const Text texts[] = {
         {IDC_PORTFOLIO_SYMBOL_LABEL, L"Symbol:", L"代碼:", L"代码:"},

@@ -1,7 +1,9 @@
 #include "pages/RowSubscriber.h"
 
 #include "platform/ui/Geometry.h"
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/TextHelpers.h"
 #include "store/FieldSet.h"
 #include "store/FieldWatcher.h"
@@ -86,6 +88,25 @@ CSecurity* CRowSubscriber::Lookup(const CString& symbol) {
     return store && !key.IsEmpty() ? store->Find(key) : nullptr;
 }
 
+CSecurity* CRowSubscriber::AvailableRecord(const CString& symbol) {
+    CSecurity* record = Lookup(symbol);
+    if (!record) return nullptr;
+    if (!record->IsAvailable()) {
+        ReportRefusal(*record, symbol);
+        return nullptr;
+    }
+    return record;
+}
+
+void CRowSubscriber::OpenQuotePage(const CString& symbol) {
+    PageHost* h = Host();
+    if (!h || symbol.IsEmpty()) return;
+    CSecurity* record = Lookup(symbol);
+    if (!record) return;
+    CString key = Key(symbol);
+    if (!h->OpenPage(PAGE_FULLPAGE, record->GetExtraText(), key)) h->OpenPage(PAGE_FULLPAGE, L"QUOTE.FPG", key);
+}
+
 bool CRowSubscriber::IsOption(const CSecurity& record) { return record.GetTypeName() == L"Option"; }
 
 std::vector<int> CRowSubscriber::OfferedDerived(const CString& key, const CSecurity& record) {
@@ -141,18 +162,7 @@ void CRowSubscriber::Unwatch(const CString& symbol, int field, int row, int tag)
 // Refusals
 
 CString CRowSubscriber::RefusalText(int reason, const CString& symbol, int language) {
-    CString s = Clean(symbol);
-    CString t;
-    if (language == 1) {
-        if (reason == 1) t.Format(L"Symbol (%s) is not available to you.", s.GetString());
-        else if (reason == 2) t.Format(L"Symbol (%s) is not found.", s.GetString());
-        else t.Format(L"Problem accessing symbol (%s).", s.GetString());
-    } else {
-        if (reason == 1) t.Format(L" 閣下未訂購此市場--代號(%s)", s.GetString());
-        else if (reason == 2) t.Format(L" 沒有此代號 (%s)", s.GetString());
-        else t.Format(L" 輸送代號 (%s) 時發生問題", s.GetString());
-    }
-    return t;
+    return RefusedSymbolText(language, reason, Clean(symbol));
 }
 
 void CRowSubscriber::ReportRefusal(const CSecurity& record, const CString& symbol) {
@@ -232,10 +242,7 @@ CListFieldNames::CListFieldNames() {
         }
 }
 
-int CListFieldNames::GetLanguage() {
-    PageHost* h = Host();
-    return h ? h->GetLanguage() : 1;
-}
+int CListFieldNames::GetLanguage() { return HostLanguage(); }
 
 CString CListFieldNames::ConvertBig5ToGb(const CString& text) { return ::ConvertBig5ToGb(text); }
 

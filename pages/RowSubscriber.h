@@ -40,11 +40,18 @@ public:
 
     // The record of a symbol the security store holds, or null.
     static CSecurity* Lookup(const CString& symbol);
+    // What a row does when its record arrives: the record when it is
+    // available; null when there is none, or when it was refused (the
+    // refusal then goes on the status line).
+    static CSecurity* AvailableRecord(const CString& symbol);
     // The derived fields (128..255) the symbol's record lets the page
     // watch: for options those of the quote store's offered codes, for any
     // other type those of the symbol's field set.
     static std::vector<int> OfferedDerived(const CString& key, const CSecurity& record);
     static bool IsOption(const CSecurity& record);
+    // Opens the quote page the symbol's record names, else "QUOTE.FPG";
+    // nothing without a host, a symbol or a record.
+    static void OpenQuotePage(const CString& symbol);
 
     // Watches field for (row, tag) through the store the record's type
     // chooses; derived fields only when offered, file fields (256 and up)

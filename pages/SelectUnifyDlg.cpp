@@ -2,18 +2,11 @@
 
 #include "platform/ui/Geometry.h"
 #include "pages/ListPageParts.h"
-#include "pages/PageHost.h"
 #include "pages/RowSubscriber.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListBox.h"
 #include "res/ListPageDialogs.h"
-
-namespace {
-int Language() {
-    PageHost* h = PageHost::Get();
-    return h ? h->GetLanguage() : 1;
-}
-}  // namespace
 
 CSelectUnifyDlg::CSelectUnifyDlg(CWnd* parent) : CDialog(IDD_SELECT_UNIFY, parent) {}
 
@@ -38,7 +31,7 @@ BOOL CSelectUnifyDlg::OnInitDialog() {
         {IDOK, L"確定", L"确定"},
         {IDCANCEL, L"取消", L"取消"},
     };
-    int l = Language();
+    int l = HostLanguage();
     if (l != 1)
         for (const Label& lb : labels) SetDlgItemText(lb.id, l == 2 ? lb.gb : lb.big5);
     FillAvailable();
