@@ -10,6 +10,8 @@
 #include "chart/KvPDAChartPage.h"
 #include "pages/PageHost.h"
 #include "platform/ui/TestDriver.h"
+#include "studies/Bollinger.h"
+#include "studies/F1Marks.h"
 #include "studies/MomentumPanels.h"
 #include "studies/MovingAverages.h"
 #include "studies/StudyFactory.h"
@@ -64,6 +66,23 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
             EXPECT_EQ(a->Line(k).values.OldestFirst(), b->Line(k).values.OldestFirst()) << what << " line " << k;
             EXPECT_EQ(a->Line(k).cachedMax, b->Line(k).cachedMax) << what << " line " << k;
             EXPECT_EQ(a->Line(k).cachedMin, b->Line(k).cachedMin) << what << " line " << k;
+        }
+    }
+    if (auto* a = dynamic_cast<CStudyBOLL*>(ov)) {
+        auto* b = dynamic_cast<CStudyBOLL*>(freshOv.get());
+        ASSERT_EQ(a->HasLists(), b->HasLists()) << what;
+        EXPECT_EQ(a->Upper().OldestFirst(), b->Upper().OldestFirst()) << what;
+        EXPECT_EQ(a->Middle().OldestFirst(), b->Middle().OldestFirst()) << what;
+        EXPECT_EQ(a->Lower().OldestFirst(), b->Lower().OldestFirst()) << what;
+    }
+    if (auto* a = dynamic_cast<CStudyF1*>(ov)) {
+        auto* b = dynamic_cast<CStudyF1*>(freshOv.get());
+        ASSERT_EQ(a->GetCount(), b->GetCount()) << what;
+        for (int i = 0; i < a->GetCount(); ++i) {
+            EXPECT_EQ(a->Record(i).mark, b->Record(i).mark) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).high, b->Record(i).high) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).low, b->Record(i).low) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).time, b->Record(i).time) << what << " record " << i;
         }
     }
     for (unsigned last : {10u, 100u, static_cast<unsigned>(kBars + 10)}) {
@@ -150,6 +169,9 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         {OVERLAY_SMA, PANEL_MACD, true, true},
         {OVERLAY_EMA, PANEL_TURNOVER, true, true},
         {OVERLAY_WMA, PANEL_MACD, true, true},
+        {OVERLAY_BOLL, PANEL_VOLUME, true, true},
+        {OVERLAY_F1, PANEL_MACD, true, true},
+        {OVERLAY_SAR, PANEL_TURNOVER, true, true},
     };
     for (const Case& c : cases) {
         Select(CKvPDAChartPage::ID_OVERLAY, c.overlay);
