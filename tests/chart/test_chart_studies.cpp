@@ -206,6 +206,28 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
     }
 }
 
+TEST_F(ChartStudies, a_study_that_cannot_follow_a_tick_is_made_anew) {
+    // Ten bars: the first average (over 10 closes) has no value yet, and a
+    // newest bar that gives it its first is left to a full calculation.
+    series = MakeSeries(L"0005", 10, 99);
+    Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    Load(series.get());
+    ASSERT_TRUE(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).values.IsEmpty());
+    int made = page->GetStudiesMade();
+    CPanelStudy* panel = page->GetPanel();
+    Append();
+    EXPECT_EQ(page->GetStudiesMade() - made, 1);  // the overlay only
+    EXPECT_EQ(page->GetPanel(), panel);
+    EXPECT_FALSE(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).values.IsEmpty());
+    ExpectFresh(*page, series->GetBarList(), host.settings, "first value");
+    // With its value in place the next tick is followed again.
+    made = page->GetStudiesMade();
+    Change(52.0, 700.0);
+    EXPECT_EQ(page->GetStudiesMade(), made);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "followed");
+}
+
 TEST_F(ChartStudies, new_study_parameters_are_taken_at_the_restart_that_follows_them) {
     Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
     Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
