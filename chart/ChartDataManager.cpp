@@ -59,6 +59,9 @@ public:
 
     int AddRequester(CFieldWatcher* w, int n);
     int AddDatedRequester(CFieldWatcher* w, std::int64_t t, int n);
+    // A newcomer to a series already held: told at once whether more bars
+    // are on their way for it, then an observer.
+    int Join(CChartSeries* s, CFieldWatcher* w, int n);
     int Reload(int n);
     void WatchLiveFields();
     void UpdateLiveBar(int field, int change, const CString& value);
@@ -288,13 +291,7 @@ int CChartSymbolEntry::AddRequester(CFieldWatcher* w, int n) {
             if (!mgr->SendNewRequest(this, s, n, true, 0)) { delete w; return 0; }
             return s->AddObserver(w);
         }
-        if (static_cast<std::uint32_t>(s->GetCount()) >= static_cast<std::uint32_t>(n) || type == 0 || s->m_slot < 0) {
-            s->NotifyOne(w, SERIES_COMPLETE);
-        } else {
-            s->m_wanted = std::max(s->m_wanted, static_cast<std::uint32_t>(n));
-            s->NotifyOne(w, SERIES_PARTIAL);
-        }
-        return s->AddObserver(w);
+        return Join(s, w, n);
     }
     auto s = std::make_unique<CChartSeries>(symbol, type, 0);
     s->m_requestTime = mgr->Now();
@@ -306,6 +303,16 @@ int CChartSymbolEntry::AddRequester(CFieldWatcher* w, int n) {
     return p->AddObserver(w);
 }
 
+int CChartSymbolEntry::Join(CChartSeries* s, CFieldWatcher* w, int n) {
+    if (static_cast<std::uint32_t>(s->GetCount()) >= static_cast<std::uint32_t>(n) || type == 0 || s->m_slot < 0) {
+        s->NotifyOne(w, SERIES_COMPLETE);
+    } else {
+        s->m_wanted = std::max(s->m_wanted, static_cast<std::uint32_t>(n));
+        s->NotifyOne(w, SERIES_PARTIAL);
+    }
+    return s->AddObserver(w);
+}
+
 int CChartSymbolEntry::AddDatedRequester(CFieldWatcher* w, std::int64_t t, int n) {
     if (n < 1) n = 1;
     if (CChartSeries* s = Dated()) {
@@ -314,15 +321,7 @@ int CChartSymbolEntry::AddDatedRequester(CFieldWatcher* w, std::int64_t t, int n
             ChartLocalTime a = ChartLocalFields(s->m_datedTo), b = ChartLocalFields(t);
             same = a.year == b.year && a.month == b.month && a.day == b.day;
         }
-        if (same) {
-            if (static_cast<std::uint32_t>(s->GetCount()) >= static_cast<std::uint32_t>(n) || type == 0 || s->m_slot < 0) {
-                s->NotifyOne(w, SERIES_COMPLETE);
-            } else {
-                s->m_wanted = std::max(s->m_wanted, static_cast<std::uint32_t>(n));
-                s->NotifyOne(w, SERIES_PARTIAL);
-            }
-            return s->AddObserver(w);
-        }
+        if (same) return Join(s, w, n);
         // Another date: the old dated series goes.
         Retire(s);
     }

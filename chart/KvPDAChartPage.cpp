@@ -11,15 +11,11 @@
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
 #include "store/SecurityStore.h"
-#include "studies/Bollinger.h"
-#include "studies/F1Marks.h"
 #include "studies/StudyFactory.h"
 #include "studies/StudySettings.h"
 
 #include <algorithm>
 #include <cmath>
-#if defined(__GLIBC__)
-#endif
 
 IMPLEMENT_DYNCREATE(CKvPDAChartPage, CKvPDAPage)
 
@@ -422,18 +418,7 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     static const CStudySettings kDefaults;
     const CStudySettings& settings = Settings() ? *Settings() : kDefaults;
     int ov = std::max(0, m_overlayCombo.GetCurSel());
-    if (ov == OVERLAY_BOLL || ov == OVERLAY_F1) {
-        if (m_pOverlay && m_pOverlay->GetStudyId() != ov) m_pOverlay.reset();
-        if (!m_bRangeChanged && !m_bResized) {
-            if (kind == SERIES_COMPLETE || (!m_pOverlay && kind != SERIES_PARTIAL)) {
-                m_pOverlay = CreateOverlayStudy(ov, settings);
-                if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
-            } else if (m_pOverlay && (kind == SERIES_APPENDED || kind == SERIES_CHANGED)) {
-                if (auto* b = dynamic_cast<CStudyBOLL*>(m_pOverlay.get())) b->UpdateLast(s->GetBarList(), kind);
-                else if (auto* f = dynamic_cast<CStudyF1*>(m_pOverlay.get())) f->UpdateLast(s->GetBarList(), kind);
-            }
-        }
-    } else if (ov == OVERLAY_SMA || ov == OVERLAY_WMA || ov == OVERLAY_EMA || ov == OVERLAY_SAR) {
+    if (ov >= 1 && ov < OVERLAY_COUNT) {
         // A live tick brings the study kept from the last pass up to date;
         // anything else, or a study that cannot follow, is made anew.
         if (!live || !m_pOverlay || m_pOverlay->GetStudyId() != ov || !m_pOverlay->UpdateNewest(s->GetBarList(), kind)) {

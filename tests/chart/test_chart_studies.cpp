@@ -10,6 +10,8 @@
 #include "chart/KvPDAChartPage.h"
 #include "pages/PageHost.h"
 #include "platform/ui/TestDriver.h"
+#include "studies/Bollinger.h"
+#include "studies/F1Marks.h"
 #include "studies/MomentumPanels.h"
 #include "studies/MovingAverages.h"
 #include "studies/StudyFactory.h"
@@ -64,6 +66,23 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
             EXPECT_EQ(a->Line(k).values.OldestFirst(), b->Line(k).values.OldestFirst()) << what << " line " << k;
             EXPECT_EQ(a->Line(k).cachedMax, b->Line(k).cachedMax) << what << " line " << k;
             EXPECT_EQ(a->Line(k).cachedMin, b->Line(k).cachedMin) << what << " line " << k;
+        }
+    }
+    if (auto* a = dynamic_cast<CStudyBOLL*>(ov)) {
+        auto* b = dynamic_cast<CStudyBOLL*>(freshOv.get());
+        ASSERT_EQ(a->HasLists(), b->HasLists()) << what;
+        EXPECT_EQ(a->Upper().OldestFirst(), b->Upper().OldestFirst()) << what;
+        EXPECT_EQ(a->Middle().OldestFirst(), b->Middle().OldestFirst()) << what;
+        EXPECT_EQ(a->Lower().OldestFirst(), b->Lower().OldestFirst()) << what;
+    }
+    if (auto* a = dynamic_cast<CStudyF1*>(ov)) {
+        auto* b = dynamic_cast<CStudyF1*>(freshOv.get());
+        ASSERT_EQ(a->GetCount(), b->GetCount()) << what;
+        for (int i = 0; i < a->GetCount(); ++i) {
+            EXPECT_EQ(a->Record(i).mark, b->Record(i).mark) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).high, b->Record(i).high) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).low, b->Record(i).low) << what << " record " << i;
+            EXPECT_EQ(a->Record(i).time, b->Record(i).time) << what << " record " << i;
         }
     }
     for (unsigned last : {10u, 100u, static_cast<unsigned>(kBars + 10)}) {
@@ -150,6 +169,9 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         {OVERLAY_SMA, PANEL_MACD, true, true},
         {OVERLAY_EMA, PANEL_TURNOVER, true, true},
         {OVERLAY_WMA, PANEL_MACD, true, true},
+        {OVERLAY_BOLL, PANEL_VOLUME, true, true},
+        {OVERLAY_F1, PANEL_MACD, true, true},
+        {OVERLAY_SAR, PANEL_TURNOVER, true, true},
     };
     for (const Case& c : cases) {
         Select(CKvPDAChartPage::ID_OVERLAY, c.overlay);
@@ -182,6 +204,28 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         TearDown();
         SetUp();
     }
+}
+
+TEST_F(ChartStudies, a_study_that_cannot_follow_a_tick_is_made_anew) {
+    // Ten bars: the first average (over 10 closes) has no value yet, and a
+    // newest bar that gives it its first is left to a full calculation.
+    series = MakeSeries(L"0005", 10, 99);
+    Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
+    Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+    Load(series.get());
+    ASSERT_TRUE(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).values.IsEmpty());
+    int made = page->GetStudiesMade();
+    CPanelStudy* panel = page->GetPanel();
+    Append();
+    EXPECT_EQ(page->GetStudiesMade() - made, 1);  // the overlay only
+    EXPECT_EQ(page->GetPanel(), panel);
+    EXPECT_FALSE(dynamic_cast<CStudyMovingAverage*>(page->GetOverlay())->Line(0).values.IsEmpty());
+    ExpectFresh(*page, series->GetBarList(), host.settings, "first value");
+    // With its value in place the next tick is followed again.
+    made = page->GetStudiesMade();
+    Change(52.0, 700.0);
+    EXPECT_EQ(page->GetStudiesMade(), made);
+    ExpectFresh(*page, series->GetBarList(), host.settings, "followed");
 }
 
 TEST_F(ChartStudies, new_study_parameters_are_taken_at_the_restart_that_follows_them) {
