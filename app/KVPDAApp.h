@@ -153,6 +153,7 @@ public:
         PageSaver save;      // null: nothing saved at Exit
         PageLoader load;     // null: nothing loaded when opened
         bool shortRect = false;  // created in the short rectangle (chart, search)
+        const wchar_t* loadFailure = nullptr;  // message box when loading fails (null: none)
     };
     // The one place that records every kind: run by the constructor, so it
     // is done before the page menus are built and "cache.conf" is restored.

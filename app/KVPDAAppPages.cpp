@@ -139,7 +139,7 @@ int CKVPDAApp::OpenPageOfKind(int kind, const CString& name, const CString& symb
     page->OnInitialUpdate();
     // 3. Settings.
     if (pageKind.load && !pageKind.load(page, name)) {
-        if (kind == PAGE_MONITOR) ShowMessage(L"Can not open file");
+        if (pageKind.loadFailure) ShowMessage(pageKind.loadFailure);
         page->DestroyWindow();
         delete page;
         if (member) *member = nullptr;
