@@ -261,16 +261,8 @@ void CKVPDAApp::RequestRankFiles(const CString& menuFile) {
     CString path;
     if (!SafeDataPath(menuFile, path)) return;
     // Read once, within a rank list's size; a larger file is refused.
-    std::string bytes;
-    FileRead read = ReadFileBytesChecked(path, bytes, kMaxRankListBytes);
-    if (read != FileRead::Ok) {
-        if (read == FileRead::TooLarge)
-            SetStatusText(menuFile + Lang(L" is too large and is not used", L" 過大，未使用", L" 过大，未使用"));
-        else if (read != FileRead::Missing)
-            SetStatusText(Lang(L"Cannot read ", L"無法讀取 ", L"无法读取 ") + menuFile);
-        return;
-    }
-    const CString text = DecodeTextBytes(bytes);
+    CString text;
+    if (ReadDataText(path, menuFile, kMaxRankListBytes, text) != FileRead::Ok) return;
     std::wstring_view value;
     int count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
     for (int i = 0; i < count && i < 100; ++i) {
@@ -422,6 +414,18 @@ void CKVPDAApp::SetStatusText(const CString& text) {
 CStudySettings* CKVPDAApp::GetStudySettings() { return &m_settings; }
 
 void CKVPDAApp::PlayNamedSound(const wchar_t* name) { ::PlaySound(name, nullptr, 0); }
+
+FileRead CKVPDAApp::ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text) {
+    std::string bytes;
+    const FileRead read = ReadFileBytesChecked(path, bytes, maxBytes);
+    if (read == FileRead::Ok)
+        text = DecodeTextBytes(bytes);
+    else if (read == FileRead::TooLarge)
+        SetStatusText(shownName + Lang(L" is too large and is not used", L" 過大，未使用", L" 过大，未使用"));
+    else if (read != FileRead::Missing)
+        SetStatusText(Lang(L"", L"無法讀取 ", L"无法读取 ") + shownName + Lang(L" cannot be read", L"", L""));
+    return read;
+}
 
 void CKVPDAApp::ShowMessage(const CString& text) {
     if (m_pMainWnd && m_pMainWnd->GetSafeHwnd())

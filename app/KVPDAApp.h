@@ -47,6 +47,7 @@ class CTicker;
 class CAppStoreContext;
 class CAppNewsContext;
 class CAppChartContext;
+enum class FileRead;
 
 // Command ids the shell itself answers.
 constexpr UINT ID_CONNECT = 30000;
@@ -152,6 +153,7 @@ public:
         PageSaver save;      // null: nothing saved at Exit
         PageLoader load;     // null: nothing loaded when opened
         bool shortRect = false;  // created in the short rectangle (chart, search)
+        const wchar_t* loadFailure = nullptr;  // message box when loading fails (null: none)
     };
     // The one place that records every kind: run by the constructor, so it
     // is done before the page menus are built and "cache.conf" is restored.
@@ -213,6 +215,11 @@ public:
     CString Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified) const;
     // Shows a message box (or, with no main window, only the status line).
     void ShowMessage(const CString& text) override;
+    // Reads a settings or list file of the data folder whole, within
+    // maxBytes, as text. A file that is there but cannot be used (larger
+    // than maxBytes, not a regular file, a read error) is left as it is and
+    // named (shownName) on the status line; a missing one is only Missing.
+    FileRead ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text);
 
     // ---- menus and commands (filled in by the menu code) ----
     void BuildMainMenus();

@@ -139,7 +139,7 @@ int CKVPDAApp::OpenPageOfKind(int kind, const CString& name, const CString& symb
     page->OnInitialUpdate();
     // 3. Settings.
     if (pageKind.load && !pageKind.load(page, name)) {
-        if (kind == PAGE_MONITOR) ShowMessage(L"Can not open file");
+        if (pageKind.loadFailure) ShowMessage(pageKind.loadFailure);
         page->DestroyWindow();
         delete page;
         if (member) *member = nullptr;
@@ -413,19 +413,14 @@ void CKVPDAApp::RestorePages() {
     // 2.
     m_bPageCacheUnreadable = false;
     m_unopenedCacheEntries.clear();
-    std::string bytes;
-    FileRead read = ReadFileBytesChecked(MakeDataPath(L"cache.conf"), bytes, CPageCache::kMaxFileBytes);
+    CString text;
+    FileRead read = ReadDataText(MakeDataPath(L"cache.conf"), L"cache.conf", CPageCache::kMaxFileBytes, text);
     if (read != FileRead::Ok) {
-        if (read == FileRead::Missing) return;
         // Left as it is, and not replaced at exit: what it holds is unknown.
-        m_bPageCacheUnreadable = true;
-        SetStatusText(read == FileRead::TooLarge
-                              ? Lang(L"cache.conf is too large and is not used", L"cache.conf 過大，未使用",
-                                     L"cache.conf 过大，未使用")
-                              : Lang(L"cache.conf cannot be read", L"無法讀取 cache.conf", L"无法读取 cache.conf"));
+        if (read != FileRead::Missing) m_bPageCacheUnreadable = true;
         return;
     }
-    std::vector<CString> lines = SplitLines(std::wstring_view(DecodeTextBytes(bytes).str()));
+    std::vector<CString> lines = SplitLines(std::wstring_view(text.str()));
     // 3., 4.
     std::vector<CPageCacheLine> entries;
     std::vector<CString> problems;

@@ -82,9 +82,10 @@ void CKVPDAApp::RegisterPageKinds() {
     // At Exit a full page writes the symbols of its boxes.
     m_pageKinds[PAGE_FULLPAGE] = {&CKVPDAApp::CreateFullPage, SaveAs<CKvPDAFullPage, &CKvPDAFullPage::SaveSymbols>,
                                   LoadByName, false};
+    // Only the monitor tells the user that its file could not be read.
     m_pageKinds[PAGE_MONITOR] = {Create<CKvPDAMonitorPage>,
                                  SaveAs<CKvPDAMonitorPage, &CKvPDAMonitorPage::SaveMonitorSettings>, LoadMonitor,
-                                 false};
+                                 false, L"Can not open file"};
     m_pageKinds[PAGE_CHART] = {Create<CKvPDAChartPage>, SaveAs<CKvPDAChartPage, &CKvPDAChartPage::SaveSettings>,
                                LoadUnnamed, true};
     // The news page reads its own section of the registry when it is made.

@@ -96,19 +96,10 @@ CString CTicker::TodayKey() {
 // ---- loading ----
 
 void CTicker::Load() {
-    std::string bytes;
-    FileRead read = ReadFileBytesChecked(MakeDataPath(L"ticker.conf"), bytes, kMaxFileBytes);
-    if (read != FileRead::Ok) {
-        // Refused and left as it is; the ticker stays empty.
-        if (read == FileRead::TooLarge)
-            theApp.SetStatusText(theApp.Lang(L"ticker.conf is too large and is not used", L"ticker.conf 過大，未使用",
-                                             L"ticker.conf 过大，未使用"));
-        else if (read != FileRead::Missing)
-            theApp.SetStatusText(
-                    theApp.Lang(L"ticker.conf cannot be read", L"無法讀取 ticker.conf", L"无法读取 ticker.conf"));
-        return;
-    }
-    LoadLines(SplitLines(std::wstring_view(DecodeTextBytes(bytes).str())));
+    // A file that cannot be used is left as it is; the ticker stays empty.
+    CString text;
+    if (theApp.ReadDataText(MakeDataPath(L"ticker.conf"), L"ticker.conf", kMaxFileBytes, text) != FileRead::Ok) return;
+    LoadLines(SplitLines(std::wstring_view(text.str())));
 }
 
 void CTicker::LoadLines(const std::vector<CString>& lines) {

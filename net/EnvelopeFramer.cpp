@@ -67,20 +67,13 @@ int CEnvelopeFramer::ReadFrame() {
 }
 
 int CEnvelopeFramer::DrainReplay() {
-    while (m_replayPos < m_replay.size() && !m_bComplete) {
-        int r = Assemble(m_replay[m_replayPos++]);
-        if (r != FRAME_NONE) {
-            if (m_replayPos >= m_replay.size()) {
-                m_replay.clear();
-                m_replayPos = 0;
-            }
-            return r;
-        }
-    }
+    int r = FRAME_NONE;
+    while (r == FRAME_NONE && m_replayPos < m_replay.size() && !m_bComplete) r = Assemble(m_replay[m_replayPos++]);
     if (m_replayPos >= m_replay.size()) {
         m_replay.clear();
         m_replayPos = 0;
     }
+    if (r != FRAME_NONE) return r;
     return m_bComplete ? FRAME_GOOD : FRAME_NONE;
 }
 

@@ -379,26 +379,22 @@ void CSession::OnDownloadData(const WireDDT& b) {
         std::uint64_t limit = d.size;
         if (fi != m_files.end() && fi->second.sizeKnown && fi->second.size < limit) limit = fi->second.size;
         std::uint64_t length = b.length > 0 ? static_cast<std::uint64_t>(b.length) : 0;
+        // The transfer is cancelled and the name dropped with its partial
+        // copy (DropTransfer closes and removes it).
+        auto refuse = [&](const CString& why) {
+            SendTransferCancel(b.transfer);
+            Status(why + Printable(d.base));
+            DropTransfer(key);
+        };
         if (d.held + length > limit) {
             // More than was announced: the file is refused at once, so a
             // server cannot fill the disk.
-            SendTransferCancel(b.transfer);
-            std::string base = d.base;
-            DiscardDownload(d);
-            m_downloads.erase(it);
-            Status(Say(L"Download larger than announced, refused: ", L"下載檔案大於宣告大小，已拒絕: ",
-                       L"下载文件大于宣告大小，已拒绝: ") +
-                   Printable(base));
-            DropTransfer(key);
+            refuse(Say(L"Download larger than announced, refused: ", L"下載檔案大於宣告大小，已拒絕: ",
+                       L"下载文件大于宣告大小，已拒绝: "));
             return;
         }
         if (length > 0 && std::fwrite(b.payload, 1, length, d.file) != length) {
-            SendTransferCancel(b.transfer);
-            std::string base = d.base;
-            DiscardDownload(d);
-            m_downloads.erase(it);
-            Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(base));
-            DropTransfer(key);
+            refuse(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 "));
             return;
         }
         d.held += length;
@@ -525,13 +521,18 @@ void CSession::OnCompanyInfo(const WireDQRC& b) {
     }
     int language = m_pSink ? m_pSink->GetLanguage() : 1;
     std::string rel = std::string("Company\\") + (language == 1 ? "E" : "C") + symbol;
+    // A text that cannot be kept ends here: the request is forgotten and
+    // a later piece starts the file again.
+    auto giveUp = [&](const CString& text) {
+        m_companyOpen.erase(rel);
+        ForgetCompanyRequest(symbol);
+        Status(text);
+    };
     std::string folder = NetFiles::DataPath("Company");
     if (!NetFiles::IsFolder(folder)) {
         // The folder is made here; a link or file in its place is not used.
         if (NetFiles::Exists(folder) || !NetFiles::MakeFolder(folder)) {
-            Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + CString(L"Company"));
-            ForgetCompanyRequest(symbol);
-            m_companyOpen.erase(rel);
+            giveUp(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + CString(L"Company"));
             return;
         }
     }
@@ -544,28 +545,22 @@ void CSession::OnCompanyInfo(const WireDQRC& b) {
     const std::size_t length = std::strlen(b.text);
     if (held + length > kMaxCompanyBytes) {
         NetFiles::Remove(path);
-        m_companyOpen.erase(rel);
-        ForgetCompanyRequest(symbol);
-        Status(Say(L"Company information too long: ", L"公司資料過長: ", L"公司资料过长: ") + Printable(symbol));
+        giveUp(Say(L"Company information too long: ", L"公司資料過長: ", L"公司资料过长: ") + Printable(symbol));
         return;
     }
     FILE* f = first ? NetFiles::CreateFresh(path) : NetFiles::OpenAppend(path);
     if (!f) {
-        m_companyOpen.erase(rel);
-        ForgetCompanyRequest(symbol);
-        Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
+        giveUp(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
         return;
     }
     bool ok = std::fwrite(b.text, 1, length, f) == length;
     ok = std::fclose(f) == 0 && ok;
-    m_companyOpen[rel] = held + length;
     if (!ok) {
         NetFiles::Remove(path);
-        m_companyOpen.erase(rel);
-        ForgetCompanyRequest(symbol);
-        Status(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
+        giveUp(Say(L"Cannot write ", L"無法寫入 ", L"无法写入 ") + Printable(symbol));
         return;
     }
+    m_companyOpen[rel] = held + length;
     if (b.letter != 'Y') return;
     m_companyOpen.erase(rel);
     ForgetCompanyRequest(symbol);
