@@ -8,7 +8,6 @@
 #include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/FieldWatcher.h"
 #include "store/NewsStore.h"
 
 #include <algorithm>
@@ -17,7 +16,6 @@ IMPLEMENT_DYNCREATE(CKvPDANewsHistory, CKvPDAPage)
 
 namespace {
 
-constexpr int kStoryRow = 2;
 constexpr COLORREF kBackground = RGB(190, 190, 190);
 // Where the keyword box starts: room for "KeyWord" in the default font.
 constexpr int kKeywordBoxLeft = 58;
@@ -62,7 +60,7 @@ void CNewsHistoryListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
     CListCtrl::OnLButtonDblClk(flags, pt);
 }
 
-CKvPDANewsHistory::CKvPDANewsHistory() : m_adapter(std::make_unique<Adapter>(this)), m_list(this) {}
+CKvPDANewsHistory::CKvPDANewsHistory() : m_list(this) {}
 
 CKvPDANewsHistory::~CKvPDANewsHistory() = default;
 
@@ -266,9 +264,7 @@ void CKvPDANewsHistory::OpenStory(int row) {
     PageHost* host = PageHost::Get();
     CNewsStore* store = host ? host->GetNewsStore() : nullptr;
     if (!IsAppConnected() || !store) return;
-    const CNewsItem& r = m_results[static_cast<std::size_t>(row)];
-    store->RequestStory(CNewsStore::MakeDayKey(r.m_time, r.m_language), r.m_code, r.m_language, r.m_time, r.m_group,
-                        new CFieldWatcher(m_adapter.get(), kStoryRow, 0));
+    store->RequestStory(m_results[static_cast<std::size_t>(row)]);
     host->FlushSendRing();
 }
 

@@ -13,10 +13,8 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListCtrl.h"
 #include "store/NewsItem.h"
-#include "store/PageListener.h"
 
 #include <deque>
-#include <memory>
 #include <string>
 
 class CKvPDANewsHistory;
@@ -95,17 +93,6 @@ protected:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
-    // Only the news item reaches the page; a story comes through the
-    // session's dispatch.
-    class Adapter : public PageListener {
-    public:
-        explicit Adapter(CKvPDANewsHistory* page) : m_pPage(page) {}
-        void OnNewsItem(unsigned short, unsigned short, CNewsItem* item) override { m_pPage->OnSearchResult(item); }
-
-    private:
-        CKvPDANewsHistory* m_pPage;
-    };
-
     static int Language();
     void FillChoices();
     void SetStatus(const CString& text);
@@ -121,7 +108,6 @@ private:
     CDateTimeCtrl m_to;
     std::deque<CNewsItem> m_results;  // row i shows result i
     int m_nSelected = 0;
-    std::unique_ptr<Adapter> m_adapter;
     CNewsHistoryListCtrl m_list;
     int m_waitingSeconds = -1;  // seconds since the search while none came; -1 idle
 };

@@ -1,7 +1,6 @@
 #include "pages/NewsPage.h"
 
 #include "pages/NewsBodyDlg.h"
-#include "pages/NewsStory.h"
 #include "pages/PageHost.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
@@ -20,8 +19,7 @@ IMPLEMENT_DYNCREATE(CKVPDANewsPage, CKvPDAPage)
 
 namespace {
 
-constexpr int kDayRow = 1;    // the day watcher
-constexpr int kStoryRow = 2;  // story requests
+constexpr int kDayRow = 1;  // the day watcher
 
 int SX(int v) { return ScaleX(v); }
 int SY(int v) { return ScaleY(v); }
@@ -220,10 +218,7 @@ void CKVPDANewsPage::StopData() {
     // The flag always clears, also when the store has already gone with its
     // session: the next start must watch the new store.
     if (m_bWatching) {
-        if (CNewsStore* store = Store()) {
-            store->RemoveWatcher(m_dayKey, m_adapter.get(), kDayRow, 0);
-            store->RemoveListener(m_adapter.get(), kStoryRow, 0);
-        }
+        if (CNewsStore* store = Store()) store->RemoveWatcher(m_dayKey, m_adapter.get(), kDayRow, 0);
     }
     m_bWatching = 0;
 }
@@ -312,21 +307,10 @@ void CKVPDANewsPage::OpenStory(int row) {
     m_nSelected = row;
     CNewsStore* store = Store();
     if (!IsAppConnected() || !store) return;
-    const CNewsItem& item = m_items[static_cast<std::size_t>(row)];
-    CTime t(item.m_time);
-    CString key;
-    key.Format(L"%04d%02d%02d %02d%02d%02d%c", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(),
-               t.GetSecond(), item.m_language == 'E' ? L'E' : L'C');
     // The story comes back through the session and opens in the story
-    // dialog; the store takes (and frees) the watcher.
-    store->RequestStory(key, item.m_code, item.m_language, item.m_time, item.m_group,
-                        new CFieldWatcher(m_adapter.get(), kStoryRow, 0));
+    // dialog.
+    store->RequestStory(m_items[static_cast<std::size_t>(row)]);
     if (PageHost* host = PageHost::Get()) host->FlushSendRing();
-}
-
-void CKVPDANewsPage::OnNewsText(int row, char language, const CString& text) {
-    if (row != kStoryRow) return;
-    NewsStory::Show(CNewsBodyDlg::WithCrLf(CNewsBodyDlg::ForDisplay(text, language, Language())));
 }
 
 void CKVPDANewsPage::UpdateAlertGroups() {

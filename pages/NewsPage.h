@@ -91,7 +91,6 @@ public:
 
     // ---- from the store (through the adapter) ----
     void OnNewsItem(int row, int column, CNewsItem* item);
-    void OnNewsText(int row, char language, const CString& text);
 
     // ---- user actions ----
     // Asks for the story of a listed row (the selected one when row < 0).
@@ -135,7 +134,6 @@ private:
         void OnNewsItem(unsigned short row, unsigned short column, CNewsItem* item) override {
             m_pPage->OnNewsItem(row, column, item);
         }
-        void OnNewsText(const CString& text) override { m_pPage->OnNewsText(2, 'E', text); }
 
     private:
         CKVPDANewsPage* m_pPage;
