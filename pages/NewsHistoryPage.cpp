@@ -54,13 +54,7 @@ std::int64_t DayBound(const CDateTimeCtrl& picker, bool end) {
 
 }  // namespace
 
-void CNewsHistoryListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
-    int row = HitTest(pt);
-    if (row >= 0 && m_pOwner) m_pOwner->OpenStory(row);
-    CListCtrl::OnLButtonDblClk(flags, pt);
-}
-
-CKvPDANewsHistory::CKvPDANewsHistory() : m_list(this) {}
+CKvPDANewsHistory::CKvPDANewsHistory() : m_list([this](int row) { OpenStory(row); }) {}
 
 CKvPDANewsHistory::~CKvPDANewsHistory() = default;
 

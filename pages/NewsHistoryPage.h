@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pages/KvPDAPage.h"
+#include "pages/NewsStory.h"
 #include "platform/CString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -16,18 +17,6 @@
 
 #include <deque>
 #include <string>
-
-class CKvPDANewsHistory;
-
-// The result list: a double tap opens the story of the row under it.
-class CNewsHistoryListCtrl : public CListCtrl {
-public:
-    explicit CNewsHistoryListCtrl(CKvPDANewsHistory* owner) : m_pOwner(owner) {}
-    void OnLButtonDblClk(UINT flags, CPoint pt) override;
-
-private:
-    CKvPDANewsHistory* m_pOwner;
-};
 
 class CKvPDANewsHistory : public CKvPDAPage {
     DECLARE_DYNCREATE(CKvPDANewsHistory)
@@ -108,6 +97,6 @@ private:
     CDateTimeCtrl m_to;
     std::deque<CNewsItem> m_results;  // row i shows result i
     int m_nSelected = 0;
-    CNewsHistoryListCtrl m_list;
+    CStoryListCtrl m_list;
     int m_waitingSeconds = -1;  // seconds since the search while none came; -1 idle
 };

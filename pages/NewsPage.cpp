@@ -64,12 +64,6 @@ std::vector<WORD> ParseGroups(const CString& text) {
 // ---------------------------------------------------------------------------
 // The list and the edit
 
-void CNewsListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
-    int row = HitTest(pt);
-    if (row >= 0 && m_pOwner) m_pOwner->OpenStory(row);
-    CListCtrl::OnLButtonDblClk(flags, pt);
-}
-
 void CNewsEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (ch == 13 && m_pOwner) {
         CString text;
@@ -84,7 +78,7 @@ void CNewsEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
 // Construction and window
 
 CKVPDANewsPage::CKVPDANewsPage()
-    : m_adapter(std::make_unique<Adapter>(this)), m_list(this), m_symbolEdit(this) {
+    : m_adapter(std::make_unique<Adapter>(this)), m_list([this](int row) { OpenStory(row); }), m_symbolEdit(this) {
     m_font.CreateFont(-SY(14), SX(5), 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
                       VARIABLE_PITCH | FF_SWISS, Language() == 0 ? L"細明體" : L"Courier");
 }

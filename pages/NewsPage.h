@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pages/KvPDAPage.h"
+#include "pages/NewsStory.h"
 #include "platform/CString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DateTimeCtrl.h"
@@ -28,16 +29,6 @@
 
 class CKVPDANewsPage;
 class CNewsStore;
-
-// The headline list: a double tap opens the story of the row under it.
-class CNewsListCtrl : public CListCtrl {
-public:
-    explicit CNewsListCtrl(CKVPDANewsPage* owner) : m_pOwner(owner) {}
-    void OnLButtonDblClk(UINT flags, CPoint pt) override;
-
-private:
-    CKVPDANewsPage* m_pOwner;
-};
 
 // The symbol edit: Enter makes its text the filter symbol.
 class CNewsEdit : public CEdit {
@@ -153,7 +144,7 @@ private:
     CString m_dayKey;
     CString m_filterSymbol;
     std::unique_ptr<Adapter> m_adapter;
-    CNewsListCtrl m_list;
+    CStoryListCtrl m_list;
     CButton m_groupButton;
     CButton m_symbolCheck;
     CNewsEdit m_symbolEdit;
