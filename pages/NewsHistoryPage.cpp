@@ -236,12 +236,7 @@ void CKvPDANewsHistory::OnSearchResult(const CNewsItem* item) {
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
         m_list.InsertColumn(0, L"Headers", LVCFMT_LEFT, client.Width() * 2);
     }
-    CNewsItem copy;
-    copy.m_kind = item->m_kind;
-    copy.m_language = item->m_language;
-    copy.m_time = item->m_time;
-    copy.m_code = item->m_code;
-    copy.m_group = item->m_group;
+    CNewsItem copy(*item);
     copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, Language());
     // Newest first; among equal times the later arrival goes below.
     auto at = std::partition_point(m_results.begin(), m_results.end(),

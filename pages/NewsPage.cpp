@@ -275,14 +275,8 @@ void CKVPDANewsPage::OnNewsItem(int row, int, CNewsItem* item) {
 }
 
 void CKVPDANewsPage::AddHeadline(const CNewsItem& item) {
-    CNewsItem copy;
-    copy.m_kind = item.m_kind;
-    copy.m_language = item.m_language;
-    copy.m_time = item.m_time;
-    copy.m_code = item.m_code;
-    copy.m_group = item.m_group;
+    CNewsItem copy(item);
     copy.m_headline = CNewsBodyDlg::ForDisplay(item.m_headline, item.m_language, Language());
-    copy.m_searchText = item.m_searchText;
     // Newest first: before the first listed headline that is not later; a
     // headline older than all goes last. Equal times put the newer arrival
     // above.
