@@ -38,24 +38,31 @@ CString JoinGroups(const std::vector<WORD>& groups) {
     return out;
 }
 
+// Calls fn with each comma-separated entry of a text, trimmed (empty
+// entries are skipped); stops when fn returns true and says so.
+template <class Fn>
+bool AnyEntry(const CString& text, Fn fn) {
+    int at = 0;
+    for (CString entry = text.Tokenize(L",", at); at >= 0; entry = text.Tokenize(L",", at)) {
+        entry.Trim();
+        if (!entry.IsEmpty() && fn(entry)) return true;
+    }
+    return false;
+}
+
 // The group numbers of a "GroupList" value; what is not a number from 0 to
 // 999 is skipped.
 std::vector<WORD> ParseGroups(const CString& text) {
     std::vector<WORD> groups;
-    int at = 0;
-    while (at <= text.GetLength()) {
-        int comma = text.Find(L',', at);
-        if (comma < 0) comma = text.GetLength();
-        CString part = text.Mid(at, comma - at);
-        part.Trim();
-        bool digits = !part.IsEmpty() && part.GetLength() <= 3;
+    AnyEntry(text, [&](const CString& part) {
+        bool digits = part.GetLength() <= 3;
         for (int i = 0; digits && i < part.GetLength(); ++i) digits = part[i] >= L'0' && part[i] <= L'9';
         if (digits) {
             WORD g = static_cast<WORD>(std::wcstol(part.GetString(), nullptr, 10));
             if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
         }
-        at = comma + 1;
-    }
+        return false;
+    });
     return groups;
 }
 
@@ -236,16 +243,7 @@ void CKVPDANewsPage::ClearList() {
 
 bool CKVPDANewsPage::MatchesSymbol(const CNewsItem& item, const CString& symbol) {
     if (symbol.IsEmpty()) return false;
-    const CString& text = item.m_searchText;
-    int at = 0;
-    while (at <= text.GetLength()) {
-        int comma = text.Find(L',', at);
-        if (comma < 0) comma = text.GetLength();
-        CString entry = text.Mid(at, comma - at);
-        entry.Trim();
-        if (entry == symbol) return true;
-        at = comma + 1;
-    }
+    if (AnyEntry(item.m_searchText, [&](const CString& entry) { return entry == symbol; })) return true;
     CString headline = item.m_headline;
     headline.MakeUpper();
     return headline.Find(symbol.GetString()) >= 0;
