@@ -168,10 +168,8 @@ int CKVPDANewsPage::LoadSettings(CString) {
 void CKVPDANewsPage::SaveSettings() {
     if (m_symbolCheck.GetSafeHwnd()) m_isSymbol = m_symbolCheck.GetCheck() == BST_CHECKED ? 1 : 0;
     CProfileWriteBatch batch;
-    bool anyOff = false;
-    for (const NewsGroupEntry& g : m_groups) anyOff = anyOff || !g.selected;
     CString list = JoinGroups(m_selectedGroups);
-    if (list.IsEmpty() && (anyOff || !m_bAllGroups)) list = kNoGroup;
+    if (list.IsEmpty() && IsGroupChoiceMade()) list = kNoGroup;
     WriteProfileString(kSection, L"GroupList", list);
     WriteProfileString(kSection, L"Symbol", m_filterSymbol);
     WriteProfileInt(kSection, L"IsSymbol", m_isSymbol);
@@ -301,11 +299,14 @@ void CKVPDANewsPage::OpenStory(int row) {
 
 void CKVPDANewsPage::UpdateAlertGroups() {
     CNewsStore* store = Store();
-    if (!store) return;
-    // Every group counts until the user has turned one off.
-    bool anyOff = !m_bAllGroups;
-    for (const NewsGroupEntry& g : m_groups) anyOff = anyOff || !g.selected;
-    if (anyOff) store->SetAlertGroups(m_selectedGroups);
+    if (store && IsGroupChoiceMade()) store->SetAlertGroups(m_selectedGroups);
+}
+
+bool CKVPDANewsPage::IsGroupChoiceMade() const {
+    if (!m_bAllGroups) return true;
+    for (const NewsGroupEntry& g : m_groups)
+        if (!g.selected) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -137,6 +137,9 @@ private:
     void ClearList();
     // Hands the store the groups shown, as the groups that sound "Notify".
     void UpdateAlertGroups();
+    // Whether the user has narrowed the groups (every group counts until
+    // one is turned off).
+    bool IsGroupChoiceMade() const;
     void SetGoCaption();
 
     CDateTimeCtrl m_date;
