@@ -58,11 +58,6 @@ CKvPDANewsHistory::CKvPDANewsHistory() : m_list([this](int row) { OpenStory(row)
 
 CKvPDANewsHistory::~CKvPDANewsHistory() = default;
 
-int CKvPDANewsHistory::Language() {
-    PageHost* host = PageHost::Get();
-    return host ? host->GetLanguage() : 1;
-}
-
 int CKvPDANewsHistory::CountOfIndex(int index) {
     if (index < 0) index = 1;
     return index < static_cast<int>(std::size(kCounts)) ? kCounts[index] : 200;
@@ -97,7 +92,7 @@ int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CKvPDANewsHistory::FillChoices() {
-    const int language = Language();
+    const int language = PageHost::Language();
     auto fill = [language](CComboBox& box, const Choice* choices, std::size_t n) {
         int sel = box.GetCurSel();
         box.ResetContent();
@@ -131,7 +126,7 @@ void CKvPDANewsHistory::OnDraw(CDC* dc) {
     dc->FillSolidRect(&client, kBackground);
     dc->SetBkColor(kBackground);
     dc->SetBkMode(OPAQUE);
-    const int language = Language();
+    const int language = PageHost::Language();
     struct Label {
         const wchar_t *e, *t, *s;
         int l, t0, r, b;
@@ -182,7 +177,7 @@ bool CKvPDANewsHistory::Search() {
     PageHost* host = PageHost::Get();
     CSessionBase* session = host ? host->GetSession() : nullptr;
     if (!session) return false;
-    const int language = Language();
+    const int language = PageHost::Language();
     const std::int64_t from = DayBound(m_from, false);
     const std::int64_t to = DayBound(m_to, true);
     // Checked before anything is cleared: a wrong range keeps the results.
@@ -220,7 +215,7 @@ void CKvPDANewsHistory::OnSecondTick() {
     if (++m_waitingSeconds < kNoResultSeconds) return;
     m_waitingSeconds = -1;
     if (m_results.empty()) {
-        const int language = Language();
+        const int language = PageHost::Language();
         SetStatus(Pick(language, L"No news found", L"沒有相關新聞", L"没有相关新闻"));
     }
 }
@@ -237,7 +232,7 @@ void CKvPDANewsHistory::OnSearchResult(const CNewsItem* item) {
         m_list.InsertColumn(0, L"Headers", LVCFMT_LEFT, client.Width() * 2);
     }
     CNewsItem copy(*item);
-    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, Language());
+    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, PageHost::Language());
     // Newest first; among equal times the later arrival goes below.
     auto at = std::partition_point(m_results.begin(), m_results.end(),
                                    [&](const CNewsItem& r) { return r.m_time >= copy.m_time; });

@@ -82,7 +82,6 @@ protected:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
-    static int Language();
     void FillChoices();
     void SetStatus(const CString& text);
     void ClearResults();

@@ -131,7 +131,6 @@ private:
     };
 
     static CNewsStore* Store();
-    static int Language();
     bool PassesFilters(const CNewsItem& item);
     void AddHeadline(const CNewsItem& item);
     void ClearList();
