@@ -10,11 +10,6 @@ IMPLEMENT_DYNCREATE(CNewsBodyDlg, CDialog)
 
 namespace {
 
-int UserLanguage() {
-    PageHost* host = PageHost::Get();
-    return host ? host->GetLanguage() : 1;
-}
-
 // Columns a character takes: the 7-bit ones one, every other (a Big5 or
 // GB2312 character, two bytes in the 8-bit code pages) two.
 int Columns(wchar_t c) { return static_cast<unsigned>(c) < 0x80 ? 1 : 2; }
@@ -94,7 +89,7 @@ CString CNewsBodyDlg::WrapText(const CString& text) {
 BOOL CNewsBodyDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (!m_strCaption.IsEmpty()) SetWindowText(m_strCaption);
-    switch (UserLanguage()) {
+    switch (PageHost::Language()) {
     case 0:
         SetDlgItemText(IDOK, L"確定");
         SetDlgItemText(IDC_NEWS_BODY_MODE, L"轉模式");

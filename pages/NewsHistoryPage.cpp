@@ -8,7 +8,6 @@
 #include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
-#include "store/FieldWatcher.h"
 #include "store/NewsStore.h"
 
 #include <algorithm>
@@ -17,7 +16,6 @@ IMPLEMENT_DYNCREATE(CKvPDANewsHistory, CKvPDAPage)
 
 namespace {
 
-constexpr int kStoryRow = 2;
 constexpr COLORREF kBackground = RGB(190, 190, 190);
 // Where the keyword box starts: room for "KeyWord" in the default font.
 constexpr int kKeywordBoxLeft = 58;
@@ -56,20 +54,9 @@ std::int64_t DayBound(const CDateTimeCtrl& picker, bool end) {
 
 }  // namespace
 
-void CNewsHistoryListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
-    int row = HitTest(pt);
-    if (row >= 0 && m_pOwner) m_pOwner->OpenStory(row);
-    CListCtrl::OnLButtonDblClk(flags, pt);
-}
-
-CKvPDANewsHistory::CKvPDANewsHistory() : m_adapter(std::make_unique<Adapter>(this)), m_list(this) {}
+CKvPDANewsHistory::CKvPDANewsHistory() : m_list([this](int row) { OpenStory(row); }) {}
 
 CKvPDANewsHistory::~CKvPDANewsHistory() = default;
-
-int CKvPDANewsHistory::Language() {
-    PageHost* host = PageHost::Get();
-    return host ? host->GetLanguage() : 1;
-}
 
 int CKvPDANewsHistory::CountOfIndex(int index) {
     if (index < 0) index = 1;
@@ -105,7 +92,7 @@ int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CKvPDANewsHistory::FillChoices() {
-    const int language = Language();
+    const int language = PageHost::Language();
     auto fill = [language](CComboBox& box, const Choice* choices, std::size_t n) {
         int sel = box.GetCurSel();
         box.ResetContent();
@@ -139,7 +126,7 @@ void CKvPDANewsHistory::OnDraw(CDC* dc) {
     dc->FillSolidRect(&client, kBackground);
     dc->SetBkColor(kBackground);
     dc->SetBkMode(OPAQUE);
-    const int language = Language();
+    const int language = PageHost::Language();
     struct Label {
         const wchar_t *e, *t, *s;
         int l, t0, r, b;
@@ -190,7 +177,7 @@ bool CKvPDANewsHistory::Search() {
     PageHost* host = PageHost::Get();
     CSessionBase* session = host ? host->GetSession() : nullptr;
     if (!session) return false;
-    const int language = Language();
+    const int language = PageHost::Language();
     const std::int64_t from = DayBound(m_from, false);
     const std::int64_t to = DayBound(m_to, true);
     // Checked before anything is cleared: a wrong range keeps the results.
@@ -228,7 +215,7 @@ void CKvPDANewsHistory::OnSecondTick() {
     if (++m_waitingSeconds < kNoResultSeconds) return;
     m_waitingSeconds = -1;
     if (m_results.empty()) {
-        const int language = Language();
+        const int language = PageHost::Language();
         SetStatus(Pick(language, L"No news found", L"沒有相關新聞", L"没有相关新闻"));
     }
 }
@@ -244,13 +231,8 @@ void CKvPDANewsHistory::OnSearchResult(const CNewsItem* item) {
         m_list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
         m_list.InsertColumn(0, L"Headers", LVCFMT_LEFT, client.Width() * 2);
     }
-    CNewsItem copy;
-    copy.m_kind = item->m_kind;
-    copy.m_language = item->m_language;
-    copy.m_time = item->m_time;
-    copy.m_code = item->m_code;
-    copy.m_group = item->m_group;
-    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, Language());
+    CNewsItem copy(*item);
+    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, PageHost::Language());
     // Newest first; among equal times the later arrival goes below.
     auto at = std::partition_point(m_results.begin(), m_results.end(),
                                    [&](const CNewsItem& r) { return r.m_time >= copy.m_time; });
@@ -266,9 +248,7 @@ void CKvPDANewsHistory::OpenStory(int row) {
     PageHost* host = PageHost::Get();
     CNewsStore* store = host ? host->GetNewsStore() : nullptr;
     if (!IsAppConnected() || !store) return;
-    const CNewsItem& r = m_results[static_cast<std::size_t>(row)];
-    store->RequestStory(CNewsStore::MakeDayKey(r.m_time, r.m_language), r.m_code, r.m_language, r.m_time, r.m_group,
-                        new CFieldWatcher(m_adapter.get(), kStoryRow, 0));
+    store->RequestStory(m_results[static_cast<std::size_t>(row)]);
     host->FlushSendRing();
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "pages/KvPDAPage.h"
+#include "pages/NewsStory.h"
 #include "platform/CString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
@@ -13,23 +14,9 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListCtrl.h"
 #include "store/NewsItem.h"
-#include "store/PageListener.h"
 
 #include <deque>
-#include <memory>
 #include <string>
-
-class CKvPDANewsHistory;
-
-// The result list: a double tap opens the story of the row under it.
-class CNewsHistoryListCtrl : public CListCtrl {
-public:
-    explicit CNewsHistoryListCtrl(CKvPDANewsHistory* owner) : m_pOwner(owner) {}
-    void OnLButtonDblClk(UINT flags, CPoint pt) override;
-
-private:
-    CKvPDANewsHistory* m_pOwner;
-};
 
 class CKvPDANewsHistory : public CKvPDAPage {
     DECLARE_DYNCREATE(CKvPDANewsHistory)
@@ -95,18 +82,6 @@ protected:
     BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
 
 private:
-    // Only the news item reaches the page; a story comes through the
-    // session's dispatch.
-    class Adapter : public PageListener {
-    public:
-        explicit Adapter(CKvPDANewsHistory* page) : m_pPage(page) {}
-        void OnNewsItem(unsigned short, unsigned short, CNewsItem* item) override { m_pPage->OnSearchResult(item); }
-
-    private:
-        CKvPDANewsHistory* m_pPage;
-    };
-
-    static int Language();
     void FillChoices();
     void SetStatus(const CString& text);
     void ClearResults();
@@ -121,7 +96,6 @@ private:
     CDateTimeCtrl m_to;
     std::deque<CNewsItem> m_results;  // row i shows result i
     int m_nSelected = 0;
-    std::unique_ptr<Adapter> m_adapter;
-    CNewsHistoryListCtrl m_list;
+    CStoryListCtrl m_list;
     int m_waitingSeconds = -1;  // seconds since the search while none came; -1 idle
 };

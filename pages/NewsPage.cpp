@@ -1,7 +1,6 @@
 #include "pages/NewsPage.h"
 
 #include "pages/NewsBodyDlg.h"
-#include "pages/NewsStory.h"
 #include "pages/PageHost.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
@@ -20,8 +19,7 @@ IMPLEMENT_DYNCREATE(CKVPDANewsPage, CKvPDAPage)
 
 namespace {
 
-constexpr int kDayRow = 1;    // the day watcher
-constexpr int kStoryRow = 2;  // story requests
+constexpr int kDayRow = 1;  // the day watcher
 
 int SX(int v) { return ScaleX(v); }
 int SY(int v) { return ScaleY(v); }
@@ -40,24 +38,31 @@ CString JoinGroups(const std::vector<WORD>& groups) {
     return out;
 }
 
+// Calls fn with each comma-separated entry of a text, trimmed (empty
+// entries are skipped); stops when fn returns true and says so.
+template <class Fn>
+bool AnyEntry(const CString& text, Fn fn) {
+    int at = 0;
+    for (CString entry = text.Tokenize(L",", at); at >= 0; entry = text.Tokenize(L",", at)) {
+        entry.Trim();
+        if (!entry.IsEmpty() && fn(entry)) return true;
+    }
+    return false;
+}
+
 // The group numbers of a "GroupList" value; what is not a number from 0 to
 // 999 is skipped.
 std::vector<WORD> ParseGroups(const CString& text) {
     std::vector<WORD> groups;
-    int at = 0;
-    while (at <= text.GetLength()) {
-        int comma = text.Find(L',', at);
-        if (comma < 0) comma = text.GetLength();
-        CString part = text.Mid(at, comma - at);
-        part.Trim();
-        bool digits = !part.IsEmpty() && part.GetLength() <= 3;
+    AnyEntry(text, [&](const CString& part) {
+        bool digits = part.GetLength() <= 3;
         for (int i = 0; digits && i < part.GetLength(); ++i) digits = part[i] >= L'0' && part[i] <= L'9';
         if (digits) {
             WORD g = static_cast<WORD>(std::wcstol(part.GetString(), nullptr, 10));
             if (std::find(groups.begin(), groups.end(), g) == groups.end()) groups.push_back(g);
         }
-        at = comma + 1;
-    }
+        return false;
+    });
     return groups;
 }
 
@@ -65,12 +70,6 @@ std::vector<WORD> ParseGroups(const CString& text) {
 
 // ---------------------------------------------------------------------------
 // The list and the edit
-
-void CNewsListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
-    int row = HitTest(pt);
-    if (row >= 0 && m_pOwner) m_pOwner->OpenStory(row);
-    CListCtrl::OnLButtonDblClk(flags, pt);
-}
 
 void CNewsEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (ch == 13 && m_pOwner) {
@@ -86,9 +85,9 @@ void CNewsEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
 // Construction and window
 
 CKVPDANewsPage::CKVPDANewsPage()
-    : m_adapter(std::make_unique<Adapter>(this)), m_list(this), m_symbolEdit(this) {
+    : m_adapter(std::make_unique<Adapter>(this)), m_list([this](int row) { OpenStory(row); }), m_symbolEdit(this) {
     m_font.CreateFont(-SY(14), SX(5), 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                      VARIABLE_PITCH | FF_SWISS, Language() == 0 ? L"細明體" : L"Courier");
+                      VARIABLE_PITCH | FF_SWISS, PageHost::Language() == 0 ? L"細明體" : L"Courier");
 }
 
 CKVPDANewsPage::~CKVPDANewsPage() {
@@ -101,11 +100,6 @@ CKVPDANewsPage::~CKVPDANewsPage() {
 CNewsStore* CKVPDANewsPage::Store() {
     PageHost* host = PageHost::Get();
     return host ? host->GetNewsStore() : nullptr;
-}
-
-int CKVPDANewsPage::Language() {
-    PageHost* host = PageHost::Get();
-    return host ? host->GetLanguage() : 1;
 }
 
 int CKVPDANewsPage::OnCreate(LPCREATESTRUCT cs) {
@@ -169,10 +163,8 @@ int CKVPDANewsPage::LoadSettings(CString) {
 void CKVPDANewsPage::SaveSettings() {
     if (m_symbolCheck.GetSafeHwnd()) m_isSymbol = m_symbolCheck.GetCheck() == BST_CHECKED ? 1 : 0;
     CProfileWriteBatch batch;
-    bool anyOff = false;
-    for (const NewsGroupEntry& g : m_groups) anyOff = anyOff || !g.selected;
     CString list = JoinGroups(m_selectedGroups);
-    if (list.IsEmpty() && (anyOff || !m_bAllGroups)) list = kNoGroup;
+    if (list.IsEmpty() && IsGroupChoiceMade()) list = kNoGroup;
     WriteProfileString(kSection, L"GroupList", list);
     WriteProfileString(kSection, L"Symbol", m_filterSymbol);
     WriteProfileInt(kSection, L"IsSymbol", m_isSymbol);
@@ -199,7 +191,7 @@ void CKVPDANewsPage::StartData() {
     if (!store) return;
     CTime day = CTime::GetCurrentTime();
     if (m_date.GetSafeHwnd()) m_date.GetTime(day);
-    m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), Language());
+    m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), PageHost::Language());
     UpdateAlertGroups();
     // Set first: the store delivers the day's headlines inside Watch. They
     // reach the list in one block, laid out once, not a row at a time.
@@ -220,10 +212,7 @@ void CKVPDANewsPage::StopData() {
     // The flag always clears, also when the store has already gone with its
     // session: the next start must watch the new store.
     if (m_bWatching) {
-        if (CNewsStore* store = Store()) {
-            store->RemoveWatcher(m_dayKey, m_adapter.get(), kDayRow, 0);
-            store->RemoveListener(m_adapter.get(), kStoryRow, 0);
-        }
+        if (CNewsStore* store = Store()) store->RemoveWatcher(m_dayKey, m_adapter.get(), kDayRow, 0);
     }
     m_bWatching = 0;
 }
@@ -247,16 +236,7 @@ void CKVPDANewsPage::ClearList() {
 
 bool CKVPDANewsPage::MatchesSymbol(const CNewsItem& item, const CString& symbol) {
     if (symbol.IsEmpty()) return false;
-    const CString& text = item.m_searchText;
-    int at = 0;
-    while (at <= text.GetLength()) {
-        int comma = text.Find(L',', at);
-        if (comma < 0) comma = text.GetLength();
-        CString entry = text.Mid(at, comma - at);
-        entry.Trim();
-        if (entry == symbol) return true;
-        at = comma + 1;
-    }
+    if (AnyEntry(item.m_searchText, [&](const CString& entry) { return entry == symbol; })) return true;
     CString headline = item.m_headline;
     headline.MakeUpper();
     return headline.Find(symbol.GetString()) >= 0;
@@ -286,14 +266,8 @@ void CKVPDANewsPage::OnNewsItem(int row, int, CNewsItem* item) {
 }
 
 void CKVPDANewsPage::AddHeadline(const CNewsItem& item) {
-    CNewsItem copy;
-    copy.m_kind = item.m_kind;
-    copy.m_language = item.m_language;
-    copy.m_time = item.m_time;
-    copy.m_code = item.m_code;
-    copy.m_group = item.m_group;
-    copy.m_headline = CNewsBodyDlg::ForDisplay(item.m_headline, item.m_language, Language());
-    copy.m_searchText = item.m_searchText;
+    CNewsItem copy(item);
+    copy.m_headline = CNewsBodyDlg::ForDisplay(item.m_headline, item.m_language, PageHost::Language());
     // Newest first: before the first listed headline that is not later; a
     // headline older than all goes last. Equal times put the newer arrival
     // above.
@@ -312,30 +286,22 @@ void CKVPDANewsPage::OpenStory(int row) {
     m_nSelected = row;
     CNewsStore* store = Store();
     if (!IsAppConnected() || !store) return;
-    const CNewsItem& item = m_items[static_cast<std::size_t>(row)];
-    CTime t(item.m_time);
-    CString key;
-    key.Format(L"%04d%02d%02d %02d%02d%02d%c", t.GetYear(), t.GetMonth(), t.GetDay(), t.GetHour(), t.GetMinute(),
-               t.GetSecond(), item.m_language == 'E' ? L'E' : L'C');
     // The story comes back through the session and opens in the story
-    // dialog; the store takes (and frees) the watcher.
-    store->RequestStory(key, item.m_code, item.m_language, item.m_time, item.m_group,
-                        new CFieldWatcher(m_adapter.get(), kStoryRow, 0));
+    // dialog.
+    store->RequestStory(m_items[static_cast<std::size_t>(row)]);
     if (PageHost* host = PageHost::Get()) host->FlushSendRing();
-}
-
-void CKVPDANewsPage::OnNewsText(int row, char language, const CString& text) {
-    if (row != kStoryRow) return;
-    NewsStory::Show(CNewsBodyDlg::WithCrLf(CNewsBodyDlg::ForDisplay(text, language, Language())));
 }
 
 void CKVPDANewsPage::UpdateAlertGroups() {
     CNewsStore* store = Store();
-    if (!store) return;
-    // Every group counts until the user has turned one off.
-    bool anyOff = !m_bAllGroups;
-    for (const NewsGroupEntry& g : m_groups) anyOff = anyOff || !g.selected;
-    if (anyOff) store->SetAlertGroups(m_selectedGroups);
+    if (store && IsGroupChoiceMade()) store->SetAlertGroups(m_selectedGroups);
+}
+
+bool CKVPDANewsPage::IsGroupChoiceMade() const {
+    if (!m_bAllGroups) return true;
+    for (const NewsGroupEntry& g : m_groups)
+        if (!g.selected) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -375,7 +341,7 @@ BOOL CKVPDANewsPage::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
 void CKVPDANewsPage::OnGroupButton() {
     while (m_groupMenu.GetMenuItemCount() > 0) m_groupMenu.DeleteMenu(0, MF_BYPOSITION);
     CNewsStore* store = Store();
-    const int language = Language();
+    const int language = PageHost::Language();
     for (const NewsGroupEntry& g : m_groups) {
         if (g.menuPosition > static_cast<int>(kLastGroupCommand - kFirstGroupCommand)) break;
         CString name;
@@ -452,7 +418,7 @@ void CKVPDANewsPage::SetFilterSymbol(const CString& symbol) {
 void CKVPDANewsPage::SetGoCaption() {
     if (!m_goButton.GetSafeHwnd()) return;
     // Simplified Chinese shows the same character as Traditional.
-    m_goButton.SetWindowText(Language() == 1 ? L"GO" : L"去");
+    m_goButton.SetWindowText(PageHost::Language() == 1 ? L"GO" : L"去");
 }
 
 void CKVPDANewsPage::UpdateCommandBar() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "pages/KvPDAPage.h"
+#include "pages/NewsStory.h"
 #include "platform/CString.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DateTimeCtrl.h"
@@ -28,16 +29,6 @@
 
 class CKVPDANewsPage;
 class CNewsStore;
-
-// The headline list: a double tap opens the story of the row under it.
-class CNewsListCtrl : public CListCtrl {
-public:
-    explicit CNewsListCtrl(CKVPDANewsPage* owner) : m_pOwner(owner) {}
-    void OnLButtonDblClk(UINT flags, CPoint pt) override;
-
-private:
-    CKVPDANewsPage* m_pOwner;
-};
 
 // The symbol edit: Enter makes its text the filter symbol.
 class CNewsEdit : public CEdit {
@@ -91,7 +82,6 @@ public:
 
     // ---- from the store (through the adapter) ----
     void OnNewsItem(int row, int column, CNewsItem* item);
-    void OnNewsText(int row, char language, const CString& text);
 
     // ---- user actions ----
     // Asks for the story of a listed row (the selected one when row < 0).
@@ -135,19 +125,20 @@ private:
         void OnNewsItem(unsigned short row, unsigned short column, CNewsItem* item) override {
             m_pPage->OnNewsItem(row, column, item);
         }
-        void OnNewsText(const CString& text) override { m_pPage->OnNewsText(2, 'E', text); }
 
     private:
         CKVPDANewsPage* m_pPage;
     };
 
     static CNewsStore* Store();
-    static int Language();
     bool PassesFilters(const CNewsItem& item);
     void AddHeadline(const CNewsItem& item);
     void ClearList();
     // Hands the store the groups shown, as the groups that sound "Notify".
     void UpdateAlertGroups();
+    // Whether the user has narrowed the groups (every group counts until
+    // one is turned off).
+    bool IsGroupChoiceMade() const;
     void SetGoCaption();
 
     CDateTimeCtrl m_date;
@@ -155,7 +146,7 @@ private:
     CString m_dayKey;
     CString m_filterSymbol;
     std::unique_ptr<Adapter> m_adapter;
-    CNewsListCtrl m_list;
+    CStoryListCtrl m_list;
     CButton m_groupButton;
     CButton m_symbolCheck;
     CNewsEdit m_symbolEdit;

@@ -81,3 +81,9 @@ bool IsOpen() { return g_open != nullptr; }
 bool IsWaiting() { return g_waiting.has_value(); }
 
 }  // namespace NewsStory
+
+void CStoryListCtrl::OnLButtonDblClk(UINT flags, CPoint pt) {
+    int row = HitTest(pt);
+    if (row >= 0 && m_openStory) m_openStory(row);
+    CListCtrl::OnLButtonDblClk(flags, pt);
+}

@@ -12,6 +12,9 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/ui/ListCtrl.h"
+
+#include <functional>
 
 namespace NewsStory {
 
@@ -25,3 +28,14 @@ bool IsOpen();
 bool IsWaiting();
 
 }  // namespace NewsStory
+
+// A list of headlines: a double tap on a row asks its owner to open the
+// story of that row.
+class CStoryListCtrl : public CListCtrl {
+public:
+    explicit CStoryListCtrl(std::function<void(int row)> openStory) : m_openStory(std::move(openStory)) {}
+    void OnLButtonDblClk(UINT flags, CPoint pt) override;
+
+private:
+    std::function<void(int row)> m_openStory;
+};

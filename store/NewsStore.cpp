@@ -526,6 +526,10 @@ void CNewsStore::RequestStory(const CString& key, const CString& code, char lang
     s->SendNewsBodyRequest(language, static_cast<LONG>(static_cast<DWORD>(time)), group, six);
 }
 
+void CNewsStore::RequestStory(const CNewsItem& item) {
+    RequestStory(CString(), item.m_code, item.m_language, item.m_time, item.m_group);
+}
+
 // ---------------------------------------------------------------------------
 // Inspection
 

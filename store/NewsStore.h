@@ -62,6 +62,8 @@ public:
     // watcher a caller hands over is not needed for that and is deleted.
     void RequestStory(const CString& key, const CString& code, char language, std::int64_t time, WORD group,
                       CFieldWatcher* watcher = nullptr);
+    // The same for a listed headline (its code, language, time and group).
+    void RequestStory(const CNewsItem& item);
 
     // (Re)reads "newsgroupname.txt"; entries are added or replaced.
     void LoadGroupNames();
