@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <map>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CKvPDAFpgHkexs, CKvPDAFullPage)
@@ -290,34 +289,17 @@ CGadgetList* CKvPDAFpgHkexs::SectionList(int section, int language) {
 }
 
 void CKvPDAFpgHkexs::OnLayoutChanged(int, int, int, int) {
-    const bool online = IsOnline();
-    const bool shown = m_bVisible != 0;
-    if (shown && online) StopData();
-    std::map<std::wstring, std::pair<CString, CString>> kept;
-    if (m_pActive)
-        for (CGadgetObj* g : *m_pActive)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
-            }
-    ShowSymbolEdits(m_pActive, false);
-    DeleteAllGadgets();
-    BuildLayout(GetLandscape() != 0);
-    ChooseActiveByLanguage();
-    const int sel = m_sections.GetSafeHwnd() ? m_sections.GetCurSel() : m_nSection;
-    if (CGadgetList* list = SectionList(sel, Language())) m_pActive = list;
-    m_flags = sel == STOCK_BROKER ? 1 : 0;
-    ApplyScrollSizes();
-    for (CGadgetObj* g : *m_pActive)
-        if (g->GetKind() == GADGET_SYMBOL) {
-            auto* s = static_cast<CGadgetSymbolObj*>(g);
-            auto it = kept.find(s->m_key.str());
-            if (it == kept.end()) continue;
-            s->m_symbol = it->second.first;
-            s->SetTextAndBox(it->second.second);
-        }
-    if (shown && online) StartData();
-    if (GetSafeHwnd()) Invalidate(TRUE);
+    // The shared rebuild clears the summary lists; the section, broker and
+    // studies lists go here, and the section shown stays the active one.
+    RebuildKeepingSymbols(this, [this] {
+        ShowSymbolEdits(m_pActive, false);
+        DeleteAllGadgets();
+        BuildLayout(GetLandscape() != 0);
+        ChooseActiveByLanguage();
+        const int sel = m_sections.GetSafeHwnd() ? m_sections.GetCurSel() : m_nSection;
+        if (CGadgetList* list = SectionList(sel, Language())) m_pActive = list;
+        m_flags = sel == STOCK_BROKER ? 1 : 0;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -586,15 +586,26 @@ void CKvPDAFullPage::ShowSymbolEdits(CGadgetList* list, bool show) {
     }
 }
 
-void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
-    if (!from || !to || from == to) return;
-    std::map<std::wstring, std::pair<CString, CString>> byKey;
-    for (CGadgetObj* g : *from)
-        if (g->GetKind() == GADGET_SYMBOL) {
-            auto* s = static_cast<CGadgetSymbolObj*>(g);
-            byKey[s->m_key.str()] = {s->m_symbol, s->m_text};
-        }
-    for (CGadgetObj* g : *to) {
+namespace {
+
+// The symbol and box text of each symbol gadget of a list, by key.
+using SymbolsByKey = std::map<std::wstring, std::pair<CString, CString>>;
+
+SymbolsByKey KeepSymbols(const CGadgetList* list) {
+    SymbolsByKey byKey;
+    if (list)
+        for (CGadgetObj* g : *list)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                byKey[s->m_key.str()] = {s->m_symbol, s->m_text};
+            }
+    return byKey;
+}
+
+// Gives each symbol gadget of the list what was kept under its key.
+void RestoreSymbols(CGadgetList* list, const SymbolsByKey& byKey) {
+    if (!list) return;
+    for (CGadgetObj* g : *list) {
         if (g->GetKind() != GADGET_SYMBOL) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
         auto it = byKey.find(s->m_key.str());
@@ -602,6 +613,13 @@ void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
         s->m_symbol = it->second.first;
         s->SetTextAndBox(it->second.second);
     }
+}
+
+}  // namespace
+
+void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
+    if (!from || !to || from == to) return;
+    RestoreSymbols(to, KeepSymbols(from));
 }
 
 LRESULT CKvPDAFullPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -669,26 +687,12 @@ void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& bu
     const bool online = CKvPDAFullPage::IsOnline();
     const bool shown = page->IsPageVisible() != 0;
     if (shown && online) page->StopData();
-    std::map<std::wstring, std::pair<CString, CString>> kept;
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
-            }
+    const SymbolsByKey kept = KeepSymbols(page->GetActiveList());
     CKvPDAFullPage::DeleteGadgets(page->EnglishList());
     CKvPDAFullPage::DeleteGadgets(page->ChineseList());
     build();
     page->ApplyScrollSizes();
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                auto it = kept.find(s->m_key.str());
-                if (it == kept.end()) continue;
-                s->m_symbol = it->second.first;
-                s->SetTextAndBox(it->second.second);
-            }
+    RestoreSymbols(page->GetActiveList(), kept);
     if (shown && online) page->StartData();
     if (page->GetSafeHwnd()) page->Invalidate();
 }

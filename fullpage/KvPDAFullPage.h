@@ -166,5 +166,7 @@ CString NextMonthCode(const CString& s);
 
 // Rebuilds a page's lists for an orientation, keeping the symbols of its
 // symbol gadgets by key and restarting the data when the page is shown and
-// online; shared by the pages that turn with the screen.
+// online; shared by the pages that turn with the screen. The English and
+// Chinese lists are emptied before `build`; a page with lists of its own
+// empties those in `build` and leaves its active list chosen.
 void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build);
