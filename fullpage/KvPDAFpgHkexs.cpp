@@ -182,15 +182,9 @@ void CKvPDAFpgHkexs::ResetBrokerNames() {
 
 int CKvPDAFpgHkexs::LoadSettings(CString name) {
     m_extentEnglish = m_extentChinese = CSize(320, 168);
-    bool landscape = false;
-    if (GetSafeHwnd()) {
-        if (!m_sections.GetSafeHwnd()) CreateControls();
-        CRect client;
-        GetClientRect(&client);
-        landscape = client.Width() > client.Height();
-    }
+    if (GetSafeHwnd() && !m_sections.GetSafeHwnd()) CreateControls();
     DeleteAllGadgets();
-    BuildLayout(landscape);
+    BuildLayout(IsLandscapeArea());
     if (m_sections.GetSafeHwnd()) {
         m_sections.ResetContent();
         FillSectionBox();
@@ -255,7 +249,7 @@ void CKvPDAFpgHkexs::HandCellsToBrokerList() {
 }
 
 void CKvPDAFpgHkexs::BuildLayout(bool landscape) {
-    const CSize extent = landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
+    const CSize extent = OrientationExtent(landscape);
     m_extentEnglish = m_extentChinese = extent;
     if (landscape)
         BuildLandscapeLayout();

@@ -166,8 +166,7 @@ void CKvPDAFpgMarketD::BuildPortraitLayout(int, int) {
 }
 
 void CKvPDAFpgMarketD::BuildLayout(bool landscape) {
-    const CSize extent = landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
-    m_extent = m_extentEnglish = m_extentChinese = extent;
+    m_extent = m_extentEnglish = m_extentChinese = OrientationExtent(landscape);
     if (landscape)
         BuildLandscapeLayout(320, 168);
     else
@@ -194,13 +193,7 @@ int CKvPDAFpgMarketD::LoadSettings(CString) {
     }
     DeleteGadgets(m_english);
     DeleteGadgets(m_chinese);
-    bool landscape = false;
-    if (GetSafeHwnd()) {
-        CRect c;
-        GetClientRect(&c);
-        landscape = c.Width() > c.Height();
-    }
-    BuildLayout(landscape);
+    BuildLayout(IsLandscapeArea());
     m_fileValues[2] = m_fileValues[3] = 1;
     ApplyScrollSizes();
     return 1;

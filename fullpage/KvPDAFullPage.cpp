@@ -201,6 +201,17 @@ void CKvPDAFullPage::ApplyScrollSizes() {
     if (GetSafeHwnd()) SetScrollSizes(MM_TEXT, m_extent);
 }
 
+bool CKvPDAFullPage::IsLandscapeArea() const {
+    if (!GetSafeHwnd()) return false;
+    CRect r;
+    GetClientRect(&r);
+    return r.Width() > r.Height();
+}
+
+CSize CKvPDAFullPage::OrientationExtent(bool landscape) {
+    return landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
+}
+
 // ---------------------------------------------------------------------------
 // Symbols
 

@@ -112,6 +112,12 @@ public:
     void ChooseActiveByLanguage();
     // Sets the scroll sizes to the active extent.
     void ApplyScrollSizes();
+    // Whether the page's window is wider than it is tall (false without a
+    // window).
+    bool IsLandscapeArea() const;
+    // The page area of an orientation at the screen's dots per inch: 320 by
+    // 168 in landscape, 240 by 248 in portrait at 96 dpi.
+    static CSize OrientationExtent(bool landscape);
     // Deletes every gadget of a list (the list stays).
     static void DeleteGadgets(CGadgetList& list);
     // Whether the page may use the stores now.
