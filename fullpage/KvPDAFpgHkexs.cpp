@@ -81,12 +81,6 @@ constexpr Fundamental kFundamentals[4] = {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-CString Blanks(int n) {
-    CString s;
-    for (int i = 0; i < n; ++i) s += L' ';
-    return s;
-}
-
 CString Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified, int language) {
     return language == 1 ? CString(english) : language == 2 ? CString(simplified) : CString(traditional);
 }
@@ -173,7 +167,7 @@ void CKvPDAFpgHkexs::ResetBrokerNames() {
     if (!m_bidNames.GetSafeHwnd() || !m_askNames.GetSafeHwnd()) return;
     m_bidNames.ResetContent();
     m_askNames.ResetContent();
-    const CString blank = Blanks(19);
+    const CString blank(L' ', 19);
     for (int i = 0; i < kBrokerNameRows; ++i) {
         m_bidNames.AddString(blank);
         m_askNames.AddString(blank);
@@ -657,9 +651,9 @@ void CKvPDAFpgHkexs::FillBrokerNames(int row, CString value) {
             entry = table->GetBrokerName(static_cast<WORD>(number), language);
             if (language == 2) entry = ConvertBig5ToGb(entry);
         } else if (IsDigit(chunk[4]) || IsDigit(chunk[2])) {
-            entry = chunk + Blanks(15);
+            entry = chunk + CString(L' ', 15);
         } else {
-            entry = Blanks(20);
+            entry = CString(L' ', 20);
         }
         list.InsertString(index, entry);
     }
