@@ -549,22 +549,11 @@ void CKvPDAFpgHkexs::SaveSymbols() {
             m_historySymbols.push_back(s);
         }
     }
-    auto oneLine = [](const CString& s) {
-        std::wstring out;
-        for (wchar_t c : s.str())
-            if (c >= 0x20 && c != 0x7F) out.push_back(c);
-        return CString(out.c_str());
-    };
-    CString text = L"[Symbols]\r\n";
-    for (CGadgetObj* g : *m_pActive) {
-        if (g->GetKind() != GADGET_SYMBOL) continue;
-        auto* s = static_cast<CGadgetSymbolObj*>(g);
-        text += oneLine(s->m_key) + L"=" + oneLine(s->m_symbol).Left(100) + L"\r\n";
-    }
+    CString text = SymbolSectionText();
     text += L"[HISTSYMBOL]\r\n";
     for (std::size_t i = 0; i < m_historySymbols.size(); ++i) {
         CString line;
-        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), oneLine(m_historySymbols[i]).Left(kMaxHistoryText).GetString());
+        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), OneLine(m_historySymbols[i]).Left(kMaxHistoryText).GetString());
         text += line;
     }
     // One file whatever the mode: the warrant name would leave the symbols

@@ -148,6 +148,12 @@ protected:
     virtual std::vector<CGadgetList*> AllLists() { return {&m_english, &m_chinese}; }
     // Unwatches every cell of every list that still watches something.
     void UnwatchAll();
+    // Keys and symbols go into "key=value" lines of the symbol file: line
+    // ends and other control characters are dropped.
+    static CString OneLine(const CString& s);
+    // The "[Symbols]" section of the symbol file: a "key=symbol" line for
+    // each symbol box of the active list.
+    CString SymbolSectionText() const;
 
     CGadgetList* m_pActive = nullptr;
     CGadgetList m_english, m_chinese;
