@@ -650,12 +650,7 @@ void CKvPDAFpgHkexs::FillBrokerNames(int row, CString value) {
 
 int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
     if (field == kLastPriceChangeField && m_pActive) {
-        long colour = -1;
-        const int plus = value.Find(L'+');
-        if (plus >= 0)
-            colour = ParseDecimal(value.Mid(plus + 1)) == 0.0 ? kFlatColour : kUpColour;
-        else if (value.Find(L'-') >= 0)
-            colour = kDownColour;
+        const long colour = ChangeSignColour(value, kFlatColour, kUpColour, kDownColour);
         if (colour >= 0)
             for (CGadgetObj* g : *m_pActive)
                 if (g->m_key == L"L.Trade") {

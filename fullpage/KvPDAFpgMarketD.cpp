@@ -149,10 +149,7 @@ const wchar_t* CKvPDAFpgMarketD::ContractText(int entry, int language) {
 }
 
 long CKvPDAFpgMarketD::RelativeColour(const CString& value) {
-    const int plus = value.Find(L'+');
-    if (plus >= 0) return ParseDecimal(value.Mid(plus + 1)) == 0.0 ? 0x000000 : 0x008000;
-    if (value.Find(L'-') >= 0) return 0x0000FF;
-    return -1;
+    return ChangeSignColour(value, 0x000000, 0x008000, 0x0000FF);
 }
 
 void CKvPDAFpgMarketD::BuildLandscapeLayout(int, int) {

@@ -164,10 +164,7 @@ CString CKvPDAFpgQuote::ShortenVolume(const CString& value) {
 }
 
 long CKvPDAFpgQuote::ChangeColour(const CString& value) {
-    const int plus = value.Find(L'+');
-    if (plus >= 0) return ParseDecimal(value.Mid(plus + 1)) == 0.0 ? 0xFFFFFF : 0x00FF00;
-    if (value.Find(L'-') >= 0) return 0x0000FF;
-    return -1;
+    return ChangeSignColour(value, 0xFFFFFF, 0x00FF00, 0x0000FF);
 }
 
 int CKvPDAFpgQuote::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {

@@ -75,6 +75,13 @@ int CKvPDAFullPage::Language() {
     return host ? host->GetLanguage() : 1;
 }
 
+long CKvPDAFullPage::ChangeSignColour(const CString& change, COLORREF flat, COLORREF up, COLORREF down) {
+    const int plus = change.Find(L'+');
+    if (plus >= 0) return ParseDecimal(change.Mid(plus + 1)) == 0.0 ? flat : up;
+    if (change.Find(L'-') >= 0) return down;
+    return -1;
+}
+
 void CKvPDAFullPage::Status(const CString& text) {
     if (PageHost* host = PageHost::Get()) host->SetStatusText(text);
 }

@@ -123,6 +123,10 @@ public:
     // Whether the page may use the stores now.
     static bool IsOnline();
     static int Language();
+    // The colour a change text gives (-1: unchanged): a "+" and zero the
+    // flat colour, a "+" and another number the up colour, a "-" (and no
+    // "+") the down colour.
+    static long ChangeSignColour(const CString& change, COLORREF flat, COLORREF up, COLORREF down);
     static void Status(const CString& text);
     // The symbol file of the page ("" when the page name is not a plain file
     // name of at least five characters).
