@@ -3,9 +3,9 @@
 // drawing; language, symbol and double tap.
 #include "fullpage/KvPDAFullPage.h"
 
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "platform/TextHelpers.h"
-#include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/WindowDC.h"
@@ -18,8 +18,6 @@
 #include <map>
 
 IMPLEMENT_DYNCREATE(CKvPDAFullPage, CKvPDAPage)
-
-const wchar_t kMonthLetters[13] = L"FGHJKMNQUVXZ";
 
 namespace {
 
@@ -225,25 +223,17 @@ CSize CKvPDAFullPage::OrientationExtent(bool landscape) {
 bool EndsInMonthCode(const CString& s) {
     const int n = s.GetLength();
     if (n < 3) return false;
-    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
     const wchar_t digit = s[n - 1];
-    return digit >= L'0' && digit <= L'9' && std::wcschr(kMonthLetters, letter) && letter != 0;
+    return digit >= L'0' && digit <= L'9' && FuturesMonthIndex(static_cast<wchar_t>(std::towupper(s[n - 2]))) >= 0;
 }
 
 CString NextMonthCode(const CString& s) {
     if (!EndsInMonthCode(s)) return s;
-    const int n = s.GetLength();
-    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
-    int month = static_cast<int>(std::wcschr(kMonthLetters, letter) - kMonthLetters);
-    int year = s[n - 1] - L'0';
-    if (++month == 12) {
-        month = 0;
-        year = (year + 1) % 10;
-    }
-    CString out = s.Left(n - 2);
-    out += kMonthLetters[month];
-    out += static_cast<wchar_t>(L'0' + year);
-    return out;
+    // The month letter may have come in lower case.
+    CString code = s;
+    std::wstring& text = code.str();
+    text[text.size() - 2] = static_cast<wchar_t>(std::towupper(text[text.size() - 2]));
+    return NextFuturesContract(code);
 }
 
 CString CKvPDAFullPage::FormatSymbol(CGadgetSymbolObj* g, const CString& input, bool roll) {
@@ -284,11 +274,7 @@ CString CKvPDAFullPage::FormatSymbol(CGadgetSymbolObj* g, const CString& input, 
             const bool follows = !g->m_followKey.IsEmpty();
             if (roll || (follows && g->m_bNoBox == 1)) r = NextMonthCode(r);
         } else {
-            SYSTEMTIME st{};
-            GetLocalTime(&st);
-            const int month = st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth - 1 : 0;
-            r += kMonthLetters[month];
-            r += static_cast<wchar_t>(L'0' + st.wYear % 10);
+            r = CurrentFuturesContract(r);
         }
         if (!roll) g->m_rollCount = 0;
     }

@@ -171,8 +171,6 @@ private:
     int m_replyDepth = 0;
 };
 
-// The futures month letters, January to December.
-extern const wchar_t kMonthLetters[13];
 // True when the text ends in a month letter and a digit (at least 3
 // characters).
 bool EndsInMonthCode(const CString& s);
