@@ -2,6 +2,7 @@
 // the symbol file that keeps the symbols of its boxes between runs.
 #include "fullpage/KvPDAFullPage.h"
 #include "fullpage/PageFile.h"
+#include "pages/ChainCommon.h"
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
@@ -114,8 +115,7 @@ int CKvPDAFullPage::LoadSettings(CString name) {
     for (CGadgetList* list : {&m_english, &m_chinese})
         for (CGadgetObj* g : *list) {
             g->SetOwner(this);
-            g->m_rect = RECT{ScaleX(g->m_rect.left), ScaleY(g->m_rect.top), ScaleX(g->m_rect.right),
-                             ScaleY(g->m_rect.bottom)};
+            g->m_rect = ScaleRect(g->m_rect);
             g->m_font.lfHeight = ScaleY(g->m_font.lfHeight);
             g->m_font.lfWidth = ScaleX(g->m_font.lfWidth);
             if (g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) {

@@ -5,6 +5,7 @@
 
 #include "fullpage/StockLayouts.h"
 #include "net/SessionBase.h"
+#include "pages/ChainCommon.h"
 #include "pages/NewsBodyDlg.h"
 #include "pages/NewsStory.h"
 #include "pages/PageHost.h"
@@ -47,8 +48,6 @@ constexpr ControlPlace kHistoryButtonPlace{{45, 0, 55, 19}, {45, 0, 55, 19}};
 constexpr ControlPlace kHistoryPlace{{0, 19, 50, 150}, {0, 19, 50, 150}};
 constexpr ControlPlace kBidNamesPlace{{104, 48, 212, 178}, {0, 108, 120, 270}};
 constexpr ControlPlace kAskNamesPlace{{212, 48, 320, 178}, {120, 108, 240, 270}};
-
-RECT Scaled(const RECT& r) { return RECT{ScaleX(r.left), ScaleY(r.top), ScaleX(r.right), ScaleY(r.bottom)}; }
 
 struct SectionTexts {
     const wchar_t* english;
@@ -113,21 +112,21 @@ CString CKvPDAFpgHkexs::SectionText(int entry, int language) {
 CString CKvPDAFpgHkexs::LinkHeader(int language) { return Lang(L"Link", L"聯繫", L"联系", language); }
 
 void CKvPDAFpgHkexs::CreateControls() {
-    const RECT r = Scaled(kSectionPlace.landscape);
+    const RECT r = ScaleRect(kSectionPlace.landscape);
     m_sections.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, IDC_STOCK_SECTION);
-    m_links.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, Scaled(kLinkPlace.landscape), this,
+    m_links.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, ScaleRect(kLinkPlace.landscape), this,
                    IDC_STOCK_LINKS);
     m_links.InitStorage(100, 10);
-    m_namesButton.Create(L"S", WS_CHILD | WS_VISIBLE, Scaled(kNamesPlace.landscape), this, IDC_STOCK_NAMES);
+    m_namesButton.Create(L"S", WS_CHILD | WS_VISIBLE, ScaleRect(kNamesPlace.landscape), this, IDC_STOCK_NAMES);
     m_namesButton.ShowWindow(SW_HIDE);
-    m_historyButton.Create(L">", WS_CHILD | WS_VISIBLE, Scaled(kHistoryButtonPlace.landscape), this,
+    m_historyButton.Create(L">", WS_CHILD | WS_VISIBLE, ScaleRect(kHistoryButtonPlace.landscape), this,
                            IDC_STOCK_HISTORY_BUTTON);
-    m_history.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, Scaled(kHistoryPlace.landscape), this,
+    m_history.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, ScaleRect(kHistoryPlace.landscape), this,
                      IDC_STOCK_HISTORY);
     m_history.ShowWindow(SW_HIDE);
     for (CListBox* names : {&m_bidNames, &m_askNames}) {
         names->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                      Scaled(names == &m_bidNames ? kBidNamesPlace.landscape : kAskNamesPlace.landscape), this,
+                      ScaleRect(names == &m_bidNames ? kBidNamesPlace.landscape : kAskNamesPlace.landscape), this,
                       names == &m_bidNames ? IDC_STOCK_BID_NAMES : IDC_STOCK_ASK_NAMES);
         names->ShowWindow(SW_HIDE);
         names->InitStorage(kBrokerNameRows, 20);
@@ -145,7 +144,7 @@ void CKvPDAFpgHkexs::PlaceControls(bool landscape) {
                           {&m_askNames, &kAskNamesPlace}};
     for (const Placed& p : all) {
         if (!p.wnd->GetSafeHwnd()) continue;
-        const RECT r = Scaled(landscape ? p.place->landscape : p.place->portrait);
+        const RECT r = ScaleRect(landscape ? p.place->landscape : p.place->portrait);
         p.wnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }

@@ -86,12 +86,6 @@ void CKvPDAFullPage::Status(const CString& text) {
 
 namespace {
 
-RECT ScaleRect(const RECT& r) {
-    const int dx = GetScreenDpiX(), dy = GetScreenDpiY();
-    return RECT{MulDivRound(r.left, dx, 96), MulDivRound(r.top, dy, 96), MulDivRound(r.right, dx, 96),
-                MulDivRound(r.bottom, dy, 96)};
-}
-
 void InitGadget(CGadgetObj* g, CKvPDAFullPage* owner, const RECT& rect, const wchar_t* key, const wchar_t* caption,
                 COLORREF back, COLORREF frame, COLORREF textColour, int fontHeight, BYTE charSet,
                 const wchar_t* face, int frameSwitch, int weight) {
