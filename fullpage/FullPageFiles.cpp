@@ -2,21 +2,13 @@
 // the symbol file that keeps the symbols of its boxes between runs.
 #include "fullpage/KvPDAFullPage.h"
 #include "fullpage/PageFile.h"
+#include "pages/ChainCommon.h"
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/ui/ScreenScale.h"
 
 namespace {
-
-// Keys and symbols go into "key=symbol" lines: line ends and other control
-// characters are dropped.
-CString OneLine(const CString& s) {
-    std::wstring out;
-    for (wchar_t c : s.str())
-        if (c >= 0x20 && c != 0x7F) out.push_back(c);
-    return CString(out.c_str());
-}
 
 constexpr int kMaxSymbolChars = 100;
 constexpr std::size_t kMaxPageFileBytes = 4u << 20;
@@ -29,11 +21,16 @@ CString CKvPDAFullPage::SymbolFilePath() const {
     return MakeDataPath(name.Left(name.GetLength() - 4) + L".rec");
 }
 
-void CKvPDAFullPage::SaveSymbols() {
-    if (m_pageName.IsEmpty() || !m_pActive) return;
-    const CString path = SymbolFilePath();
-    if (path.IsEmpty()) return;
+CString CKvPDAFullPage::OneLine(const CString& s) {
+    std::wstring out;
+    for (wchar_t c : s.str())
+        if (c >= 0x20 && c != 0x7F) out.push_back(c);
+    return CString(out.c_str());
+}
+
+CString CKvPDAFullPage::SymbolSectionText() const {
     CString text = L"[Symbols]\r\n";
+    if (!m_pActive) return text;
     for (CGadgetObj* g : *m_pActive) {
         if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
@@ -42,9 +39,16 @@ void CKvPDAFullPage::SaveSymbols() {
         if (key.IsEmpty() || key.Find(L'=') >= 0 || key[0] == L'[') continue;
         text += key + L"=" + OneLine(s->m_symbol).Left(kMaxSymbolChars) + L"\r\n";
     }
+    return text;
+}
+
+void CKvPDAFullPage::SaveSymbols() {
+    if (m_pageName.IsEmpty() || !m_pActive) return;
+    const CString path = SymbolFilePath();
+    if (path.IsEmpty()) return;
     // Written whole through a temporary, so a failed write leaves the old
     // file as it was.
-    WriteTextFile(path, text);
+    WriteTextFile(path, SymbolSectionText());
 }
 
 void CKvPDAFullPage::LoadSymbols() {
@@ -111,8 +115,7 @@ int CKvPDAFullPage::LoadSettings(CString name) {
     for (CGadgetList* list : {&m_english, &m_chinese})
         for (CGadgetObj* g : *list) {
             g->SetOwner(this);
-            g->m_rect = RECT{ScaleX(g->m_rect.left), ScaleY(g->m_rect.top), ScaleX(g->m_rect.right),
-                             ScaleY(g->m_rect.bottom)};
+            g->m_rect = ScaleRect(g->m_rect);
             g->m_font.lfHeight = ScaleY(g->m_font.lfHeight);
             g->m_font.lfWidth = ScaleX(g->m_font.lfWidth);
             if (g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) {

@@ -5,6 +5,7 @@
 
 #include "fullpage/StockLayouts.h"
 #include "net/SessionBase.h"
+#include "pages/ChainCommon.h"
 #include "pages/NewsBodyDlg.h"
 #include "pages/NewsStory.h"
 #include "pages/PageHost.h"
@@ -18,7 +19,6 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <map>
 #include <string>
 
 IMPLEMENT_DYNCREATE(CKvPDAFpgHkexs, CKvPDAFullPage)
@@ -48,8 +48,6 @@ constexpr ControlPlace kHistoryButtonPlace{{45, 0, 55, 19}, {45, 0, 55, 19}};
 constexpr ControlPlace kHistoryPlace{{0, 19, 50, 150}, {0, 19, 50, 150}};
 constexpr ControlPlace kBidNamesPlace{{104, 48, 212, 178}, {0, 108, 120, 270}};
 constexpr ControlPlace kAskNamesPlace{{212, 48, 320, 178}, {120, 108, 240, 270}};
-
-RECT Scaled(const RECT& r) { return RECT{ScaleX(r.left), ScaleY(r.top), ScaleX(r.right), ScaleY(r.bottom)}; }
 
 struct SectionTexts {
     const wchar_t* english;
@@ -81,12 +79,6 @@ constexpr Fundamental kFundamentals[4] = {
 };
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
-
-CString Blanks(int n) {
-    CString s;
-    for (int i = 0; i < n; ++i) s += L' ';
-    return s;
-}
 
 CString Lang(const wchar_t* english, const wchar_t* traditional, const wchar_t* simplified, int language) {
     return language == 1 ? CString(english) : language == 2 ? CString(simplified) : CString(traditional);
@@ -120,21 +112,21 @@ CString CKvPDAFpgHkexs::SectionText(int entry, int language) {
 CString CKvPDAFpgHkexs::LinkHeader(int language) { return Lang(L"Link", L"聯繫", L"联系", language); }
 
 void CKvPDAFpgHkexs::CreateControls() {
-    const RECT r = Scaled(kSectionPlace.landscape);
+    const RECT r = ScaleRect(kSectionPlace.landscape);
     m_sections.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, r, this, IDC_STOCK_SECTION);
-    m_links.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, Scaled(kLinkPlace.landscape), this,
+    m_links.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, ScaleRect(kLinkPlace.landscape), this,
                    IDC_STOCK_LINKS);
     m_links.InitStorage(100, 10);
-    m_namesButton.Create(L"S", WS_CHILD | WS_VISIBLE, Scaled(kNamesPlace.landscape), this, IDC_STOCK_NAMES);
+    m_namesButton.Create(L"S", WS_CHILD | WS_VISIBLE, ScaleRect(kNamesPlace.landscape), this, IDC_STOCK_NAMES);
     m_namesButton.ShowWindow(SW_HIDE);
-    m_historyButton.Create(L">", WS_CHILD | WS_VISIBLE, Scaled(kHistoryButtonPlace.landscape), this,
+    m_historyButton.Create(L">", WS_CHILD | WS_VISIBLE, ScaleRect(kHistoryButtonPlace.landscape), this,
                            IDC_STOCK_HISTORY_BUTTON);
-    m_history.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, Scaled(kHistoryPlace.landscape), this,
+    m_history.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, ScaleRect(kHistoryPlace.landscape), this,
                      IDC_STOCK_HISTORY);
     m_history.ShowWindow(SW_HIDE);
     for (CListBox* names : {&m_bidNames, &m_askNames}) {
         names->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                      Scaled(names == &m_bidNames ? kBidNamesPlace.landscape : kAskNamesPlace.landscape), this,
+                      ScaleRect(names == &m_bidNames ? kBidNamesPlace.landscape : kAskNamesPlace.landscape), this,
                       names == &m_bidNames ? IDC_STOCK_BID_NAMES : IDC_STOCK_ASK_NAMES);
         names->ShowWindow(SW_HIDE);
         names->InitStorage(kBrokerNameRows, 20);
@@ -152,7 +144,7 @@ void CKvPDAFpgHkexs::PlaceControls(bool landscape) {
                           {&m_askNames, &kAskNamesPlace}};
     for (const Placed& p : all) {
         if (!p.wnd->GetSafeHwnd()) continue;
-        const RECT r = Scaled(landscape ? p.place->landscape : p.place->portrait);
+        const RECT r = ScaleRect(landscape ? p.place->landscape : p.place->portrait);
         p.wnd->MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
     }
 }
@@ -174,7 +166,7 @@ void CKvPDAFpgHkexs::ResetBrokerNames() {
     if (!m_bidNames.GetSafeHwnd() || !m_askNames.GetSafeHwnd()) return;
     m_bidNames.ResetContent();
     m_askNames.ResetContent();
-    const CString blank = Blanks(19);
+    const CString blank(L' ', 19);
     for (int i = 0; i < kBrokerNameRows; ++i) {
         m_bidNames.AddString(blank);
         m_askNames.AddString(blank);
@@ -183,15 +175,9 @@ void CKvPDAFpgHkexs::ResetBrokerNames() {
 
 int CKvPDAFpgHkexs::LoadSettings(CString name) {
     m_extentEnglish = m_extentChinese = CSize(320, 168);
-    bool landscape = false;
-    if (GetSafeHwnd()) {
-        if (!m_sections.GetSafeHwnd()) CreateControls();
-        CRect client;
-        GetClientRect(&client);
-        landscape = client.Width() > client.Height();
-    }
+    if (GetSafeHwnd() && !m_sections.GetSafeHwnd()) CreateControls();
     DeleteAllGadgets();
-    BuildLayout(landscape);
+    BuildLayout(IsLandscapeArea());
     if (m_sections.GetSafeHwnd()) {
         m_sections.ResetContent();
         FillSectionBox();
@@ -256,7 +242,7 @@ void CKvPDAFpgHkexs::HandCellsToBrokerList() {
 }
 
 void CKvPDAFpgHkexs::BuildLayout(bool landscape) {
-    const CSize extent = landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
+    const CSize extent = OrientationExtent(landscape);
     m_extentEnglish = m_extentChinese = extent;
     if (landscape)
         BuildLandscapeLayout();
@@ -290,34 +276,17 @@ CGadgetList* CKvPDAFpgHkexs::SectionList(int section, int language) {
 }
 
 void CKvPDAFpgHkexs::OnLayoutChanged(int, int, int, int) {
-    const bool online = IsOnline();
-    const bool shown = m_bVisible != 0;
-    if (shown && online) StopData();
-    std::map<std::wstring, std::pair<CString, CString>> kept;
-    if (m_pActive)
-        for (CGadgetObj* g : *m_pActive)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
-            }
-    ShowSymbolEdits(m_pActive, false);
-    DeleteAllGadgets();
-    BuildLayout(GetLandscape() != 0);
-    ChooseActiveByLanguage();
-    const int sel = m_sections.GetSafeHwnd() ? m_sections.GetCurSel() : m_nSection;
-    if (CGadgetList* list = SectionList(sel, Language())) m_pActive = list;
-    m_flags = sel == STOCK_BROKER ? 1 : 0;
-    ApplyScrollSizes();
-    for (CGadgetObj* g : *m_pActive)
-        if (g->GetKind() == GADGET_SYMBOL) {
-            auto* s = static_cast<CGadgetSymbolObj*>(g);
-            auto it = kept.find(s->m_key.str());
-            if (it == kept.end()) continue;
-            s->m_symbol = it->second.first;
-            s->SetTextAndBox(it->second.second);
-        }
-    if (shown && online) StartData();
-    if (GetSafeHwnd()) Invalidate(TRUE);
+    // The shared rebuild clears the summary lists; the section, broker and
+    // studies lists go here, and the section shown stays the active one.
+    RebuildKeepingSymbols(this, [this] {
+        ShowSymbolEdits(m_pActive, false);
+        DeleteAllGadgets();
+        BuildLayout(GetLandscape() != 0);
+        ChooseActiveByLanguage();
+        const int sel = m_sections.GetSafeHwnd() ? m_sections.GetCurSel() : m_nSection;
+        if (CGadgetList* list = SectionList(sel, Language())) m_pActive = list;
+        m_flags = sel == STOCK_BROKER ? 1 : 0;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -579,22 +548,11 @@ void CKvPDAFpgHkexs::SaveSymbols() {
             m_historySymbols.push_back(s);
         }
     }
-    auto oneLine = [](const CString& s) {
-        std::wstring out;
-        for (wchar_t c : s.str())
-            if (c >= 0x20 && c != 0x7F) out.push_back(c);
-        return CString(out.c_str());
-    };
-    CString text = L"[Symbols]\r\n";
-    for (CGadgetObj* g : *m_pActive) {
-        if (g->GetKind() != GADGET_SYMBOL) continue;
-        auto* s = static_cast<CGadgetSymbolObj*>(g);
-        text += oneLine(s->m_key) + L"=" + oneLine(s->m_symbol).Left(100) + L"\r\n";
-    }
+    CString text = SymbolSectionText();
     text += L"[HISTSYMBOL]\r\n";
     for (std::size_t i = 0; i < m_historySymbols.size(); ++i) {
         CString line;
-        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), oneLine(m_historySymbols[i]).Left(kMaxHistoryText).GetString());
+        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), OneLine(m_historySymbols[i]).Left(kMaxHistoryText).GetString());
         text += line;
     }
     // One file whatever the mode: the warrant name would leave the symbols
@@ -681,9 +639,9 @@ void CKvPDAFpgHkexs::FillBrokerNames(int row, CString value) {
             entry = table->GetBrokerName(static_cast<WORD>(number), language);
             if (language == 2) entry = ConvertBig5ToGb(entry);
         } else if (IsDigit(chunk[4]) || IsDigit(chunk[2])) {
-            entry = chunk + Blanks(15);
+            entry = chunk + CString(L' ', 15);
         } else {
-            entry = Blanks(20);
+            entry = CString(L' ', 20);
         }
         list.InsertString(index, entry);
     }
@@ -691,12 +649,7 @@ void CKvPDAFpgHkexs::FillBrokerNames(int row, CString value) {
 
 int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
     if (field == kLastPriceChangeField && m_pActive) {
-        long colour = -1;
-        const int plus = value.Find(L'+');
-        if (plus >= 0)
-            colour = ParseDecimal(value.Mid(plus + 1)) == 0.0 ? kFlatColour : kUpColour;
-        else if (value.Find(L'-') >= 0)
-            colour = kDownColour;
+        const long colour = ChangeSignColour(value, kFlatColour, kUpColour, kDownColour);
         if (colour >= 0)
             for (CGadgetObj* g : *m_pActive)
                 if (g->m_key == L"L.Trade") {

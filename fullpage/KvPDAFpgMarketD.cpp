@@ -149,10 +149,7 @@ const wchar_t* CKvPDAFpgMarketD::ContractText(int entry, int language) {
 }
 
 long CKvPDAFpgMarketD::RelativeColour(const CString& value) {
-    const int plus = value.Find(L'+');
-    if (plus >= 0) return ParseDecimal(value.Mid(plus + 1)) == 0.0 ? 0x000000 : 0x008000;
-    if (value.Find(L'-') >= 0) return 0x0000FF;
-    return -1;
+    return ChangeSignColour(value, 0x000000, 0x008000, 0x0000FF);
 }
 
 void CKvPDAFpgMarketD::BuildLandscapeLayout(int, int) {
@@ -166,8 +163,7 @@ void CKvPDAFpgMarketD::BuildPortraitLayout(int, int) {
 }
 
 void CKvPDAFpgMarketD::BuildLayout(bool landscape) {
-    const CSize extent = landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
-    m_extent = m_extentEnglish = m_extentChinese = extent;
+    m_extent = m_extentEnglish = m_extentChinese = OrientationExtent(landscape);
     if (landscape)
         BuildLandscapeLayout(320, 168);
     else
@@ -194,13 +190,7 @@ int CKvPDAFpgMarketD::LoadSettings(CString) {
     }
     DeleteGadgets(m_english);
     DeleteGadgets(m_chinese);
-    bool landscape = false;
-    if (GetSafeHwnd()) {
-        CRect c;
-        GetClientRect(&c);
-        landscape = c.Width() > c.Height();
-    }
-    BuildLayout(landscape);
+    BuildLayout(IsLandscapeArea());
     m_fileValues[2] = m_fileValues[3] = 1;
     ApplyScrollSizes();
     return 1;

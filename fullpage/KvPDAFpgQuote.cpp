@@ -1,8 +1,6 @@
 #include "fullpage/KvPDAFpgQuote.h"
 
 #include "platform/TextHelpers.h"
-#include "platform/ui/ScreenScale.h"
-
 
 IMPLEMENT_DYNCREATE(CKvPDAFpgQuote, CKvPDAFullPage)
 
@@ -108,13 +106,6 @@ void BuildQuoteRows(CKvPDAFullPage* page, CGadgetList* list, const Place* places
     }
 }
 
-bool IsLandscapeArea(CWnd* wnd) {
-    if (!wnd->GetSafeHwnd()) return false;
-    CRect r;
-    wnd->GetClientRect(&r);
-    return r.Width() > r.Height();
-}
-
 }  // namespace
 
 CKvPDAFpgQuote::~CKvPDAFpgQuote() { SaveSymbols(); }
@@ -132,8 +123,7 @@ void CKvPDAFpgQuote::BuildPortraitLayout(int, int) {
 void CKvPDAFpgQuote::BuildLayout(bool landscape) {
     // The extent follows the screen's dots per inch like the gadgets, so the
     // background and the scroll size cover what is drawn.
-    const CSize extent = landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
-    m_extent = m_extentEnglish = m_extentChinese = extent;
+    m_extent = m_extentEnglish = m_extentChinese = OrientationExtent(landscape);
     if (landscape)
         BuildLandscapeLayout(320, 168);
     else
@@ -148,7 +138,7 @@ int CKvPDAFpgQuote::LoadSettings(CString) {
     m_pageName = L"Quote.fpg";
     DeleteGadgets(m_english);
     DeleteGadgets(m_chinese);
-    BuildLayout(IsLandscapeArea(this));
+    BuildLayout(IsLandscapeArea());
     LoadSymbols();
     ApplyScrollSizes();
     return 1;
@@ -174,10 +164,7 @@ CString CKvPDAFpgQuote::ShortenVolume(const CString& value) {
 }
 
 long CKvPDAFpgQuote::ChangeColour(const CString& value) {
-    const int plus = value.Find(L'+');
-    if (plus >= 0) return ParseDecimal(value.Mid(plus + 1)) == 0.0 ? 0xFFFFFF : 0x00FF00;
-    if (value.Find(L'-') >= 0) return 0x0000FF;
-    return -1;
+    return ChangeSignColour(value, 0xFFFFFF, 0x00FF00, 0x0000FF);
 }
 
 int CKvPDAFpgQuote::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {

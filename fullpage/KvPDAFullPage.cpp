@@ -3,9 +3,9 @@
 // drawing; language, symbol and double tap.
 #include "fullpage/KvPDAFullPage.h"
 
+#include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "platform/TextHelpers.h"
-#include "platform/Time.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/WindowDC.h"
@@ -18,8 +18,6 @@
 #include <map>
 
 IMPLEMENT_DYNCREATE(CKvPDAFullPage, CKvPDAPage)
-
-const wchar_t kMonthLetters[13] = L"FGHJKMNQUVXZ";
 
 namespace {
 
@@ -75,17 +73,18 @@ int CKvPDAFullPage::Language() {
     return host ? host->GetLanguage() : 1;
 }
 
+long CKvPDAFullPage::ChangeSignColour(const CString& change, COLORREF flat, COLORREF up, COLORREF down) {
+    const int plus = change.Find(L'+');
+    if (plus >= 0) return ParseDecimal(change.Mid(plus + 1)) == 0.0 ? flat : up;
+    if (change.Find(L'-') >= 0) return down;
+    return -1;
+}
+
 void CKvPDAFullPage::Status(const CString& text) {
     if (PageHost* host = PageHost::Get()) host->SetStatusText(text);
 }
 
 namespace {
-
-RECT ScaleRect(const RECT& r) {
-    const int dx = GetScreenDpiX(), dy = GetScreenDpiY();
-    return RECT{MulDivRound(r.left, dx, 96), MulDivRound(r.top, dy, 96), MulDivRound(r.right, dx, 96),
-                MulDivRound(r.bottom, dy, 96)};
-}
 
 void InitGadget(CGadgetObj* g, CKvPDAFullPage* owner, const RECT& rect, const wchar_t* key, const wchar_t* caption,
                 COLORREF back, COLORREF frame, COLORREF textColour, int fontHeight, BYTE charSet,
@@ -201,31 +200,34 @@ void CKvPDAFullPage::ApplyScrollSizes() {
     if (GetSafeHwnd()) SetScrollSizes(MM_TEXT, m_extent);
 }
 
+bool CKvPDAFullPage::IsLandscapeArea() const {
+    if (!GetSafeHwnd()) return false;
+    CRect r;
+    GetClientRect(&r);
+    return r.Width() > r.Height();
+}
+
+CSize CKvPDAFullPage::OrientationExtent(bool landscape) {
+    return landscape ? CSize(ScaleX(320), ScaleY(168)) : CSize(ScaleX(240), ScaleY(248));
+}
+
 // ---------------------------------------------------------------------------
 // Symbols
 
 bool EndsInMonthCode(const CString& s) {
     const int n = s.GetLength();
     if (n < 3) return false;
-    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
     const wchar_t digit = s[n - 1];
-    return digit >= L'0' && digit <= L'9' && std::wcschr(kMonthLetters, letter) && letter != 0;
+    return digit >= L'0' && digit <= L'9' && FuturesMonthIndex(static_cast<wchar_t>(std::towupper(s[n - 2]))) >= 0;
 }
 
 CString NextMonthCode(const CString& s) {
     if (!EndsInMonthCode(s)) return s;
-    const int n = s.GetLength();
-    const wchar_t letter = static_cast<wchar_t>(std::towupper(s[n - 2]));
-    int month = static_cast<int>(std::wcschr(kMonthLetters, letter) - kMonthLetters);
-    int year = s[n - 1] - L'0';
-    if (++month == 12) {
-        month = 0;
-        year = (year + 1) % 10;
-    }
-    CString out = s.Left(n - 2);
-    out += kMonthLetters[month];
-    out += static_cast<wchar_t>(L'0' + year);
-    return out;
+    // The month letter may have come in lower case.
+    CString code = s;
+    std::wstring& text = code.str();
+    text[text.size() - 2] = static_cast<wchar_t>(std::towupper(text[text.size() - 2]));
+    return NextFuturesContract(code);
 }
 
 CString CKvPDAFullPage::FormatSymbol(CGadgetSymbolObj* g, const CString& input, bool roll) {
@@ -266,11 +268,7 @@ CString CKvPDAFullPage::FormatSymbol(CGadgetSymbolObj* g, const CString& input, 
             const bool follows = !g->m_followKey.IsEmpty();
             if (roll || (follows && g->m_bNoBox == 1)) r = NextMonthCode(r);
         } else {
-            SYSTEMTIME st{};
-            GetLocalTime(&st);
-            const int month = st.wMonth >= 1 && st.wMonth <= 12 ? st.wMonth - 1 : 0;
-            r += kMonthLetters[month];
-            r += static_cast<wchar_t>(L'0' + st.wYear % 10);
+            r = CurrentFuturesContract(r);
         }
         if (!roll) g->m_rollCount = 0;
     }
@@ -586,15 +584,26 @@ void CKvPDAFullPage::ShowSymbolEdits(CGadgetList* list, bool show) {
     }
 }
 
-void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
-    if (!from || !to || from == to) return;
-    std::map<std::wstring, std::pair<CString, CString>> byKey;
-    for (CGadgetObj* g : *from)
-        if (g->GetKind() == GADGET_SYMBOL) {
-            auto* s = static_cast<CGadgetSymbolObj*>(g);
-            byKey[s->m_key.str()] = {s->m_symbol, s->m_text};
-        }
-    for (CGadgetObj* g : *to) {
+namespace {
+
+// The symbol and box text of each symbol gadget of a list, by key.
+using SymbolsByKey = std::map<std::wstring, std::pair<CString, CString>>;
+
+SymbolsByKey KeepSymbols(const CGadgetList* list) {
+    SymbolsByKey byKey;
+    if (list)
+        for (CGadgetObj* g : *list)
+            if (g->GetKind() == GADGET_SYMBOL) {
+                auto* s = static_cast<CGadgetSymbolObj*>(g);
+                byKey[s->m_key.str()] = {s->m_symbol, s->m_text};
+            }
+    return byKey;
+}
+
+// Gives each symbol gadget of the list what was kept under its key.
+void RestoreSymbols(CGadgetList* list, const SymbolsByKey& byKey) {
+    if (!list) return;
+    for (CGadgetObj* g : *list) {
         if (g->GetKind() != GADGET_SYMBOL) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
         auto it = byKey.find(s->m_key.str());
@@ -602,6 +611,13 @@ void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
         s->m_symbol = it->second.first;
         s->SetTextAndBox(it->second.second);
     }
+}
+
+}  // namespace
+
+void CKvPDAFullPage::CopyGadgetSymbols(CGadgetList* from, CGadgetList* to) {
+    if (!from || !to || from == to) return;
+    RestoreSymbols(to, KeepSymbols(from));
 }
 
 LRESULT CKvPDAFullPage::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -669,26 +685,12 @@ void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& bu
     const bool online = CKvPDAFullPage::IsOnline();
     const bool shown = page->IsPageVisible() != 0;
     if (shown && online) page->StopData();
-    std::map<std::wstring, std::pair<CString, CString>> kept;
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                kept[s->m_key.str()] = {s->m_symbol, s->m_text};
-            }
+    const SymbolsByKey kept = KeepSymbols(page->GetActiveList());
     CKvPDAFullPage::DeleteGadgets(page->EnglishList());
     CKvPDAFullPage::DeleteGadgets(page->ChineseList());
     build();
     page->ApplyScrollSizes();
-    if (CGadgetList* active = page->GetActiveList())
-        for (CGadgetObj* g : *active)
-            if (g->GetKind() == GADGET_SYMBOL) {
-                auto* s = static_cast<CGadgetSymbolObj*>(g);
-                auto it = kept.find(s->m_key.str());
-                if (it == kept.end()) continue;
-                s->m_symbol = it->second.first;
-                s->SetTextAndBox(it->second.second);
-            }
+    RestoreSymbols(page->GetActiveList(), kept);
     if (shown && online) page->StartData();
     if (page->GetSafeHwnd()) page->Invalidate();
 }

@@ -112,11 +112,21 @@ public:
     void ChooseActiveByLanguage();
     // Sets the scroll sizes to the active extent.
     void ApplyScrollSizes();
+    // Whether the page's window is wider than it is tall (false without a
+    // window).
+    bool IsLandscapeArea() const;
+    // The page area of an orientation at the screen's dots per inch: 320 by
+    // 168 in landscape, 240 by 248 in portrait at 96 dpi.
+    static CSize OrientationExtent(bool landscape);
     // Deletes every gadget of a list (the list stays).
     static void DeleteGadgets(CGadgetList& list);
     // Whether the page may use the stores now.
     static bool IsOnline();
     static int Language();
+    // The colour a change text gives (-1: unchanged): a "+" and zero the
+    // flat colour, a "+" and another number the up colour, a "-" (and no
+    // "+") the down colour.
+    static long ChangeSignColour(const CString& change, COLORREF flat, COLORREF up, COLORREF down);
     static void Status(const CString& text);
     // The symbol file of the page ("" when the page name is not a plain file
     // name of at least five characters).
@@ -142,6 +152,12 @@ protected:
     virtual std::vector<CGadgetList*> AllLists() { return {&m_english, &m_chinese}; }
     // Unwatches every cell of every list that still watches something.
     void UnwatchAll();
+    // Keys and symbols go into "key=value" lines of the symbol file: line
+    // ends and other control characters are dropped.
+    static CString OneLine(const CString& s);
+    // The "[Symbols]" section of the symbol file: a "key=symbol" line for
+    // each symbol box of the active list.
+    CString SymbolSectionText() const;
 
     CGadgetList* m_pActive = nullptr;
     CGadgetList m_english, m_chinese;
@@ -155,8 +171,6 @@ private:
     int m_replyDepth = 0;
 };
 
-// The futures month letters, January to December.
-extern const wchar_t kMonthLetters[13];
 // True when the text ends in a month letter and a digit (at least 3
 // characters).
 bool EndsInMonthCode(const CString& s);
@@ -166,5 +180,7 @@ CString NextMonthCode(const CString& s);
 
 // Rebuilds a page's lists for an orientation, keeping the symbols of its
 // symbol gadgets by key and restarting the data when the page is shown and
-// online; shared by the pages that turn with the screen.
+// online; shared by the pages that turn with the screen. The English and
+// Chinese lists are emptied before `build`; a page with lists of its own
+// empties those in `build` and leaves its active list chosen.
 void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& build);

@@ -48,6 +48,7 @@ void DrawLabel(CDC* dc, const RECT& designRect, const CString& text, int height,
 
 // A rectangle of design units in pixels.
 CRect ScaleRect(int left, int top, int right, int bottom);
+inline CRect ScaleRect(const RECT& r) { return ScaleRect(r.left, r.top, r.right, r.bottom); }
 
 // Text of a downloaded list file: UTF-8 when it is, else Big5.
 CString DecodeListFileText(const std::string& bytes);

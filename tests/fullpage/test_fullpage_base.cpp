@@ -65,6 +65,8 @@ TEST_F(BaseTest, masks_and_months_form_the_symbol_and_unmasking_gives_the_box_te
         // A code typed with its month is not given a second one; a roll moves it on.
         {L"*", L"HSIH7", 1, L"", 0, false, L"HSIH7", L"HSI"},
         {L"*", L"HSIH7", 1, L"", 0, true, L"HSIJ7", L"HSI"},
+        // A month letter typed in lower case rolls like an upper-case one.
+        {L"*", L"hsiz9", 1, L"", 0, true, L"HSIF0", L"HSI"},
     };
     for (const Case& c : cases) {
         CGadgetSymbolObj g;

@@ -117,9 +117,11 @@ TEST_F(StockPageTest, layouts_fill_every_list_in_both_orientations_and_languages
             EXPECT_EQ(list->front()->GetKind(), GADGET_SYMBOL);
             EXPECT_EQ(list->front()->m_key, CString(L"stock"));
             EXPECT_NE(Find(*list, L"L.Trade"), nullptr);
-            for (CGadgetObj* g : *list)
-                if (g->GetKind() == GADGET_ITEM)
+            for (CGadgetObj* g : *list) {
+                if (g->GetKind() == GADGET_ITEM) {
                     EXPECT_EQ(static_cast<CGadgetItemObj*>(g)->m_sourceKey, CString(L"stock"));
+                }
+            }
             // The hidden link cell: every portrait list, the landscape summary only.
             const bool summary = list == &page->EnglishList() || list == &page->ChineseList();
             EXPECT_EQ(Find(*list, L"Link") != nullptr, !c.landscape || summary);
