@@ -157,8 +157,8 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         RebuildGrid();
         return 1;
     }
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes) || bytes.find('\0') != std::string::npos &&
-                                                          !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE'))
+    if (!ReadFileBytes(path, bytes, kMaxFileBytes) ||
+        (bytes.find('\0') != std::string::npos && !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')))
         return 0;
     CString text = DecodeTextBytes(bytes);
     if (text.Find(L'\0') >= 0) return 0;
@@ -216,7 +216,7 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         long long f = 0, w = 0;
         if (comma == std::wstring_view::npos) continue;  // an entry without a comma is skipped
         if (!ReadNumber(v.substr(0, comma), f) || !ValidField(f) ||
-            std::find(m_fields.begin(), m_fields.end(), static_cast<int>(f)) != m_fields.end() && f != -1) {
+            (std::find(m_fields.begin(), m_fields.end(), static_cast<int>(f)) != m_fields.end() && f != -1)) {
             m_damaged = true;
             continue;
         }

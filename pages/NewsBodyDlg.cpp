@@ -1,6 +1,7 @@
 #include "pages/NewsBodyDlg.h"
 
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/WindowManager.h"
@@ -89,7 +90,7 @@ CString CNewsBodyDlg::WrapText(const CString& text) {
 BOOL CNewsBodyDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     if (!m_strCaption.IsEmpty()) SetWindowText(m_strCaption);
-    switch (PageHost::Language()) {
+    switch (HostLanguage()) {
     case 0:
         SetDlgItemText(IDOK, L"確定");
         SetDlgItemText(IDC_NEWS_BODY_MODE, L"轉模式");

@@ -3,6 +3,7 @@
 #include "net/SessionBase.h"
 #include "pages/NewsBodyDlg.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/CodePage.h"
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
@@ -92,7 +93,7 @@ int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
 }
 
 void CKvPDANewsHistory::FillChoices() {
-    const int language = PageHost::Language();
+    const int language = HostLanguage();
     auto fill = [language](CComboBox& box, const Choice* choices, std::size_t n) {
         int sel = box.GetCurSel();
         box.ResetContent();
@@ -126,7 +127,7 @@ void CKvPDANewsHistory::OnDraw(CDC* dc) {
     dc->FillSolidRect(&client, kBackground);
     dc->SetBkColor(kBackground);
     dc->SetBkMode(OPAQUE);
-    const int language = PageHost::Language();
+    const int language = HostLanguage();
     struct Label {
         const wchar_t *e, *t, *s;
         int l, t0, r, b;
@@ -177,7 +178,7 @@ bool CKvPDANewsHistory::Search() {
     PageHost* host = PageHost::Get();
     CSessionBase* session = host ? host->GetSession() : nullptr;
     if (!session) return false;
-    const int language = PageHost::Language();
+    const int language = HostLanguage();
     const std::int64_t from = DayBound(m_from, false);
     const std::int64_t to = DayBound(m_to, true);
     // Checked before anything is cleared: a wrong range keeps the results.
@@ -215,7 +216,7 @@ void CKvPDANewsHistory::OnSecondTick() {
     if (++m_waitingSeconds < kNoResultSeconds) return;
     m_waitingSeconds = -1;
     if (m_results.empty()) {
-        const int language = PageHost::Language();
+        const int language = HostLanguage();
         SetStatus(Pick(language, L"No news found", L"沒有相關新聞", L"没有相关新闻"));
     }
 }
@@ -232,7 +233,7 @@ void CKvPDANewsHistory::OnSearchResult(const CNewsItem* item) {
         m_list.InsertColumn(0, L"Headers", LVCFMT_LEFT, client.Width() * 2);
     }
     CNewsItem copy(*item);
-    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, PageHost::Language());
+    copy.m_headline = CNewsBodyDlg::ForDisplay(item->m_headline, item->m_language, HostLanguage());
     // Newest first; among equal times the later arrival goes below.
     auto at = std::partition_point(m_results.begin(), m_results.end(),
                                    [&](const CNewsItem& r) { return r.m_time >= copy.m_time; });

@@ -2,6 +2,7 @@
 
 #include "pages/NewsBodyDlg.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
@@ -87,7 +88,7 @@ void CNewsEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
 CKVPDANewsPage::CKVPDANewsPage()
     : m_adapter(std::make_unique<Adapter>(this)), m_list([this](int row) { OpenStory(row); }), m_symbolEdit(this) {
     m_font.CreateFont(-SY(14), SX(5), 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                      VARIABLE_PITCH | FF_SWISS, PageHost::Language() == 0 ? L"細明體" : L"Courier");
+                      VARIABLE_PITCH | FF_SWISS, HostLanguage() == 0 ? L"細明體" : L"Courier");
 }
 
 CKVPDANewsPage::~CKVPDANewsPage() {
@@ -191,7 +192,7 @@ void CKVPDANewsPage::StartData() {
     if (!store) return;
     CTime day = CTime::GetCurrentTime();
     if (m_date.GetSafeHwnd()) m_date.GetTime(day);
-    m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), PageHost::Language());
+    m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), HostLanguage());
     UpdateAlertGroups();
     // Set first: the store delivers the day's headlines inside Watch. They
     // reach the list in one block, laid out once, not a row at a time.
@@ -267,7 +268,7 @@ void CKVPDANewsPage::OnNewsItem(int row, int, CNewsItem* item) {
 
 void CKVPDANewsPage::AddHeadline(const CNewsItem& item) {
     CNewsItem copy(item);
-    copy.m_headline = CNewsBodyDlg::ForDisplay(item.m_headline, item.m_language, PageHost::Language());
+    copy.m_headline = CNewsBodyDlg::ForDisplay(item.m_headline, item.m_language, HostLanguage());
     // Newest first: before the first listed headline that is not later; a
     // headline older than all goes last. Equal times put the newer arrival
     // above.
@@ -341,7 +342,7 @@ BOOL CKVPDANewsPage::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
 void CKVPDANewsPage::OnGroupButton() {
     while (m_groupMenu.GetMenuItemCount() > 0) m_groupMenu.DeleteMenu(0, MF_BYPOSITION);
     CNewsStore* store = Store();
-    const int language = PageHost::Language();
+    const int language = HostLanguage();
     for (const NewsGroupEntry& g : m_groups) {
         if (g.menuPosition > static_cast<int>(kLastGroupCommand - kFirstGroupCommand)) break;
         CString name;
@@ -418,7 +419,7 @@ void CKVPDANewsPage::SetFilterSymbol(const CString& symbol) {
 void CKVPDANewsPage::SetGoCaption() {
     if (!m_goButton.GetSafeHwnd()) return;
     // Simplified Chinese shows the same character as Traditional.
-    m_goButton.SetWindowText(PageHost::Language() == 1 ? L"GO" : L"去");
+    m_goButton.SetWindowText(HostLanguage() == 1 ? L"GO" : L"去");
 }
 
 void CKVPDANewsPage::UpdateCommandBar() {

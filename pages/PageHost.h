@@ -96,8 +96,6 @@ public:
     // The host every page asks; null until one is registered (pages then
     // count as not connected).
     static PageHost* Get() { return s_host; }
-    // The registered host's language; English while there is none.
-    static int Language() { return s_host ? s_host->GetLanguage() : 1; }
     static void Set(PageHost* host) { s_host = host; }
 
 private:

@@ -88,7 +88,7 @@ void ArBrSums::Step(const StudyBars& t, std::size_t j, std::size_t i, int n) {
         v[2] = c > 0 ? c : 0.0;
         v[3] = d > 0 ? d : 0.0;
     };
-    double v[4], r[4];
+    double v[4], r[4] = {0.0, 0.0, 0.0, 0.0};  // r is read only once a bar leaves the windows
     terms(j, v);
     if (i >= N) terms(j - N, r);
     // As the sliding windows in CalcArBr: AR's from bar 0, BR's from bar 1.

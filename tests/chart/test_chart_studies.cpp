@@ -195,7 +195,9 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
                 Change(close, volume);
             }
             std::string at = what + " step " + std::to_string(step++);
-            if (c.overlayKept) EXPECT_EQ(page->GetOverlay(), ov) << at;
+            if (c.overlayKept) {
+                EXPECT_EQ(page->GetOverlay(), ov) << at;
+            }
             EXPECT_EQ(page->GetStudiesMade() - made, (c.overlayKept ? 0 : 1) + (c.panelKept ? 0 : 1)) << at;
             ExpectFresh(*page, series->GetBarList(), host.settings, at);
         }

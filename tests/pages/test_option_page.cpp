@@ -15,7 +15,7 @@ namespace {
 // Twelve codes 8 characters apart, as the stand-in's classes offer them.
 std::string OptionCodes(int groups = 12) {
     const char* codes = "SZ31!2@6O45I";
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", groups);
     std::string s = buf;
     for (int i = 0; i < groups; ++i) {
