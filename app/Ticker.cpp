@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int kNewsRow = 1;   // the day watcher
-constexpr int kStoryRow = 2;  // story requests
 
 constexpr COLORREF kBlack = 0x00000000;
 constexpr COLORREF kWhite = 0x00FFFFFF;
@@ -222,7 +221,6 @@ void CTicker::Stop() {
     if (m_hasNews && theApp.m_pNewsStore) {
         if (!m_watchedKey.IsEmpty())
             theApp.m_pNewsStore->RemoveWatcher(m_watchedKey, m_listener.get(), kNewsRow, 0);
-        theApp.m_pNewsStore->RemoveListener(m_listener.get(), kStoryRow, 0);
     }
     m_watchedKey.Empty();
     // A security record still on its way would call a row that may hold
@@ -363,9 +361,7 @@ void CTicker::OpenNewsStory() {
     if (!theApp.m_bConnected || !theApp.m_pNewsStore) return;
     const CTickerItem& it = m_items[m_current >= 0 && m_current < kEntries ? m_current : 0];
     if (!it.IsNews() || it.m_news.m_code.IsEmpty()) return;  // no headline has arrived in this slot yet
-    const CNewsItem& n = it.m_news;
-    CString key = CNewsStore::MakeDayKey(n.m_time, n.m_language == 'E' ? 'E' : 'C');
-    theApp.m_pNewsStore->RequestStory(key, n.m_code, n.m_language, n.m_time, n.m_group,
-                                      new CFieldWatcher(m_listener.get(), kStoryRow, 0));
+    // The story reaches the story dialog through the session's dispatch.
+    theApp.m_pNewsStore->RequestStory(it.m_news);
     theApp.m_stack.Flush();
 }
