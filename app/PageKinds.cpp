@@ -66,15 +66,14 @@ constexpr FullPageClass kFullPages[] = {
     {L"HKEXT.FPG", &Make<CKvPDAFpgHKEXT>},
     {L"QUOTE.FPG", &Make<CKvPDAFpgQuote>},
 };
-// Every other page file: the generic full page built from its design.
-CKvPDAPage* (*const kGenericFullPage)() = &Make<CKvPDAFullPage>;
 
 }  // namespace
 
 CKvPDAPage* CKVPDAApp::CreateFullPage(const CString& name) {
     for (const FullPageClass& c : kFullPages)
-        if (name.CompareNoCase(c.name) == 0) return c.create ? c.create() : nullptr;
-    return kGenericFullPage ? kGenericFullPage() : nullptr;
+        if (name.CompareNoCase(c.name) == 0) return c.create();
+    // Every other page file: the generic full page built from its design.
+    return Make<CKvPDAFullPage>();
 }
 
 void CKVPDAApp::RegisterPageKinds() {

@@ -52,52 +52,22 @@ void StudyBars::Read(const CChartBarList* bars, unsigned fields) {
 }
 
 namespace {
-// Readers and scratch arrays hand their storage back here; a few are kept,
-// with their capacity, for the next calculation on this thread. Nested
-// users each get storage of their own.
+// Storage handed back is kept here, a few per thread with its capacity, for
+// the next calculation on this thread; nested users each get their own.
 constexpr std::size_t kPooled = 16;
 // Arrays grown past this many entries are let go rather than kept.
 constexpr std::size_t kPooledCap = 1u << 20;
+// Arrays smaller than this are cheap to allocate and not worth keeping.
+constexpr std::size_t kRecycledMin = 1024;
 
-template <class V>
-std::vector<std::unique_ptr<V>>& PoolOf() {
-    thread_local std::vector<std::unique_ptr<V>> pool = [] {
-        std::vector<std::unique_ptr<V>> p;
+std::vector<std::unique_ptr<StudyBars>>& ReaderPool() {
+    thread_local std::vector<std::unique_ptr<StudyBars>> pool = [] {
+        std::vector<std::unique_ptr<StudyBars>> p;
         p.reserve(kPooled);  // handing storage back never allocates
         return p;
     }();
     return pool;
 }
-
-template <class V>
-std::unique_ptr<V> TakePooled() {
-    auto& pool = PoolOf<V>();
-    if (pool.empty()) return std::make_unique<V>();
-    std::unique_ptr<V> v = std::move(pool.back());
-    pool.pop_back();
-    return v;
-}
-
-template <class V>
-void GivePooled(std::unique_ptr<V>& v, std::size_t capacity) {
-    auto& pool = PoolOf<V>();
-    if (v && pool.size() < kPooled && capacity <= kPooledCap) pool.push_back(std::move(v));
-}
-}  // namespace
-
-StudyBarsReader::StudyBarsReader(const CChartBarList* bars, unsigned fields) : m_bars(TakePooled<StudyBars>()) {
-    m_bars->Read(bars, fields);
-}
-
-StudyBarsReader::~StudyBarsReader() { GivePooled(m_bars, m_bars->close.capacity()); }
-
-ScratchValues::ScratchValues() : m_v(TakePooled<std::vector<double>>()) { m_v->clear(); }
-
-ScratchValues::~ScratchValues() { GivePooled(m_v, m_v->capacity()); }
-
-namespace {
-// Arrays smaller than this are cheap to allocate and not worth keeping.
-constexpr std::size_t kRecycledMin = 1024;
 
 std::vector<std::vector<double>>& RecycledValues() {
     thread_local std::vector<std::vector<double>> pool = [] {
@@ -108,6 +78,22 @@ std::vector<std::vector<double>>& RecycledValues() {
     return pool;
 }
 }  // namespace
+
+StudyBarsReader::StudyBarsReader(const CChartBarList* bars, unsigned fields) {
+    auto& pool = ReaderPool();
+    if (pool.empty()) {
+        m_bars = std::make_unique<StudyBars>();
+    } else {
+        m_bars = std::move(pool.back());
+        pool.pop_back();
+    }
+    m_bars->Read(bars, fields);
+}
+
+StudyBarsReader::~StudyBarsReader() {
+    auto& pool = ReaderPool();
+    if (pool.size() < kPooled && m_bars->close.capacity() <= kPooledCap) pool.push_back(std::move(m_bars));
+}
 
 void RecycleValueStorage(std::vector<double>&& v) noexcept {
     std::size_t capacity = v.capacity();
@@ -128,6 +114,11 @@ void ReserveValues(std::vector<double>& v, std::size_t n) {
     }
     v.reserve(n);
 }
+
+// Scratch arrays come from, and go back to, the same store as value lists.
+ScratchValues::ScratchValues() { ReserveValues(m_v, 0); }
+
+ScratchValues::~ScratchValues() { RecycleValueStorage(std::move(m_v)); }
 
 bool TailClose(const CChartBarList* bars, std::size_t back, double& close) {
     if (!bars) return false;

@@ -121,21 +121,20 @@ private:
     std::unique_ptr<StudyBars> m_bars;
 };
 
-// A working array of one calculation, from a small per-thread pool that
-// keeps its capacity between calculations: the temporaries of a full
-// calculation over a long series then neither allocate nor touch fresh
-// pages. Handed out empty.
+// A working array of one calculation, from the same per-thread store as
+// the value lists' arrays: the temporaries of a full calculation over a long
+// series then neither allocate nor touch fresh pages. Handed out empty.
 class ScratchValues {
 public:
     ScratchValues();
     ~ScratchValues();
     ScratchValues(const ScratchValues&) = delete;
     ScratchValues& operator=(const ScratchValues&) = delete;
-    std::vector<double>& operator*() { return *m_v; }
-    std::vector<double>* operator->() { return m_v.get(); }
+    std::vector<double>& operator*() { return m_v; }
+    std::vector<double>* operator->() { return &m_v; }
 
 private:
-    std::unique_ptr<std::vector<double>> m_v;
+    std::vector<double> m_v;
 };
 
 // The close `back` bars before the newest (0 = the newest), read from the

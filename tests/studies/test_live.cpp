@@ -199,7 +199,9 @@ TEST(LiveUpdate, TheUpdateOfTheNewestBarEqualsAFullRecalculation) {
     for (const LiveCase& c : kLiveCases) {
         int updated = RunLive(c, s, false);
         // Every tick but the one where a line gains its first value updates in place.
-        if (c.updates) EXPECT_GE(updated, 55) << c.id;
+        if (c.updates) {
+            EXPECT_GE(updated, 55) << c.id;
+        }
     }
 }
 
