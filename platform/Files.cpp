@@ -443,7 +443,6 @@ BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {
     if (!src || !dst) return FALSE;
     std::string s = ResolvePath(src);
     std::string d = ResolvePath(dst);
-    struct stat st;
     if (!IsRegularFileNative(s) || !IsMissingNative(d)) return FALSE;
     return ::rename(s.c_str(), d.c_str()) == 0;
 }

@@ -183,19 +183,20 @@ TEST_F(ChartE2E, every_period_type_draws) {
             EXPECT_EQ(page->GetPageSeries()->GetPeriodType(), type);
             EXPECT_GT(page->GetPriceMax(), page->GetPriceMin()) << type;
             // Change and Tick draw lines only.
-            if (type <= PERIOD_TICK) EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE);
+            if (type <= PERIOD_TICK) { EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_LINE); }
             // Minute periods reach back over past days; the 8-hour chart
             // fills block by block, one a trading day.
             CChartSeries* full = theApp.m_pChartData->FindSeries(L"00700", type, 0);
             ASSERT_NE(full, nullptr);
-            if (type >= PERIOD_MINUTE && type <= PERIOD_MONTH)
+            if (type >= PERIOD_MINUTE && type <= PERIOD_MONTH) {
                 EXPECT_TRUE(RunUntil([full] { return full->GetCount() >= 300; }, 400)) << type;
+            }
             if (type == PERIOD_8HOUR) {
                 EXPECT_TRUE(RunUntil([full] { return full->GetCount() >= 100; }, 800));
                 std::int64_t days = (full->GetLastBar()->GetTime() - full->GetFirstBar()->GetTime()) / 86400;
                 EXPECT_GE(days, 99);
             }
-            if (type == PERIOD_YEAR) EXPECT_GE(full->GetCount(), 30);
+            if (type == PERIOD_YEAR) { EXPECT_GE(full->GetCount(), 30); }
             RunUntil([page] { return !page->IsWaiting(); }, 100);
             TestDriver::Pump();
             std::string name = "chart_period_" + std::to_string(type) + (landscape ? "_landscape" : "");

@@ -21,7 +21,7 @@ TEST(MonitorItem, a_line_is_a_number_and_four_tab_texts) {
         int key = 0;
         CMonitorItem item;
         EXPECT_EQ(CMonitorItem::ParseLine(c.line, key, item), c.ok) << c.line;
-        if (c.ok) EXPECT_EQ(key, c.key) << c.line;
+        if (c.ok) { EXPECT_EQ(key, c.key) << c.line; }
     }
     int key = 0;
     CMonitorItem item;

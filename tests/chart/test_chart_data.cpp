@@ -320,8 +320,8 @@ TEST_F(ChartDataTest, live_fields_move_the_newest_bar) {
             EXPECT_DOUBLE_EQ(s->GetLastBar()->GetHigh(), c.high);
             EXPECT_DOUBLE_EQ(s->GetLastBar()->GetLow(), c.low);
         }
-        if (c.field == 147) EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 1234567.0);
-        if (c.type == 2 && c.code == SERIES_APPENDED) EXPECT_EQ(s->GetLastBar()->GetFFlag(), L'A');
+        if (c.field == 147) { EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 1234567.0); }
+        if (c.type == 2 && c.code == SERIES_APPENDED) { EXPECT_EQ(s->GetLastBar()->GetFFlag(), L'A'); }
         if (c.code < 0) EXPECT_TRUE(l.events.empty()) << c.type;
         else {
             ASSERT_EQ(l.events.size(), 1u);

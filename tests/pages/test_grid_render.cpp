@@ -101,7 +101,7 @@ TEST_P(GridRenderTest, a_monitor_list_is_laid_out_and_drawn) {
     // The symbol column's grey and the cell colour of the data.
     EXPECT_EQ(TestDriver::PixelAt(grid.GetColumnWidth(0) - 2, rh + 2 + rh), kSymbolBack);
     CRect c1 = grid.GetCellRect(1, 10);
-    if (!c1.IsRectEmpty()) EXPECT_EQ(TestDriver::PixelAt(c1.right - 2, c1.top + 1), kBack);
+    if (!c1.IsRectEmpty()) { EXPECT_EQ(TestDriver::PixelAt(c1.right - 2, c1.top + 1), kBack); }
     // The edit box lies over its cell.
     EXPECT_TRUE(grid.IsEditing());
     CRect box;
@@ -115,7 +115,7 @@ TEST_P(GridRenderTest, a_monitor_list_is_laid_out_and_drawn) {
         CRect client;
         grid.GetClientRect(&client);
         int y = rh * (rows + 1) + 2;
-        if (y < client.bottom) EXPECT_EQ(TestDriver::PixelAt(2, y), RGB(100, 100, 100));
+        if (y < client.bottom) { EXPECT_EQ(TestDriver::PixelAt(2, y), RGB(100, 100, 100)); }
     } else {
         EXPECT_TRUE(grid.GetStyle() & WS_VSCROLL);
     }

@@ -198,7 +198,7 @@ TEST(GfxDc, NothingIsDrawnOutsideTheBindingsClip) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x) {
             bool inside = x >= 5 && x < 15 && y >= 5 && y < 15;
-            if (!inside) ASSERT_EQ(s.GetPixel(x, y), 0xFFFFFFu) << x << "," << y;
+            if (!inside) { ASSERT_EQ(s.GetPixel(x, y), 0xFFFFFFu) << x << "," << y; }
         }
     EXPECT_EQ(Surface::ToColorRef(s.GetPixel(10, 9)), kRed);
 }

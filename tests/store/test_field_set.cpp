@@ -145,7 +145,7 @@ TEST(FieldNames, label_lookup_round_trips_every_named_field)
             CString again;
             GetFieldLabel(again, found, lang);
             EXPECT_EQ(again.str(), s.str()) << n << " lang " << lang;
-            if (lang == 1) EXPECT_EQ(found, n);
+            if (lang == 1) { EXPECT_EQ(found, n); }
         }
     EXPECT_EQ(FindFieldByLabel(L"Bid Price", 1), 129);
     EXPECT_EQ(FindFieldByLabel(L"bid price", 1), 0);

@@ -432,7 +432,7 @@ TEST_F(Derived, a_field_asked_for_late_gets_the_value_of_the_held_base_items_at_
             EXPECT_EQ(second.Of(n).back().value, want) << codes << " field " << n;
             EXPECT_EQ(second.Of(n).back().flag, 0) << codes << " field " << n;
             // The other watcher sees nothing new when its field is not new.
-            if (n != 133) EXPECT_TRUE(other.got.empty()) << codes << " field " << n;
+            if (n != 133) { EXPECT_TRUE(other.got.empty()) << codes << " field " << n; }
         }
     EXPECT_GE(checked, 20);
 }

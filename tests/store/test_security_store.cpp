@@ -193,7 +193,7 @@ TEST(SecurityRecord, broken_input_is_cut_never_read_past)
         ASSERT_TRUE(s) << c.codes;
         EXPECT_EQ(s->GetFieldCodes().size(), c.want) << c.codes;
         EXPECT_EQ(s->GetCodeGroupNumbers().size(), c.type == 'O' ? c.want : 0u);
-        if (c.type == 'O') EXPECT_EQ(s->GetCodeGroupCount(), static_cast<int>(2 * c.want));
+        if (c.type == 'O') { EXPECT_EQ(s->GetCodeGroupCount(), static_cast<int>(2 * c.want)); }
     }
     // Every prefix of a record parses or is refused, never overruns.
     std::string full = MakeDqrf("0005", 1234, "HSBC", "123", 1, 'S', "P", "D");
