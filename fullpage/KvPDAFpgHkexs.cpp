@@ -16,7 +16,6 @@
 #include "platform/ui/ScreenScale.h"
 #include "store/BrokerNameTable.h"
 
-#include <sys/stat.h>
 
 #include <ctime>
 #include <string>
@@ -744,10 +743,11 @@ void CKvPDAFpgHkexs::ShowCompanyInfo() {
     }
     // Linux keeps no creation time: the age is the file's modification
     // time against the file system's clock.
-    struct stat st {};
-    const std::string native = ResolvePath(path);
-    if (::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<long long>(std::time(nullptr)) - static_cast<long long>(st.st_mtime) > kCompanyInfoLife)
+    // The file layer refuses a linked company folder: an outside file is
+    // neither aged, deleted nor shown.
+    const std::int64_t modified = GetFileModSeconds(path);
+    if (modified >= 0 && IsRegularFileNative(ResolvePath(path)) &&
+        static_cast<long long>(std::time(nullptr)) - static_cast<long long>(modified) > kCompanyInfoLife)
         DeleteFile(path);
     std::string bytes;
     switch (ReadFileBytesChecked(path, bytes, kMaxCompanyFile)) {

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -44,25 +45,26 @@ std::string Lower(std::string s) {
 
 bool Exists(const std::string& path) {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    // Through a linked folder something is in the way too.
+    return StatNoFollow(path, st) || errno != ENOENT;
 }
 
 bool IsRegular(const std::string& path) { return IsRegularFileNative(path); }
 
 bool IsFolder(const std::string& path) {
     struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatNoFollow(path, st) && S_ISDIR(st.st_mode);
 }
 
 std::int64_t Size(const std::string& path) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (!StatNoFollow(path, st) || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_size);
 }
 
 std::int64_t ModifiedTime(const std::string& path) {
     struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    if (!StatNoFollow(path, st) || !S_ISREG(st.st_mode)) return -1;
     return static_cast<std::int64_t>(st.st_mtime);
 }
 
@@ -75,8 +77,9 @@ bool SetTimes(const std::string& path, std::int64_t seconds) {
 }
 
 bool Remove(const std::string& path) {
-    // unlink never follows a link; a folder is not a file to remove.
-    if (IsFolder(path)) return false;
+    // unlink never follows a link as the last name; a folder is not a file
+    // to remove, nor is anything behind a linked folder.
+    if (IsFolder(path) || PassesDataLink(path)) return false;
     return ::unlink(path.c_str()) == 0;
 }
 
@@ -106,11 +109,11 @@ int RemoveLeftoverPartials() {
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {
-    if (!IsRegular(from)) return false;
+    if (!IsRegular(from) || PassesDataLink(to)) return false;
     if (Exists(to) && !IsRegular(to)) return false;
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0700) == 0; }
+bool MakeFolder(const std::string& path) { return !PassesDataLink(path) && ::mkdir(path.c_str(), 0700) == 0; }
 
 }  // namespace NetFiles

@@ -27,6 +27,21 @@ std::string ToLowerAscii(std::string s) {
 
 bool StatPath(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0; }
 
+// The length of the data folder's prefix when native lies below it, else 0.
+std::size_t DataPrefixOf(const std::string& native) {
+    const std::string root = NativePath(GetAppFolder());
+    if (root.empty() || native.size() <= root.size() || native.compare(0, root.size(), root) != 0) return 0;
+    return root.size();
+}
+
+// The status of a path; below the data folder nothing is followed: a path
+// through a linked folder fails (ELOOP) and a link as the last name is
+// described as the link itself.
+bool StatEntry(const std::string& native, struct stat& st) {
+    if (!DataPrefixOf(native)) return StatPath(native, st);
+    return StatNoFollow(native, st);
+}
+
 // Finds, in folder dir, the entry whose name equals name ignoring ASCII case.
 bool FindNoCase(const std::string& dir, const std::string& name, std::string& found) {
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
@@ -114,8 +129,8 @@ void RemoveStaleTemporaries(const std::string& native) {
 
 bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode) {
     // Only a regular file is replaced: a link, folder or pipe under the name
-    // stays as it is and the write fails.
-    if (!IsMissingNative(native) && !IsRegularFileNative(native)) {
+    // (or a linked folder on the way to it) stays as it is and the write fails.
+    if (PassesDataLink(native) || (!IsMissingNative(native) && !IsRegularFileNative(native))) {
         errno = EINVAL;
         return false;
     }
@@ -142,7 +157,7 @@ bool FillFindData(const FindState& s, const std::string& name, LPWIN32_FIND_DATA
     std::memset(data, 0, sizeof(*data));
     struct stat st;
     std::string full = JoinNative(s.dir, name);
-    if (!StatPath(full, st)) return false;
+    if (!StatEntry(full, st)) return false;
     data->dwFileAttributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     data->ftLastWriteTime = FileTimeFromUnixMs(ms);
@@ -253,8 +268,40 @@ std::string ResolvePath(const CString& path) {
     return built;
 }
 
+bool PassesDataLink(const std::string& native) {
+    std::size_t pos = DataPrefixOf(native);
+    if (pos == 0) return false;
+    // Every folder between the data folder and the last name: a link (or a
+    // ".." that climbs out) refuses the whole path. The last name is each
+    // operation's own (opened without following, removed as itself).
+    for (;;) {
+        std::size_t slash = native.find('/', pos);
+        if (slash == std::string::npos) return false;
+        std::string_view part(native.data() + pos, slash - pos);
+        if (part == "..") return true;
+        if (!part.empty() && part != ".") {
+            struct stat st;
+            if (::lstat(native.substr(0, slash).c_str(), &st) != 0) return false;  // nothing below it exists
+            if (S_ISLNK(st.st_mode)) return true;
+        }
+        pos = slash + 1;
+    }
+}
+
+bool StatNoFollow(const std::string& native, struct stat& st) {
+    if (PassesDataLink(native)) {
+        errno = ELOOP;
+        return false;
+    }
+    return ::lstat(native.c_str(), &st) == 0;
+}
+
 // ---------------------------------------------------------------------------
 int OpenRegularFile(const std::string& native, int flags, unsigned mode) {
+    if (PassesDataLink(native)) {
+        errno = ELOOP;
+        return -1;
+    }
     int fd;
     do {
         fd = ::open(native.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, static_cast<mode_t>(mode));
@@ -305,12 +352,12 @@ FILE* CreateNewFile(const std::string& native, unsigned mode) {
 
 bool IsRegularFileNative(const std::string& native) {
     struct stat st;
-    return ::lstat(native.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatNoFollow(native, st) && S_ISREG(st.st_mode);
 }
 
 bool IsMissingNative(const std::string& native) {
     struct stat st;
-    return ::lstat(native.c_str(), &st) != 0 && errno == ENOENT;
+    return !StatNoFollow(native, st) && errno == ENOENT;
 }
 
 FileRead ReadFileBytesChecked(const CString& path, std::string& out, std::size_t maxBytes) {
@@ -423,7 +470,7 @@ BOOL DeleteFile(LPCTSTR path) {
     if (!path) return FALSE;
     std::string native = ResolvePath(path);
     struct stat st;
-    if (!StatPath(native, st) || S_ISDIR(st.st_mode)) return FALSE;
+    if (!StatEntry(native, st) || S_ISDIR(st.st_mode)) return FALSE;
     return ::unlink(native.c_str()) == 0;
 }
 
@@ -431,11 +478,11 @@ BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
     if (!src || !dst) return FALSE;
     std::string dstNative = ResolvePath(dst);
     struct stat st;
-    if (bFailIfExists && StatPath(dstNative, st)) return FALSE;
+    if (bFailIfExists && StatEntry(dstNative, st)) return FALSE;
     std::string bytes;
     if (!ReadFileBytes(src, bytes, static_cast<std::size_t>(1) << 31)) return FALSE;
     struct stat sst;
-    unsigned mode = StatPath(ResolvePath(src), sst) ? (sst.st_mode & 0777) : 0644;
+    unsigned mode = StatEntry(ResolvePath(src), sst) ? (sst.st_mode & 0777) : 0644;
     return WriteAtomicNative(dstNative, bytes, mode);
 }
 
@@ -462,18 +509,22 @@ BOOL CreateDirectory(LPCTSTR path, void*) {
     if (!path) return FALSE;
     std::string native = NativePath(path);
     while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (PassesDataLink(native)) return FALSE;
     return ::mkdir(native.c_str(), 0755) == 0;
 }
 
 BOOL RemoveDirectory(LPCTSTR path) {
     if (!path) return FALSE;
-    return ::rmdir(ResolvePath(path).c_str()) == 0;
+    std::string native = ResolvePath(path);
+    while (native.size() > 1 && native.back() == '/') native.pop_back();
+    if (PassesDataLink(native)) return FALSE;
+    return ::rmdir(native.c_str()) == 0;
 }
 
 DWORD GetFileAttributes(LPCTSTR path) {
     if (!path) return INVALID_FILE_ATTRIBUTES;
     struct stat st;
-    if (!StatPath(ResolvePath(path), st)) return INVALID_FILE_ATTRIBUTES;
+    if (!StatEntry(ResolvePath(path), st)) return INVALID_FILE_ATTRIBUTES;
     DWORD a = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
     if (!(st.st_mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
     return a;
@@ -481,23 +532,23 @@ DWORD GetFileAttributes(LPCTSTR path) {
 
 bool FileExists(const CString& path) {
     struct stat st;
-    return StatPath(ResolvePath(path), st) && !S_ISDIR(st.st_mode);
+    return StatEntry(ResolvePath(path), st) && !S_ISDIR(st.st_mode);
 }
 
 bool DirectoryExists(const CString& path) {
     struct stat st;
-    return StatPath(ResolvePath(path), st) && S_ISDIR(st.st_mode);
+    return StatEntry(ResolvePath(path), st) && S_ISDIR(st.st_mode);
 }
 
 LONGLONG GetFileSizeByName(const CString& path) {
     struct stat st;
-    if (!StatPath(ResolvePath(path), st) || S_ISDIR(st.st_mode)) return -1;
+    if (!StatEntry(ResolvePath(path), st) || S_ISDIR(st.st_mode)) return -1;
     return static_cast<LONGLONG>(st.st_size);
 }
 
 BOOL GetFileModTime(const CString& path, FILETIME& ft) {
     struct stat st;
-    if (!StatPath(ResolvePath(path), st)) return FALSE;
+    if (!StatEntry(ResolvePath(path), st)) return FALSE;
     ft = FileTimeFromUnixMs(static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
     return TRUE;
 }
@@ -512,12 +563,16 @@ BOOL SetFileModTime(const CString& path, const FILETIME& ft) {
         ts[0].tv_nsec += 1000000000L;
     }
     ts[1] = ts[0];
-    return ::utimensat(AT_FDCWD, ResolvePath(path).c_str(), ts, 0) == 0;
+    std::string native = ResolvePath(path);
+    if (!DataPrefixOf(native)) return ::utimensat(AT_FDCWD, native.c_str(), ts, 0) == 0;
+    // Below the data folder a link is never followed.
+    if (PassesDataLink(native)) return FALSE;
+    return ::utimensat(AT_FDCWD, native.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::int64_t GetFileModSeconds(const CString& path) {
     struct stat st;
-    if (!StatPath(ResolvePath(path), st)) return -1;
+    if (!StatEntry(ResolvePath(path), st)) return -1;
     return static_cast<std::int64_t>(st.st_mtim.tv_sec);
 }
 
@@ -529,6 +584,7 @@ HANDLE FindFirstFile(LPCTSTR pattern, LPWIN32_FIND_DATA data) {
     std::string wild = slash == std::string::npos ? native : native.substr(slash + 1);
     if (wild == "*.*") wild = "*";
     dir = ResolvePath(CString(Utf8ToWideLossy(dir.data(), dir.size())));
+    if (PassesDataLink(dir)) return INVALID_HANDLE_VALUE;
     auto state = std::make_unique<FindState>();
     state->dir = dir;
     DIR* d = ::opendir(dir.c_str());

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 // ---------------------------------------------------------------------------
 // The data folder
 // The folder of the executable, or KVPDA_HOME when set; ends with "/".
@@ -45,6 +47,19 @@ std::string NativePath(const CString& path);
 // The system form of an existing file, found whatever the case of its
 // names; when nothing matches, the mapped path as given.
 std::string ResolvePath(const CString& path);
+
+// ---------------------------------------------------------------------------
+// Links below the data folder
+// Nothing below the data folder is reached through a symbolic link: every
+// operation of this layer (reading, writing, creating, deleting, renaming,
+// listing, asking for sizes and times) refuses a path on which a folder
+// between the data folder and the last name is a link, and never follows a
+// link that is the last name. Paths outside the data folder are as given.
+// True when native passes through such a linked folder (or climbs out
+// with "..").
+bool PassesDataLink(const std::string& native);
+// lstat(2) with that rule: false with errno ELOOP through a linked folder.
+bool StatNoFollow(const std::string& native, struct stat& st);
 
 // ---------------------------------------------------------------------------
 // Opening files

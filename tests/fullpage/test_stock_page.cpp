@@ -11,6 +11,7 @@
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/TestDriver.h"
 #include "store/BrokerNameTable.h"
+#include "tests/HostileFolder.h"
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -475,6 +476,33 @@ TEST_F(StockPageTest, company_information_is_shown_for_seven_days_and_never_outs
     page->ShowCompanyInfo();
     EXPECT_FALSE(NewsStory::IsWaiting());
     host->connected = 1;
+}
+
+TEST_F(StockPageTest, a_linked_company_folder_is_neither_aged_deleted_nor_shown) {
+    auto page = Open(320, 168);
+    Outside outside;
+    const std::string file = outside.dir + "/EH700";
+    ASSERT_EQ(::symlink(outside.dir.c_str(), (m_home + "/Company").c_str()), 0);
+    page->FirstSymbolGadget()->CommitEditText(L"700");
+    for (long long seconds : {CKvPDAFpgHkexs::kCompanyInfoLife + 24 * 3600, 10LL}) {
+        SCOPED_TRACE(seconds);
+        std::ofstream(file) << "OUTSIDE TEXT\n";
+        const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(seconds);
+        struct timeval tv[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimes(file.c_str(), tv), 0);
+        host->statusTexts.clear();
+        page->ShowCompanyInfo();
+        EXPECT_FALSE(NewsStory::IsWaiting() || NewsStory::IsOpen());
+        NewsStory::CloseAll();
+        ASSERT_TRUE(std::filesystem::exists(file));
+        EXPECT_EQ(ReadPlain(file), "OUTSIDE TEXT\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, when);
+        ASSERT_FALSE(host->statusTexts.empty());
+        EXPECT_NE(host->statusTexts.back().Find(L"H700"), -1);
+    }
+    EXPECT_EQ(outside.Entries(), 2u);
 }
 
 }  // namespace

@@ -131,3 +131,85 @@ TEST(HostileFiles, temporaries_of_an_interrupted_write_are_removed_at_the_next_w
     EXPECT_TRUE(home.Exists("kvpda-registry.txt.tmpnote"));
     EXPECT_EQ(GetProfileString(L"General", L"Server1"), L"host:1");
 }
+
+TEST(HostileFiles, no_operation_reaches_through_a_linked_folder_below_the_data_folder) {
+    HangGuard guard;
+    for (const char* folder : {"Company", "sub"}) {
+        SCOPED_TRACE(folder);
+        Outside outside;
+        std::ofstream(outside.dir + "/E0005") << "outside text";
+        std::filesystem::create_directory(outside.dir + "/inner");
+        TempHome home;
+        ASSERT_EQ(::symlink(outside.dir.c_str(), (home.path() + folder).c_str()), 0);
+        home.Write("plain.txt", "plain");
+        const auto modified = std::filesystem::last_write_time(outside.dir + "/E0005");
+        const CString dir(folder);
+        const CString inside = MakeDataPath(dir + L"\\E0005");
+        const CString target = MakeDataPath(dir + L"\\target");
+        const CString fresh = MakeDataPath(dir + L"\\fresh");
+
+        std::string bytes;
+        EXPECT_EQ(ReadFileBytesChecked(inside, bytes, 1024), FileRead::NotRegular);
+        CString text;
+        EXPECT_FALSE(ReadTextFile(inside, text));
+        EXPECT_EQ(_wfopen(inside, L"rb"), nullptr);
+        EXPECT_EQ(_wfopen(fresh, L"wb"), nullptr);
+        EXPECT_EQ(_wfopen(inside, L"ab"), nullptr);
+        EXPECT_EQ(CreateNewFile(NativePath(fresh)), nullptr);
+        EXPECT_FALSE(WriteFileAtomic(inside, "replaced"));
+        EXPECT_FALSE(WriteTextFile(fresh, L"new"));
+        EXPECT_EQ(WriteIniString(L"A", L"b", L"c", fresh), 0);
+        EXPECT_FALSE(DeleteFile(inside));
+        EXPECT_FALSE(DeleteFile(target));
+        EXPECT_FALSE(MoveFile(inside, MakeDataPath(L"taken")));
+        EXPECT_FALSE(MoveFileEx(inside, MakeDataPath(L"taken"), MOVEFILE_REPLACE_EXISTING));
+        EXPECT_FALSE(MoveFile(MakeDataPath(L"plain.txt"), fresh));
+        EXPECT_FALSE(MoveFileEx(MakeDataPath(L"plain.txt"), target, MOVEFILE_REPLACE_EXISTING));
+        EXPECT_FALSE(CopyFile(MakeDataPath(L"plain.txt"), fresh, FALSE));
+        EXPECT_FALSE(CopyFile(inside, MakeDataPath(L"copied"), FALSE));
+        EXPECT_FALSE(CreateDirectory(MakeDataPath(dir + L"\\made")));
+        EXPECT_FALSE(RemoveDirectory(MakeDataPath(dir + L"\\inner")));
+        // Nothing is told about what lies behind the link either.
+        EXPECT_FALSE(FileExists(inside));
+        EXPECT_EQ(GetFileSizeByName(inside), -1);
+        EXPECT_EQ(GetFileModSeconds(inside), -1);
+        EXPECT_EQ(GetFileAttributes(inside), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(DirectoryExists(MakeDataPath(dir + L"\\inner")));
+        FILETIME ft = FileTimeFromUnixMs(0);
+        EXPECT_FALSE(SetFileModTime(inside, ft));
+        WIN32_FIND_DATA data;
+        EXPECT_EQ(FindFirstFile(MakeDataPath(dir + L"\\*"), &data), INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(IsRegularFileNative(NativePath(inside)));
+        EXPECT_FALSE(IsMissingNative(NativePath(fresh)));
+        // A different case of the folder's name finds the same link.
+        CString upper(dir);
+        upper.MakeUpper();
+        EXPECT_EQ(ReadFileBytesChecked(MakeDataPath(upper + L"\\E0005"), bytes, 1024), FileRead::NotRegular);
+
+        EXPECT_EQ(outside.Entries(), 3u);
+        EXPECT_EQ(ReadPlain(outside.dir + "/E0005"), "outside text");
+        EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+        EXPECT_EQ(std::filesystem::last_write_time(outside.dir + "/E0005"), modified);
+        EXPECT_TRUE(std::filesystem::is_directory(outside.dir + "/inner"));
+        EXPECT_EQ(home.Read("plain.txt"), "plain");
+        EXPECT_FALSE(home.Exists("taken"));
+        EXPECT_FALSE(home.Exists("copied"));
+        EXPECT_TRUE(IsLink(home.path() + folder));
+    }
+}
+
+TEST(HostileFiles, a_real_folder_below_the_data_folder_works_as_before) {
+    TempHome home;
+    ASSERT_TRUE(CreateDirectory(MakeDataPath(L"Company")));
+    const CString path = MakeDataPath(L"Company\\E0005");
+    ASSERT_TRUE(WriteTextFile(path, L"text"));
+    EXPECT_TRUE(FileExists(path));
+    EXPECT_EQ(GetFileSizeByName(path), 4);
+    EXPECT_GE(GetFileModSeconds(path), 0);
+    std::string bytes;
+    EXPECT_EQ(ReadFileBytesChecked(MakeDataPath(L"company\\e0005"), bytes, 100), FileRead::Ok);
+    EXPECT_EQ(bytes, "text");
+    EXPECT_TRUE(MoveFile(path, MakeDataPath(L"Company\\C0005")));
+    EXPECT_TRUE(DeleteFile(MakeDataPath(L"Company\\C0005")));
+    EXPECT_TRUE(RemoveDirectory(MakeDataPath(L"Company")));
+}
