@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -45,8 +44,7 @@ std::string Lower(std::string s) {
 
 bool Exists(const std::string& path) {
     struct stat st;
-    // Through a linked folder something is in the way too.
-    return StatNoFollow(path, st) || errno != ENOENT;
+    return StatNoFollow(path, st);
 }
 
 bool IsRegular(const std::string& path) { return IsRegularFileNative(path); }
