@@ -157,7 +157,11 @@ void CKvPDAChartPage::OnLayoutChanged(int left, int top, int right, int bottom) 
 // ---- settings ----------------------------------------------------------------------
 
 int CKvPDAChartPage::LoadSettings(CString) {
-    ReadSettingsFile(MakeDataPath(m_pageName));
+    const CString path = MakeDataPath(m_pageName);
+    // A file that cannot be read whole is not read at all: the page starts
+    // with its defaults and the file stays as it is.
+    if (m_file.Check(path)) ReadSettingsFile(path);
+    m_file.Loaded(SettingsFileText());
     return 1;
 }
 
@@ -193,6 +197,14 @@ void CKvPDAChartPage::ReadSettingsFile(const CString& path) {
 
 void CKvPDAChartPage::SaveSettings() {
     if (!m_period.GetSafeHwnd()) return;
+    const CString path = MakeDataPath(m_pageName);
+    const CString text = SettingsFileText();
+    if (!m_file.MayRewrite(path, text)) return;
+    // Written whole through a temporary, so a crash never leaves half a file.
+    WriteTextFile(path, text);
+}
+
+CString CKvPDAChartPage::SettingsFileText() const {
     CString symbol;
     m_edit.GetWindowText(symbol);
     symbol.Trim();
@@ -212,8 +224,7 @@ void CKvPDAChartPage::SaveSettings() {
         line.Format(L"SYM%d=%s\n", i, s.GetString());
         out += line;
     }
-    // Written whole through a temporary, so a crash never leaves half a file.
-    WriteTextFile(MakeDataPath(m_pageName), out);
+    return out;
 }
 
 // ---- data ------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "chart/ChartSeries.h"
 #include "pages/ChartListenerAdapter.h"
 #include "pages/KvPDAPage.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Gdi.h"
@@ -108,6 +109,7 @@ private:
     void OnStudyChange();
     void OnButton(int id);
     void ReadSettingsFile(const CString& path);
+    CString SettingsFileText() const;
     void BuildDataList(CChartSeries* series);
     void WriteTopRow(CChartSeries* series);
     void ComputePriceRange();
@@ -128,6 +130,7 @@ private:
     int PriceY(double v, int pane) const;
 
     std::unique_ptr<CChartListenerAdapter> m_pListener;
+    CSettingsFileGuard m_file;  // the settings file
     CChartSymbolEdit m_edit;
     CComboBox m_period, m_style, m_overlayCombo, m_panelCombo;
     CButton m_plus, m_minus, m_reset, m_historyButton;

@@ -46,15 +46,23 @@ void CKvPDAFullPage::SaveSymbols() {
     if (m_pageName.IsEmpty() || !m_pActive) return;
     const CString path = SymbolFilePath();
     if (path.IsEmpty()) return;
+    const CString text = SymbolSectionText();
+    if (!m_symbolFile.MayRewrite(path, text)) return;
     // Written whole through a temporary, so a failed write leaves the old
     // file as it was.
-    WriteTextFile(path, SymbolSectionText());
+    WriteTextFile(path, text);
 }
 
 void CKvPDAFullPage::LoadSymbols() {
     if (!m_pActive) return;
     const CString path = SymbolFilePath();
-    if (path.IsEmpty() || !FileExists(path)) return;
+    if (path.IsEmpty()) return;
+    // A file that cannot be read whole is not read at all.
+    if (m_symbolFile.Check(path) && FileExists(path)) ReadSymbolFile(path);
+    m_symbolFile.Loaded(SymbolSectionText());
+}
+
+void CKvPDAFullPage::ReadSymbolFile(const CString& path) {
     for (CGadgetObj* g : *m_pActive) {
         if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);

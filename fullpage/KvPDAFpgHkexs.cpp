@@ -511,7 +511,12 @@ CString CKvPDAFpgHkexs::HistoryFilePath() const { return MakeDataPath(L"HKEXS.re
 void CKvPDAFpgHkexs::LoadSymbols() {
     if (!m_pActive) return;
     const CString path = HistoryFilePath();
-    if (!FileExists(path)) return;
+    // A file that cannot be read whole is not read at all.
+    if (m_symbolFile.Check(path) && FileExists(path)) ReadHistoryFile(path);
+    m_symbolFile.Loaded(HistoryFileText(HistoryNow()));
+}
+
+void CKvPDAFpgHkexs::ReadHistoryFile(const CString& path) {
     for (CGadgetObj* g : *m_pActive) {
         if (g->GetKind() != GADGET_SYMBOL) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
@@ -535,28 +540,38 @@ void CKvPDAFpgHkexs::LoadSymbols() {
     RefreshHistoryBox();
 }
 
-void CKvPDAFpgHkexs::SaveSymbols() {
-    if (!m_pActive) return;
+std::vector<CString> CKvPDAFpgHkexs::HistoryNow() const {
     // The list box is the history while it exists (its menu may have
     // emptied it); afterwards the page's own copy is.
-    if (m_history.GetSafeHwnd()) {
-        m_historySymbols.clear();
-        for (int i = 0; i < m_history.GetCount() && i < kMaxHistory; ++i) {
-            CString s;
-            m_history.GetText(i, s);
-            m_historySymbols.push_back(s);
-        }
+    if (!m_history.GetSafeHwnd()) return m_historySymbols;
+    std::vector<CString> history;
+    for (int i = 0; i < m_history.GetCount() && i < kMaxHistory; ++i) {
+        CString s;
+        m_history.GetText(i, s);
+        history.push_back(s);
     }
-    CString text = SymbolSectionText();
-    text += L"[HISTSYMBOL]\r\n";
-    for (std::size_t i = 0; i < m_historySymbols.size(); ++i) {
-        CString line;
-        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), OneLine(m_historySymbols[i]).Left(kMaxHistoryText).GetString());
-        text += line;
-    }
+    return history;
+}
+
+void CKvPDAFpgHkexs::SaveSymbols() {
+    if (!m_pActive) return;
+    m_historySymbols = HistoryNow();
+    const CString text = HistoryFileText(m_historySymbols);
+    if (!m_symbolFile.MayRewrite(HistoryFilePath(), text)) return;
     // One file whatever the mode: the warrant name would leave the symbols
     // where the next start never looks. Written whole through a temporary.
     WriteTextFile(HistoryFilePath(), text);
+}
+
+CString CKvPDAFpgHkexs::HistoryFileText(const std::vector<CString>& history) const {
+    CString text = SymbolSectionText();
+    text += L"[HISTSYMBOL]\r\n";
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        CString line;
+        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), OneLine(history[i]).Left(kMaxHistoryText).GetString());
+        text += line;
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------------------

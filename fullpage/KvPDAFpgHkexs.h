@@ -144,4 +144,8 @@ private:
     void AddToHistory(const CString& text);
     // The symbols file: always the stock page's own, whatever the mode.
     CString HistoryFilePath() const;
+    void ReadHistoryFile(const CString& path);
+    // The history as it stands and the symbols file's text with it.
+    std::vector<CString> HistoryNow() const;
+    CString HistoryFileText(const std::vector<CString>& history) const;
 };

@@ -19,6 +19,7 @@
 #include "fullpage/Gadget.h"
 #include "pages/KvPDAPage.h"
 #include "pages/PageListenerAdapter.h"
+#include "pages/SettingsText.h"
 #include "platform/CString.h"
 
 #include <functional>
@@ -158,12 +159,17 @@ protected:
     // The "[Symbols]" section of the symbol file: a "key=symbol" line for
     // each symbol box of the active list.
     CString SymbolSectionText() const;
+    // The symbol file as the page found it: one that could not be read whole
+    // is written again only after the user changed the symbols.
+    CSettingsFileGuard m_symbolFile;
 
     CGadgetList* m_pActive = nullptr;
     CGadgetList m_english, m_chinese;
     std::unique_ptr<CPageListenerAdapter> m_pListener;
 
 private:
+    // The symbols of the active list's boxes from a readable symbol file.
+    void ReadSymbolFile(const CString& path);
     void SubscribeSymbolCode(CGadgetSymbolObj* g, int row);
     void SubscribeItem(CGadgetItemObj* item, int row, const CSecurity* record);
     void UnwatchItem(CGadgetItemObj* item);

@@ -147,7 +147,9 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
     m_columns.clear();
     m_loadedWidths.clear();
     CString path = GetFilePath();
-    if (!path.IsEmpty() && FileExists(path)) {
+    // A file that cannot be read whole is not read at all: the page starts
+    // as a new one and the file stays as it is.
+    if (!path.IsEmpty() && m_file.Check(path) && FileExists(path)) {
         int count = GetIniInt(L"General", L"ColNumber", -1, path);
         m_bkColor = static_cast<unsigned long>(GetIniInt(L"General", L"BkColor", -1, path));
         m_bestFit = GetIniInt(L"General", L"IsBestFit", 1, path) ? 1 : 0;
@@ -168,12 +170,20 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
         for (size_t i = 0; i < m_loadedWidths.size() && i < m_columns.size(); ++i)
             if (m_loadedWidths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), m_loadedWidths[i]);
     }
+    m_file.Loaded(SettingsFileText(false));
     return 1;
 }
 
 BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     CString path = GetFilePath();
     if (path.IsEmpty()) return FALSE;
+    // Widths follow the data while best fit is on: only the rest tells
+    // whether the user changed the page.
+    if (!m_file.MayRewrite(path, SettingsFileText(false))) return FALSE;
+    return WriteTextFile(path, SettingsFileText(true)) ? TRUE : FALSE;
+}
+
+CString CKvPDAFuturesPage::SettingsFileText(bool widths) const {
     CString text, line;
     text += L"[General]\n";
     line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
@@ -184,8 +194,9 @@ BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     text += line;
     line.Format(L"%s=%lu\n", L"IsBestFit", static_cast<unsigned long>(m_bestFit));
     text += line;
-    text += ColumnLinesText(L"FutField", m_columns, [this](int i) { return m_grid ? m_grid->GetColumnWidth(i) : 0; });
-    return WriteTextFile(path, text) ? TRUE : FALSE;
+    text += ColumnLinesText(L"FutField", m_columns,
+                            [this, widths](int i) { return widths && m_grid ? m_grid->GetColumnWidth(i) : 0; });
+    return text;
 }
 
 void CKvPDAFuturesPage::SetSymbol(CString symbol) {

@@ -9,6 +9,7 @@
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
 #include "pages/ListPageParts.h"
+#include "pages/SettingsText.h"
 
 #include <map>
 #include <memory>
@@ -112,6 +113,8 @@ private:
     void Drain();
     void Repaint(int left, int top, int right, int bottom);
     void FormatTotals();
+    // The page file's text; without widths: what tells a change by the user.
+    CString SettingsFileText(bool widths) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     CFuturesEdit m_edit;
@@ -131,4 +134,5 @@ private:
     std::vector<int> m_loadedWidths;
     int m_bestFit = 1;
     CWatchList m_watches;
+    CSettingsFileGuard m_file;
 };

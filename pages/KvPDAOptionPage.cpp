@@ -156,7 +156,9 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
     m_columns.clear();
     std::vector<int> widths;
     CString path = GetFilePath();
-    if (!path.IsEmpty() && FileExists(path)) {
+    // A file that cannot be read whole is not read at all: the page starts
+    // as a new one and the file stays as it is.
+    if (!path.IsEmpty() && m_file.Check(path) && FileExists(path)) {
         int count = GetIniInt(L"General", L"ColNumber", -1, path);
         wchar_t buffer[1024] = {0};
         if (GetIniString(L"General", L"Symbol", buffer, 1024, path)) {
@@ -173,21 +175,29 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
     if (m_grid)
         for (size_t i = 0; i < widths.size() && i < m_columns.size(); ++i)
             if (widths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
+    m_file.Loaded(SettingsFileText(false));
     return 1;
 }
 
 BOOL CKvPDAOptionPage::SaveOptionSettings() {
     CString path = GetFilePath();
     if (path.IsEmpty()) return FALSE;
+    // Widths alone do not tell whether the user changed the page.
+    if (!m_file.MayRewrite(path, SettingsFileText(false))) return FALSE;
+    return WriteTextFile(path, SettingsFileText(true)) ? TRUE : FALSE;
+}
+
+CString CKvPDAOptionPage::SettingsFileText(bool widths) const {
     CString text, line;
     text += L"[General]\n";
     line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
     text += line;
     line.Format(L"%s=%s\n", L"Symbol", m_symbol.GetString());
     text += line;
-    text += ColumnLinesText(L"Field", m_columns,
-                            [this](int i) { return m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth); });
-    return WriteTextFile(path, text) ? TRUE : FALSE;
+    text += ColumnLinesText(L"Field", m_columns, [this, widths](int i) {
+        return !widths ? 0 : m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth);
+    });
+    return text;
 }
 
 void CKvPDAOptionPage::SetSymbol(CString symbol) {

@@ -9,6 +9,7 @@
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
 #include "pages/ListPageParts.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 
 #include <memory>
@@ -123,6 +124,8 @@ protected:
 private:
     // The security record of the class asked for last (null when the store has none).
     const CSecurity* RequestedClass() const;
+    // The page file's text; without widths: what tells a change by the user.
+    CString SettingsFileText(bool widths) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     COptionEdit m_edit;
@@ -137,4 +140,5 @@ private:
     COptionDetailWnd m_detail;
     CWatchList m_watches;
     bool m_nameWatched = false;
+    CSettingsFileGuard m_file;
 };

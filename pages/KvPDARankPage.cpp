@@ -83,9 +83,11 @@ CString CKvPDARankPage::GetSettingsPath() const {
 }
 
 CString CKvPDARankPage::ReadSettingsText() const {
-    CString path = GetSettingsPath(), text;
-    if (!path.IsEmpty()) ReadTextFile(path, text);
-    return text;
+    // A file that could not be read whole at load is not read again.
+    CString path = GetSettingsPath();
+    std::string bytes;
+    if (path.IsEmpty() || m_file.Damaged() || !ReadFileBytes(path, bytes, kMaxTextFileBytes)) return CString();
+    return DecodeTextBytes(bytes);
 }
 
 const RankMenuEntry* CKvPDARankPage::GetCurrentEntry() const {
@@ -175,7 +177,9 @@ int CKvPDARankPage::LoadSettings(CString name) {
     CString path = GetSettingsPath();
     int rankNum = 1;
     CString currentFile;
-    if (!path.IsEmpty()) {
+    // A file that cannot be read whole is not read at all: the page starts
+    // with its defaults and the file stays as it is.
+    if (!path.IsEmpty() && m_file.Check(path)) {
         rankNum = GetIniInt(L"GENERAL", L"RANKNUM", 1, path);
         m_bestFit = GetIniInt(L"GENERAL", L"IsBestFit", 1, path) ? 1 : 0;
         wchar_t buffer[256] = {0};
@@ -350,6 +354,7 @@ void CKvPDARankPage::StopData() {
 }
 
 void CKvPDARankPage::OnSheetChange() {
+    m_file.Changed();
     StopData();
     SaveColumnWidths();
     if (RankMenuEntry* e = const_cast<RankMenuEntry*>(GetCurrentEntry())) {
@@ -362,6 +367,7 @@ void CKvPDARankPage::OnSheetChange() {
 }
 
 void CKvPDARankPage::OnRowCountChange() {
+    m_file.Changed();
     StopData();
     m_grid.reset();
     SetRowCountFromIndex(m_rowCombo.GetCurSel());
@@ -433,6 +439,7 @@ CString CKvPDARankPage::SymbolOfActiveRow() const {
 
 void CKvPDARankPage::OnMenuCommand(UINT id) {
     if (id == kCmdBestFit) {
+        m_file.Changed();
         m_bestFit = m_bestFit ? 0 : 1;
         if (m_grid) {
             m_grid->SetBestFit(m_bestFit);
@@ -455,6 +462,10 @@ void CKvPDARankPage::OnMenuCommand(UINT id) {
 BOOL CKvPDARankPage::SaveRankSettings() {
     CString path = GetSettingsPath();
     if (path.IsEmpty()) return FALSE;
+    const bool damaged = m_file.Damaged();
+    if (!m_file.MayRewrite(path, CString())) return FALSE;
+    // Beside the copy of a damaged file the page's own entries start afresh.
+    if (damaged && !WriteTextFile(path, CString())) return FALSE;
     CString n;
     int index = 1;
     for (int i = 0; i < 6; ++i)
@@ -471,7 +482,7 @@ BOOL CKvPDARankPage::SaveRankSettings() {
 void CKvPDARankPage::SaveColumnWidths() {
     const RankMenuEntry* e = GetCurrentEntry();
     CString path = GetSettingsPath();
-    if (!e || path.IsEmpty()) return;
+    if (!e || path.IsEmpty() || m_file.Damaged()) return;
     std::vector<int> english = e->sheets[0] ? e->sheets[0]->widths : std::vector<int>();
     std::vector<int> chinese = e->sheets[1] ? e->sheets[1]->widths : std::vector<int>();
     if (english.empty() && chinese.empty()) return;

@@ -10,6 +10,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/ListPageParts.h"
 #include "pages/RankSheet.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/ComboBox.h"
 
 #include <memory>
@@ -99,4 +100,5 @@ private:
     CWatchList m_watches;
     const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
     bool m_menuAsked = false;
+    CSettingsFileGuard m_file;  // the page's ".conf"
 };

@@ -96,7 +96,8 @@ void CKvPDASearch::FillMarketCombo() {
     if (!m_market.GetSafeHwnd()) return;
     CString wanted;
     CString conf = MakeDataPath(L"Search.conf");
-    if (FileExists(conf)) {
+    // A file that cannot be read whole is not read at all.
+    if (m_file.Check(conf) && FileExists(conf)) {
         wchar_t buffer[251] = {0};
         GetIniString(L"General", L"MARKET", buffer, 251, conf);
         wanted = buffer;
@@ -113,7 +114,7 @@ void CKvPDASearch::FillMarketCombo() {
         m_marketKeys.push_back(key);
     }
     if (select >= 0) m_market.SetCurSel(select);
-    SelectedMarketKey();
+    m_file.Loaded(SelectedMarketKey());
 }
 
 CString CKvPDASearch::SelectedMarketKey() const {
@@ -135,9 +136,11 @@ CSearchData* CKvPDASearch::SelectedSector() const {
 BOOL CKvPDASearch::SaveSearchSettings() {
     CString key = SelectedMarketKey();
     if (key.IsEmpty()) return FALSE;
+    const CString path = MakeDataPath(L"Search.conf");
+    if (!m_file.MayRewrite(path, key)) return FALSE;
     CString text;
     text.Format(L"[General]\n%s=%s\n", L"MARKET", key.GetString());
-    return WriteTextFile(MakeDataPath(L"Search.conf"), text) ? TRUE : FALSE;
+    return WriteTextFile(path, text) ? TRUE : FALSE;
 }
 
 // ---- files ----

@@ -7,6 +7,7 @@
 #include "pages/KVGrid.h"
 #include "pages/KvPDAPage.h"
 #include "pages/SearchData.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -82,4 +83,5 @@ private:
     std::vector<CString> m_marketKeys;   // market combo items
     std::vector<CString> m_sectorKeys;   // sector combo items
     mutable CString m_lastMarket;        // the market chosen last
+    CSettingsFileGuard m_file;           // "Search.conf"
 };

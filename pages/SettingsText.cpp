@@ -26,13 +26,29 @@ CString ByLanguage(const wchar_t* english, const wchar_t* traditional, const wch
     return l == 1 ? CString(english) : l == 2 ? CString(simplified) : CString(traditional);
 }
 
+bool IsSettingsText(const std::string& bytes, CString& text) {
+    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (!utf16 && bytes.find('\0') != std::string::npos) return false;
+    text = DecodeTextBytes(bytes);
+    bool ok = true;
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) -> bool {
+        for (wchar_t c : line)
+            if ((c < 0x20 && c != L'\t') || c == 0x7F) return ok = false;
+        std::size_t first = line.find_first_not_of(L" \t");
+        if (first == std::wstring_view::npos) return true;
+        wchar_t c = line[first];
+        ok = c == L'[' || c == L';' || c == L'#' || line.find(L'=') != std::wstring_view::npos;
+        return ok;
+    });
+    return ok;
+}
+
 bool CSettingsText::Load(const CString& path) {
     m_text.Empty();
     std::string bytes;
     if (!ReadFileBytes(path, bytes, kMaxFileBytes)) return false;
-    bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-    CString text = DecodeTextBytes(bytes);
-    if ((!utf16 && bytes.find('\0') != std::string::npos) || text.Find(L'\0') >= 0) return false;
+    CString text;
+    if (!IsSettingsText(bytes, text)) return false;
     m_text = text;
     return true;
 }
@@ -49,7 +65,23 @@ bool CSettingsText::Read(const CString& section, const CString& key, CString& ou
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
-    CopyFile(path, path + L".bak", FALSE);
+    if (!CopyFile(path, path + L".bak", FALSE) && !IsMissingNative(ResolvePath(path))) return false;
     damaged = false;
     return true;
+}
+
+bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
+    std::string bytes;
+    CString text;
+    m_changed = false;
+    switch (ReadFileBytesChecked(path, bytes, maxBytes)) {
+    case FileRead::Missing: m_damaged = false; break;
+    case FileRead::Ok: m_damaged = !IsSettingsText(bytes, text); break;
+    default: m_damaged = true; break;
+    }
+    return !m_damaged;
+}
+
+bool CSettingsFileGuard::MayRewrite(const CString& path, const CString& state) {
+    return MayRewriteSettings(path, m_damaged, m_changed || state != m_state);
 }

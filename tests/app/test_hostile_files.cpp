@@ -6,11 +6,16 @@
 
 #include "app/PageCache.h"
 #include "app/Ticker.h"
+#include "fullpage/DemoPages.h"
+#include "platform/TextFile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -77,3 +82,118 @@ TEST_F(AppTest, partial_copies_of_an_earlier_run_are_removed_at_start) {
     EXPECT_NE(::lstat((m_home + "/Main.rk~").c_str(), &st), 0);
     EXPECT_EQ(ReadData("Main.rk"), "the whole file");
 }
+
+// ---------------------------------------------------------------------------
+// The pages' own files at exit: what could not be read whole is left as it
+// was, byte for byte.
+
+namespace {
+
+// Missing: the control, every page writes its file at exit.
+enum class Bad { Missing, Garbage, OverLimit, Link, Pipe };
+
+const char* BadName(Bad b) {
+    switch (b) {
+    case Bad::Missing: return "missing";
+    case Bad::Garbage: return "garbage";
+    case Bad::OverLimit: return "over_the_limit";
+    case Bad::Link: return "link";
+    case Bad::Pipe: return "pipe";
+    }
+    return "";
+}
+
+// Bytes no page could take: control characters, NULs and broken lines.
+std::string Garbage(unsigned seed) {
+    std::string s;
+    unsigned x = seed * 2654435761u + 1;
+    for (int i = 0; i < 3000; ++i) {
+        x = x * 1103515245u + 12345u;
+        s += static_cast<char>((x >> 16) & 0xFF);
+    }
+    return s;
+}
+
+// A sound settings text padded with comment lines past the settings cap.
+std::string OverLimit(const std::string& head) {
+    std::string s = head;
+    while (s.size() <= kMaxTextFileBytes + 1024) s += "; a comment line the user keeps in this file\n";
+    return s;
+}
+
+struct PageFileCase {
+    const char* file;
+    const char* head;  // sound settings the page would take
+};
+
+const PageFileCase kPageFiles[] = {
+    {"Futures0.fut", "[General]\nColNumber=2\nSymbol=HHI\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\n"},
+    {"Option0.opt", "[General]\nColNumber=2\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,50\nFIELD1=2,50\n"},
+    {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n"},
+    {"ChartAnalysis", "[General]\nSymbol=5\nHistType=4\n[HISTSYMBOL]\nSYM0=5\n"},
+    {"HKEXS.rec", "[Symbols]\nstock=H5\n[HISTSYMBOL]\nSYM0=5\n"},
+    {"FXBOARD.rec", "[Symbols]\nleft=EURUSD\n"},
+    {"Search.conf", "[General]\nMARKET=HKFE\n"},
+};
+
+class PageFilesAtExit : public StandInAppTest, public ::testing::WithParamInterface<Bad> {};
+
+}  // namespace
+
+TEST_P(PageFilesAtExit, a_page_file_that_cannot_be_read_whole_is_left_byte_for_byte) {
+    HangGuard guard(kHangSeconds);
+    const Bad bad = GetParam();
+    Outside outside;
+    ASSERT_TRUE(WriteDemoPageFiles(CString(m_home.c_str())));
+    // The rank page's menu and sheets, as a download leaves them.
+    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
+        std::filesystem::copy_file(e.path(), m_home + "/" + e.path().filename().string());
+    // The search page's markets.
+    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
+        std::filesystem::copy_file(StandInDataDir() + "/" + name, m_home + "/" + name);
+    WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
+                            "5=HKEXS.FPG,0\n[OTHERS]\ncurrent=HKEXS.FPG,0\n");
+    std::vector<std::string> kept;
+    unsigned seed = 1;
+    for (const PageFileCase& c : kPageFiles) {
+        const std::string path = m_home + "/" + c.file;
+        switch (bad) {
+        case Bad::Missing: break;
+        case Bad::Garbage: WriteData(c.file, Garbage(seed++)); break;
+        case Bad::OverLimit: WriteData(c.file, OverLimit(c.head)); break;
+        case Bad::Link: ASSERT_EQ(::symlink(outside.target().c_str(), path.c_str()), 0); break;
+        case Bad::Pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+        }
+        kept.push_back(bad == Bad::Garbage || bad == Bad::OverLimit ? ReadData(c.file) : std::string());
+    }
+    ASSERT_TRUE(Start());
+    for (const char* name : {"Futures0", "Option0", "Rank1", "Chart01", "FXBOARD.fpg", "HKEXS.FPG"})
+        EXPECT_NE(theApp.FindPageEntry(CString(name)), nullptr) << name;
+    ASSERT_EQ(theApp.OpenSearchPage(), 1);
+    theApp.OnAppExit();
+    RunUntil([] { return false; }, 2);
+    Stop();
+
+    for (std::size_t i = 0; i < std::size(kPageFiles); ++i) {
+        const std::string name = kPageFiles[i].file;
+        const std::string path = m_home + "/" + name;
+        switch (bad) {
+        case Bad::Missing:
+            // The chart page, closed after its window, writes nothing at
+            // exit; its file's rule is tested with the page itself.
+            if (name != "ChartAnalysis") EXPECT_FALSE(ReadData(name.c_str()).empty()) << name << " was not written";
+            break;
+        case Bad::Garbage:
+        case Bad::OverLimit: EXPECT_TRUE(ReadData(name.c_str()) == kept[i]) << name << " was rewritten"; break;
+        case Bad::Link: EXPECT_TRUE(IsLink(path)) << name; break;
+        case Bad::Pipe: EXPECT_TRUE(IsFifo(path)) << name; break;
+        }
+        EXPECT_FALSE(std::filesystem::exists(path + ".bak")) << name;
+    }
+    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+    EXPECT_EQ(outside.Entries(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, PageFilesAtExit,
+                         ::testing::Values(Bad::Missing, Bad::Garbage, Bad::OverLimit, Bad::Link, Bad::Pipe),
+                         [](const ::testing::TestParamInfo<Bad>& i) { return std::string(BadName(i.param)); });
