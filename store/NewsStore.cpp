@@ -118,6 +118,12 @@ std::int64_t CNewsStore::HongKongMidnight(const CString& key) {
 // Columns: 0-9 time, 11-13 group, 15 kind, 17 language, 19-24 code (right
 // aligned), 26-126 search text, 128 on headline. Written as UTF-8 and read
 // back by character, so Chinese text keeps the columns.
+bool CNewsStore::IsArchivedDay(const CString& key) const {
+    if (!DayNumberOf(key)) return false;
+    const std::int64_t start = HongKongMidnight(key), now = m_context->GetTime();
+    return start + 86400 > now - kKeepSeconds && start <= now + 86400;
+}
+
 std::string CNewsStore::FormatArchiveLine(const CNewsItem& item) {
     CString head;
     head.Format(L"%010lld %03d %c %c ", static_cast<long long>(item.m_time), static_cast<int>(item.m_group % 1000),
@@ -397,7 +403,10 @@ void CNewsStore::Watch(const CString& key, CFieldWatcher* watcher) {
             s->SendNewsRegistration(1, letter == 'E' ? "E000" : "C000");
         }
     }
-    if (!watcher) return;
+    if (!watcher) {
+        TrimDays();
+        return;
+    }
     // Delivered by index: a listener may watch or unwatch while it is called.
     ++day.watchers.walking;
     const std::size_t n = day.items.size();
@@ -411,6 +420,7 @@ void CNewsStore::Watch(const CString& key, CFieldWatcher* watcher) {
         }
     }
     day.watchers.list.push_back(watcher);
+    TrimDays();
 }
 
 void CNewsStore::RemoveWatcher(const CString& key, PageListener* listener, unsigned row, unsigned column) {
@@ -466,22 +476,48 @@ void CNewsStore::StoreList(char endFlag, char language, std::int64_t time, WORD 
                            const CString& headline, const CString& searchText) {
     if (ValidTime(time) && group <= 999) {
         const CString key = MakeDayKey(time, language);
+        // A day outside the archives' life gets no archive: its headlines
+        // reach the pages that watch it and stay in memory only.
+        const bool archived = IsArchivedDay(key);
         Day& day = DayOf(key);
         // A list may reach into a day not loaded yet; merge its archive first
         // so the rewrite below cannot drop what was archived.
-        if (!day.archiveLoaded) LoadArchive(key, day);
+        if (archived && !day.archiveLoaded) LoadArchive(key, day);
         if (time > day.historyTime) day.historyTime = time;
         if (CNewsItem* item = Insert(day, MakeItem(language, time, group, code, kind, headline, searchText, true))) {
-            day.dirty = true;
+            if (archived) day.dirty = true;
             NotifyWatchers(day, item);
         }
     }
-    if (endFlag != 'Y') return;
+    if (endFlag != 'Y') {
+        TrimDays();
+        return;
+    }
     // The last entry ends the reply: archive every day it filled.
     for (auto& [key, day] : m_days) {
         if (!day.dirty) continue;
         RewriteArchive(key, day);
         StampDay(DayNumberOf(key), true);
+    }
+    TrimDays();
+}
+
+void CNewsStore::TrimDays() {
+    while (m_days.size() > kMaxDays) {
+        auto victim = m_days.end();
+        bool victimOutside = false;
+        for (auto it = m_days.begin(); it != m_days.end(); ++it) {
+            const Day& d = it->second;
+            if (d.dirty || d.watchers.walking || d.watchers.Live() > 0) continue;
+            const bool outside = !IsArchivedDay(it->first);
+            if (victim == m_days.end() || (outside && !victimOutside) ||
+                (outside == victimOutside && DayNumberOf(it->first) < DayNumberOf(victim->first))) {
+                victim = it;
+                victimOutside = outside;
+            }
+        }
+        if (victim == m_days.end()) return;
+        m_days.erase(victim);
     }
 }
 
@@ -499,8 +535,9 @@ void CNewsStore::AddItem(char endFlag, char language, std::int64_t time, WORD gr
     // A day whose history was not asked for keeps the pushed headline in
     // memory only: its archive stays a gap-free history, and the first
     // watch asks for everything after its newest line.
-    if (day.requested && !day.archiveUnsafe)
+    if (day.requested && !day.archiveUnsafe && IsArchivedDay(key))
         StoreFiles::Append(ArchiveName(DayNumberOf(key), key[8]), FormatArchiveLine(*item));
+    TrimDays();
 }
 
 void CNewsStore::StoreList(const WireNews& e) {

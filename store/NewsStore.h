@@ -28,6 +28,9 @@ struct WireNews;
 class CNewsStore {
 public:
     static constexpr std::int64_t kKeepSeconds = 604800;  // seven days
+    // The days one store holds at most: past it the oldest day nobody
+    // watches goes (days outside the archives' life first).
+    static constexpr std::size_t kMaxDays = 32;
     static constexpr WORD kFirstListTag = 751;
 
     explicit CNewsStore(CNewsContext* context);
@@ -88,6 +91,10 @@ public:
     static CString ArchiveName(DWORD dayNumber, wchar_t letter);
     // 00:00 Hong Kong time of the key's date, in seconds since 1970 UTC.
     static std::int64_t HongKongMidnight(const CString& dayKey);
+    // Whether the key's day lies within the archives' life by the program
+    // clock: it ended less than seven days ago and starts at most a day
+    // ahead. Headlines of other days are delivered but never archived.
+    bool IsArchivedDay(const CString& dayKey) const;
 
     // One archive line and its parse (for the store and its tests).
     static std::string FormatArchiveLine(const CNewsItem& item);
@@ -101,6 +108,7 @@ public:
     bool HasDayStamp(DWORD dayNumber) const { return m_stamps.count(dayNumber) != 0; }
     DWORD GetDayStamp(DWORD dayNumber) const;
     int GetRequestCounter() const { return m_counter; }
+    std::size_t GetDayCount() const { return m_days.size(); }
 
 private:
     struct Watchers {
@@ -129,6 +137,9 @@ private:
     CNewsItem* Insert(Day& day, std::unique_ptr<CNewsItem> item);
     void NotifyWatchers(Day& day, CNewsItem* item);
     void RewriteArchive(const CString& key, Day& day);
+    // Drops days past kMaxDays: only days nobody watches and with nothing
+    // waiting to be archived.
+    void TrimDays();
     void StampDay(DWORD dayNumber, bool onlyIfLater);
     void WriteStamps();
     void ReadStamps();

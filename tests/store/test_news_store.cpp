@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -415,6 +418,65 @@ TEST_F(NewsStoreTest, AnArchiveTooBigToReadIsNeverReplaced) {
     Push(store, 'E', kNov1Hk + 60, 1, L"N2", L"pushed");
     EXPECT_EQ(listener.Headlines(), (std::vector<std::wstring>{L"new", L"pushed"}));
     EXPECT_EQ(home.Read("20101101E.ar").size(), big.size());
+}
+
+TEST_F(NewsStoreTest, HeadlinesOfDaysOutsideTheArchivesLifeAreDeliveredButNeverArchivedAndDaysAreBounded) {
+    CNewsStore store(&context);
+    // A page watches a day long past: its headlines reach it, its day stays.
+    store.Watch(L"19900505E", new CFieldWatcher(&listener, 1, 0));
+    List(store, 'Y', 'E', CNewsStore::HongKongMidnight(L"19900505E") + 60, 1, L"OLD", L"long past");
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"long past"});
+    EXPECT_FALSE(home.Exists("19900505E.ar"));
+    // 300 replies on 300 days: most from 1970 to 2038, the rest around the
+    // clock (twelve days back to seven ahead), both languages.
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < 280; ++i) times.push_back(static_cast<std::int64_t>(i) * 7668000 + 4000);
+    for (int i = -12; i < 8; ++i) times.push_back(context.now + i * kDay);
+    ASSERT_EQ(times.size(), 300u);
+    for (std::size_t i = 0; i < times.size(); ++i)
+        List(store, 'Y', i % 2 ? 'C' : 'E', times[i], 1, L"C1", L"headline");
+    for (std::size_t i = 0; i < times.size(); ++i) Push(store, i % 2 ? 'E' : 'C', times[i] + 5, 2, L"P1", L"pushed");
+
+    EXPECT_LE(store.GetDayCount(), CNewsStore::kMaxDays);
+    EXPECT_EQ(store.GetItemCount(L"19900505E"), 1);  // watched: never dropped
+    std::size_t archives = 0;
+    for (const auto& e : std::filesystem::directory_iterator(home.Dir())) {
+        const std::string name = e.path().filename().string();
+        if (name.size() < 3 || name.compare(name.size() - 3, 3, ".ar") != 0) continue;
+        ++archives;
+        const CString key(name.substr(0, 9).c_str());
+        EXPECT_NE(CNewsStore::DayNumberOf(key), 0u) << name;
+        EXPECT_TRUE(store.IsArchivedDay(key)) << name;
+        const std::int64_t start = CNewsStore::HongKongMidnight(key);
+        EXPECT_GT(start + kDay, context.now - CNewsStore::kKeepSeconds) << name;
+        EXPECT_LE(start, context.now + kDay) << name;
+    }
+    EXPECT_GT(archives, 0u);
+    EXPECT_LE(archives, CNewsStore::kMaxDays);
+    // The stamps name archived days only.
+    const std::string stamps = home.Read("NewsHdrRef.txt");
+    EXPECT_LE(static_cast<std::size_t>(std::count(stamps.begin(), stamps.end(), '\n')), archives) << stamps;
+    // Today and tomorrow are archived; the day after tomorrow is not.
+    EXPECT_TRUE(home.Exists("20101101E.ar") || home.Exists("20101101C.ar"));
+    EXPECT_TRUE(store.IsArchivedDay(L"20101102E"));
+    EXPECT_FALSE(store.IsArchivedDay(L"20101103E"));
+    EXPECT_TRUE(store.IsArchivedDay(L"20101025E"));
+    EXPECT_FALSE(store.IsArchivedDay(L"20101024E"));
+    EXPECT_FALSE(home.Exists("20101103E.ar") || home.Exists("20101103C.ar"));
+    EXPECT_FALSE(home.Exists("20101024E.ar") || home.Exists("20101024C.ar"));
+}
+
+TEST_F(NewsStoreTest, AWatchedDayOutsideTheArchivesLifeGetsPushedHeadlinesWithoutAnArchive) {
+    CNewsStore store(&context);
+    const std::int64_t ahead = context.now + 3 * kDay;
+    const CString key = CNewsStore::MakeDayKey(ahead, 'E');
+    store.Watch(key, new CFieldWatcher(&listener, 1, 0));
+    ASSERT_EQ(session.Count("RQRR"), 1);
+    Push(store, 'E', ahead, 1, L"F1", L"from the future");
+    List(store, 'Y', 'E', ahead + 1, 1, L"F2", L"listed");
+    EXPECT_EQ(listener.Headlines(), (std::vector<std::wstring>{L"from the future", L"listed"}));
+    EXPECT_FALSE(home.Exists(std::to_string(CNewsStore::DayNumberOf(key)) + "E.ar"));
+    EXPECT_FALSE(store.HasDayStamp(CNewsStore::DayNumberOf(key)));
 }
 
 }  // namespace
