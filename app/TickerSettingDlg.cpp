@@ -2,6 +2,7 @@
 
 #include "app/KVPDAApp.h"
 #include "app/Ticker.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/MessageBox.h"
@@ -127,7 +128,13 @@ void CTickerSettingDlg::OnOK() {
         }
         rows.push_back(symbol);
     }
-    if (!WriteTextFile(MakeDataPath(L"ticker.conf"), FormatFile(rows)))
+    // The user's choice replaces a file the band could not read whole only
+    // with a copy of it kept beside.
+    const CString path = MakeDataPath(L"ticker.conf");
+    std::string old;
+    const FileRead read = ReadFileBytesChecked(path, old, CTicker::kMaxFileBytes);
+    bool damaged = read != FileRead::Ok && read != FileRead::Missing;
+    if (!MayRewriteSettings(path, damaged, true) || !WriteTextFile(path, FormatFile(rows)))
         theApp.SetStatusText(theApp.Lang(L"ticker.conf cannot be written", L"無法寫入 ticker.conf", L"无法写入 ticker.conf"));
     EndDialog(IDOK);
 }

@@ -323,6 +323,18 @@ TEST_F(DialogTest, ticker_setting_cancel_and_a_bad_symbol_leave_the_file_alone) 
     EXPECT_NE(TestDriver::MessageBoxTexts().back().Find(L"is not valid"), -1);
 }
 
+TEST_F(DialogTest, ticker_setting_ok_keeps_a_file_the_band_could_not_read_beside_as_bak) {
+    ASSERT_TRUE(StartIn(1));
+    std::string big = "[Record]\nHSI=133,140,148\n";
+    while (big.size() <= CTicker::kMaxFileBytes) big += "NEWS\n";
+    WriteData("ticker.conf", big);
+    ASSERT_TRUE(ThroughMenu(L"Ticker Setting...", [](CWnd* dlg) { Tap(dlg, IDOK); }));
+    EXPECT_TRUE(ReadData("ticker.conf.bak") == big);
+    const std::string now = ReadData("ticker.conf");
+    EXPECT_LT(now.size(), 1024u);
+    EXPECT_EQ(now.rfind("[Record]\n", 0), 0u) << now;
+}
+
 TEST_F(DialogTest, ticker_setting_ok_reloads_the_running_ticker) {
     ASSERT_TRUE(StartIn(1));
     theApp.m_pTicker = new CTicker;
