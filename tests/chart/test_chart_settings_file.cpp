@@ -6,16 +6,14 @@
 #include "platform/TextFile.h"
 #include "platform/ui/TestDriver.h"
 #include "studies/StudySettings.h"
+#include "tests/store/RefTestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -28,14 +26,12 @@ public:
 };
 
 struct ChartFile : ::testing::Test {
+    RefTestHome data;
+    const std::string home = data.Dir();
     OfflineHost host;
     CWnd parent;
-    std::string home;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/kvpda-chartfile-XXXXXX";
-        home = mkdtemp(tmpl);
-        setenv("KVPDA_HOME", home.c_str(), 1);
         TestDriver::Reset();
         PageHost::Set(&host);
         ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
@@ -44,7 +40,6 @@ struct ChartFile : ::testing::Test {
         parent.DestroyWindow();
         PageHost::Set(nullptr);
         TestDriver::Reset();
-        std::filesystem::remove_all(home);
     }
     std::unique_ptr<CKvPDAChartPage> Open() {
         auto page = std::make_unique<CKvPDAChartPage>();
@@ -53,15 +48,8 @@ struct ChartFile : ::testing::Test {
         page->LoadSettings(CString());
         return page;
     }
-    std::string Read(const std::string& name) const {
-        std::ifstream f(home + "/" + name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    void Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(home + "/" + name, std::ios::binary) << bytes;
-    }
+    std::string Read(const std::string& name) const { return data.Read(name); }
+    void Write(const std::string& name, const std::string& bytes) const { data.Write(name, bytes); }
 };
 
 }  // namespace
