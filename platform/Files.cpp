@@ -241,10 +241,12 @@ std::string ResolvePath(const CString& path) {
     std::string native = NativePath(path);
     struct stat st;
     if (native.empty() || StatPath(native, st)) return native;
-    // Walk the names from the root, taking each one as it is when it exists
-    // and else the entry that matches it without regard to case.
-    std::string built = native[0] == '/' ? "/" : "";
-    std::size_t pos = native[0] == '/' ? 1 : 0;
+    // Walk the names from the root (below the data folder: from the data
+    // folder as given), taking each one as it is when it exists and else the
+    // entry that matches it without regard to case.
+    const std::size_t root = DataPrefixOf(native);
+    std::string built = root ? native.substr(0, root) : native[0] == '/' ? "/" : "";
+    std::size_t pos = root ? root : native[0] == '/' ? 1 : 0;
     while (pos <= native.size()) {
         std::size_t slash = native.find('/', pos);
         std::string part = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);

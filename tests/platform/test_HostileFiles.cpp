@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -212,4 +213,21 @@ TEST(HostileFiles, a_real_folder_below_the_data_folder_works_as_before) {
     EXPECT_TRUE(MoveFile(path, MakeDataPath(L"Company\\C0005")));
     EXPECT_TRUE(DeleteFile(MakeDataPath(L"Company\\C0005")));
     EXPECT_TRUE(RemoveDirectory(MakeDataPath(L"Company")));
+}
+
+TEST(HostileFiles, a_data_folder_named_with_doubled_separators_still_refuses_a_linked_folder) {
+    Outside outside;
+    TempHome home;
+    ASSERT_EQ(::symlink(outside.dir.c_str(), (home.path() + "Company").c_str()), 0);
+    const std::string plain = home.path();
+    const char* old = std::getenv("KVPDA_HOME");
+    const std::string saved = old ? old : "";
+    // "/tmp/x/" as "/tmp//x/./": the same folder, another spelling.
+    const std::size_t slash = plain.rfind('/', plain.size() - 2);
+    const std::string doubled = plain.substr(0, slash) + "/" + plain.substr(slash) + "./";
+    ::setenv("KVPDA_HOME", doubled.c_str(), 1);
+    EXPECT_FALSE(WriteTextFile(MakeDataPath(L"Company\\fresh"), L"new"));
+    EXPECT_FALSE(WriteTextFile(MakeDataPath(L"company\\fresh"), L"new"));
+    ::setenv("KVPDA_HOME", saved.c_str(), 1);
+    EXPECT_EQ(outside.Entries(), 1u);
 }
