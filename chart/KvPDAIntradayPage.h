@@ -55,7 +55,8 @@ public:
     int OnFieldUpdate(int, int, CString, WORD, int, CString) override { return 0; }
     int OnSeriesData(int row, int column, int kind, void* series) override;
     void StartData() override { OnSymbolEntered(); }
-    void StopData() override;
+    // Stop data keeps the page base's empty body: hidden, the page goes on
+    // following today's trades, and shown again it has nothing to restart.
     void RestartData() override { StandardRestartData(); }
     void ReleaseData() override { StandardReleaseData(); }
     void ShowPage() override { StandardShowPage(); }
