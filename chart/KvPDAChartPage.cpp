@@ -307,10 +307,14 @@ void CKvPDAChartPage::StopData() {
 // The data start with the first show only: a page shown again keeps its
 // series, subscriptions and zoom.
 void CKvPDAChartPage::ShowPage() {
-    ShowWindowOnly();
+    if (GetSafeHwnd()) ShowWindow(SW_SHOWNORMAL);
     if (m_bVisible) return;
     m_bVisible = 1;
     if (IsAppConnected()) StartData();
+}
+
+void CKvPDAChartPage::HidePage() {
+    if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }
 
 void CKvPDAChartPage::SetSymbol(CString symbol) {

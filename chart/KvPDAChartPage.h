@@ -42,7 +42,7 @@ public:
     void ReleaseData() override { StandardReleaseData(); }
     void ShowPage() override;
     // Only hides the window: the visible flag and the subscriptions stay.
-    void HidePage() override { HideWindowOnly(); }
+    void HidePage() override;
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
     void SetSymbol(CString symbol) override;
