@@ -42,6 +42,12 @@ protected:
         if (!Start()) return false;
         return RunUntil([] { return theApp.m_bConnected == 1; });
     }
+    // The program offline with a real chart page among counting pages.
+    CKvPDAChartPage* StartOffline(const wchar_t* symbol) {
+        RegisterAllKinds();
+        theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
+        return Start() ? OpenChart(symbol) : nullptr;
+    }
     static CKvPDAIntradayPage* Intraday() { return dynamic_cast<CKvPDAIntradayPage*>(theApp.FindPage(L"Intraday01")); }
     // Series requests the stand-in has had so far.
     std::size_t SeriesRequests() const {
@@ -374,10 +380,7 @@ TEST_F(ChartE2E, pictures_in_both_orientations_and_three_languages) {
 TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {
     WriteData("Chart01", "[General]\nSymbol=00005\nHistType=99\nChartType=-4\nStudy1=77\nStudy2=1000\n[HISTSYMBOL]\nSYM0=" +
                              std::string(500, 'X') + "\nSYM1=00700\n");
-    RegisterAllKinds();
-    theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
-    ASSERT_TRUE(Start());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = StartOffline(L"00005");
     ASSERT_NE(page, nullptr);
     // A period type the box does not list leaves it without a selection.
     EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_PERIOD)->GetCurSel(), -1);
@@ -554,10 +557,7 @@ TEST_F(ChartE2E, hide_show_language_and_same_second_trades) {
 }
 
 TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
-    RegisterAllKinds();
-    theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
-    ASSERT_TRUE(Start());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = StartOffline(L"00005");
     ASSERT_NE(page, nullptr);
     // Without a settings file the period box starts empty.
     EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_PERIOD)->GetCurSel(), -1);
