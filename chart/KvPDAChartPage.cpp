@@ -279,6 +279,7 @@ CString CKvPDAChartPage::StoreSymbol() const {
 }
 
 void CKvPDAChartPage::StartData() {
+    m_bReleased = 0;
     m_nFirst = 0;
     m_nLast = GetHistNumRec();
     m_bWaiting = 1;
@@ -305,10 +306,11 @@ void CKvPDAChartPage::StopData() {
 }
 
 // The data start with the first show only: a page shown again keeps its
-// series, subscriptions and zoom.
+// series, subscriptions and zoom. After a disconnect let them go (the new
+// session's data manager holds none of them) they start again.
 void CKvPDAChartPage::ShowPage() {
     if (GetSafeHwnd()) ShowWindow(SW_SHOWNORMAL);
-    if (m_bVisible) return;
+    if (m_bVisible && !m_bReleased) return;
     m_bVisible = 1;
     if (IsAppConnected()) StartData();
 }

@@ -39,7 +39,8 @@ public:
     void StopData() override;
     void OnSecondTick() override;
     void RestartData() override { StandardRestartData(); }
-    void ReleaseData() override { StandardReleaseData(); }
+    // Let go at disconnect and exit: the page's data start again at its next show.
+    void ReleaseData() override { StandardReleaseData(); m_bReleased = 1; }
     void ShowPage() override;
     // Only hides the window: the visible flag and the subscriptions stay.
     void HidePage() override;
@@ -179,4 +180,6 @@ private:
     int m_nPeriodType = 0;
     // The settings file's text taken as the window went.
     CString m_savedSettings;
+    // The data were let go (a disconnect) and not started since.
+    int m_bReleased = 0;
 };

@@ -58,7 +58,9 @@ public:
     // Stop data keeps the page base's empty body: hidden, the page goes on
     // following today's trades, and shown again it has nothing to restart.
     void RestartData() override { StandardRestartData(); }
-    void ReleaseData() override { StandardReleaseData(); }
+    // At disconnect the series go with the data manager: the next start asks
+    // for the same symbol again.
+    void ReleaseData() override { StandardReleaseData(); m_bReload = 1; }
     void ShowPage() override { StandardShowPage(); }
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;

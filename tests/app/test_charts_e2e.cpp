@@ -556,6 +556,36 @@ TEST_F(ChartE2E, hide_show_language_and_same_second_trades) {
     Stop();
 }
 
+// A lost connection takes every series with the data manager: after the
+// new logon the current page starts again, and a page hidden through it
+// starts again when it is shown.
+TEST_F(ChartE2E, after_a_reconnect_the_chart_and_intraday_pages_start_again) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenDaily(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);
+    CKvPDAIntradayPage* intraday = Intraday();
+    ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+    // The stand-in goes away and comes back on its port.
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }));
+    StartServer(Options(m_port));
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1 && theApp.m_pChartData; }));
+    // The current page, the intraday page, asks again.
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0) != nullptr; }, 400));
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    ASSERT_TRUE(RunUntil([trades] { return trades->GetCount() > 0; }, 400));
+    EXPECT_EQ(intraday->GetTradeCount(), trades->GetCount());
+    // The chart page, hidden through it, asks again once shown.
+    EXPECT_EQ(theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0), nullptr);
+    theApp.OnBackward();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0) != nullptr; }, 400));
+    ASSERT_TRUE(Loaded(page));
+    EXPECT_EQ(page->GetPageSeries()->GetCount(), theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0)->GetCount());
+    Stop();
+}
+
 TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
     CKvPDAChartPage* page = StartOffline(L"00005");
     ASSERT_NE(page, nullptr);
