@@ -400,11 +400,15 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     if (m_bWaiting && kind == SERIES_COMPLETE) {
         BuildDataList(s);
     } else if (m_pDataList && m_pDataList->GetColumnCount() > 0) {
-        if (kind == SERIES_APPENDED && m_pDataList->GetRowCount() > 0) {
-            m_pDataList->SetCellBackColor(0, 0, m_pDataList->GetColumnCount() - 1, 0, 0x00FF00);
-            m_pDataList->InsertRows(0, 1, 0x000000, 0x0000FF, nullptr);
+        // A new bar gets a row of its own beside the newest one, which goes
+        // back to the common background; then the newest row is rewritten.
+        int rows = m_pDataList->GetRowCount();
+        if (kind == SERIES_APPENDED && rows > 0) {
+            int newest = NewestDataRow();
+            m_pDataList->SetCellBackColor(0, newest, m_pDataList->GetColumnCount() - 1, newest, 0x00FF00);
+            m_pDataList->InsertRows(newest == 0 ? 0 : rows, 1, 0x000000, 0x0000FF, nullptr);
         }
-        WriteTopRow(s);
+        WriteNewestRow(s);
     }
     if ((!m_bOverlayChanged && !m_bPanelChanged) || m_bWaiting) {
         if (m_bWaiting && (!m_pPageSeries || m_pPageSeries->GetCount() != s->GetCount())) m_nBusy = 5;
@@ -584,13 +588,14 @@ void CKvPDAChartPage::BuildDataList(CChartSeries* s) {
         m_pDataList->SetColumnTitle(static_cast<int>(c), title);
     }
     int n = s->GetCount();
-    if (n > 0) {
-        m_pDataList->InsertRows(0, n, 0x000000, 0x00FF00, nullptr);
-        m_pDataList->SetCellBackColor(0, 0, static_cast<int>(cols.size()) - 1, 0, 0x0000FF);
-    }
     // Trades, changes and ticks (time and close) fill through the list's own
     // fill, the oldest bar in the first row; the others newest first with
-    // open, high and low.
+    // open, high and low. The newest bar's row stands out.
+    if (n > 0) {
+        m_pDataList->InsertRows(0, n, 0x000000, 0x00FF00, nullptr);
+        int newest = NewestDataRow();
+        m_pDataList->SetCellBackColor(0, newest, static_cast<int>(cols.size()) - 1, newest, 0x0000FF);
+    }
     if (type <= 2) m_pDataList->FillFromBars(s->GetBarList(), m_nVolumeColumn, m_nTurnoverColumn, m_nOpenInterestColumn);
     else FillDataListRows(s);
     // The time column takes its whole date and time.
@@ -622,9 +627,15 @@ void CKvPDAChartPage::FillDataListRows(CChartSeries* s) {
     }
 }
 
-void CKvPDAChartPage::WriteTopRow(CChartSeries* s) {
+int CKvPDAChartPage::NewestDataRow() const {
+    if (!m_pDataList || m_pDataList->GetRowCount() == 0) return 0;
+    return m_nDataListType <= 2 ? m_pDataList->GetRowCount() - 1 : 0;
+}
+
+void CKvPDAChartPage::WriteNewestRow(CChartSeries* s) {
     const CChartBar* b = s->GetLastBar();
     if (!b || m_pDataList->GetRowCount() == 0) return;
+    const int r = NewestDataRow();
     int type = m_nDataListType;
     ChartLocalTime f = ChartLocalFields(b->GetTime());
     CString t;
@@ -633,20 +644,20 @@ void CKvPDAChartPage::WriteTopRow(CChartSeries* s) {
     auto whole = [](double v) { CString x; x.Format(L"%d", std::isfinite(v) && std::fabs(v) < 2.0e9 ? static_cast<int>(v) : 0); return x; };
     if (type <= 2) {
         t.Format(L"%02d:%02d:%02d %02d/%02d", f.hour, f.minute, f.second, f.month, f.day);
-        m_pDataList->SetCellText(0, 0, 0, 0, t);
-        m_pDataList->SetCellText(1, 0, 1, 0, price(b->GetClose()));
+        m_pDataList->SetCellText(0, r, 0, r, t);
+        m_pDataList->SetCellText(1, r, 1, r, price(b->GetClose()));
     } else {
         if (type >= 8 && type <= 11) t.Format(L"%d/%02d/%02d", f.year, f.month, f.day);
         else t.Format(L"%02d:%02d %d/%02d/%02d", f.hour, f.minute, f.year, f.month, f.day);
-        m_pDataList->SetCellText(0, 0, 0, 0, t);
-        m_pDataList->SetCellText(1, 0, 1, 0, price(b->GetOpen()));
-        m_pDataList->SetCellText(2, 0, 2, 0, price(b->GetHigh()));
-        m_pDataList->SetCellText(3, 0, 3, 0, price(b->GetLow()));
-        m_pDataList->SetCellText(4, 0, 4, 0, price(b->GetClose()));
+        m_pDataList->SetCellText(0, r, 0, r, t);
+        m_pDataList->SetCellText(1, r, 1, r, price(b->GetOpen()));
+        m_pDataList->SetCellText(2, r, 2, r, price(b->GetHigh()));
+        m_pDataList->SetCellText(3, r, 3, r, price(b->GetLow()));
+        m_pDataList->SetCellText(4, r, 4, r, price(b->GetClose()));
     }
-    if (m_nVolumeColumn >= 0) m_pDataList->SetCellText(m_nVolumeColumn, 0, m_nVolumeColumn, 0, whole(b->GetVolume()));
-    if (m_nTurnoverColumn >= 0) m_pDataList->SetCellText(m_nTurnoverColumn, 0, m_nTurnoverColumn, 0, whole(b->GetTurnover()));
-    if (m_nOpenInterestColumn >= 0) m_pDataList->SetCellText(m_nOpenInterestColumn, 0, m_nOpenInterestColumn, 0, whole(b->GetOpenInterest()));
+    if (m_nVolumeColumn >= 0) m_pDataList->SetCellText(m_nVolumeColumn, r, m_nVolumeColumn, r, whole(b->GetVolume()));
+    if (m_nTurnoverColumn >= 0) m_pDataList->SetCellText(m_nTurnoverColumn, r, m_nTurnoverColumn, r, whole(b->GetTurnover()));
+    if (m_nOpenInterestColumn >= 0) m_pDataList->SetCellText(m_nOpenInterestColumn, r, m_nOpenInterestColumn, r, whole(b->GetOpenInterest()));
 }
 
 // ---- commands --------------------------------------------------------------------------

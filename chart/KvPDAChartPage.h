@@ -117,7 +117,10 @@ private:
     // The newest-first rows of a list of bars with open, high and low.
     void FillDataListRows(CChartSeries* series);
     void BuildDataList(CChartSeries* series);
-    void WriteTopRow(CChartSeries* series);
+    // The bar list's row of the newest bar: the last of a list filled oldest
+    // first (trades, changes, ticks), else the first.
+    int NewestDataRow() const;
+    void WriteNewestRow(CChartSeries* series);
     void ComputePriceRange();
     // The series the studies were last calculated over.
     bool OwnSeries(const CChartSeries* s) const {

@@ -648,11 +648,35 @@ TEST_P(ChartColdStart, list_style_and_intraday_page) {
         l->FitColumn(0);
         return l->GetColumnWidth(0) <= w;
     };
+    // The list of the day's trades stays oldest first, the newest trade in
+    // the last row, marked: after a delivery that does not build it anew (a
+    // turn of the screen) and after a live trade that adds a row.
+    auto inOrder = [&](const std::string& tag) {
+        CDataList* l = page->GetDataList();
+        ASSERT_NE(l, nullptr) << tag;
+        ASSERT_EQ(l->GetRowCount(), trades->GetCount()) << tag;
+        int lastRow = l->GetRowCount() - 1;
+        CString a[5], z[5];
+        CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, a);
+        CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, z);
+        EXPECT_TRUE(l->GetCell(0, 0)->GetText() == a[0]) << tag;
+        EXPECT_TRUE(l->GetCell(0, lastRow)->GetText() == z[0]) << tag;
+        EXPECT_TRUE(l->GetCell(1, lastRow)->GetText() == z[1]) << tag;
+        EXPECT_EQ(l->GetCell(0, lastRow)->GetBackColor(), 0x0000FFu) << tag;
+        EXPECT_EQ(l->GetCell(0, 0)->GetBackColor(), 0x00FF00u) << tag;
+        if (lastRow > 0) { EXPECT_EQ(l->GetCell(0, lastRow - 1)->GetBackColor(), 0x00FF00u) << tag; }
+    };
+    inOrder("built");
+    int rows = list->GetRowCount();
+    m_server->StepMarket();
+    ASSERT_TRUE(RunUntil([list, rows] { return list->GetRowCount() > rows; }, 100));
+    inOrder("live trade");
     for (int landscape = 0; landscape < 2; ++landscape) {
         std::string tag = std::string(names[language]) + (landscape ? "_landscape" : "_portrait");
         if (landscape) Rotate(page);
         TestDriver::Pump();
         ASSERT_NE(page->GetDataList(), nullptr);
+        inOrder(tag);
         EXPECT_TRUE(fitted(page->GetDataList())) << tag;
         TestDriver::SaveScreen(("chart_list_trades_" + tag).c_str());
         Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_5MIN - 1);
