@@ -214,7 +214,7 @@ CChartSeries* CChartDataManager::FindSeries(const CString& symbol, int type, int
     return e ? e->Find(dated) : nullptr;
 }
 
-bool CChartDataManager::SendRequestText(const CChartRequest& req) {
+bool CChartDataManager::SendRequestText(const CChartRequest& req, bool again) {
     CSecurityStore* store = m_pContext ? m_pContext->GetSecurityStore() : nullptr;
     CSecurity* sec = store ? store->Find(req.symbol) : nullptr;
     std::string code;
@@ -222,7 +222,8 @@ bool CChartDataManager::SendRequestText(const CChartRequest& req) {
     std::string bars;
     char head[32];
     if (req.latest) {
-        std::snprintf(head, sizeof head, "#%d  *****", std::clamp(req.bars, 1, kBatch));
+        // A request sent again asks for a whole batch.
+        std::snprintf(head, sizeof head, "#%d  *****", again ? kBatch : std::clamp(req.bars, 1, kBatch));
         bars = head;
     } else {
         bars = "#50 " + EncodeChartTime(req.type, req.to);
@@ -510,25 +511,22 @@ void CChartDataManager::FinishSlot(int slot) {
     DropRequest(slot);
     s->m_slot = -1;
 
-    // Oldest first by time; of bars with one time the later record stands.
+    // Every record is a bar: trades and ticks of one second each stay. A
+    // reply out of time order is put in order (records of one time keep
+    // theirs), so the series stays oldest first.
     std::stable_sort(bars.begin(), bars.end(), [](const auto& a, const auto& b) { return a->GetTime() < b->GetTime(); });
-    std::vector<std::unique_ptr<CChartBar>> clean;
-    for (auto& b : bars) {
-        if (!clean.empty() && clean.back()->GetTime() == b->GetTime()) clean.back() = std::move(b);
-        else clean.push_back(std::move(b));
-    }
-    int received = static_cast<int>(clean.size());
+    int received = static_cast<int>(bars.size());
 
-    // Merge at the oldest end.
+    // Merge at the oldest end, from the newest received bar.
     bool folded = false;
     if (s->GetCount() == 0) {
-        for (auto b = clean.rbegin(); b != clean.rend(); ++b) s->PrependBar(b->release());
+        for (auto b = bars.rbegin(); b != bars.rend(); ++b) s->PrependBar(b->release());
     } else {
         bool accepted = false;
-        for (auto b = clean.rbegin(); b != clean.rend(); ++b) {
+        for (auto b = bars.rbegin(); b != bars.rend(); ++b) {
             CChartBar* o = s->GetFirstBar();
             if (accepted) {
-                if ((*b)->GetTime() < o->GetTime()) s->PrependBar(b->release());
+                s->PrependBar(b->release());
                 continue;
             }
             if (CChartBar::IsSame(**b, *o)) {
@@ -576,7 +574,7 @@ void CChartDataManager::OnTick() {
         req.received.clear();
         req.pending.reset();
         if (m_currentSlot == req.slot) m_currentSlot = -1;
-        SendRequestText(req);
+        SendRequestText(req, true);
     }
 }
 
@@ -669,8 +667,10 @@ void CChartSymbolEntry::UpdateLiveBar(int field, int change, const CString& valu
         std::int64_t t = ChartFromLocal(f.year, f.month, f.day, hour, minute, 0) + offset;
         auto bar = std::make_unique<CChartBar>(t, 0.0, price, 0.0, 0.0, volume, 0.0, 0.0,
                                                static_cast<char>(value[5]), value[18]);
-        // A refresh of the trade already held adds nothing.
-        if (n && CChartBar::IsSame(*n, *bar)) return;
+        // Every trade of an update is a trade, two alike in one second too;
+        // a first value or a refresh that repeats the newest trade is that
+        // trade again.
+        if (change != 2 && n && CChartBar::IsSame(*n, *bar)) return;
         s->AppendBar(bar.release());
         s->NotifyObservers(SERIES_APPENDED);
         return;

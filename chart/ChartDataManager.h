@@ -85,7 +85,8 @@ public:
 private:
     friend class CChartSymbolEntry;
     void FinishSlot(int slot);
-    bool SendRequestText(const CChartRequest& req);
+    // `again`: the refresh of a request that had no answer.
+    bool SendRequestText(const CChartRequest& req, bool again = false);
     CChartSymbolEntry* FindEntry(const CString& symbol, int type) const;
     CChartSymbolEntry* GetEntry(const CString& symbol, int type);
     void ParseRecords(const char* text, std::size_t length, std::size_t from);

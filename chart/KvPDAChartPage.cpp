@@ -11,6 +11,8 @@
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
 #include "store/SecurityStore.h"
+#include "studies/Bollinger.h"
+#include "studies/F1Marks.h"
 #include "studies/StudyFactory.h"
 #include "studies/StudySettings.h"
 
@@ -52,7 +54,9 @@ CKvPDAChartPage::CKvPDAChartPage() {
 }
 
 CKvPDAChartPage::~CKvPDAChartPage() {
-    if (GetSafeHwnd()) SaveSettings();
+    // Whenever the page goes, its settings are kept: from the controls, or
+    // from what they held when the window went before it.
+    SaveSettings();
     if (m_pDataList) {
         if (m_pDataList->GetSafeHwnd()) m_pDataList->DestroyWindow();
         delete m_pDataList;
@@ -70,9 +74,10 @@ int CKvPDAChartPage::GetHistNumRec() const {
     return Host() ? std::max(1, Host()->GetHistoryLength()) : 300;
 }
 
+// Period box index + 1: 0 while the box has no selection.
 int CKvPDAChartPage::GetPeriodType() const {
-    int sel = m_period.GetSafeHwnd() ? m_period.GetCurSel() : -1;
-    return sel >= 0 ? sel + 1 : PERIOD_DAY;
+    if (!m_period.GetSafeHwnd()) return m_nPeriodType;
+    return std::max(-1, m_period.GetCurSel()) + 1;
 }
 
 CComboBox* CKvPDAChartPage::GetCombo(int id) {
@@ -119,9 +124,14 @@ int CKvPDAChartPage::OnCreate(LPCREATESTRUCT cs) {
     for (int i = 0; i < PANEL_STUDY_COUNT; ++i) m_panelCombo.AddString(kPanelStudyNames[i]);
     m_overlayCombo.SetCurSel(0);
     m_panelCombo.SetCurSel(0);
-    m_period.SetCurSel(PERIOD_DAY - 1);
+    // The period box has no selection until the settings or the user choose one.
     m_style.SetCurSel(STYLE_LINE);
     return 0;
+}
+
+void CKvPDAChartPage::OnDestroy() {
+    if (m_period.GetSafeHwnd()) m_savedSettings = SettingsText();
+    CKvPDAPage::OnDestroy();
 }
 
 void CKvPDAChartPage::FillCombos() {
@@ -161,7 +171,7 @@ int CKvPDAChartPage::LoadSettings(CString) {
     // A file that cannot be read whole is not read at all: the page starts
     // with its defaults and the file stays as it is.
     if (m_file.Check(path)) ReadSettingsFile(path);
-    m_file.Loaded(SettingsFileText());
+    m_file.Loaded(SettingsText());
     return 1;
 }
 
@@ -170,18 +180,21 @@ void CKvPDAChartPage::ReadSettingsFile(const CString& path) {
     if (!ReadTextFile(path, text)) return;
     wchar_t buf[128] = {0};
     if (GetIniString(L"General", L"Symbol", buf, 101, path) > 0) m_edit.SetWindowText(CString(buf).Trim());
-    // Out-of-range numbers from a damaged file take the defaults.
-    int hist = GetIniInt(L"General", L"HistType", PERIOD_DAY, path);
-    if (hist < 1 || hist > 12) hist = PERIOD_DAY;
+    // A missing period type (or one the box does not list) leaves the box
+    // without a selection.
+    int hist = GetIniInt(L"General", L"HistType", 0, path);
     m_period.SetCurSel(hist - 1);
+    m_nPeriodType = GetPeriodType();
+    hist = m_nPeriodType;
     int style = GetIniInt(L"General", L"ChartType", 0, path);
     m_style.SetCurSel(style >= 0 && style <= 3 ? style : 0);
     int s1 = GetIniInt(L"General", L"Study1", 0, path);
     m_overlayCombo.SetCurSel(s1 >= 0 && s1 < OVERLAY_COUNT ? s1 : 0);
     int s2 = GetIniInt(L"General", L"Study2", 0, path);
     m_panelCombo.SetCurSel(s2 >= 0 && s2 < PANEL_STUDY_COUNT ? s2 : 0);
-    m_style.EnableWindow(hist > 2);
-    if (hist <= 2) m_style.SetCurSel(STYLE_LINE);
+    bool lineOnly = hist == PERIOD_CHANGE || hist == PERIOD_TICK;
+    m_style.EnableWindow(!lineOnly);
+    if (lineOnly) m_style.SetCurSel(STYLE_LINE);
     m_history.ResetContent();
     for (int i = 0; i < kMaxHistory; ++i) {
         CString key;
@@ -196,15 +209,15 @@ void CKvPDAChartPage::ReadSettingsFile(const CString& path) {
 }
 
 void CKvPDAChartPage::SaveSettings() {
-    if (!m_period.GetSafeHwnd()) return;
+    const CString text = m_period.GetSafeHwnd() ? SettingsText() : m_savedSettings;
+    if (text.IsEmpty()) return;
     const CString path = MakeDataPath(m_pageName);
-    const CString text = SettingsFileText();
     if (!m_file.MayRewrite(path, text)) return;
     // Written whole through a temporary, so a crash never leaves half a file.
     WriteTextFile(path, text);
 }
 
-CString CKvPDAChartPage::SettingsFileText() const {
+CString CKvPDAChartPage::SettingsText() const {
     CString symbol;
     m_edit.GetWindowText(symbol);
     symbol.Trim();
@@ -272,6 +285,7 @@ CString CKvPDAChartPage::StoreSymbol() const {
 }
 
 void CKvPDAChartPage::StartData() {
+    m_bReleased = 0;
     m_nFirst = 0;
     m_nLast = GetHistNumRec();
     m_bWaiting = 1;
@@ -297,10 +311,18 @@ void CKvPDAChartPage::StopData() {
     }
 }
 
+// The data start with the first show only: a page shown again keeps its
+// series, subscriptions and zoom. After a disconnect let them go (the new
+// session's data manager holds none of them) they start again.
 void CKvPDAChartPage::ShowPage() {
-    ShowWindowOnly();
-    if (!m_bVisible) m_bVisible = 1;
+    if (GetSafeHwnd()) ShowWindow(SW_SHOWNORMAL);
+    if (m_bVisible && !m_bReleased) return;
+    m_bVisible = 1;
     if (IsAppConnected()) StartData();
+}
+
+void CKvPDAChartPage::HidePage() {
+    if (GetSafeHwnd()) ShowWindow(SW_HIDE);
 }
 
 void CKvPDAChartPage::SetSymbol(CString symbol) {
@@ -384,11 +406,15 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     if (m_bWaiting && kind == SERIES_COMPLETE) {
         BuildDataList(s);
     } else if (m_pDataList && m_pDataList->GetColumnCount() > 0) {
-        if (kind == SERIES_APPENDED && m_pDataList->GetRowCount() > 0) {
-            m_pDataList->SetCellBackColor(0, 0, m_pDataList->GetColumnCount() - 1, 0, 0x00FF00);
-            m_pDataList->InsertRows(0, 1, 0x000000, 0x0000FF, nullptr);
+        // A new bar gets a row of its own beside the newest one, which goes
+        // back to the common background; then the newest row is rewritten.
+        int rows = m_pDataList->GetRowCount();
+        if (kind == SERIES_APPENDED && rows > 0) {
+            int newest = NewestDataRow();
+            m_pDataList->SetCellBackColor(0, newest, m_pDataList->GetColumnCount() - 1, newest, 0x00FF00);
+            m_pDataList->InsertRows(newest == 0 ? 0 : rows, 1, 0x000000, 0x0000FF, nullptr);
         }
-        WriteTopRow(s);
+        WriteNewestRow(s);
     }
     if ((!m_bOverlayChanged && !m_bPanelChanged) || m_bWaiting) {
         if (m_bWaiting && (!m_pPageSeries || m_pPageSeries->GetCount() != s->GetCount())) m_nBusy = 5;
@@ -424,12 +450,27 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     // period, a restart of the data (how new study parameters arrive) or a
     // change of study makes them anew.
     bool live = (kind == SERIES_APPENDED || kind == SERIES_CHANGED) && !m_bStudiesStale && !m_bWaiting &&
-                !m_bOverlayChanged && !m_bPanelChanged && s == m_pStudySource &&
-                s->GetPeriodType() == m_nStudyPeriod && s->GetSymbol() == m_studySymbol;
+                !m_bOverlayChanged && !m_bPanelChanged && OwnSeries(s);
     static const CStudySettings kDefaults;
     const CStudySettings& settings = Settings() ? *Settings() : kDefaults;
     int ov = std::max(0, m_overlayCombo.GetCurSel());
-    if (ov >= 1 && ov < OVERLAY_COUNT) {
+    if (ov == OVERLAY_BOLL || ov == OVERLAY_F1) {
+        // Kept across deliveries: made anew by a complete series, brought up
+        // to date by a live tick of the series it was made over, left as it
+        // is (or not made) by a part of a load, a zoom or a resize.
+        if (!m_bRangeChanged && !m_bResized) {
+            if (kind == SERIES_COMPLETE) {
+                m_pOverlay.reset();
+                m_pOverlay = CreateOverlayStudy(ov, settings);
+                if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
+                ++m_nStudiesMade;
+            } else if ((kind == SERIES_APPENDED || kind == SERIES_CHANGED) && m_pOverlay && OwnSeries(s)) {
+                int change = kind == SERIES_APPENDED ? 0 : 1;
+                if (auto* boll = dynamic_cast<CStudyBOLL*>(m_pOverlay.get())) boll->UpdateLast(s->GetBarList(), change);
+                else if (auto* f1 = dynamic_cast<CStudyF1*>(m_pOverlay.get())) f1->UpdateLast(s->GetBarList(), change);
+            }
+        }
+    } else if (ov >= 1 && ov < OVERLAY_COUNT) {
         // A live tick brings the study kept from the last pass up to date;
         // anything else, or a study that cannot follow, is made anew.
         if (!live || !m_pOverlay || m_pOverlay->GetStudyId() != ov || !m_pOverlay->UpdateNewest(s->GetBarList(), kind)) {
@@ -553,10 +594,23 @@ void CKvPDAChartPage::BuildDataList(CChartSeries* s) {
         m_pDataList->SetColumnTitle(static_cast<int>(c), title);
     }
     int n = s->GetCount();
+    // Trades, changes and ticks (time and close) fill through the list's own
+    // fill, the oldest bar in the first row; the others newest first with
+    // open, high and low. The newest bar's row stands out.
     if (n > 0) {
         m_pDataList->InsertRows(0, n, 0x000000, 0x00FF00, nullptr);
-        m_pDataList->SetCellBackColor(0, 0, static_cast<int>(cols.size()) - 1, 0, 0x0000FF);
+        int newest = NewestDataRow();
+        m_pDataList->SetCellBackColor(0, newest, static_cast<int>(cols.size()) - 1, newest, 0x0000FF);
     }
+    if (type <= 2) m_pDataList->FillFromBars(s->GetBarList(), m_nVolumeColumn, m_nTurnoverColumn, m_nOpenInterestColumn);
+    else FillDataListRows(s);
+    // The time column takes its whole date and time.
+    if (n > 0) m_pDataList->FitColumn(0);
+    if (m_style.GetCurSel() == STYLE_LIST) m_pDataList->ShowWindow(SW_SHOW);
+}
+
+void CKvPDAChartPage::FillDataListRows(CChartSeries* s) {
+    int type = s->GetPeriodType();
     int row = 0;
     const CChartBarList* bars = s->GetBarList();
     for (POSITION pos = bars->GetTailPosition(); pos; ++row) {
@@ -565,29 +619,29 @@ void CKvPDAChartPage::BuildDataList(CChartSeries* s) {
         CString t;
         if (type >= 8 && type <= 11) t.Format(L"%d/%02d/%02d", f.year, f.month, f.day);
         else t.Format(L"%02d:%02d %d/%02d/%02d", f.hour, f.minute, f.year, f.month, f.day);
-        int c = 0;
-        m_pDataList->SetCellText(c, row, c, row, t);
+        m_pDataList->SetCellText(0, row, 0, row, t);
         const wchar_t* pf = b->GetClose() >= 10 ? L"%.02f" : L"%.04f";
         auto price = [&](double v) { CString x; x.Format(pf, v); return x; };
-        if (type > 2) {
-            m_pDataList->SetCellText(1, row, 1, row, price(b->GetOpen()));
-            m_pDataList->SetCellText(2, row, 2, row, price(b->GetHigh()));
-            m_pDataList->SetCellText(3, row, 3, row, price(b->GetLow()));
-            m_pDataList->SetCellText(4, row, 4, row, price(b->GetClose()));
-        } else {
-            m_pDataList->SetCellText(1, row, 1, row, price(b->GetClose()));
-        }
+        m_pDataList->SetCellText(1, row, 1, row, price(b->GetOpen()));
+        m_pDataList->SetCellText(2, row, 2, row, price(b->GetHigh()));
+        m_pDataList->SetCellText(3, row, 3, row, price(b->GetLow()));
+        m_pDataList->SetCellText(4, row, 4, row, price(b->GetClose()));
         CString v;
         if (m_nVolumeColumn >= 0) { v.Format(L"%.0lf", b->GetVolume()); m_pDataList->SetCellText(m_nVolumeColumn, row, m_nVolumeColumn, row, v); }
         if (m_nTurnoverColumn >= 0) { v.Format(L"%.0lf", b->GetTurnover()); m_pDataList->SetCellText(m_nTurnoverColumn, row, m_nTurnoverColumn, row, v); }
         if (m_nOpenInterestColumn >= 0) { v.Format(L"%.0lf", b->GetOpenInterest()); m_pDataList->SetCellText(m_nOpenInterestColumn, row, m_nOpenInterestColumn, row, v); }
     }
-    if (m_style.GetCurSel() == STYLE_LIST) m_pDataList->ShowWindow(SW_SHOW);
 }
 
-void CKvPDAChartPage::WriteTopRow(CChartSeries* s) {
+int CKvPDAChartPage::NewestDataRow() const {
+    if (!m_pDataList || m_pDataList->GetRowCount() == 0) return 0;
+    return m_nDataListType <= 2 ? m_pDataList->GetRowCount() - 1 : 0;
+}
+
+void CKvPDAChartPage::WriteNewestRow(CChartSeries* s) {
     const CChartBar* b = s->GetLastBar();
     if (!b || m_pDataList->GetRowCount() == 0) return;
+    const int r = NewestDataRow();
     int type = m_nDataListType;
     ChartLocalTime f = ChartLocalFields(b->GetTime());
     CString t;
@@ -596,20 +650,20 @@ void CKvPDAChartPage::WriteTopRow(CChartSeries* s) {
     auto whole = [](double v) { CString x; x.Format(L"%d", std::isfinite(v) && std::fabs(v) < 2.0e9 ? static_cast<int>(v) : 0); return x; };
     if (type <= 2) {
         t.Format(L"%02d:%02d:%02d %02d/%02d", f.hour, f.minute, f.second, f.month, f.day);
-        m_pDataList->SetCellText(0, 0, 0, 0, t);
-        m_pDataList->SetCellText(1, 0, 1, 0, price(b->GetClose()));
+        m_pDataList->SetCellText(0, r, 0, r, t);
+        m_pDataList->SetCellText(1, r, 1, r, price(b->GetClose()));
     } else {
         if (type >= 8 && type <= 11) t.Format(L"%d/%02d/%02d", f.year, f.month, f.day);
         else t.Format(L"%02d:%02d %d/%02d/%02d", f.hour, f.minute, f.year, f.month, f.day);
-        m_pDataList->SetCellText(0, 0, 0, 0, t);
-        m_pDataList->SetCellText(1, 0, 1, 0, price(b->GetOpen()));
-        m_pDataList->SetCellText(2, 0, 2, 0, price(b->GetHigh()));
-        m_pDataList->SetCellText(3, 0, 3, 0, price(b->GetLow()));
-        m_pDataList->SetCellText(4, 0, 4, 0, price(b->GetClose()));
+        m_pDataList->SetCellText(0, r, 0, r, t);
+        m_pDataList->SetCellText(1, r, 1, r, price(b->GetOpen()));
+        m_pDataList->SetCellText(2, r, 2, r, price(b->GetHigh()));
+        m_pDataList->SetCellText(3, r, 3, r, price(b->GetLow()));
+        m_pDataList->SetCellText(4, r, 4, r, price(b->GetClose()));
     }
-    if (m_nVolumeColumn >= 0) m_pDataList->SetCellText(m_nVolumeColumn, 0, m_nVolumeColumn, 0, whole(b->GetVolume()));
-    if (m_nTurnoverColumn >= 0) m_pDataList->SetCellText(m_nTurnoverColumn, 0, m_nTurnoverColumn, 0, whole(b->GetTurnover()));
-    if (m_nOpenInterestColumn >= 0) m_pDataList->SetCellText(m_nOpenInterestColumn, 0, m_nOpenInterestColumn, 0, whole(b->GetOpenInterest()));
+    if (m_nVolumeColumn >= 0) m_pDataList->SetCellText(m_nVolumeColumn, r, m_nVolumeColumn, r, whole(b->GetVolume()));
+    if (m_nTurnoverColumn >= 0) m_pDataList->SetCellText(m_nTurnoverColumn, r, m_nTurnoverColumn, r, whole(b->GetTurnover()));
+    if (m_nOpenInterestColumn >= 0) m_pDataList->SetCellText(m_nOpenInterestColumn, r, m_nOpenInterestColumn, r, whole(b->GetOpenInterest()));
 }
 
 // ---- commands --------------------------------------------------------------------------
@@ -634,8 +688,11 @@ BOOL CKvPDAChartPage::OnCommand(WPARAM wp, LPARAM lp) {
 
 void CKvPDAChartPage::OnPeriodChange() {
     if (IsAppConnected()) StopData();
-    // The history length is the setting's for every period: leaving the
-    // 8-hour period does not change it.
+    // Leaving the 8-hour period sets the history length to 50 for the
+    // requests that follow.
+    if (m_nPeriodType == PERIOD_8HOUR)
+        if (CStudySettings* settings = Settings()) settings->m_nHistNumRec = 50;
+    m_nPeriodType = GetPeriodType();
     m_nLast = GetHistNumRec();
     m_nFirst = 0;
     m_bWaiting = 1;

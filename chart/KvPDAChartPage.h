@@ -40,15 +40,18 @@ public:
     void StopData() override;
     void OnSecondTick() override;
     void RestartData() override { StandardRestartData(); }
-    void ReleaseData() override { StandardReleaseData(); }
+    // Let go at disconnect and exit: the page's data start again at its next show.
+    void ReleaseData() override { StandardReleaseData(); m_bReleased = 1; }
     void ShowPage() override;
-    void HidePage() override { HideWindowOnly(); m_bVisible = 1; }
+    // Only hides the window: the visible flag and the subscriptions stay.
+    void HidePage() override;
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
     void SetSymbol(CString symbol) override;
     void OnLayoutChanged(int left, int top, int right, int bottom) override;
 
-    // Writes the settings file (data folder + page name).
+    // Writes the settings file (data folder + page name); after the window
+    // is gone, what its controls held when it went.
     void SaveSettings();
     // Draws the whole chart again at the next paint.
     void InvalidateChart() { m_bDirty = 1; Invalidate(FALSE); }
@@ -95,6 +98,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnDraw(CDC* dc) override;
     BOOL OnEraseBkgnd(CDC* dc) override;
@@ -109,10 +113,20 @@ private:
     void OnStudyChange();
     void OnButton(int id);
     void ReadSettingsFile(const CString& path);
-    CString SettingsFileText() const;
+    // The settings file's text from the controls.
+    CString SettingsText() const;
+    // The newest-first rows of a list of bars with open, high and low.
+    void FillDataListRows(CChartSeries* series);
     void BuildDataList(CChartSeries* series);
-    void WriteTopRow(CChartSeries* series);
+    // The bar list's row of the newest bar: the last of a list filled oldest
+    // first (trades, changes, ticks), else the first.
+    int NewestDataRow() const;
+    void WriteNewestRow(CChartSeries* series);
     void ComputePriceRange();
+    // The series the studies were last calculated over.
+    bool OwnSeries(const CChartSeries* s) const {
+        return s == m_pStudySource && s->GetPeriodType() == m_nStudyPeriod && s->GetSymbol() == m_studySymbol;
+    }
     void PlaceDetail();
     int CountAt(int x) const;
     int SnapX(int x, bool half) const;
@@ -167,4 +181,10 @@ private:
     int m_nSeriesCount = 0;
     int m_nPriceField = 129;  // the field watched for the price text
     int m_nDataListType = -1;
+    // The period type in force: the one asked for until the period box changes.
+    int m_nPeriodType = 0;
+    // The settings file's text taken as the window went.
+    CString m_savedSettings;
+    // The data were let go (a disconnect) and not started since.
+    int m_bReleased = 0;
 };

@@ -160,6 +160,20 @@ void CKvPDAIntradayPage::Relabel() {
     }
     if (sel >= 0) m_view.SetCurSel(sel);
     m_go.SetWindowText(lang == 1 ? CString(L"GO") : lang == 2 ? ConvertBig5ToGb(L"執行") : CString(L"執行"));
+    // The column titles in the same language: the trade list's three and the
+    // price list's first two (its "Vol" of creation becomes "vol").
+    static const wchar_t* const en[4] = {L"time", L"vol", L"price", L"Price"};
+    static const wchar_t* const tc[4] = {L"時間", L"成交量", L"價格", L"價格"};
+    auto title = [lang](int i) { return lang == 1 ? CString(en[i]) : lang == 2 ? ConvertBig5ToGb(tc[i]) : CString(tc[i]); };
+    auto set = [](CListCtrl& list, int column, const CString& text) {
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = const_cast<LPTSTR>(text.GetString());
+        list.SetColumn(column, &c);
+    };
+    for (int i = 0; i < 3; ++i) set(m_trades, i, title(i));
+    set(m_prices, 0, title(3));
+    set(m_prices, 1, title(1));
 }
 
 void CKvPDAIntradayPage::UpdateCommandBar() {
@@ -202,13 +216,6 @@ CString CKvPDAIntradayPage::StoreSymbol() const {
     CString s = m_symbol;
     s.TrimRight();
     return s;
-}
-
-void CKvPDAIntradayPage::StopData() {
-    PageHost* h = Host();
-    if (!h) return;
-    if (CChartDataManager* m = h->GetChartDataManager()) m->RemoveObserver(m_pListener.get(), 0, 0);
-    if (CSecurityStore* s = h->GetSecurityStore()) s->CancelListener(m_pListener.get());
 }
 
 void CKvPDAIntradayPage::Clear() {

@@ -55,9 +55,12 @@ public:
     int OnFieldUpdate(int, int, CString, WORD, int, CString) override { return 0; }
     int OnSeriesData(int row, int column, int kind, void* series) override;
     void StartData() override { OnSymbolEntered(); }
-    void StopData() override;
+    // Stop data keeps the page base's empty body: hidden, the page goes on
+    // following today's trades, and shown again it has nothing to restart.
     void RestartData() override { StandardRestartData(); }
-    void ReleaseData() override { StandardReleaseData(); }
+    // At disconnect the series go with the data manager: the next start asks
+    // for the same symbol again.
+    void ReleaseData() override { StandardReleaseData(); m_bReload = 1; }
     void ShowPage() override { StandardShowPage(); }
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;

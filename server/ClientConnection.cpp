@@ -691,6 +691,16 @@ void CClientConnection::PushUpdates()
         }
     }
     SendValues('U', items);
+    if (m_server.Options().tradePairs) RepeatTrades();
+}
+
+void CClientConnection::RepeatTrades()
+{
+    if (m_phase != Session) return;
+    std::vector<std::pair<unsigned, std::string>> items;
+    for (auto& [id, reg] : m_regs)
+        if (reg.kind == RegBase && reg.code == ';' && !IsSilent(reg.symbol) && !reg.last.empty()) items.emplace_back(id, reg.last);
+    SendValues('U', items);
 }
 
 void CClientConnection::SendNotice(const std::string& text)
@@ -881,6 +891,7 @@ void CClientConnection::OnCompanyInfo(unsigned tag, const std::string& text)
 void CClientConnection::OnSeriesRequest(unsigned tag, const std::string& text)
 {
     int slot = -1;
-    for (const std::string& t : CSeriesReply::Build(m_server.Market(), text.substr(4), m_server.Now(), slot))
+    for (const std::string& t :
+         CSeriesReply::Build(m_server.Market(), text.substr(4), m_server.Now(), slot, m_server.Options().tradePairs))
         SendFrame(tag, "DQRH" + t);
 }

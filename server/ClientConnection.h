@@ -38,6 +38,9 @@ public:
     // Pushed messages (no-ops before the logon).
     void SendTime();
     void PushUpdates();
+    // The last trade of every symbol asked for once more, as an update: a
+    // second trade of the same size, price and side in the same second.
+    void RepeatTrades();
     void PushHeadline(char language, std::size_t index);
     void SendNotice(const std::string& text);
     // Another session of the subscriber has begun: a "double login" notice, then close.

@@ -204,6 +204,11 @@ void CQuoteServer::StepMarket()
     for (auto& c : m_clients) c->PushUpdates();
 }
 
+void CQuoteServer::RepeatTradeNow()
+{
+    for (auto& c : m_clients) c->RepeatTrades();
+}
+
 void CQuoteServer::PushNewsNow()
 {
     for (std::size_t i : m_news->Publish(Now())) {
@@ -241,6 +246,7 @@ void CQuoteServer::ReadControl()
         if (!cmd.empty() && cmd.back() == '\r') cmd.pop_back();
         if (cmd == "time") SendTimeNow();
         else if (cmd == "tick") StepMarket();
+        else if (cmd == "pair") RepeatTradeNow();
         else if (cmd == "news") PushNewsNow();
         else if (cmd.compare(0, 7, "notice ") == 0) SendNoticeNow(cmd.substr(7));
         else if (cmd.compare(0, 5, "send ") == 0) {

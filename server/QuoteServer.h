@@ -36,6 +36,8 @@ public:
     // On-demand events (tests and the control commands).
     void SendTimeNow();
     void StepMarket();
+    // Every client's last trades once more (a same-second pair).
+    void RepeatTradeNow();
     void PushNewsNow();
     void SendNoticeNow(const std::string& text);
     // Frames any text to every logged-on client (scripted misbehaviour).

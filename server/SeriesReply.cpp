@@ -109,7 +109,8 @@ std::string CSeriesReply::Token(char field, double value, int decimals)
     return b;
 }
 
-std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const std::string& request, std::int64_t now, int& slot)
+std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const std::string& request, std::int64_t now, int& slot,
+                                             bool tradePairs)
 {
     std::vector<std::string> out;
     // "DR%02d %s %c %s %s"
@@ -211,11 +212,13 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
         }
         // The day's trades carry their side.
         if (p == ';') r += (i % 3 == 0) ? " FA" : (i % 3 == 1) ? " FB" : " FX";
-        if (text.size() + 1 + r.size() > kMaxText) {
-            out.push_back(text);
-            text = head;
+        for (int copy = 0; copy < (p == ';' && tradePairs ? 2 : 1); ++copy) {
+            if (text.size() + 1 + r.size() > kMaxText) {
+                out.push_back(text);
+                text = head;
+            }
+            text += " " + r;
         }
-        text += " " + r;
     }
     if (text.size() > 5) out.push_back(text);
     std::snprintf(head, sizeof head, "DT%02d-", slot);

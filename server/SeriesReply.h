@@ -12,8 +12,10 @@
 class CSeriesReply {
 public:
     // The reply texts (each goes after "DQRH"), empty when the request is not
-    // one; slot is set from the request.
-    static std::vector<std::string> Build(const CMarketData& market, const std::string& request, std::int64_t now, int& slot);
+    // one; slot is set from the request. With tradePairs every trade of the
+    // day's trades comes twice, the same record in the same second.
+    static std::vector<std::string> Build(const CMarketData& market, const std::string& request, std::int64_t now, int& slot,
+                                          bool tradePairs = false);
 
     // Time code of a moment for a period letter, from its Hong Kong fields.
     static std::string EncodeTime(char period, std::int64_t time);

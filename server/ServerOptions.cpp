@@ -47,6 +47,8 @@ std::string CServerOptions::Usage()
            "  --file-time T          file time (seconds) announced for every file\n"
            "  --no-lme               do not announce LME.conf\n"
            "  --values-by-symbol     base field values as \"DUP\" 'I' by symbol\n"
+           "  --trade-pairs          every trade twice in the same second: the day's trades\n"
+           "                         in the series replies and the live last trade\n"
            "  --notice TEXT          send the notice TEXT after the identification\n"
            "  --one-session          a new logon ends older sessions (\"double login\")\n"
            "  --bad-password-delay-ms N answer a wrong password N ms later (default 500)\n"
@@ -67,7 +69,8 @@ std::string CServerOptions::Usage()
            "  --silent SYMBOL        never answer for SYMBOL (records and values)\n"
            "  --log FILE             append every frame in and out to FILE\n"
            "  --control-stdin        commands on standard input: time, tick, news,\n"
-           "                         notice TEXT, send [TAG] TEXT (any framed text), quit\n";
+           "                         pair (the last trade once more), notice TEXT,\n"
+           "                         send [TAG] TEXT (any framed text), quit\n";
 }
 
 namespace {
@@ -126,6 +129,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
         else if (a == "--file-time") { if (!number(fileTime, 0, 0x7FFFFFFF)) return false; }
         else if (a == "--no-lme") offerLme = false;
         else if (a == "--values-by-symbol") valuesBySymbol = true;
+        else if (a == "--trade-pairs") tradePairs = true;
         else if (a == "--notice") { if (!value(notice)) return false; }
         else if (a == "--one-session") oneSession = true;
         else if (a == "--proxy") proxy = true;

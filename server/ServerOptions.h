@@ -37,6 +37,7 @@ public:
     bool splitWrites = false;          // one byte per send()
     bool dropWithReset = false;        // drops end with a reset instead of an orderly close
     bool valuesBySymbol = false;       // base fields as "DUP" 'I' by symbol instead of 'i' by id
+    bool tradePairs = false;           // every trade twice in the same second (day's trades and live)
     std::string notice;                // "DQRN" text sent after the identification
     bool oneSession = false;           // a new logon ends the older sessions with "double login"
     bool proxy = false;                // take an HTTP CONNECT before the login script

@@ -13,6 +13,8 @@
 #include "store/SecurityStore.h"
 #include "studies/MovingAverages.h"
 #include "pages/DataList.h"
+#include "platform/Registry.h"
+#include "platform/TextHelpers.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 
@@ -26,11 +28,41 @@ protected:
         if (!theApp.OpenChartPage(symbol)) return nullptr;
         return dynamic_cast<CKvPDAChartPage*>(theApp.FindPage(L"Chart01"));
     }
-    bool Connect() {
-        StartServer(Options());
+    // A first chart page has no period chosen: these choose Daily.
+    CKvPDAChartPage* OpenDaily(const wchar_t* symbol) {
+        CKvPDAChartPage* page = OpenChart(symbol);
+        if (page) Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_DAY - 1);
+        return page;
+    }
+    // A cold start in `language` against the stand-in.
+    bool Connect(int language = 1, const CServerOptions* options = nullptr) {
+        StartServer(options ? *options : Options());
         Provision(Address());
+        WriteProfileInt(L"General", L"Language", language);
         if (!Start()) return false;
         return RunUntil([] { return theApp.m_bConnected == 1; });
+    }
+    // The program offline with a real chart page among counting pages.
+    CKvPDAChartPage* StartOffline(const wchar_t* symbol) {
+        RegisterAllKinds();
+        theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
+        return Start() ? OpenChart(symbol) : nullptr;
+    }
+    static CKvPDAIntradayPage* Intraday() { return dynamic_cast<CKvPDAIntradayPage*>(theApp.FindPage(L"Intraday01")); }
+    // Series requests the stand-in has had so far.
+    std::size_t SeriesRequests() const {
+        std::size_t n = 0;
+        for (const std::string& r : m_server->Received()) n += r.find("RQRHDR") != std::string::npos;
+        return n;
+    }
+    static CString ColumnTitle(CListCtrl* list, int column) {
+        wchar_t buf[64] = {0};
+        LVCOLUMN c{};
+        c.mask = LVCF_TEXT;
+        c.pszText = buf;
+        c.cchTextMax = 63;
+        list->GetColumn(column, &c);
+        return CString(buf);
     }
     void Select(CKvPDAChartPage* page, int id, int index) {
         page->GetCombo(id)->SetCurSel(index);
@@ -50,7 +82,7 @@ protected:
 
 TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
     ASSERT_TRUE(Connect());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = OpenDaily(L"00005");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     CChartSeries* s = page->GetPageSeries();
@@ -137,7 +169,7 @@ TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
 
 TEST_F(ChartE2E, new_study_parameters_from_the_dialog_reach_the_shown_studies) {
     ASSERT_TRUE(Connect());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = OpenDaily(L"00005");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     Select(page, CKvPDAChartPage::ID_OVERLAY, OVERLAY_SMA);
@@ -172,7 +204,7 @@ TEST_F(ChartE2E, new_study_parameters_from_the_dialog_reach_the_shown_studies) {
 
 TEST_F(ChartE2E, every_period_type_draws) {
     ASSERT_TRUE(Connect());
-    CKvPDAChartPage* page = OpenChart(L"00700");
+    CKvPDAChartPage* page = OpenDaily(L"00700");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     for (int landscape = 0; landscape < 2; ++landscape) {
@@ -204,10 +236,18 @@ TEST_F(ChartE2E, every_period_type_draws) {
         }
     }
     Rotate(page);
-    // The history length is left alone by the 8-hour period.
+    // Leaving the 8-hour period sets the history length to 50 for the
+    // requests that follow.
+    Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_DAY - 1);
+    ASSERT_TRUE(Loaded(page));
+    theApp.m_settings.m_nHistNumRec = 300;
+    Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_8HOUR - 1);
+    ASSERT_TRUE(Loaded(page));
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 300);
     Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_MINUTE - 1);
     ASSERT_TRUE(Loaded(page));
-    EXPECT_EQ(page->GetHistNumRec(), theApp.m_settings.m_nHistNumRec);
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 50);
+    EXPECT_EQ(page->GetHistNumRec(), 50);
     CChartSeries* live = theApp.m_pChartData->FindSeries(L"00700", PERIOD_MINUTE, 0);
     ASSERT_NE(live, nullptr);
     EXPECT_GT(live->GetCount(), 0);
@@ -216,7 +256,7 @@ TEST_F(ChartE2E, every_period_type_draws) {
 TEST_F(ChartE2E, landscape_and_chinese_pictures) {
     ASSERT_TRUE(Connect());
     theApp.m_settings.m_nLanguage = 0;
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = OpenDaily(L"00005");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     Select(page, CKvPDAChartPage::ID_PANEL, PANEL_RSI);
@@ -240,7 +280,7 @@ TEST_F(ChartE2E, landscape_and_chinese_pictures) {
 // window, the study dialog and the intraday page.
 TEST_F(ChartE2E, pictures_in_both_orientations_and_three_languages) {
     ASSERT_TRUE(Connect());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = OpenDaily(L"00005");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Loaded(page));
     const char* const names[3] = {"tc", "en", "sc"};
@@ -340,12 +380,11 @@ TEST_F(ChartE2E, pictures_in_both_orientations_and_three_languages) {
 TEST_F(ChartE2E, offline_page_and_a_damaged_settings_file_do_no_harm) {
     WriteData("Chart01", "[General]\nSymbol=00005\nHistType=99\nChartType=-4\nStudy1=77\nStudy2=1000\n[HISTSYMBOL]\nSYM0=" +
                              std::string(500, 'X') + "\nSYM1=00700\n");
-    RegisterAllKinds();
-    theApp.SetPageCreator(PAGE_CHART, [](const CString&) { return new CKvPDAChartPage(); });
-    ASSERT_TRUE(Start());
-    CKvPDAChartPage* page = OpenChart(L"00005");
+    CKvPDAChartPage* page = StartOffline(L"00005");
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetPeriodType(), PERIOD_DAY);
+    // A period type the box does not list leaves it without a selection.
+    EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_PERIOD)->GetCurSel(), -1);
+    EXPECT_EQ(page->GetPeriodType(), 0);
     EXPECT_EQ(page->GetStyle(), 0);
     EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_OVERLAY)->GetCurSel(), 0);
     EXPECT_EQ(page->GetHistoryList()->GetCount(), 2);
@@ -417,6 +456,268 @@ TEST_F(ChartE2E, intraday_page_lists_the_days_trades_and_their_volume_by_price) 
     EXPECT_EQ(page->GetTradeCount() > 0, true);
     Stop();
 }
+
+// Same-second pairs of trades (the stand-in sends every trade twice): each
+// is a trade of the series and of the intraday page, in the history and
+// live; hidden, the intraday page goes on following the trades, and the
+// chart page shown again keeps its series, subscriptions and zoom; a change
+// of language relabels both.
+TEST_F(ChartE2E, hide_show_language_and_same_second_trades) {
+    CServerOptions o = Options();
+    o.tradePairs = true;
+    ASSERT_TRUE(Connect(1, &o));
+    CKvPDAChartPage* page = OpenDaily(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    // A zoom to the middle third.
+    RECT r;
+    page->GetClientRect(&r);
+    int last = page->GetLastIndex();
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_PLUS, BN_CLICKED), 0);
+    page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(2 * r.right / 3, r.bottom / 3));
+    ASSERT_TRUE(RunUntil([page, last] { return page->GetLastIndex() < last && !page->IsWaiting(); }, 100));
+    int zoomLast = page->GetLastIndex(), zoomFirst = page->GetFirstIndex();
+    ASSERT_GT(zoomFirst, 0);
+
+    // The intraday page of the same symbol: the day's trades come in pairs.
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);
+    CKvPDAIntradayPage* intraday = Intraday();
+    ASSERT_NE(intraday, nullptr);
+    ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+    RunUntil([] { return false; }, 10);
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    ASSERT_NE(trades, nullptr);
+    std::vector<std::int64_t> times;
+    std::int64_t volume = 0;
+    for (POSITION p = trades->GetBarList()->GetHeadPosition(); p;) {
+        const CChartBar* b = trades->GetBarList()->GetNext(p);
+        times.push_back(b->GetTime());
+        if (b->GetTFlag() != 'D') volume += static_cast<std::int64_t>(b->GetVolume());
+    }
+    ASSERT_GE(times.size(), 40u);
+    // The history's records in pairs of one second (a first live value may follow).
+    for (std::size_t i = 0; i + 1 < 40; i += 2) EXPECT_EQ(times[i], times[i + 1]) << i;
+    EXPECT_EQ(intraday->GetTradeCount(), trades->GetCount());
+    std::int64_t mapped = 0;
+    for (auto& e : intraday->GetPriceMap()) mapped += e.second.total;
+    EXPECT_EQ(mapped, volume);
+    EXPECT_FALSE(page->IsWindowVisible());
+    EXPECT_EQ(page->IsPageVisible(), 1);  // hidden, the flag stays
+
+    // Back to the chart: nothing asked again, the zoom as it was.
+    std::size_t asked = SeriesRequests();
+    theApp.OnBackward();
+    RunUntil([] { return false; }, 20);
+    EXPECT_TRUE(page->IsWindowVisible());
+    EXPECT_EQ(SeriesRequests(), asked);
+    EXPECT_EQ(page->GetLastIndex(), zoomLast);
+    EXPECT_EQ(page->GetFirstIndex(), zoomFirst);
+    EXPECT_FALSE(page->IsWaiting());
+
+    // A live pair while the intraday page is hidden: both trades reach it.
+    int before = intraday->GetTradeCount();
+    m_server->StepMarket();
+    ASSERT_TRUE(RunUntil([intraday, before] { return intraday->GetTradeCount() >= before + 2; }, 100));
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(intraday->GetTradeCount(), before + 2);
+    {
+        POSITION p = trades->GetBarList()->GetTailPosition();
+        const CChartBar* newest = trades->GetBarList()->GetPrev(p);
+        const CChartBar* before = trades->GetBarList()->GetPrev(p);
+        EXPECT_TRUE(CChartBar::IsSame(*newest, *before));
+        EXPECT_EQ(newest->GetTime(), before->GetTime());
+    }
+    // Shown again it goes on: another pair, and one more on demand.
+    theApp.OnForward();
+    RunUntil([] { return false; }, 5);
+    EXPECT_TRUE(intraday->IsWindowVisible());
+    m_server->StepMarket();
+    m_server->RepeatTradeNow();
+    ASSERT_TRUE(RunUntil([intraday, before] { return intraday->GetTradeCount() >= before + 5; }, 100));
+    EXPECT_EQ(intraday->GetTradeCount(), trades->GetCount());
+    TestDriver::SaveScreen("intraday_same_second_pairs");
+
+    // A change of language relabels the intraday page's titles and starts
+    // the chart page's data again: its list is made anew in the language.
+    EXPECT_TRUE(ColumnTitle(intraday->GetTradeList(), 0) == L"time");
+    ASSERT_NE(page->GetDataList(), nullptr);
+    EXPECT_TRUE(page->GetDataList()->GetColumnTitle(0) == L"Time");
+    theApp.SetLanguage(0);
+    EXPECT_TRUE(ColumnTitle(intraday->GetTradeList(), 0) == L"時間");
+    EXPECT_TRUE(ColumnTitle(intraday->GetPriceList(), 1) == L"成交量");
+    ASSERT_TRUE(RunUntil([page] { return !page->IsWaiting() && page->GetDataList(); }, 400));
+    EXPECT_TRUE(page->GetDataList()->GetColumnTitle(0) == L"時間");
+    EXPECT_EQ(page->GetFirstIndex(), 0);
+    theApp.SetLanguage(1);
+    EXPECT_TRUE(ColumnTitle(intraday->GetPriceList(), 0) == L"Price");
+    EXPECT_TRUE(ColumnTitle(intraday->GetPriceList(), 1) == L"vol");
+    Stop();
+}
+
+// A lost connection takes every series with the data manager: after the
+// new logon the current page starts again, and a page hidden through it
+// starts again when it is shown.
+TEST_F(ChartE2E, after_a_reconnect_the_chart_and_intraday_pages_start_again) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenDaily(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);
+    CKvPDAIntradayPage* intraday = Intraday();
+    ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+    // The stand-in goes away and comes back on its port.
+    m_server.reset();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 0; }));
+    StartServer(Options(m_port));
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1 && theApp.m_pChartData; }));
+    // The current page, the intraday page, asks again.
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0) != nullptr; }, 400));
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    ASSERT_TRUE(RunUntil([trades] { return trades->GetCount() > 0; }, 400));
+    EXPECT_EQ(intraday->GetTradeCount(), trades->GetCount());
+    // The chart page, hidden through it, asks again once shown.
+    EXPECT_EQ(theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0), nullptr);
+    theApp.OnBackward();
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0) != nullptr; }, 400));
+    ASSERT_TRUE(Loaded(page));
+    EXPECT_EQ(page->GetPageSeries()->GetCount(), theApp.m_pChartData->FindSeries(L"00941", PERIOD_DAY, 0)->GetCount());
+    Stop();
+}
+
+TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
+    CKvPDAChartPage* page = StartOffline(L"00005");
+    ASSERT_NE(page, nullptr);
+    // Without a settings file the period box starts empty.
+    EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_PERIOD)->GetCurSel(), -1);
+    Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_WEEK - 1);
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_BAR);
+    Select(page, CKvPDAChartPage::ID_PANEL, PANEL_RSI);
+    EXPECT_EQ(ReadData("Chart01"), "");
+    // The page list's delete takes the window first, then the page.
+    theApp.OnDeletePage();
+    EXPECT_EQ(theApp.FindPage(L"Chart01"), nullptr);
+    std::string file = ReadData("Chart01");
+    EXPECT_NE(file.find("Symbol=00005"), std::string::npos) << file;
+    EXPECT_NE(file.find("HistType=9"), std::string::npos) << file;
+    EXPECT_NE(file.find("ChartType=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("Study2=4"), std::string::npos) << file;
+    // A missing period type stays missing when read back.
+    WriteData("Chart01", "[General]\nSymbol=00700\nChartType=2\n");
+    page = OpenChart(L"");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetCombo(CKvPDAChartPage::ID_PERIOD)->GetCurSel(), -1);
+    EXPECT_EQ(page->GetPeriodType(), 0);
+    EXPECT_EQ(page->GetStyle(), CKvPDAChartPage::STYLE_CANDLE);
+    Stop();
+}
+
+// From a cold start in each language: the chart's list style (the day's
+// trades through the list's own fill, oldest first, and five-minute bars
+// newest first) with a time column that takes its date and time, in both
+// orientations, and the intraday page with its titles in the language.
+class ChartColdStart : public ChartE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChartColdStart, list_style_and_intraday_page) {
+    const int language = GetParam();
+    const char* const names[3] = {"tc", "en", "sc"};
+    ASSERT_TRUE(Connect(language));
+    CKvPDAChartPage* page = OpenChart(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetPeriodType(), 0);  // no period chosen yet: the day's trades
+    ASSERT_TRUE(Loaded(page));
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    CDataList* list = page->GetDataList();
+    ASSERT_NE(list, nullptr);
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    ASSERT_NE(trades, nullptr);
+    ASSERT_EQ(list->GetRowCount(), trades->GetCount());
+    ASSERT_EQ(list->GetColumnCount(), 5);
+    // The oldest trade in the first row, the newest in the last.
+    CString first[5], newest[5];
+    CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, first);
+    CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, newest);
+    EXPECT_TRUE(list->GetCell(0, 0)->GetText() == first[0]);
+    EXPECT_TRUE(list->GetCell(1, 0)->GetText() == first[1]);
+    EXPECT_TRUE(list->GetCell(0, list->GetRowCount() - 1)->GetText() == newest[0]);
+    const CString timeTitle = language == 1 ? CString(L"Time") : language == 2 ? ConvertBig5ToGb(L"時間") : CString(L"時間");
+    EXPECT_TRUE(list->GetColumnTitle(0) == timeTitle);
+    auto fitted = [](CDataList* l) {
+        int w = l->GetColumnWidth(0);
+        l->FitColumn(0);
+        return l->GetColumnWidth(0) <= w;
+    };
+    // The list of the day's trades stays oldest first, the newest trade in
+    // the last row, marked: after a delivery that does not build it anew (a
+    // turn of the screen) and after a live trade that adds a row.
+    auto inOrder = [&](const std::string& tag) {
+        CDataList* l = page->GetDataList();
+        ASSERT_NE(l, nullptr) << tag;
+        ASSERT_EQ(l->GetRowCount(), trades->GetCount()) << tag;
+        int lastRow = l->GetRowCount() - 1;
+        CString a[5], z[5];
+        CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, a);
+        CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, z);
+        EXPECT_TRUE(l->GetCell(0, 0)->GetText() == a[0]) << tag;
+        EXPECT_TRUE(l->GetCell(0, lastRow)->GetText() == z[0]) << tag;
+        EXPECT_TRUE(l->GetCell(1, lastRow)->GetText() == z[1]) << tag;
+        EXPECT_EQ(l->GetCell(0, lastRow)->GetBackColor(), 0x0000FFu) << tag;
+        EXPECT_EQ(l->GetCell(0, 0)->GetBackColor(), 0x00FF00u) << tag;
+        if (lastRow > 0) { EXPECT_EQ(l->GetCell(0, lastRow - 1)->GetBackColor(), 0x00FF00u) << tag; }
+    };
+    inOrder("built");
+    int rows = list->GetRowCount();
+    m_server->StepMarket();
+    ASSERT_TRUE(RunUntil([list, rows] { return list->GetRowCount() > rows; }, 100));
+    inOrder("live trade");
+    for (int landscape = 0; landscape < 2; ++landscape) {
+        std::string tag = std::string(names[language]) + (landscape ? "_landscape" : "_portrait");
+        if (landscape) Rotate(page);
+        TestDriver::Pump();
+        ASSERT_NE(page->GetDataList(), nullptr);
+        inOrder(tag);
+        EXPECT_TRUE(fitted(page->GetDataList())) << tag;
+        TestDriver::SaveScreen(("chart_list_trades_" + tag).c_str());
+        Select(page, CKvPDAChartPage::ID_PERIOD, PERIOD_5MIN - 1);
+        ASSERT_TRUE(Loaded(page)) << tag;
+        Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+        TestDriver::Pump();
+        ASSERT_NE(page->GetDataList(), nullptr);
+        EXPECT_TRUE(fitted(page->GetDataList())) << tag;
+        TestDriver::SaveScreen(("chart_list_5min_" + tag).c_str());
+        // Back to the day's trades for the other orientation.
+        page->GetCombo(CKvPDAChartPage::ID_PERIOD)->SetCurSel(-1);
+        page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_PERIOD, CBN_SELCHANGE), 0);
+        ASSERT_TRUE(Loaded(page)) << tag;
+        Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+        TestDriver::Pump();
+        ASSERT_NE(page->GetDataList(), nullptr);
+    }
+    Rotate(page);
+
+    // The intraday page.
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);
+    CKvPDAIntradayPage* intraday = Intraday();
+    ASSERT_NE(intraday, nullptr);
+    ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+    const wchar_t* const en[3] = {L"time", L"vol", L"price"};
+    const wchar_t* const tc[3] = {L"時間", L"成交量", L"價格"};
+    for (int c = 0; c < 3; ++c) {
+        CString want = language == 1 ? CString(en[c]) : language == 2 ? ConvertBig5ToGb(tc[c]) : CString(tc[c]);
+        EXPECT_TRUE(ColumnTitle(intraday->GetTradeList(), c) == want) << c;
+    }
+    for (int view = 0; view < 3; ++view) {
+        intraday->GetViewList()->SetCurSel(view);
+        intraday->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAIntradayPage::ID_VIEW, CBN_SELCHANGE), 0);
+        TestDriver::Pump();
+        static const char* const views[3] = {"trades", "prices", "chart"};
+        TestDriver::SaveScreen(("intraday_cold_" + std::string(names[language]) + "_" + views[view]).c_str());
+    }
+    Stop();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ChartColdStart, ::testing::Values(1, 0, 2));
 
 TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
     ASSERT_TRUE(Start());

@@ -236,14 +236,15 @@ TEST_F(ChartDataTest, bad_replies_keep_the_series_sound) {
         "R" + d2 + " C2EE03 H-5" ,                                       // stray token
     });
     CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
-    ASSERT_EQ(s->GetCount(), 3);
+    ASSERT_EQ(s->GetCount(), 5);
     std::vector<double> closes;
     for (POSITION p = s->GetBarList()->GetHeadPosition(); p;) closes.push_back(s->GetBarList()->GetNext(p)->GetClose());
-    EXPECT_EQ(closes, (std::vector<double>{10.0, 12.0, 12.0}));  // the later record of 3 Jan stands
+    // Put in time order; the three records of 3 Jan each a bar, in their order.
+    EXPECT_EQ(closes, (std::vector<double>{10.0, 11.0, 11.5, 12.0, 12.0}));
     // Replies for slots that were never asked for, cut short or garbled.
     const char* junk[] = {"DS", "DT", "DSxx", "DT99+ Rabc", "DT-5+ R", "DS1000000000000", "XX01", "DT07", ""};
     for (const char* j : junk) mgr->OnSeriesReply(j, 0);
-    EXPECT_EQ(s->GetCount(), 3);
+    EXPECT_EQ(s->GetCount(), 5);
     // A record longer than 255 characters is read up to there.
     std::string longRec = Rec(Code(8, 2024, 12, 31), 9000) + " " + std::string(400, 'X');
     mgr->ReloadSeries(L"0005", 8, 300);
@@ -285,6 +286,81 @@ TEST_F(ChartDataTest, unanswered_requests_are_sent_again_after_two_minutes) {
     // The full answer after the re-send does not double the early record.
     Reply(slot, Days(3));
     EXPECT_EQ(mgr->FindSeries(L"0005", 8, 0)->GetCount(), 3);
+}
+
+TEST_F(ChartDataTest, records_that_share_a_time_are_a_bar_each_on_every_period_type) {
+    // Two trades alike and a third in one second, then a later one; the
+    // 8-hour type folds its hourly records by design and is left out.
+    for (int type = 0; type <= 11; ++type) {
+        auto m = std::make_unique<CChartDataManager>(&ctx);
+        SeriesListener l;
+        ASSERT_EQ(m->RequestSeries(L"0005", type, new CFieldWatcher(&l, 0, 0), 10), 1);
+        int slot = ctx.sent.back().tag - 650;
+        std::string t1 = EncodeChartTime(type, ChartFromLocal(2024, 2, 27, 10, 15, 7));
+        std::string t2 = EncodeChartTime(type, ChartFromLocal(2025, 3, 2, 11, 45, 30));
+        std::string head = "DT" + std::string(slot < 10 ? "0" : "") + std::to_string(slot);
+        m->OnSeriesReply(("DS" + head.substr(2)).c_str(), 0);
+        m->OnSeriesReply((head + "+ R" + t1 + " C27103 V3E80 FB R" + t1 + " C27103 V3E80 FB R" + t1 + " C27423 V3E80 FA R" + t2 +
+                          " C27743 V7D00 FB").c_str(), 0);
+        m->OnSeriesReply((head + "-").c_str(), 0);
+        CChartSeries* s = m->FindSeries(L"0005", type, 0);
+        ASSERT_NE(s, nullptr) << type;
+        ASSERT_EQ(s->GetCount(), 4) << type;
+        std::vector<double> closes, volumes;
+        for (POSITION p = s->GetBarList()->GetHeadPosition(); p;) {
+            const CChartBar* b = s->GetBarList()->GetNext(p);
+            closes.push_back(b->GetClose());
+            volumes.push_back(b->GetVolume());
+        }
+        EXPECT_EQ(closes, (std::vector<double>{10.0, 10.0, 10.05, 10.1})) << type;
+        EXPECT_EQ(volumes, (std::vector<double>{1000, 1000, 1000, 2000})) << type;
+    }
+}
+
+TEST_F(ChartDataTest, older_bars_of_the_second_the_series_starts_with_are_kept) {
+    // Ticks: the first batch starts with the second of two ticks of one
+    // second; the older batch repeats it and brings the first.
+    mgr->RequestSeries(L"0005", 2, new CFieldWatcher(&page, 0, 0), 300);
+    std::int64_t t0 = ChartFromLocal(2026, 3, 2, 9, 30, 0);
+    auto tick = [](std::int64_t t, int close) {
+        char b[32];
+        std::snprintf(b, sizeof b, " C%X3 V3E80 FB", static_cast<unsigned>(close));
+        return "R" + EncodeChartTime(2, t) + b;
+    };
+    std::vector<std::string> first{tick(t0, 10000)};
+    for (int i = 1; i < 50; ++i) first.push_back(tick(t0 + i, 10000 + i));
+    Reply(ctx.sent[0].tag - 650, first);
+    CChartSeries* s = mgr->FindSeries(L"0005", 2, 0);
+    ASSERT_EQ(s->GetCount(), 50);
+    ASSERT_EQ(ctx.sent.size(), 2u);
+    std::vector<std::string> older;
+    for (int i = 5; i >= 1; --i) older.push_back(tick(t0 - i, 9900 + i));
+    older.push_back(tick(t0, 9990));   // the first tick of the second
+    older.push_back(tick(t0, 10000));  // the tick the series starts with
+    Reply(ctx.sent[1].tag - 650, older);
+    ASSERT_EQ(s->GetCount(), 56);
+    POSITION p = s->GetBarList()->GetHeadPosition();
+    for (int i = 0; i < 5; ++i) s->GetBarList()->GetNext(p);
+    const CChartBar* a = s->GetBarList()->GetNext(p);
+    const CChartBar* b = s->GetBarList()->GetNext(p);
+    EXPECT_EQ(a->GetTime(), t0);
+    EXPECT_DOUBLE_EQ(a->GetClose(), 9.99);
+    EXPECT_EQ(b->GetTime(), t0);
+    EXPECT_DOUBLE_EQ(b->GetClose(), 10.0);
+}
+
+TEST_F(ChartDataTest, a_request_sent_again_asks_for_a_whole_batch) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 20);
+    int slot = ctx.sent[0].tag - 650;
+    char want[64];
+    std::snprintf(want, sizeof want, "DR%02d 0005 D #20  ***** HLCOVTI", slot);
+    EXPECT_EQ(ctx.sent[0].text, want);
+    ProgramClock::Advance(121000);
+    mgr->OnTick();
+    ASSERT_EQ(ctx.sent.size(), 2u);
+    std::snprintf(want, sizeof want, "DR%02d 0005 D #50  ***** HLCOVTI", slot);
+    EXPECT_EQ(ctx.sent[1].text, want);
+    EXPECT_EQ(ctx.sent[1].tag, 650 + slot);
 }
 
 TEST_F(ChartDataTest, live_fields_move_the_newest_bar) {
@@ -337,27 +413,37 @@ TEST_F(ChartDataTest, trades_of_the_day_follow_the_trade_text) {
     CChartSeries* s = mgr->FindSeries(L"0005", 0, 0);
     ASSERT_EQ(s->GetCount(), 1);
     page.events.clear();
-    const wchar_t* texts[] = {
-        L"09:31  1000  9.960A",  // a trade
-        L"09:31  1000  9.960A",  // the same again (a refresh): nothing
-        L"09:32 12.3K  9.970B",  // K volume
-        L"09:3x  1000  9.960A",  // the minute is not a number: 0 is read, a bar at :30? no: it is 3, valid
-        L"25:00  1000  9.960A",  // hour out of range
-        L"09-31  1000  9.960A",  // no ':'
-        L"09:31 1000 9.96A",     // wrong length
+    struct Case { const wchar_t* text; int change; int appended; } cases[] = {
+        {L"09:31  1000  9.960A", 2, 1},  // a trade
+        {L"09:31  1000  9.960A", 2, 1},  // a second trade alike in the same minute: a trade too
+        {L"09:31  1000  9.960A", 1, 0},  // a refresh of the newest trade: nothing
+        {L"09:31  1000  9.960A", 0, 0},  // a first value that repeats it: nothing
+        {L"09:32 12.3K  9.970B", 2, 1},  // K volume
+        {L"09:31  1000  9.960A", 1, 1},  // a refresh that is not the newest trade
+        {L"09:3x  1000  9.960A", 2, 1},  // "3x" reads minute 3
+        {L"25:00  1000  9.960A", 2, 0},  // hour out of range
+        {L"09-31  1000  9.960A", 2, 0},  // no ':'
+        {L"09:31 1000 9.96A", 2, 0},     // wrong length
     };
-    for (const wchar_t* t : texts) mgr->ApplyFieldValue(';', L"0005", 59, 2, t);
-    ASSERT_GE(s->GetCount(), 3);
+    for (const Case& c : cases) {
+        int before = s->GetCount();
+        std::size_t events = page.events.size();
+        mgr->ApplyFieldValue(';', L"0005", 59, c.change, c.text);
+        EXPECT_EQ(s->GetCount() - before, c.appended) << CString(c.text).str().size() << " " << c.change;
+        EXPECT_EQ(page.events.size() - events, static_cast<std::size_t>(c.appended));
+    }
+    ASSERT_EQ(s->GetCount(), 6);
     POSITION p = s->GetBarList()->GetHeadPosition();
     s->GetBarList()->GetNext(p);
     CChartBar* t1 = s->GetBarList()->GetNext(p);
+    CChartBar* t1b = s->GetBarList()->GetNext(p);
     CChartBar* t2 = s->GetBarList()->GetNext(p);
     EXPECT_EQ(t1->GetTime(), ChartFromLocal(2026, 3, 2, 9, 31, 0));
     EXPECT_DOUBLE_EQ(t1->GetClose(), 9.96);
     EXPECT_EQ(t1->GetFFlag(), L'A');
+    EXPECT_TRUE(CChartBar::IsSame(*t1, *t1b));
     EXPECT_DOUBLE_EQ(t2->GetVolume(), 12300.0);
     EXPECT_EQ(t2->GetFFlag(), L'B');
-    EXPECT_EQ(s->GetCount(), 4);  // "09:3x" reads minute 3
     // A key with no entry drops its watch.
     mgr->ApplyFieldValue('Z', L"0005", 129, 2, L"1.0");
 }

@@ -49,8 +49,9 @@ std::unique_ptr<CChartSeries> MakeSeries(const wchar_t* symbol, int n, unsigned 
 }
 
 // The page's overlay and panel hold exactly what studies made afresh over
-// `bars` with `settings` hold.
-void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudySettings& settings, const std::string& what) {
+// `bars` with `settings` hold (the overlay: what `kept` holds, when given).
+void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudySettings& settings, const std::string& what,
+                 const COverlayStudy* kept = nullptr) {
     COverlayStudy* ov = page.GetOverlay();
     CPanelStudy* pn = page.GetPanel();
     ASSERT_NE(ov, nullptr) << what;
@@ -59,8 +60,9 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
     auto freshPn = CreatePanelStudy(pn->GetStudyId(), settings);
     freshOv->Calculate(bars);
     freshPn->Calculate(bars);
+    const COverlayStudy* want = kept ? kept : freshOv.get();
     if (auto* a = dynamic_cast<CStudyMovingAverage*>(ov)) {
-        auto* b = dynamic_cast<CStudyMovingAverage*>(freshOv.get());
+        auto* b = dynamic_cast<const CStudyMovingAverage*>(want);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(a->Line(k).period, b->Line(k).period) << what << " line " << k;
             EXPECT_EQ(a->Line(k).values.OldestFirst(), b->Line(k).values.OldestFirst()) << what << " line " << k;
@@ -69,14 +71,14 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
         }
     }
     if (auto* a = dynamic_cast<CStudyBOLL*>(ov)) {
-        auto* b = dynamic_cast<CStudyBOLL*>(freshOv.get());
+        auto* b = dynamic_cast<const CStudyBOLL*>(want);
         ASSERT_EQ(a->HasLists(), b->HasLists()) << what;
         EXPECT_EQ(a->Upper().OldestFirst(), b->Upper().OldestFirst()) << what;
         EXPECT_EQ(a->Middle().OldestFirst(), b->Middle().OldestFirst()) << what;
         EXPECT_EQ(a->Lower().OldestFirst(), b->Lower().OldestFirst()) << what;
     }
     if (auto* a = dynamic_cast<CStudyF1*>(ov)) {
-        auto* b = dynamic_cast<CStudyF1*>(freshOv.get());
+        auto* b = dynamic_cast<const CStudyF1*>(want);
         ASSERT_EQ(a->GetCount(), b->GetCount()) << what;
         for (int i = 0; i < a->GetCount(); ++i) {
             EXPECT_EQ(a->Record(i).mark, b->Record(i).mark) << what << " record " << i;
@@ -86,8 +88,8 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
         }
     }
     for (unsigned last : {10u, 100u, static_cast<unsigned>(kBars + 10)}) {
-        EXPECT_EQ(ov->GetMax(last, 0), freshOv->GetMax(last, 0)) << what << " last " << last;
-        EXPECT_EQ(ov->GetMin(last, 0), freshOv->GetMin(last, 0)) << what << " last " << last;
+        EXPECT_EQ(ov->GetMax(last, 0), want->GetMax(last, 0)) << what << " last " << last;
+        EXPECT_EQ(ov->GetMin(last, 0), want->GetMin(last, 0)) << what << " last " << last;
     }
     if (auto* a = dynamic_cast<CStudyAmount*>(pn)) {
         EXPECT_EQ(a->Values().OldestFirst(), dynamic_cast<CStudyAmount*>(freshPn.get())->Values().OldestFirst()) << what;
@@ -160,6 +162,9 @@ struct ChartStudies : ::testing::Test {
     }
 };
 
+// BOLL and F1 are brought up to date by their own newest-bar update, which
+// leaves the extremes of the last full calculation as they were: they hold
+// what a study calculated at the load and updated tick by tick holds.
 TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
     struct Case {
         int overlay, panel;
@@ -179,6 +184,15 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         Load(series.get());
         std::string what = "overlay " + std::to_string(c.overlay) + " panel " + std::to_string(c.panel);
         ExpectFresh(*page, series->GetBarList(), host.settings, what + " loaded");
+        std::unique_ptr<COverlayStudy> kept;
+        if (c.overlay == OVERLAY_BOLL || c.overlay == OVERLAY_F1) {
+            kept = CreateOverlayStudy(c.overlay, host.settings);
+            kept->Calculate(series->GetBarList());
+        }
+        auto updateKept = [&](int change) {
+            if (auto* b = dynamic_cast<CStudyBOLL*>(kept.get())) b->UpdateLast(series->GetBarList(), change);
+            if (auto* f = dynamic_cast<CStudyF1*>(kept.get())) f->UpdateLast(series->GetBarList(), change);
+        };
         // Trades that raise and lower the newest close past old extremes,
         // new periods, and trades in them.
         const double closes[] = {80.0, 20.0, 49.5, 0.0, 51.0, 0.0, 0.0, 90.0, 1.5, 0.0, 52.25};
@@ -189,20 +203,57 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
             int made = page->GetStudiesMade();
             if (close == 0.0) {
                 Append();
+                updateKept(0);
                 volume = 0.0;
             } else {
                 volume += 300.0;
                 Change(close, volume);
+                updateKept(1);
             }
             std::string at = what + " step " + std::to_string(step++);
             if (c.overlayKept) {
                 EXPECT_EQ(page->GetOverlay(), ov) << at;
             }
             EXPECT_EQ(page->GetStudiesMade() - made, (c.overlayKept ? 0 : 1) + (c.panelKept ? 0 : 1)) << at;
-            ExpectFresh(*page, series->GetBarList(), host.settings, at);
+            ExpectFresh(*page, series->GetBarList(), host.settings, at, kept.get());
         }
         EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << what;
         // A fresh page for the next case.
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ChartStudies, a_part_of_a_load_neither_remakes_nor_makes_a_BOLL_or_F1) {
+    for (int ov : {OVERLAY_BOLL, OVERLAY_F1}) {
+        std::string what = "overlay " + std::to_string(ov);
+        Select(CKvPDAChartPage::ID_OVERLAY, ov);
+        Load(series.get());
+        COverlayStudy* made = page->GetOverlay();
+        ASSERT_NE(made, nullptr) << what;
+        // Older bars merged in arrive as a part of a load: the study stays,
+        // still the one calculated over the complete series.
+        auto longer = MakeSeries(L"0005", kBars + 60, 777);
+        int count = page->GetStudiesMade();
+        page->OnSeriesData(0, 0, SERIES_PARTIAL, longer.get());
+        EXPECT_EQ(page->GetOverlay(), made) << what;
+        EXPECT_EQ(page->GetStudiesMade(), count) << what;
+        auto before = CreateOverlayStudy(ov, host.settings);
+        before->Calculate(series->GetBarList());
+        if (auto* b = dynamic_cast<CStudyBOLL*>(made)) {
+            EXPECT_EQ(b->Upper().OldestFirst(), dynamic_cast<CStudyBOLL*>(before.get())->Upper().OldestFirst()) << what;
+        }
+        if (auto* f = dynamic_cast<CStudyF1*>(made)) { EXPECT_EQ(f->GetCount(), kBars) << what; }
+        EXPECT_EQ(made->GetMax(kBars + 100, 0), before->GetMax(kBars + 100, 0)) << what;
+        // A new load drops it; a part of that load makes none, the complete
+        // series does.
+        page->StartData();
+        EXPECT_EQ(page->GetOverlay(), nullptr) << what;
+        page->OnSeriesData(0, 0, SERIES_PARTIAL, longer.get());
+        EXPECT_EQ(page->GetOverlay(), nullptr) << what;
+        page->OnSeriesData(0, 0, SERIES_COMPLETE, longer.get());
+        ASSERT_NE(page->GetOverlay(), nullptr) << what;
+        EXPECT_EQ(page->GetOverlay()->GetStudyId(), ov) << what;
         TearDown();
         SetUp();
     }

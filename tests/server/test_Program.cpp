@@ -154,6 +154,9 @@ TEST(ServerProgram, control_commands_on_standard_input)
     ASSERT_EQ(write(p.in, "time\n", 5), 5);
     EXPECT_NE(ReadUntil(p.out, "OK time").find("OK time"), std::string::npos);
     EXPECT_NE(ReadUntil(fd, "DUP T14122026020100").find("DUP T14122026020100"), std::string::npos);
+    // The last trades once more (none asked for here: taken and answered).
+    ASSERT_EQ(write(p.in, "pair\n", 5), 5);
+    EXPECT_NE(ReadUntil(p.out, "OK pair").find("OK pair"), std::string::npos);
     ASSERT_EQ(write(p.in, "quit\n", 5), 5);
     int st = 0;
     waitpid(p.pid, &st, 0);

@@ -249,3 +249,51 @@ TEST(ServerSeries, decades_of_daily_history_make_full_monthly_and_yearly_charts)
             EXPECT_GE(hi, c);
         }
 }
+
+// With --trade-pairs every trade of the day comes twice in the same second:
+// in the series reply as the same record twice, and live as the last-trade
+// value sent once more as an update (also on demand, the "pair" command).
+TEST(ServerSeries, trade_pairs_come_twice_in_one_second_in_replies_and_live)
+{
+    CServerOptions o = TestOptions();
+    o.tradePairs = true;
+    LoggedOnClient l(o);
+    l.client.Send("RQRHDR03 00941 ; #10  ***** CVT", 653);
+    l.client.Send("RQRHDR04 00941 D #10  ***** HLCOVTI", 654);
+    ASSERT_TRUE(l.Wait("DQRHDT03-"));
+    ASSERT_TRUE(l.Wait("DQRHDT04-"));
+    auto trades = Records(l.client.Find("DQRHDT03+")[0].text.substr(4));
+    ASSERT_EQ(trades.size(), 20u);
+    for (std::size_t i = 0; i < trades.size(); i += 2) {
+        EXPECT_EQ(trades[i].time, trades[i + 1].time) << i;
+        EXPECT_EQ(trades[i].time.size(), 7u);  // to the second
+        EXPECT_EQ(trades[i].tokens, trades[i + 1].tokens) << i;
+    }
+    EXPECT_NE(trades[0].time, trades[2].time);
+    // Other periods are not doubled.
+    EXPECT_EQ(Records(l.client.Find("DQRHDT04+")[0].text.substr(4)).size(), 10u);
+
+    // Live: the last trade (';') of 00941 at id 20, its price ('3') at id 21.
+    l.client.Send("RARi   2000941     ;3.");
+    ASSERT_TRUE(l.Wait("DUPLi"));
+    l.client.Frames().clear();
+    l.server->StepMarket();
+    l.Drain(30);
+    std::vector<std::string> trade, price;
+    for (const RawFrame& u : l.client.Find("DUPUi"))
+        for (auto& [id, v] : ValueItems(u.text)) (id == 20 ? trade : price).push_back(v);
+    ASSERT_EQ(trade.size(), 2u);
+    EXPECT_EQ(trade[0], trade[1]);
+    EXPECT_EQ(trade[0].size(), 19u);
+    EXPECT_LE(price.size(), 1u);
+    // On demand, once more.
+    l.client.Frames().clear();
+    l.server->RepeatTradeNow();
+    l.Drain(30);
+    auto again = l.client.Find("DUPUi");
+    ASSERT_EQ(again.size(), 1u);
+    auto items = ValueItems(again[0].text);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].first, 20u);
+    EXPECT_EQ(items[0].second, trade[0]);
+}
