@@ -86,7 +86,6 @@ private:
     void CreateGrid(const RankSheet& sheet);
     void ApplyCellModes(const RankSheet& sheet);
     void SetRowCountFromIndex(int index);
-    void RequestMenuFile();
     CString ReadSettingsText() const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
@@ -98,5 +97,4 @@ private:
     int m_bestFit = 1;
     CWatchList m_watches;
     const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
-    bool m_menuAsked = false;
 };

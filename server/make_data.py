@@ -200,6 +200,29 @@ def sheet(title_e, title_c, sym, last_field, rows=8):
 w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN', 5), 'big5')
 w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL', 6), 'big5')
 
+# The rank menus of the pages "Rank2" and "Rank3": nothing asks for them,
+# the server offers them with "Main.rk". They list the sheets of "Main.rk".
+w('kvppc/MainSGX.rk', """[GENERAL]
+NUMRANK=1
+[RANK0]
+FILE=TopVol.rk
+ENAME=SGX Volume
+CNAME=新交所成交量榜
+MASK=@
+SYMCOL=1
+PAGE=QUOTE.FPG
+""", 'big5')
+w('kvppc/MainMy.rk', """[GENERAL]
+NUMRANK=1
+[RANK0]
+FILE=TopGain.rk
+ENAME=My Gainers
+CNAME=自選升幅榜
+MASK=*
+SYMCOL=1
+PAGE=QUOTE.FPG
+""", 'big5')
+
 # The warrant rank menu (read by the page "Rank4") and its sheet.
 w('kvppc/MainWt.rk', """[GENERAL]
 NUMRANK=1
