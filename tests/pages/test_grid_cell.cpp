@@ -196,10 +196,15 @@ TEST_P(ArrowDpiTest, the_arrow_and_the_text_start_are_not_scaled) {
                     top = std::min(top, y), bottom = std::max(bottom, y);
                 }
         ASSERT_LE(left, right) << "no arrow";
-        EXPECT_EQ(left, r.left + 2);
-        EXPECT_GE(right - left + 1, 12);
-        EXPECT_LE(right - left + 1, 14);
+        // The fill lies inside the 13-pixel triangle from x = 2 (the down
+        // arrow's outline, in the pen's colour, takes its widest row).
+        EXPECT_GE(left, r.left + 2);
+        EXPECT_LE(right, r.left + 2 + 13);
         EXPECT_LE(bottom - top + 1, 14);
+        if (row == 0) {
+            EXPECT_EQ(left, r.left + 2);
+            EXPECT_GE(right - left + 1, 12);
+        }
         bool found = false;
         for (const auto& e : TextLog::Entries()) {
             if (!e.onScreen || e.text != L"+1.5" || e.rect.top < r.top || e.rect.top >= r.bottom) continue;
