@@ -183,24 +183,11 @@ TEST_F(ListPagesE2E, the_index_page_title_menu_reaches_its_last_field) {
     CRect title;
     ASSERT_TRUE(grid->GetHeader().GetItemRect(grid->ColumnToHeaderItem(2), &title));
     grid->GetHeader().ClientToScreen(&title);
-    auto shown = [&](const CString& text) {
-        for (const auto& e : TextLog::Entries())
-            if (e.onScreen && e.text == text) return true;
-        return false;
-    };
     int pages = 0;
     TestDriver::WhenModal([&](CWnd*) {
-        HWND menu = GetTrackedMenuWindow();
-        ASSERT_NE(menu, nullptr);
-        CRect wr;
-        ::GetWindowRect(menu, &wr);
-        EXPECT_FALSE(shown(last));
-        while (!shown(last) && pages < 40) {
-            TextLog::Clear();
-            TestDriver::Tap(CPoint(wr.CenterPoint().x, wr.bottom - 3));
-            TestDriver::Pump();
-            ++pages;
-        }
+        ASSERT_NE(GetTrackedMenuWindow(), nullptr);
+        EXPECT_FALSE(TestDriver::TextShown(last));
+        pages = TestDriver::PageMenuTo(last);
         TestDriver::SaveScreen("listpages_index_title_menu_end");
         EXPECT_TRUE(TestDriver::TapText(last)) << last.GetString();
     });

@@ -214,11 +214,7 @@ TEST_F(MenuTest, AMenuTallerThanTheScreenPagesSoEveryItemCanBeReached) {
         t.Format(L"Field %d", i);
         menu.AppendMenu(MF_STRING, 100 + static_cast<UINT>(i), t);
     }
-    auto shown = [](const wchar_t* text) {
-        for (const auto& e : TextLog::Entries())
-            if (e.onScreen && e.text == text) return true;
-        return false;
-    };
+    auto shown = [](const wchar_t* text) { return TestDriver::TextShown(text); };
     int pages = 0;
     TestDriver::WhenModal([&](CWnd*) {
         HWND w = GetTrackedMenuWindow();
@@ -231,12 +227,7 @@ TEST_F(MenuTest, AMenuTallerThanTheScreenPagesSoEveryItemCanBeReached) {
         EXPECT_FALSE(shown(L"Field 84"));
         EXPECT_FALSE(TestDriver::TapText(L"Field 84"));
         // The lower strip pages down until the last item shows.
-        while (!shown(L"Field 84") && pages < 40) {
-            TextLog::Clear();
-            TestDriver::Tap(CPoint(wr.CenterPoint().x, wr.bottom - 3));
-            TestDriver::Pump();
-            ++pages;
-        }
+        pages = TestDriver::PageMenuTo(L"Field 84");
         EXPECT_FALSE(shown(L"Field 0"));
         TestDriver::SaveScreen("menu_scrolled_to_end");
         // Another page down stays at the end; the upper strip pages back.
