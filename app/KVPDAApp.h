@@ -275,6 +275,7 @@ public:
     int OpenPage(int kind, const CString& name, const CString& symbol) override;
     CKvPDAPage* GetCurrentPage() const override { return m_pCurrentPage; }
     CKvPDAPage* FindPage(const CString& name) const override;
+    void RebuildPageMenus() override { BuildPageMenus(); }
     // ILogonHost
     const CLogonSettings& GetLogonSettings() const override;
     CProtocolStack& GetProtocolStack() override { return m_stack; }

@@ -481,12 +481,14 @@ void CKVPDAApp::OpenPageByMenuId(UINT id) {
         }
     }
     if (!found) return;
+    // Copies: opening the page may build the page menus again (a futures
+    // page starting its chain), which frees every entry.
+    const int kind = found->m_kind;
+    const CString name = found->m_pageName;
     // Kind 11 has no menu entry; the monitor page places itself.
-    if (found->m_kind == PAGE_INTRADAY || found->m_kind == 10 || found->m_kind < PAGE_FULLPAGE ||
-        found->m_kind > PAGE_PORTFOLIO)
-        return;
-    OpenPage(found->m_kind, found->m_pageName, CString());
-    if (found->m_kind == PAGE_MONITOR) return;
+    if (kind == PAGE_INTRADAY || kind == 10 || kind < PAGE_FULLPAGE || kind > PAGE_PORTFOLIO) return;
+    OpenPage(kind, name, CString());
+    if (kind == PAGE_MONITOR) return;
     if (m_lastViewRect.right - m_lastViewRect.left == 0 && m_pMainView && m_pMainView->GetSafeHwnd())
         m_pMainView->GetClientRect(&m_lastViewRect);
     if (m_pCurrentPage && m_pCurrentPage->GetSafeHwnd()) {

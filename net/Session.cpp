@@ -279,9 +279,13 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
     base = NetFiles::BaseName(name);
     if (NetFiles::IsPlainName(base)) {
         if (WasQueried(base, &base)) return true;
-        if (IEquals(base, "LME.conf")) {
-            base = "LME.conf";
-            return true;
+        // Files that nothing asks for: the product list, and the rank menus
+        // other than "Main.rk", which are read when present.
+        for (const char* unasked : {"LME.conf", "MainSGX.rk", "MainMy.rk", "MainWt.rk"}) {
+            if (IEquals(base, unasked)) {
+                base = unasked;
+                return true;
+            }
         }
     }
     Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +

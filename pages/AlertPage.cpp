@@ -34,7 +34,7 @@ void CAlertList::OnEditEnd(int column, int row, const CString& text, EditEnd how
 }
 
 CKvPDAAlert::CKvPDAAlert()
-    : m_symbols(kRows), m_lower(kRows), m_upper(kRows), m_lowFired(kRows, 0), m_highFired(kRows, 0) {}
+    : m_symbols(kRows), m_lower(kRows), m_upper(kRows) {}
 
 CKvPDAAlert::~CKvPDAAlert() {
     SaveAlertSettings();
@@ -315,27 +315,19 @@ int CKvPDAAlert::OnFieldUpdate(int row, int column, CString symbol, WORD, int, C
     if (m_grid) m_grid->SetCellText(COL_PRICE, row, COL_PRICE, row, value);
     CString v = value;
     v.Trim();
+    // A price without a digit (a dash while nothing traded) is no price: as
+    // 0 it would raise a false low alert on every such update.
     if (v.IsEmpty() || !listtext::HasDigit(v)) return 1;
     const double price = ::ParseDecimal(v);
-    // A limit fires when the price reaches it (equal counts) and again only
-    // after the price has been back inside it.
-    if (listtext::HasDigit(m_lower[i])) {
+    // Every update at or beyond a limit raises an alert; a limit that is
+    // not a number reads as the number ParseDecimal makes of it.
+    if (!m_lower[i].IsEmpty()) {
         const double lower = ::ParseDecimal(m_lower[i]);
-        if (price <= lower) {
-            if (!m_lowFired[i]) Fire(row, true, v, lower);
-            m_lowFired[i] = 1;
-        } else {
-            m_lowFired[i] = 0;
-        }
+        if (price <= lower) Fire(row, true, v, lower);
     }
-    if (listtext::HasDigit(m_upper[i])) {
+    if (!m_upper[i].IsEmpty()) {
         const double upper = ::ParseDecimal(m_upper[i]);
-        if (price >= upper) {
-            if (!m_highFired[i]) Fire(row, false, v, upper);
-            m_highFired[i] = 1;
-        } else {
-            m_highFired[i] = 0;
-        }
+        if (price >= upper) Fire(row, false, v, upper);
     }
     return 1;
 }
@@ -357,7 +349,6 @@ void CKvPDAAlert::OnTyped(int column, int row, const CString& text) {
         UnwatchRow(row);
         if (m_grid) m_grid->SetCellText(COL_PRICE, row, COL_PRICE, row, CString());
         m_symbols[i] = s;
-        m_lowFired[i] = m_highFired[i] = 0;
         if (s.IsEmpty()) {
             // A row without a symbol keeps no limits.
             m_lower[i].Empty();
@@ -376,16 +367,9 @@ void CKvPDAAlert::OnTyped(int column, int row, const CString& text) {
         if (m_grid) m_grid->SetCellText(column, row, column, row, CString());
         return;
     }
-    if (!t.IsEmpty() && !listtext::HasDigit(t)) {
-        // Letters are no limit: said so, and the cell goes back to the limit it had.
-        Status(ByLanguage(L"Not a number: ", L"不是數字: ", L"不是数字: ") + t);
-        if (m_grid) m_grid->SetCellText(column, row, column, row, limit);
-        return;
-    }
     if (t.GetLength() > 20) t = t.Left(20);
     if (m_grid) m_grid->SetCellText(column, row, column, row, t);
     if (t == limit) return;
     limit = t;
-    (column == COL_LOWER ? m_lowFired : m_highFired)[i] = 0;
     Changed();
 }

@@ -1,10 +1,9 @@
 // The alert page (kind 6, "Alert"): the last traded price of up to 30
 // symbols against a lower and an upper limit the user types in. A price
 // that reaches a limit raises an alert: the sound, a line at the top of the
-// history (10 kept) and a status-line text. It fires once per crossing: a
-// limit fires again only after the price has come back inside it, or its
-// limit or symbol changed. The page keeps its subscriptions while hidden,
-// so limits are tested whatever page is shown.
+// history (10 kept) and a status-line text, at every update that is at or
+// beyond a limit. The page keeps its subscriptions while hidden, so limits
+// are tested whatever page is shown.
 #pragma once
 
 #include "pages/KVGrid.h"
@@ -100,8 +99,6 @@ private:
     CListCtrl m_history;
     CButton m_plus, m_minus;
     std::vector<CString> m_symbols, m_lower, m_upper;
-    // Whether a limit has fired and the price has not come back inside it.
-    std::vector<char> m_lowFired, m_highFired;
     int m_counter = 1;
     int m_soundsDue = 0;
     bool m_loaded = false;

@@ -133,6 +133,22 @@ CString RequestRecordItem(CRealTimeStore& rt, long id) {
     return key;
 }
 
+COLORREF ReadColour32(const CString& text) {
+    CString t = text;
+    t.Trim();
+    int i = 0;
+    const int n = t.GetLength();
+    bool negative = false;
+    if (i < n && (t[i] == L'-' || t[i] == L'+')) negative = t[i++] == L'-';
+    unsigned long long v = 0;
+    for (; i < n && t[i] >= L'0' && t[i] <= L'9'; ++i) {
+        v = v * 10 + static_cast<unsigned>(t[i] - L'0');
+        if (v > 0xFFFFFFFFull) return 0xFFFFFFFFu;
+    }
+    const auto bits = static_cast<std::uint32_t>(v);
+    return negative ? static_cast<COLORREF>(0u - bits) : static_cast<COLORREF>(bits);
+}
+
 unsigned long ParseCount(const CString& text) {
     CString t = text;
     t.Remove(L',');

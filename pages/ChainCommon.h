@@ -61,3 +61,8 @@ CString RequestRecordItem(CRealTimeStore& rt, long id);
 // The 32-bit count of a volume text with its "," separators removed (0 when
 // it is not a number, held to 0..4294967295).
 unsigned long ParseCount(const CString& text);
+
+// A 32-bit colour value as a settings file holds it: decimal, "-1" and the
+// like taken as their 32-bit pattern (so -1 is 4294967295), a value beyond
+// 32 bits held to 4294967295, no number 0.
+COLORREF ReadColour32(const CString& text);

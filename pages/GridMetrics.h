@@ -26,8 +26,8 @@ struct GridMetrics {
     int rowHeight = 15;       // also the header's height (vertical dpi)
     int minColumnWidth = 50;  // default and best-fit floor (horizontal dpi)
     int arrowRoom = 15;       // extra width a kind-2 cell needs for its arrow
-    int arrowSize = 13;       // the arrow triangle's side
-    int arrowTextX = 16;      // text start beside an arrow
+    int arrowSize = 13;       // the arrow triangle's side (pixels, never scaled)
+    int arrowTextX = 16;      // text start beside an arrow (pixels, never scaled)
 
     static GridMetrics For(GridSize size, int dpiX, int dpiY) {
         int fh = 14, fw = 6, rh = 15;
@@ -39,8 +39,6 @@ struct GridMetrics {
         m.rowHeight = Scale(rh, dpiY);
         m.minColumnWidth = Scale(50, dpiX);
         m.arrowRoom = Scale(15, dpiX);
-        m.arrowSize = Scale(13, dpiX);
-        m.arrowTextX = Scale(16, dpiX);
         return m;
     }
 };

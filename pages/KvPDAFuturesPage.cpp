@@ -151,7 +151,8 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
     // as a new one and the file stays as it is.
     if (!path.IsEmpty() && m_file.Check(path) && FileExists(path)) {
         int count = GetIniInt(L"General", L"ColNumber", -1, path);
-        m_bkColor = static_cast<unsigned long>(GetIniInt(L"General", L"BkColor", -1, path));
+        wchar_t colour[64] = {0};
+        m_bkColor = GetIniString(L"General", L"BkColor", colour, 64, path) > 0 ? ReadColour32(colour) : 0xFFFFFFFFu;
         m_bestFit = GetIniInt(L"General", L"IsBestFit", 1, path) ? 1 : 0;
         wchar_t buffer[1024] = {0};
         if (GetIniString(L"General", L"Symbol", buffer, 1024, path)) {
@@ -188,7 +189,7 @@ CString CKvPDAFuturesPage::SettingsFileText(bool widths) const {
     text += L"[General]\n";
     line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
     text += line;
-    line.Format(L"%s=%lu\n", L"BkColor", m_bkColor);
+    line.Format(L"%s=%lu\n", L"BkColor", static_cast<unsigned long>(m_bkColor));
     text += line;
     line.Format(L"%s=%s\n", L"Symbol", m_root.GetString());
     text += line;
@@ -319,6 +320,8 @@ void CKvPDAFuturesPage::RequestContract(const CString& symbol, int rowTag) {
         StopData();
         m_misses = 0;
         SaveFuturesSettings();
+        // The Futures submenu shows each page's root: it changes now.
+        if (PageHost* host = PageHost::Get()) host->RebuildPageMenus();
     }
     CString code = symbol;
     code.Trim(L" ");

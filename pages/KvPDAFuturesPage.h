@@ -47,6 +47,9 @@ public:
     BOOL OnTapAndHold(CPoint screenPt) override;
 
 protected:
+    // A tap gets the window's default handling only (which recognises
+    // tap-and-hold): the chain's cells are not selected.
+    void OnLButtonDown(UINT flags, CPoint pt) override { CWnd::OnLButtonDown(flags, pt); }
     void OnLButtonDblClk(UINT flags, CPoint pt) override;
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
@@ -120,7 +123,7 @@ private:
     CFuturesEdit m_edit;
     CString m_root;
     std::unique_ptr<CFuturesList> m_grid;
-    unsigned long m_bkColor = 16777147;
+    COLORREF m_bkColor = 16777147;
     int m_misses = 0;
     bool m_dialogOpen = false;
     CString m_request;  // the contract asked for last (trailing blanks dropped)

@@ -1,6 +1,5 @@
 #include "pages/KvPDARankPage.h"
 
-#include "net/SessionBase.h"
 #include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
@@ -201,20 +200,6 @@ int CKvPDARankPage::LoadSettings(CString name) {
     return 1;
 }
 
-void CKvPDARankPage::RequestMenuFile() {
-    // Menus other than "Main.rk" are not fetched at logon: a page that has
-    // none asks for it once a session.
-    CString file = GetMenuFile();
-    if (m_menuAsked || file.IsEmpty() || file == L"Main.rk") return;
-    PageHost* host = PageHost::Get();
-    CSessionBase* session = host ? host->GetSession() : nullptr;
-    if (!session) return;
-    m_menuAsked = true;
-    std::string name = "kvppc\\" + WideToUtf8(file.str());
-    session->SendFileQuery(name.c_str());
-    host->FlushSendRing();
-}
-
 // ---- data ----
 
 void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
@@ -267,14 +252,13 @@ void CKvPDARankPage::ApplyCellModes(const RankSheet& sheet) {
 
 void CKvPDARankPage::StartData() {
     if (!IsAppConnected()) return;
-    // Files that arrived after the page was opened (a first run) are read now.
+    // Files that arrived after the page was opened (a first run) are read
+    // now. Only "Main.rk" is asked for at logon; the other menus are read
+    // when present and never requested.
     if (m_entries.empty()) {
         LoadRankMenu();
         FillSheetCombo();
-        if (m_entries.empty()) {
-            RequestMenuFile();
-            return;
-        }
+        if (m_entries.empty()) return;
     }
     if (m_current < 0) LoadSheet(m_sheetCombo.GetSafeHwnd() && m_sheetCombo.GetCurSel() >= 0 ? m_sheetCombo.GetCurSel() : 0);
     const RankMenuEntry* e = GetCurrentEntry();

@@ -87,7 +87,6 @@ private:
     void CreateGrid(const RankSheet& sheet);
     void ApplyCellModes(const RankSheet& sheet);
     void SetRowCountFromIndex(int index);
-    void RequestMenuFile();
     CString ReadSettingsText() const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
@@ -99,6 +98,5 @@ private:
     int m_bestFit = 1;
     CWatchList m_watches;
     const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
-    bool m_menuAsked = false;
     CSettingsFileGuard m_file;  // the page's ".conf"
 };

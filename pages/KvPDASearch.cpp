@@ -203,23 +203,20 @@ void CKvPDASearch::OnSymbolFileArrived(const CString& fileName) {
 
 void CKvPDASearch::FillSectorCombo() {
     if (!m_sector.GetSafeHwnd()) return;
-    CString previous;
-    int old = m_sector.GetCurSel();
-    if (old >= 0 && old < static_cast<int>(m_sectorKeys.size())) previous = m_sectorKeys[static_cast<size_t>(old)];
     m_sector.ResetContent();
     m_sectorKeys.clear();
     CSearchData* market = m_tree.Market(SelectedMarketKey());
     if (!market) return;
     if (!market->Child(L"ALL")) m_tree.BuildAll(market->key);
-    int language = HostLanguage(), select = 0;
+    int language = HostLanguage();
     for (const CString& k : market->childKeys) {
         CSearchData* s = market->Child(k);
         if (!s) continue;
-        if (k == previous) select = static_cast<int>(m_sectorKeys.size());
         m_sector.AddString(s->DisplayName(language));
         m_sectorKeys.push_back(k);
     }
-    if (!m_sectorKeys.empty()) m_sector.SetCurSel(select);
+    // The first sector ("ALL") whenever the sectors are listed again.
+    if (!m_sectorKeys.empty()) m_sector.SetCurSel(0);
 }
 
 // ---- search ----

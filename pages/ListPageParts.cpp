@@ -88,7 +88,6 @@ void ReadColumnLines(const CString& path, const wchar_t* section, int count, int
         int index = first ? 0 : WideToInt(v.Left(comma));
         // An index outside the table (also a negative one) is skipped.
         if (index < 0 || index >= tableSize) continue;
-        if (!first && index == 0) continue;
         first = false;
         columns.push_back(index);
         widths.push_back(WideToInt(v.Mid(comma + 1)));

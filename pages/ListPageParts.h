@@ -75,8 +75,9 @@ CSecurity* RequestedRecord(CSecurityStore* store, const CString& code);
 
 // Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
 // section. The first line read is the fixed first column (index 0 whatever
-// it says); later lines with index 0, an index outside 0..tableSize-1, no
-// comma after the first character or no text are skipped. A damaged count
+// it says); a later line naming index 0 adds that column again. Lines with
+// an index outside 0..tableSize-1, no comma after the first character or no
+// text are skipped. A damaged count
 // reads no more than 64 lines. columns and widths are appended to in step.
 void ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
                      std::vector<int>& widths);

@@ -611,8 +611,10 @@ std::vector<int> CKvPDAMonitorPage::AvailableFields() const {
     return out;
 }
 
+// Fixed lists ("Index", "Forex") open the title menu too: only the hold
+// menu's items depend on the page being editable.
 void CKvPDAMonitorPage::OnTitleTap(int column) {
-    if (!m_grid || column < 1 || column - 1 >= static_cast<int>(m_fields.size()) || !m_editable) return;
+    if (!m_grid || column < 1 || column - 1 >= static_cast<int>(m_fields.size())) return;
     std::vector<int> offered = AvailableFields();
     if (offered.empty()) return;
     CMenu menu;

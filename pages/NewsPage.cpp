@@ -359,10 +359,8 @@ void CKVPDANewsPage::OnGroupButton() {
                                kFirstGroupCommand + static_cast<UINT>(g.menuPosition), name);
     }
     if (m_groupMenu.GetMenuItemCount() == 0) return;
-    // Under the "G" button.
-    CRect r;
-    m_groupButton.GetWindowRect(&r);
-    m_groupMenu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, this);
+    // At the screen point (30, 30), scaled like every other point.
+    m_groupMenu.TrackPopupMenu(TPM_LEFTALIGN | TPM_TOPALIGN, SX(30), SY(30), this);
 }
 
 void CKVPDANewsPage::OnGroupCommand(UINT id) {

@@ -92,6 +92,9 @@ public:
     virtual CKvPDAPage* FindPage(const CString& name) const { return nullptr; }
     // The page area of the main view (the ticker band left out).
     virtual void GetPageRect(RECT& r) const { r = RECT{0, 0, 240, 300}; }
+    // Builds the function menu's page entries again from the page files
+    // (a futures page that starts a new chain has just written its root).
+    virtual void RebuildPageMenus() {}
 
     // The host every page asks; null until one is registered (pages then
     // count as not connected).

@@ -50,8 +50,6 @@ CString CPortfolioSetting::Check(const CString& symbol, const CString& open, con
     if (s.IsEmpty()) return L"Symbol is empty!";
     if (o.IsEmpty()) return L"Open Price is empty!";
     if (v.IsEmpty()) return L"Volume is empty!";
-    if (!listtext::HasDigit(o)) return L"Open Price is not a number!";
-    if (!listtext::HasDigit(v)) return L"Volume is not a number!";
     return CString();
 }
 

@@ -494,10 +494,15 @@ void CClientConnection::OnFileQuery(unsigned tag, const std::string& name)
     bool found = AnnounceFile(tag, name);
     // Nothing asks for the product list: it is offered once the reference
     // files have been asked for.
-    if (found && !m_lmeOffered && m_server.Options().offerLme && name.size() >= 7 &&
-        ContainsNoCase(name.substr(name.size() - 7), "main.rk")) {
+    const bool rankMenu = found && name.size() >= 7 && ContainsNoCase(name.substr(name.size() - 7), "main.rk");
+    if (rankMenu && !m_lmeOffered && m_server.Options().offerLme) {
         m_lmeOffered = true;
         AnnounceFile(0, "LME.conf");
+    }
+    // Nor for the other rank menus: the server offers them with the first.
+    if (rankMenu && !m_rankMenusOffered) {
+        m_rankMenusOffered = true;
+        for (const char* menu : {"kvppc\\MainSGX.rk", "kvppc\\MainMy.rk", "kvppc\\MainWt.rk"}) AnnounceFile(0, menu);
     }
 }
 

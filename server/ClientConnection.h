@@ -118,6 +118,7 @@ private:
     unsigned m_nextTransfer = 0;
     bool m_counterFaultDone = false;
     bool m_lmeOffered = false;
+    bool m_rankMenusOffered = false;
 
     std::map<unsigned, Registration> m_regs;
     bool m_newsE = false, m_newsC = false;

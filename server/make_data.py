@@ -163,23 +163,16 @@ XAGUSD=SILVER,白銀
 
 # Rank menu and sheets: each row is a record item of a rank symbol whose
 # text is code|English name|Chinese name|last|change %|volume.
-w('kvppc/Main.rk', """[GENERAL]
-NUMRANK=2
-[RANK0]
-FILE=TopGain.rk
-ENAME=Top Gainers
-CNAME=升幅榜
-MASK=*
-SYMCOL=1
-PAGE=QUOTE.FPG
-[RANK1]
-FILE=TopVol.rk
-ENAME=Top Volume
-CNAME=成交量榜
-MASK=@
-SYMCOL=1
-PAGE=QUOTE.FPG
-""", 'big5')
+def rank_menu(name, *entries):
+    """A rank menu: one [RANK%d] section per (file, English name, Chinese name, mask)."""
+    out = ['[GENERAL]', 'NUMRANK=%d' % len(entries)]
+    for i, (file, ename, cname, mask) in enumerate(entries):
+        out += ['[RANK%d]' % i, 'FILE=' + file, 'ENAME=' + ename, 'CNAME=' + cname, 'MASK=' + mask, 'SYMCOL=1',
+                'PAGE=QUOTE.FPG']
+    w('kvppc/' + name, '\n'.join(out) + '\n', 'big5')
+
+
+rank_menu('Main.rk', ('TopGain.rk', 'Top Gainers', '升幅榜', '*'), ('TopVol.rk', 'Top Volume', '成交量榜', '@'))
 
 
 def sheet(title_e, title_c, sym, last_field, rows=8):
@@ -200,15 +193,10 @@ def sheet(title_e, title_c, sym, last_field, rows=8):
 w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN', 5), 'big5')
 w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL', 6), 'big5')
 
+# The rank menus of the pages "Rank2" and "Rank3": nothing asks for them,
+# the server offers them with "Main.rk". They list the sheets of "Main.rk".
+rank_menu('MainSGX.rk', ('TopVol.rk', 'SGX Volume', '新交所成交量榜', '@'))
+rank_menu('MainMy.rk', ('TopGain.rk', 'My Gainers', '自選升幅榜', '*'))
 # The warrant rank menu (read by the page "Rank4") and its sheet.
-w('kvppc/MainWt.rk', """[GENERAL]
-NUMRANK=1
-[RANK0]
-FILE=TopWt.rk
-ENAME=Warrant Volume
-CNAME=認股證成交量榜
-MASK=@
-SYMCOL=1
-PAGE=QUOTE.FPG
-""", 'big5')
+rank_menu('MainWt.rk', ('TopWt.rk', 'Warrant Volume', '認股證成交量榜', '@'))
 w('kvppc/TopWt.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKWT', 6, rows=2), 'big5')

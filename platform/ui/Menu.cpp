@@ -231,6 +231,7 @@ struct Level {
     HMENU menu;
     HWND wnd;
     int hot = -1;
+    int first = 0;  // the first item shown, when the menu is taller than its window
 };
 
 struct Tracker {
@@ -273,27 +274,107 @@ CSize MeasureMenu(HMENU menu) {
     return CSize(w + ui::Px(18) + ui::Px(16) + 2, h);
 }
 
-int ItemAt(HMENU menu, int y) {
-    MenuData* m = Find(menu);
-    if (!m) return -1;
-    int top = 1;
-    for (std::size_t i = 0; i < m->items.size(); ++i) {
+// A menu taller than the screen shows a window of its items with an arrow
+// strip at the top and one at the bottom; a tap on a strip pages the items
+// that way, and the keys scroll the item they move to into view.
+int ArrowStrip() { return ui::Px(16); }
+
+int ClientHeight(const Level& lv) {
+    CRect c;
+    ::GetClientRect(lv.wnd, &c);
+    return c.Height();
+}
+
+bool Scrolls(const Level& lv) {
+    MenuData* m = Find(lv.menu);
+    int h = 2;
+    if (m)
+        for (const MenuItem& it : m->items) h += ItemHeight(it);
+    return h > ClientHeight(lv);
+}
+
+// The band of the window that items are drawn in: [top, bottom).
+std::pair<int, int> ItemBand(const Level& lv) {
+    int h = ClientHeight(lv);
+    if (!Scrolls(lv)) return {1, h - 1};
+    return {1 + ArrowStrip(), h - 1 - ArrowStrip()};
+}
+
+// -1 on the upper arrow strip, 1 on the lower one, 0 elsewhere.
+int ArrowAt(const Level& lv, int y) {
+    if (!Scrolls(lv)) return 0;
+    auto [top, bottom] = ItemBand(lv);
+    if (y < top) return -1;
+    if (y >= bottom) return 1;
+    return 0;
+}
+
+// An item's place in the window; empty when it is scrolled out of view
+// (wholly or in part).
+CRect ItemRect(const Level& lv, int index, int width) {
+    MenuData* m = Find(lv.menu);
+    if (!m || index < lv.first) return CRect();
+    auto [top, bottom] = ItemBand(lv);
+    for (int i = lv.first; i < static_cast<int>(m->items.size()); ++i) {
+        int h = ItemHeight(m->items[static_cast<std::size_t>(i)]);
+        if (top + h > bottom) return CRect();
+        if (i == index) return CRect(1, top, width - 1, top + h);
+        top += h;
+    }
+    return CRect();
+}
+
+int ItemAt(const Level& lv, int y) {
+    MenuData* m = Find(lv.menu);
+    if (!m || ArrowAt(lv, y) != 0) return -1;
+    auto [top, bottom] = ItemBand(lv);
+    for (std::size_t i = static_cast<std::size_t>(lv.first); i < m->items.size(); ++i) {
         int h = ItemHeight(m->items[i]);
+        if (top + h > bottom) return -1;
         if (y >= top && y < top + h) return static_cast<int>(i);
         top += h;
     }
     return -1;
 }
 
-CRect ItemRect(HMENU menu, int index, int width) {
-    MenuData* m = Find(menu);
-    int top = 1;
-    for (int i = 0; m && i < static_cast<int>(m->items.size()); ++i) {
-        int h = ItemHeight(m->items[static_cast<std::size_t>(i)]);
-        if (i == index) return CRect(1, top, width - 1, top + h);
-        top += h;
+// How many items fit in the band from item `from` on (at least 1).
+int ItemsFitting(const Level& lv, int from) {
+    MenuData* m = Find(lv.menu);
+    if (!m) return 1;
+    auto [top, bottom] = ItemBand(lv);
+    int n = 0;
+    for (std::size_t i = static_cast<std::size_t>(from); i < m->items.size(); ++i) {
+        top += ItemHeight(m->items[i]);
+        if (top > bottom) break;
+        ++n;
     }
-    return CRect();
+    return std::max(1, n);
+}
+
+// The highest first item that still fills the band down to the last item.
+int LastFirst(const Level& lv) {
+    MenuData* m = Find(lv.menu);
+    if (!m || m->items.empty()) return 0;
+    auto [top, bottom] = ItemBand(lv);
+    int room = bottom - top, first = static_cast<int>(m->items.size());
+    while (first > 0 && room >= ItemHeight(m->items[static_cast<std::size_t>(first - 1)])) {
+        room -= ItemHeight(m->items[static_cast<std::size_t>(first - 1)]);
+        --first;
+    }
+    return std::min(first, static_cast<int>(m->items.size()) - 1);
+}
+
+void ScrollPage(Level& lv, int dir) {
+    if (!Scrolls(lv)) return;
+    int page = ItemsFitting(lv, lv.first);
+    lv.first = std::clamp(lv.first + dir * page, 0, LastFirst(lv));
+    ::InvalidateRect(lv.wnd, nullptr, FALSE);
+}
+
+void ScrollIntoView(Level& lv, int index) {
+    if (!Scrolls(lv) || index < 0) return;
+    if (index < lv.first) lv.first = index;
+    while (lv.first < index && lv.first < LastFirst(lv) && index >= lv.first + ItemsFitting(lv, lv.first)) ++lv.first;
 }
 
 bool Selectable(const MenuItem& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
@@ -313,7 +394,8 @@ void PaintMenu(HWND h) {
     dc.SetBkMode(TRANSPARENT);
     for (int i = 0; i < static_cast<int>(m->items.size()); ++i) {
         const MenuItem& it = m->items[static_cast<std::size_t>(i)];
-        CRect r = ItemRect(lv->menu, i, c.Width());
+        CRect r = ItemRect(*lv, i, c.Width());
+        if (r.IsRectEmpty()) continue;
         if (it.flags & MF_SEPARATOR) {
             dc.FillSolidRect(r.left + ui::Px(4), r.CenterPoint().y, r.Width() - ui::Px(8), 1, ui::kShadow);
             continue;
@@ -329,6 +411,15 @@ void PaintMenu(HWND h) {
         CRect tr(r.left + ui::Px(18), r.top, r.right - ui::Px(14), r.bottom);
         dc.DrawText(Label(it.text), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (it.sub) ui::Arrow(dc, CRect(r.right - ui::Px(14), r.top, r.right - ui::Px(2), r.bottom), 3, fg);
+    }
+    if (Scrolls(*lv)) {
+        auto [top, bottom] = ItemBand(*lv);
+        const bool up = lv->first > 0, down = lv->first < LastFirst(*lv);
+        CRect upper(1, 1, c.right - 1, top), lower(1, bottom, c.right - 1, c.bottom - 1);
+        dc.FillSolidRect(&upper, ui::kTrack);
+        dc.FillSolidRect(&lower, ui::kTrack);
+        ui::Arrow(dc, upper, 0, up ? ui::kText : ui::kGrayText);
+        ui::Arrow(dc, lower, 1, down ? ui::kText : ui::kGrayText);
     }
     dc.SelectObject(old);
 }
@@ -378,7 +469,7 @@ void Choose(std::size_t level, int index) {
         ::InvalidateRect(cur.wnd, nullptr, FALSE);
         CRect wr;
         ::GetWindowRect(cur.wnd, &wr);
-        CRect ir = ItemRect(cur.menu, index, wr.Width());
+        CRect ir = ItemRect(cur, index, wr.Width());
         HMENU sub = it.sub;
         if (g_tracker->owner && IsWindow(g_tracker->owner))
             ::SendMessage(g_tracker->owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sub), index);
@@ -397,7 +488,7 @@ std::pair<int, int> HitMenus(POINT sp) {
         const Level& lv = g_tracker->levels[static_cast<std::size_t>(l)];
         CRect wr;
         if (!::GetWindowRect(lv.wnd, &wr) || !wr.PtInRect(sp)) continue;
-        return {l, ItemAt(lv.menu, sp.y - wr.top)};
+        return {l, ItemAt(lv, sp.y - wr.top)};
     }
     return {-1, -1};
 }
@@ -414,6 +505,7 @@ void MoveHot(int delta) {
         if (Selectable(m->items[static_cast<std::size_t>(i)])) break;
     }
     lv.hot = i;
+    ScrollIntoView(lv, i);
     ::InvalidateRect(lv.wnd, nullptr, FALSE);
 }
 
@@ -439,6 +531,13 @@ LRESULT MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
                 return 0;
             }
             Level& lv = g_tracker->levels[static_cast<std::size_t>(level)];
+            CRect wr;
+            ::GetWindowRect(lv.wnd, &wr);
+            if (int dir = ArrowAt(lv, sp.y - wr.top)) {
+                CloseLevelsFrom(static_cast<std::size_t>(level) + 1);
+                ScrollPage(g_tracker->levels[static_cast<std::size_t>(level)], dir);
+                return 0;
+            }
             MenuData* m = Find(lv.menu);
             if (m && item >= 0 && m->items[static_cast<std::size_t>(item)].sub) {
                 Choose(static_cast<std::size_t>(level), item);
@@ -473,6 +572,8 @@ LRESULT MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         switch (wp) {
         case VK_DOWN: MoveHot(1); break;
         case VK_UP: MoveHot(-1); break;
+        case VK_NEXT: ScrollPage(g_tracker->levels.back(), 1); break;
+        case VK_PRIOR: ScrollPage(g_tracker->levels.back(), -1); break;
         case VK_RIGHT: {
             Level& lv = g_tracker->levels.back();
             MenuData* m = Find(lv.menu);

@@ -7,6 +7,7 @@
 #include "platform/Time.h"
 #include "platform/ui/BuiltinClasses.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowManager.h"
 #include "platform/ui/Wnd.h"
@@ -133,6 +134,25 @@ CWnd* TestDriver::FindByText(const CString& text) {
         if (CString(r->text.c_str()) == text) return r->wnd;
     }
     return nullptr;
+}
+
+bool TestDriver::TextShown(const CString& text) {
+    for (const auto& e : TextLog::Entries())
+        if (e.onScreen && e.text == text) return true;
+    return false;
+}
+
+int TestDriver::PageMenuTo(const CString& text, int maxPages) {
+    HWND menu = GetTrackedMenuWindow();
+    CRect wr;
+    if (!menu || !::GetWindowRect(menu, &wr)) return -1;
+    for (int pages = 0; pages <= maxPages; ++pages) {
+        if (TextShown(text)) return pages;
+        TextLog::Clear();
+        Tap(CPoint(wr.CenterPoint().x, wr.bottom - 3));
+        Pump();
+    }
+    return -1;
 }
 
 bool TestDriver::TapText(const CString& text) {

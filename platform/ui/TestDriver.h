@@ -52,6 +52,13 @@ public:
     // Taps the first visible window whose text is text (buttons, menu items
     // are found by their drawn text too). False when none.
     static bool TapText(const CString& text);
+    // Whether text was drawn on the screen since the drawn-text log was
+    // last cleared (the log must be on).
+    static bool TextShown(const CString& text);
+    // Taps the lower arrow strip of the popup menu being tracked, a page at
+    // a time, until text is drawn; how many pages that took, -1 when it
+    // never showed within maxPages (or no menu is up).
+    static int PageMenuTo(const CString& text, int maxPages = 40);
 
     // ---- keys ----
     static void Key(UINT vk);

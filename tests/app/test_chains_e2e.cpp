@@ -12,6 +12,7 @@
 #include "pages/KvPDASearch.h"
 #include "platform/Time.h"
 #include "store/SecurityStore.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 
@@ -109,6 +110,49 @@ TEST_F(ChainsE2E, futures_chain_of_a_root_fills_month_after_month_skipping_the_g
     EXPECT_TRUE(page->GetContracts().empty());
 }
 
+// A new chain writes its root and has the page menus built again: the
+// Futures submenu names the root at once, and its item opens the page.
+TEST_F(ChainsE2E, a_chain_typed_into_a_futures_page_shows_its_root_in_the_page_menus_at_once) {
+    ASSERT_TRUE(Connect());
+    TextLog::Enable(true);
+    ASSERT_EQ(theApp.OpenFuturesPage(L"Futures2", L""), 1);
+    auto* page = Current<CKvPDAFuturesPage>();
+    ASSERT_NE(page, nullptr);
+    page->GetEdit().SetFocus();
+    TestDriver::Type(L"hhi");
+    TestDriver::Key(VK_RETURN);
+    ASSERT_TRUE(RunUntil([&] { return page->GetContracts().size() == 6 && page->GetNextContract().IsEmpty(); }));
+    // Another page in front, then the function menu: Futures, then "HHI".
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+    auto tapInMenu = [](const CString& text) {
+        HWND menu = GetTrackedMenuWindow();
+        CRect wr;
+        if (!menu || !::GetWindowRect(menu, &wr)) return false;
+        const auto& entries = TextLog::Entries();
+        for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+            if (!it->onScreen || it->text != text || !wr.PtInRect(it->rect.CenterPoint())) continue;
+            TestDriver::Tap(it->rect.CenterPoint());
+            return true;
+        }
+        return false;
+    };
+    bool found = false;
+    TestDriver::WhenModal([&](CWnd*) {
+        EXPECT_TRUE(tapInMenu(L"Futures"));
+        TestDriver::Pump();
+        TestDriver::SaveScreen("chains_futures_menu_root");
+        found = tapInMenu(L"HHI");
+        if (!found) {
+            TestDriver::Key(VK_ESCAPE);
+            TestDriver::Key(VK_ESCAPE);
+        }
+    });
+    theApp.m_pMainWnd->SendMessage(WM_COMMAND, 32771, 0);
+    TestDriver::Pump();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(theApp.m_pCurrentPage, page);
+}
+
 TEST_F(ChainsE2E, option_series_fill_and_plus_and_minus_reach_the_neighbouring_months) {
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
@@ -181,14 +225,32 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
     ASSERT_TRUE(RunUntil(filled));
     EXPECT_EQ(rank->GetGrid()->GetColumnTitle(4), L"Volume");
 
-    // The warrant page asks for its own menu, then its sheet.
-    ASSERT_EQ(theApp.OpenRankPage(L"Rank4"), 1);
+    // The other rank menus came unasked with the reference files: their
+    // pages read them (and the sheets they name), and nothing asked for them.
+    const struct { const wchar_t* page; const wchar_t* sheet; } others[] = {
+        {L"Rank2", L"SGX Volume"}, {L"Rank3", L"My Gainers"}, {L"Rank4", L"Warrant Volume"}};
+    for (const auto& o : others) {
+        SCOPED_TRACE(CString(o.page).GetString());
+        ASSERT_EQ(theApp.OpenRankPage(o.page), 1);
+        auto* other = Current<CKvPDARankPage>();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return other->GetGrid() && !CellText(other->GetGrid(), 1, 1).IsEmpty(); }));
+        ASSERT_EQ(other->GetEntryCount(), 1u);
+        CString shown;
+        other->GetSheetCombo().GetLBText(0, shown);
+        EXPECT_EQ(shown, o.sheet);
+    }
     auto* warrants = Current<CKvPDARankPage>();
-    ASSERT_NE(warrants, nullptr);
-    ASSERT_TRUE(RunUntil([&] { return warrants->GetGrid() && !CellText(warrants->GetGrid(), 1, 1).IsEmpty(); }));
     CString code = CellText(warrants->GetGrid(), 1, 0);
     EXPECT_TRUE(code == L"13456" || code == L"14567") << code.GetString();
     TestDriver::SaveScreen("chains_rank4_en_portrait");
+    int menuQueries = 0;
+    for (const std::string& line : m_server->Received())
+        if (line.find("RFV") != std::string::npos && line.find("Main") != std::string::npos) {
+            ++menuQueries;
+            EXPECT_NE(line.find("RFVkvppc\\Main.rk"), std::string::npos) << line;
+        }
+    EXPECT_EQ(menuQueries, 1);
 }
 
 TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arrives) {

@@ -8,7 +8,9 @@
 #include "pages/AlertPage.h"
 #include "pages/MonitorPage.h"
 #include "pages/PortfolioPage.h"
+#include "pages/RowSubscriber.h"
 #include "platform/TextHelpers.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
 #include "res/ConvTables.h"
@@ -162,7 +164,43 @@ TEST_F(ListPagesE2E, the_index_and_forex_lists_show_their_names_and_values) {
     EXPECT_EQ(ReadData("Broken.mon"), std::string("\0\0\0\x01", 4));
 }
 
-TEST_F(ListPagesE2E, an_alert_set_by_typing_fires_once_while_another_page_is_shown) {
+// The fixed "Index" list opens the title menu too; the menu, far taller
+// than the screen, pages down to its last field, which is then picked.
+TEST_F(ListPagesE2E, the_index_page_title_menu_reaches_its_last_field) {
+    std::filesystem::copy_file(StandInDataDir() + "/pages/Index.mon", m_home + "/Index.mon");
+    Connect();
+    TextLog::Enable(true);
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Index", L""), 1);
+    auto* index = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(index, nullptr);
+    ASSERT_EQ(index->IsEditable(), 0);
+    ASSERT_TRUE(RunUntil([&] { return !Cell(index->GetGrid(), 1, 0).IsEmpty(); }));
+    const std::vector<int> offered = index->AvailableFields();
+    ASSERT_GT(offered.size(), 30u);
+    const CString last = CListFieldNames::Name(offered.back());
+    // The title of column 2.
+    CKVGrid* grid = index->GetGrid();
+    CRect title;
+    ASSERT_TRUE(grid->GetHeader().GetItemRect(grid->ColumnToHeaderItem(2), &title));
+    grid->GetHeader().ClientToScreen(&title);
+    int pages = 0;
+    TestDriver::WhenModal([&](CWnd*) {
+        ASSERT_NE(GetTrackedMenuWindow(), nullptr);
+        EXPECT_FALSE(TestDriver::TextShown(last));
+        pages = TestDriver::PageMenuTo(last);
+        TestDriver::SaveScreen("listpages_index_title_menu_end");
+        EXPECT_TRUE(TestDriver::TapText(last)) << last.GetString();
+    });
+    TestDriver::Tap(title.CenterPoint());
+    TestDriver::Pump();
+    EXPECT_GT(pages, 1);
+    EXPECT_EQ(index->GetColumnFields()[1], offered.back());
+    EXPECT_EQ(index->GetGrid()->GetColumnTitle(2), last);
+    // The fixed list keeps its rows and takes the new column live.
+    EXPECT_EQ(Cell(index->GetGrid(), 0, 0), L"HSI");
+}
+
+TEST_F(ListPagesE2E, an_alert_set_by_typing_fires_on_every_update_while_another_page_is_shown) {
     Connect();
     ASSERT_EQ(theApp.OpenAlertPage(), 1);
     auto* alert = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage);
@@ -183,14 +221,20 @@ TEST_F(ListPagesE2E, an_alert_set_by_typing_fires_once_while_another_page_is_sho
     for (int i = 0; i < 30 && Cell(grid, 1, 0) == shown; ++i) Step();
     ASSERT_TRUE(RunUntil([&] { return alert->GetHistory()->GetItemCount() >= 1; }, 50));
     EXPECT_NE(theApp.m_statusText.Find(L"00005 Limit High"), -1) << theApp.m_statusText.GetString();
-    // More updates beyond the limit: no more alerts.
-    for (int i = 0; i < 5; ++i) Step();
-    EXPECT_EQ(alert->GetHistory()->GetItemCount(), 1);
+    // Each further update beyond the limit raises another alert: three in a row.
+    for (int fired = alert->GetHistory()->GetItemCount(), n = 0; n < 3; ++n) {
+        shown = Cell(grid, 1, 0);
+        for (int i = 0; i < 30 && Cell(grid, 1, 0) == shown; ++i) Step();
+        ASSERT_NE(Cell(grid, 1, 0), shown) << "no update";
+        ASSERT_TRUE(RunUntil([&] { return alert->GetHistory()->GetItemCount() == std::min(fired + 1, 10); }, 50)) << n;
+        fired = alert->GetHistory()->GetItemCount();
+        EXPECT_EQ(alert->GetHistory()->GetItemText(0, 1).Find(Cell(grid, 1, 0) + L"=>"), 0)
+            << alert->GetHistory()->GetItemText(0, 1).GetString();
+    }
     theApp.OpenAlertPage();
     RunUntil([] { return false; }, 5);
     Shots("listpages_alert");
-    // Kept across a new start, and fired again after it (a fresh start
-    // knows of no earlier crossing).
+    // Kept across a new start, and fired again after it.
     Restart();
     auto* again = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage);
     ASSERT_NE(again, nullptr);

@@ -222,6 +222,29 @@ TEST(Session, refuses_names_it_did_not_ask_for_or_that_leave_the_data_folder) {
     EXPECT_EQ(rig.home.Read("LME.conf"), "abc");
 }
 
+// The rank menus other than "Main.rk" are never asked for: the server
+// offers them, and they are taken under their own names.
+TEST(Session, the_other_rank_menus_come_unasked_and_keep_their_own_names) {
+    const struct { const char* offered; const char* kept; } menus[] = {
+        {"kvppc\\MainSGX.rk", "MainSGX.rk"}, {"kvppc\\MAINMY.RK", "MainMy.rk"}, {"MainWt.rk", "MainWt.rk"}};
+    int transfer = 1;
+    for (const auto& m : menus) {
+        SCOPED_TRACE(m.offered);
+        SessionRig rig;
+        rig.Hello();
+        rig.Send(Dfv(1700000000, 4, m.offered));
+        rig.Settle();
+        ASSERT_EQ(rig.Texts(1).at(0), std::string("RDL         0") + m.offered);
+        rig.Send(Bod(transfer, 4, m.offered));
+        rig.Send(Ddt(transfer, '0', "menu"));
+        rig.Send(Eod(transfer));
+        ASSERT_TRUE(rig.PollFor("file"));
+        EXPECT_EQ(rig.home.Read(m.kept), "menu");
+        EXPECT_FALSE(rig.sink.HasStatus(L"Refused file name from server"));
+        ++transfer;
+    }
+}
+
 TEST(Session, a_name_in_another_case_is_written_under_the_name_asked_for) {
     SessionRig rig;
     rig.Hello();

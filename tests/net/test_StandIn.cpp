@@ -104,9 +104,10 @@ TEST(StandIn, logs_on_end_to_end_and_fetches_the_reference_files) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(i) + 1], std::string("RFV") + files[i]);
 
     // Every file arrives whole, stamped with the server's file time; the
-    // product list comes unasked.
-    const char* local[] = {"Broker_C.Txt", "Broker_E.Txt", "TimeTable.conf", "newsgroupname.txt",
-                           "kvsymbols.menu", "MonitorDBItem.cfg", "Main.rk", "LME.conf"};
+    // product list and the other rank menus come unasked.
+    const char* local[] = {"Broker_C.Txt",      "Broker_E.Txt", "TimeTable.conf", "newsgroupname.txt",
+                           "kvsymbols.menu",    "MonitorDBItem.cfg", "Main.rk",   "LME.conf",
+                           "MainSGX.rk",        "MainMy.rk",         "MainWt.rk"};
     auto allThere = [&] {
         for (const char* f : local)
             if (!NetFiles::Exists(rig.home.File(f))) return false;
@@ -124,7 +125,7 @@ TEST(StandIn, logs_on_end_to_end_and_fetches_the_reference_files) {
         return;
     }
     for (const char* f : local) {
-        std::string source = std::string(KVPDA_NET_SERVER_DATA) + "/" + (std::string(f) == "Main.rk" ? "kvppc/" : "") + f;
+        std::string source = std::string(KVPDA_NET_SERVER_DATA) + "/" + (std::string(f).rfind("Main", 0) == 0 ? "kvppc/" : "") + f;
         EXPECT_EQ(ReadAll(rig.home.File(f)), ReadAll(source)) << f;
         EXPECT_EQ(NetFiles::ModifiedTime(rig.home.File(f)), 1700000000) << f;
         EXPECT_FALSE(NetFiles::Exists(rig.home.File(std::string(f) + "~"))) << f;

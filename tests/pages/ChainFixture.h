@@ -39,6 +39,7 @@ public:
     std::vector<CString> status;
     std::vector<OpenedPage> opened;
     int openResult = 1;
+    int menuRebuilds = 0;
 
     void MakeStores() {
         securities = std::make_unique<CSecurityStore>(&ctx);
@@ -58,6 +59,7 @@ public:
         opened.push_back({kind, name, symbol});
         return openResult;
     }
+    void RebuildPageMenus() override { ++menuRebuilds; }
 };
 
 class ChainTest : public ::testing::Test {

@@ -272,3 +272,67 @@ TEST_F(FuturesTest, a_change_of_language_keeps_every_column_at_least_as_wide_as_
     for (int c = 1; c < grid->GetColumnCount(); ++c)
         EXPECT_GE(grid->GetColumnWidth(c), grid->GetDefaultColumnWidth()) << c;
 }
+
+// Starting a new chain writes the root to the page file and has the
+// application rebuild its page menus, whose Futures items show the roots.
+TEST_F(FuturesTest, a_new_chain_has_the_page_menus_rebuilt_after_the_root_is_written) {
+    EXPECT_EQ(host.menuRebuilds, 0);
+    Start(L"HHI");
+    EXPECT_EQ(host.menuRebuilds, 1);
+    EXPECT_NE(Read("Futures0.fut").find("Symbol=HHI\n"), std::string::npos);
+    // The months that follow are no new chain.
+    Answer(L"HHIH6", L'C', kFutureCodes);
+    page.OnPoll();
+    Answer(L"HHIJ6", L'C', kFutureCodes);
+    page.OnPoll();
+    EXPECT_EQ(host.menuRebuilds, 1);
+    // Enter in the symbol box starts another.
+    page.OnRootEntered(L"mhi");
+    EXPECT_EQ(host.menuRebuilds, 2);
+    EXPECT_NE(Read("Futures0.fut").find("Symbol=MHI\n"), std::string::npos);
+}
+
+// A single tap gets the window's default handling only: no cell of the
+// chain becomes the active one.
+TEST_F(FuturesTest, a_single_tap_on_the_grid_selects_no_cell) {
+    Start(L"HSI");
+    Answer(L"HSIH6", L'C', kFutureCodes);
+    page.OnPoll();
+    page.ShowWindow(SW_SHOW);
+    TestDriver::Pump();
+    CPoint pt = page.GetGrid()->GetCellRect(2, 0).CenterPoint();
+    page.GetGrid()->ClientToScreen(&pt);
+    TestDriver::Tap(pt);
+    TestDriver::Pump();
+    EXPECT_EQ(page.GetGrid()->GetActiveCell(), CPoint(-1, -1));
+}
+
+// A later FIELD line naming index 0 adds "Name" again; BkColor is a 32-bit
+// colour kept whole ("%lu"), 4294967295 when the file has none.
+TEST_F(FuturesTest, the_page_file_keeps_a_repeated_name_column_and_a_32_bit_background) {
+    struct Case { const char* general; const char* bkColor; };
+    const Case cases[] = {
+        {"BkColor=4294967295\n", "BkColor=4294967295\n"},
+        {"BkColor=-1\n", "BkColor=4294967295\n"},
+        {"", "BkColor=4294967295\n"},
+        {"BkColor=16777147\n", "BkColor=16777147\n"},
+        {"BkColor=99999999999\n", "BkColor=4294967295\n"},
+    };
+    int n = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.general);
+        std::string name = "Futures" + std::to_string(n++);
+        Write((name + ".fut").c_str(), std::string("[General]\nColNumber=4\n") + c.general +
+                                           "Symbol=HSI\nIsBestFit=1\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\n"
+                                           "FIELD2=0,50\nFIELD3=7,50\n");
+        CKvPDAFuturesPage p;
+        Open(p, CString(name.c_str()).GetString());
+        EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 0, 7}));
+        EXPECT_EQ(p.GetGrid()->GetColumnTitle(2), L"Name");
+        ASSERT_TRUE(p.SaveFuturesSettings());
+        std::string text = Read((name + ".fut").c_str());
+        EXPECT_NE(text.find(c.bkColor), std::string::npos) << text;
+        EXPECT_NE(text.find("FIELD2=0,"), std::string::npos) << text;
+        p.DestroyWindow();
+    }
+}

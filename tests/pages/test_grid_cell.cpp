@@ -4,7 +4,12 @@
 #include "GridFixture.h"
 #include "pages/GridPainter.h"
 #include "platform/CodePage.h"
+#include "platform/SystemInfo.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/Screen.h"
+
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -142,5 +147,74 @@ TEST_F(CellDrawTest, the_active_text_cell_is_framed) {
     EXPECT_EQ(TestDriver::PixelAt(r.right - 1, r.top + 5), RGB(0, 0, 0));
     EXPECT_EQ(TestDriver::PixelAt(r.left + 5, r.top + 1), RGB(255, 255, 255));
 }
+
+// The arrow and the text beside it keep their pixel sizes whatever the
+// screen's dots per inch: a 13-pixel triangle from 2 pixels in, the text
+// from 16 pixels in.
+class ArrowDpiTest : public ::testing::TestWithParam<const char*> {
+protected:
+    static void Apply(const char* dpi) {
+        if (dpi) setenv("KVPDA_DPI", dpi, 1);
+        else unsetenv("KVPDA_DPI");
+        ResetDeviceScreen();
+        Screen::Instance().Reset();
+        TestDriver::Reset();
+    }
+    void TearDown() override { Apply(nullptr); }
+};
+
+TEST_P(ArrowDpiTest, the_arrow_and_the_text_start_are_not_scaled) {
+    Apply(GetParam());
+    TextLog::Enable(true);
+    int W = Screen::Instance().Width(), H = Screen::Instance().Height();
+    GridHost host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, 0));
+    RecordingGrid grid;
+    ASSERT_TRUE(grid.Create(nullptr, L"G", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, H), &host, 100, nullptr, 0));
+    int kinds[2] = {0, kGridCellArrowText};
+    grid.InsertColumns(0, 2, RGB(0, 0, 0), RGB(255, 255, 255), kinds);
+    grid.InsertRows(0, 2, RGB(0, 0, 0), RGB(255, 255, 255), kinds);
+    grid.SetColumnWidth(1, W / 2);
+    grid.SetCellText(1, 0, 1, 1, L"+1.5");
+    grid.SetCellArrow(1, 0, 1, 0, kGridArrowUp);
+    grid.SetCellArrow(1, 1, 1, 1, kGridArrowDown);
+    TestDriver::Pump();
+    TextLog::Clear();
+    grid.Invalidate();
+    TestDriver::Pump();
+    TestDriver::SaveScreen((std::string("grid_arrows_") + GetParam() + "dpi").c_str());
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const COLORREF colour = row == 0 ? gridpaint::kArrowUp : gridpaint::kArrowDown;
+        CRect r = grid.GetCellRect(1, row);
+        grid.ClientToScreen(&r);
+        int left = r.right, right = r.left - 1, top = r.bottom, bottom = r.top - 1;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (TestDriver::PixelAt(x, y) == colour) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_LE(left, right) << "no arrow";
+        // The fill lies inside the 13-pixel triangle from x = 2 (the down
+        // arrow's outline, in the pen's colour, takes its widest row).
+        EXPECT_GE(left, r.left + 2);
+        EXPECT_LE(right, r.left + 2 + 13);
+        EXPECT_LE(bottom - top + 1, 14);
+        if (row == 0) {
+            EXPECT_EQ(left, r.left + 2);
+            EXPECT_GE(right - left + 1, 12);
+        }
+        bool found = false;
+        for (const auto& e : TextLog::Entries()) {
+            if (!e.onScreen || e.text != L"+1.5" || e.rect.top < r.top || e.rect.top >= r.bottom) continue;
+            found = true;
+            EXPECT_EQ(e.rect.left, r.left + 16);
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dpi, ArrowDpiTest, ::testing::Values("96", "192"));
 
 }  // namespace

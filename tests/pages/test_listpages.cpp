@@ -12,6 +12,7 @@
 #include "pages/RowSubscriber.h"
 #include "pages/SelectUnifyDlg.h"
 #include "platform/ui/ListBox.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
 #include "res/ListPageDialogs.h"
 
@@ -228,6 +229,30 @@ TEST_F(ListPagesTest, monitor_values_get_separators_colours_and_stale_values_are
     EXPECT_EQ(Cell(index.GetGrid(), 2, 0), L"22150.37");
 }
 
+// Only the hold menu's items depend on the page being editable: a title
+// tap opens the field menu on the fixed lists too.
+TEST_F(ListPagesTest, a_title_tap_opens_the_field_menu_on_fixed_and_editable_pages_alike) {
+    for (const wchar_t* name : {L"Index", L"Forex", L"Monitor3"}) {
+        SCOPED_TRACE(CString(name).GetString());
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(name, 1), 1);
+        EXPECT_EQ(page.IsEditable(), CString(name) == L"Monitor3" ? 1 : 0);
+        const int before = page.GetColumnFields()[1];
+        bool opened = false;
+        TestDriver::WhenModal([&](CWnd*) {
+            opened = GetTrackedMenuWindow() != nullptr;
+            TestDriver::Key(VK_DOWN);
+            TestDriver::Key(VK_RETURN);
+        });
+        page.OnTitleTap(2);
+        EXPECT_TRUE(opened);
+        EXPECT_NE(page.GetColumnFields()[1], before);
+        EXPECT_EQ(page.GetColumnFields()[1], 128);  // the first field offered
+        page.DestroyWindow();
+    }
+}
+
 TEST_F(ListPagesTest, monitor_commands_act_on_the_active_row_and_do_nothing_without_one) {
     CKvPDAMonitorPage page;
     Create(page);
@@ -353,17 +378,13 @@ TEST_F(ListPagesTest, the_column_dialog_moves_fields_between_its_lists_and_keeps
 
 // ---- alert ----
 
-TEST_F(ListPagesTest, an_alert_fires_once_per_crossing_with_its_history_and_status_text) {
+TEST_F(ListPagesTest, an_alert_fires_on_every_update_at_or_beyond_a_limit_with_its_history_and_status_text) {
     CKvPDAAlert page;
     Create(page);
     ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
     page.OnTyped(0, 0, L"00005");
     page.OnTyped(2, 0, L"10");
     page.OnTyped(3, 0, L"12");
-    page.OnTyped(0, 1, L"00001");
-    page.OnTyped(3, 1, L"abc");  // not a number: refused
-    EXPECT_EQ(page.GetUpper(1), L"");
-    EXPECT_EQ(host.status.back(), L"Not a number: abc");
     auto update = [&](int row, const wchar_t* sym, const wchar_t* v) { page.OnFieldUpdate(row, 5, sym, 133, 2, v); };
     CListCtrl* h = page.GetHistory();
     update(0, L"00005", L"11");
@@ -373,22 +394,55 @@ TEST_F(ListPagesTest, an_alert_fires_once_per_crossing_with_its_history_and_stat
     EXPECT_EQ(h->GetItemText(0, 0), L"00005");
     EXPECT_EQ(h->GetItemText(0, 1), L"12.5=>12.0");
     EXPECT_EQ(host.status.back(), L"00005 Limit High");
-    update(0, L"00005", L"12.6");  // still beyond: no second alert
-    EXPECT_EQ(h->GetItemCount(), 1);
-    update(0, L"00005", L"11.9");
-    update(0, L"00005", L"12");  // back and across again (equal counts)
-    EXPECT_EQ(h->GetItemCount(), 2);
+    update(0, L"00005", L"12.6");  // still beyond: another alert
+    update(0, L"00005", L"12");    // equal counts
+    ASSERT_EQ(h->GetItemCount(), 3);
+    EXPECT_EQ(h->GetItemText(0, 1), L"12=>12");
+    EXPECT_EQ(h->GetItemText(1, 1), L"12.6=>12.0");
+    update(0, L"00005", L"11.9");  // inside both limits
+    EXPECT_EQ(h->GetItemCount(), 3);
     update(0, L"00005", L"9.9");
-    EXPECT_EQ(h->GetItemCount(), 3);
-    EXPECT_EQ(h->GetItemText(0, 1), L" Limit Low(9.9)");
+    update(0, L"00005", L"9.8");
+    EXPECT_EQ(h->GetItemCount(), 5);
+    EXPECT_EQ(h->GetItemText(0, 1), L" Limit Low(9.8)");
+    EXPECT_EQ(h->GetItemText(1, 1), L" Limit Low(9.9)");
     EXPECT_EQ(host.status.back(), L"00005 Limit Low");
-    update(1, L"00001", L"0.01");  // the row with a non-number limit never fires
-    EXPECT_EQ(h->GetItemCount(), 3);
+    update(0, L"00005", L"--");  // no digit: no price, no alert
+    EXPECT_EQ(h->GetItemCount(), 5);
     EXPECT_EQ(page.GetCounter(), 1);
-    EXPECT_EQ(page.GetSoundsDue(), 3);
-    for (int i = 0; i < 5; ++i) page.OnPoll();
-    EXPECT_EQ(host.sounds.size(), 3u);
+    EXPECT_EQ(page.GetSoundsDue(), 5);
+    for (int i = 0; i < 7; ++i) page.OnPoll();  // one sound a tick
+    EXPECT_EQ(host.sounds.size(), 5u);
     EXPECT_EQ(host.sounds[0], L"Msgbox");
+}
+
+// A limit that is not a number is kept as typed and reads as the number
+// ParseDecimal makes of it.
+TEST_F(ListPagesTest, a_limit_that_is_not_a_number_is_kept_and_reads_as_its_parsed_number) {
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    struct Case { const wchar_t* limit; int column; const wchar_t* price; int alerts; };
+    const Case cases[] = {
+        {L"abc", 3, L"0.01", 1},  // upper "abc" reads 0: any price fires
+        {L"abc", 2, L"0.01", 0},  // lower "abc" reads 0: a positive price does not
+        {L"abc", 2, L"0", 1},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(row);
+        CString sym;
+        sym.Format(L"%05d", row + 1);
+        page.OnTyped(0, row, sym);
+        page.OnTyped(c.column, row, c.limit);
+        EXPECT_EQ(c.column == 2 ? page.GetLower(row) : page.GetUpper(row), c.limit);
+        EXPECT_EQ(Cell(page.GetGrid(), c.column, row), c.limit);
+        const int before = page.GetHistory()->GetItemCount();
+        page.OnFieldUpdate(row, 5, sym, 133, 2, c.price);
+        EXPECT_EQ(page.GetHistory()->GetItemCount() - before, c.alerts);
+        ++row;
+    }
+    for (const CString& s : host.status) EXPECT_EQ(s.Find(L"number"), -1) << s.GetString();
 }
 
 TEST_F(ListPagesTest, the_alert_history_keeps_ten_and_a_zero_counter_plays_nothing) {
@@ -553,8 +607,9 @@ TEST_F(ListPagesTest, the_entry_dialog_asks_for_each_missing_text_in_order) {
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L""), L"Open Price is empty!");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L"100"), L"Open Price is empty!");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L""), L"Volume is empty!");
-    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"abc", L"1"), L"Open Price is not a number!");
-    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"lots"), L"Volume is not a number!");
+    // The texts are not checked further: letters pass as typed.
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"abc", L"1"), L"");
+    EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"lots"), L"");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"5K"), L"");
     // Through the dialog: OK with an empty open price keeps it open.
     CKvPDAPortfolio page;

@@ -10,7 +10,10 @@
 #include "PageParent.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
+#include "platform/SystemInfo.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/ui/TestDriver.h"
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
@@ -331,6 +334,40 @@ TEST_F(NewsPageTest, the_group_menu_names_groups_checked_as_shown) {
     EXPECT_EQ(item7, L"Economy");
     EXPECT_FALSE(state5 & MF_CHECKED);
     EXPECT_TRUE(state7 & MF_CHECKED);
+}
+
+// The group menu opens at the screen point (30, 30), scaled like every
+// other point: (60, 60) at 192 dots per inch.
+TEST_F(NewsPageTest, the_group_menu_opens_at_the_scaled_screen_point_30_30) {
+    home.Write("newsgroupname.txt", "[English]\n5=Stocks,x\n");
+    store->LoadGroupNames();
+    WriteProfileString(L"NEWS", L"GroupList", L"");
+    auto apply = [](const char* dpi) {
+        if (dpi) setenv("KVPDA_DPI", dpi, 1), setenv("KVPDA_SCREEN", std::string(dpi) == "192" ? "480x640" : "240x320", 1);
+        else unsetenv("KVPDA_DPI"), unsetenv("KVPDA_SCREEN");
+        ResetDeviceScreen();
+        ResetScreenDpiCache();
+        Screen::Instance().Reset();
+        wm::SetScreenSize(Screen::Instance().Width(), Screen::Instance().Height());
+    };
+    struct Case { const char* dpi; int at; };
+    for (const Case& c : {Case{"96", 30}, Case{"192", 60}}) {
+        SCOPED_TRACE(c.dpi);
+        apply(c.dpi);
+        CKVPDANewsPage page;
+        Create(page);
+        page.ShowPage();
+        Push(1, 5, L"five");
+        CRect menu;
+        TestDriver::WhenModal([&](CWnd*) {
+            if (HWND w = GetTrackedMenuWindow()) ::GetWindowRect(w, &menu);
+            TestDriver::Key(VK_ESCAPE);
+        });
+        page.OnGroupButton();
+        EXPECT_EQ(menu.TopLeft(), CPoint(c.at, c.at));
+        page.DestroyWindow();
+    }
+    apply(nullptr);
 }
 
 TEST_F(NewsPageTest, the_symbol_filter_takes_whole_entries_of_the_search_text_or_the_headline) {

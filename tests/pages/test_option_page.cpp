@@ -232,3 +232,15 @@ TEST_F(OptionTest, a_damaged_page_file_gives_the_default_columns) {
     EXPECT_EQ(other.GetColumns().size(), 10u);
     other.DestroyWindow();
 }
+
+// A later FIELD line naming index 0 adds "Strike" again.
+TEST_F(OptionTest, a_later_field_line_naming_the_first_index_adds_that_column_again) {
+    Write("Option4.opt", "[General]\nColNumber=3\n[Field]\nFIELD0=0,60\nFIELD1=0,55\nFIELD2=2,60\n");
+    CKvPDAOptionPage other;
+    Open(other, L"Option4");
+    EXPECT_EQ(other.GetColumns(), (std::vector<int>{0, 0, 2}));
+    EXPECT_EQ(other.GetGrid()->GetColumnTitle(1), L"Strike");
+    ASSERT_TRUE(other.SaveOptionSettings());
+    EXPECT_NE(Read("Option4.opt").find("FIELD1=0,"), std::string::npos) << Read("Option4.opt");
+    other.DestroyWindow();
+}

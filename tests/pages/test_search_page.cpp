@@ -181,3 +181,25 @@ TEST(SearchFiles, binary_and_truncated_files_leave_a_usable_tree) {
     const CSearchData& stock = *tree.Market(L"HKSE")->Child(L"STOCK");
     EXPECT_EQ(CSymbolTree::Search(stock, SearchType::CodeMatch, L"00005", 1).size(), 1u);
 }
+
+// Every listing of the sectors (a market chosen, its file arrived) selects
+// the first sector, "ALL", and searches it.
+TEST_F(SearchTest, the_first_sector_is_selected_whenever_the_sectors_are_listed) {
+    Write("kvsymbols.menu", Menu());
+    Write("kvsymbols.hkse", Stocks());
+    Open(page, L"Search");
+    page.GetSectorCombo().SetCurSel(1);  // STOCK
+    page.Search();
+    ASSERT_EQ(page.GetGrid()->GetRowCount(), 3);
+    page.OnSymbolFileArrived(L"kvsymbols.hkse");  // the server's answer to the market's request
+    EXPECT_EQ(page.GetSectorCombo().GetCurSel(), 0);
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 4);  // "ALL"
+    // Another market and back: "ALL" again.
+    page.GetSectorCombo().SetCurSel(1);
+    page.GetMarketCombo().SetCurSel(1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+    page.GetMarketCombo().SetCurSel(0);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+    page.OnSymbolFileArrived(L"kvsymbols.hkse");
+    EXPECT_EQ(page.GetSectorCombo().GetCurSel(), 0);
+}

@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/WindowManager.h"
 #include "platform/ui/Wnd.h"
 
 namespace {
@@ -198,6 +199,65 @@ TEST_F(MenuTest, LiftingTheStylusThatOpenedAContextMenuChoosesNothing) {
     TestDriver::Down(CPoint(50, 50));
     TestDriver::Advance(600);
     EXPECT_EQ(grid.result, 55);
+}
+
+// A menu taller than the screen: the window fills the screen's height, the
+// items that do not fit are not drawn, and the arrow strips page them into
+// view; the keys scroll the item they reach into view.
+TEST_F(MenuTest, AMenuTallerThanTheScreenPagesSoEveryItemCanBeReached) {
+    TextLog::Enable(true);
+    CMenu menu;
+    menu.CreatePopupMenu();
+    const int n = 85;
+    for (int i = 0; i < n; ++i) {
+        CString t;
+        t.Format(L"Field %d", i);
+        menu.AppendMenu(MF_STRING, 100 + static_cast<UINT>(i), t);
+    }
+    auto shown = [](const wchar_t* text) { return TestDriver::TextShown(text); };
+    int pages = 0;
+    TestDriver::WhenModal([&](CWnd*) {
+        HWND w = GetTrackedMenuWindow();
+        ASSERT_NE(w, nullptr);
+        CRect wr;
+        ::GetWindowRect(w, &wr);
+        EXPECT_EQ(wr.top, 0);
+        EXPECT_EQ(wr.bottom, wm::ScreenSize().cy);
+        EXPECT_TRUE(shown(L"Field 0"));
+        EXPECT_FALSE(shown(L"Field 84"));
+        EXPECT_FALSE(TestDriver::TapText(L"Field 84"));
+        // The lower strip pages down until the last item shows.
+        pages = TestDriver::PageMenuTo(L"Field 84");
+        EXPECT_FALSE(shown(L"Field 0"));
+        TestDriver::SaveScreen("menu_scrolled_to_end");
+        // Another page down stays at the end; the upper strip pages back.
+        TextLog::Clear();
+        TestDriver::Tap(CPoint(wr.CenterPoint().x, wr.bottom - 3));
+        TestDriver::Pump();
+        EXPECT_TRUE(shown(L"Field 84"));
+        for (int i = 0; i < pages; ++i) TestDriver::Tap(CPoint(wr.CenterPoint().x, wr.top + 3));
+        TextLog::Clear();
+        ::InvalidateRect(w, nullptr, FALSE);
+        TestDriver::Pump();
+        EXPECT_TRUE(shown(L"Field 0"));
+        // The strips chose nothing; an item tapped now is chosen.
+        EXPECT_TRUE(TestDriver::TapText(L"Field 3"));
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, 230, 300, &owner), 103);
+    EXPECT_GT(pages, 1);
+    EXPECT_LT(pages, 40);
+
+    // Down to the last item by the keys: it scrolls into view and Enter picks it.
+    TestDriver::WhenModal([&](CWnd*) {
+        for (int i = 0; i < n; ++i) TestDriver::Key(VK_DOWN);
+        TextLog::Clear();
+        ::InvalidateRect(GetTrackedMenuWindow(), nullptr, FALSE);
+        TestDriver::Pump();
+        EXPECT_TRUE(shown(L"Field 84"));
+        EXPECT_FALSE(shown(L"Field 0"));
+        TestDriver::Key(VK_RETURN);
+    });
+    EXPECT_EQ(menu.TrackPopupMenu(TPM_RETURNCMD, 10, 10, &owner), 100 + n - 1);
 }
 
 }  // namespace

@@ -67,18 +67,24 @@ TEST(ServerFiles, file_query_is_answered_with_time_size_and_the_name_as_asked)
     EXPECT_EQ(f.text, want);
 }
 
-TEST(ServerFiles, the_seven_reference_files_are_all_there_and_the_product_list_follows_the_rank_menu)
+TEST(ServerFiles, the_seven_reference_files_are_all_there_and_the_unasked_ones_follow_the_rank_menu)
 {
     LoggedOn l;
     LogOn(l);
     const char* names[] = {"Broker_C.Txt", "Broker_E.Txt", "TimeTable.conf", "newsgroupname.txt", "kvsymbols.menu",
                            "MonitorDBItem.cfg", "kvppc\\Main.rk"};
     for (const char* n : names) l.client.Send("RFV"s + n);
-    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() { return l.client.Find("DFV").size() >= 8; }));
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() { return l.client.Find("DFV").size() >= 11; }));
     auto dfv = l.client.Find("DFV");
     for (int i = 0; i < 7; ++i) EXPECT_EQ(dfv[static_cast<std::size_t>(i)].text.substr(23), names[i]);
-    // Nothing asks for the product list: it is announced after the rank menu.
-    EXPECT_EQ(dfv[7].text.substr(23), "LME.conf");
+    // Nothing asks for the product list or the other rank menus: they are
+    // announced after the first rank menu, once a session.
+    const char* unasked[] = {"LME.conf", "kvppc\\MainSGX.rk", "kvppc\\MainMy.rk", "kvppc\\MainWt.rk"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(dfv[static_cast<std::size_t>(7 + i)].text.substr(23), unasked[i]);
+    l.client.Send("RFVkvppc\\Main.rk");
+    ASSERT_TRUE(l.client.WaitFor(*l.server, [&]() { return l.client.Find("DFV").size() >= 12; }));
+    l.client.Drain(*l.server, 30);
+    EXPECT_EQ(l.client.Find("DFV").size(), 12u);
 }
 
 TEST(ServerFiles, names_are_found_whatever_their_case_and_unsafe_or_unknown_names_get_nothing)
