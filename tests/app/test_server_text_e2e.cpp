@@ -1,0 +1,225 @@
+// Chinese from the stand-in (sent in Big5 whatever the language) on every
+// page, after a first start in Simplified and in Traditional Chinese, and
+// across changes of language before and after the values arrive: read back
+// from the texts the pages draw, with a picture of each page.
+#include "AppFixture.h"
+
+#include "chart/KvPDAChartPage.h"
+#include "fullpage/DemoPages.h"
+#include "fullpage/KvPDAFpgHkexs.h"
+#include "platform/CodePage.h"
+#include "platform/Registry.h"
+#include "platform/TextHelpers.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/TestDriver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+namespace {
+
+// A monitor list of two stocks and a warrant: name, last trade and the
+// symbol's own name column.
+const char kStocksMon[] =
+    "[General]\nColNumber=3\nBkColor=8454143\nIsBestFit=1\n"
+    "[Symbol]\nROW0=00005\nROW1=00700\nROW2=13456\n"
+    "[UnifyType]\nSYMBOL=60\nUNIFY0=142,110\nUNIFY1=133,60\nUNIFY2=140,60\n";
+
+// GB2312 proper: the part of GBK whose lead and trail bytes are 0xA1 and up.
+bool InGb2312(wchar_t c) {
+    const std::string b = WideToMultiByte(CP_GB2312, &c, 1);
+    return b.size() == 2 && GbCellIndex(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1])) >= 0;
+}
+bool InBig5(wchar_t c) {
+    const std::string b = WideToMultiByte(CP_BIG5, &c, 1);
+    return b.size() == 2 && Big5CellIndex(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1])) >= 0;
+}
+
+class ServerTextE2E : public StandInAppTest {
+protected:
+    // A user's first run in this language: the registry holds it before
+    // the program starts.
+    void ColdStart(int language) {
+        for (const char* f : {"Index.mon", "Forex.mon"})
+            std::filesystem::copy_file(StandInDataDir() + "/pages/" + f, m_home + "/" + f);
+        WriteData("Stocks.mon", kStocksMon);
+        ASSERT_TRUE(WriteDemoPageFiles(CString(std::wstring(m_home.begin(), m_home.end()).c_str())));
+        StartServer(Options());
+        Provision(Address());
+        WriteProfileInt(L"General", L"Language", language);
+        TextLog::Enable(true);
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(theApp.m_settings.m_nLanguage, language);
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    }
+    void TearDown() override {
+        TextLog::Enable(false);
+        StandInAppTest::TearDown();
+    }
+    // Runs until some drawn text holds t; the texts drawn on the way are kept.
+    ::testing::AssertionResult Shows(const CString& t, int steps = 500) {
+        if (RunUntil([&] {
+                Collect();
+                return !TextLog::Find(t).empty();
+            }, steps))
+            return ::testing::AssertionSuccess();
+        std::string drawn;
+        for (const DrawnText& d : TextLog::Entries()) drawn += WideToUtf8(d.text.str()) + " | ";
+        return ::testing::AssertionFailure() << "not drawn; drawn: " << drawn;
+    }
+    void Collect() {
+        for (const DrawnText& d : TextLog::Entries()) m_drawn.insert(d.text.str());
+    }
+    static void ChooseSection(CKvPDAFpgHkexs* p, int entry) {
+        p->m_sections.SetCurSel(entry);
+        p->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STOCK_SECTION, CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(p->m_sections.GetSafeHwnd()));
+        TextLog::Clear();
+    }
+    void Picture(const std::string& name, bool close = true) {
+        RunUntil([] { return false; }, 15);
+        Collect();
+        TestDriver::SaveScreen(("server_text_" + name).c_str());
+        // At most 15 pages stay open: each goes once it is looked at (the
+        // alert page stays, as it does at every start).
+        if (close && name.rfind("alert", 0) != 0) theApp.OnDeletePage();
+        TestDriver::Pump();
+        TextLog::Clear();
+    }
+    // The drawn texts holding a character the language's code page lacks
+    // (or a replacement character): garbage, or a Traditional character
+    // left in Simplified Chinese.
+    std::wstring Foreign(int language) const {
+        std::set<wchar_t> bad;
+        for (const std::wstring& t : m_drawn)
+            for (wchar_t c : t)
+                if (c >= 0x80 && (c == 0xFFFD || (language == 2 ? !InGb2312(c) : !InBig5(c)))) bad.insert(c);
+        std::wstring out(bad.begin(), bad.end());
+        for (const std::wstring& t : m_drawn)
+            for (wchar_t c : t)
+                if (bad.count(c)) {
+                    out += L" | " + t;
+                    break;
+                }
+        return out;
+    }
+    // Every page that shows server or file text, one after the other; each
+    // text is one the page must show in this language.
+    void EveryPage(int language) {
+        auto pick = [&](const wchar_t* traditional, const wchar_t* simplified) {
+            return CString(language == 2 ? simplified : traditional);
+        };
+        ASSERT_EQ(theApp.OpenMonitorPage(L"Stocks", L""), 1);
+        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
+        EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
+        EXPECT_TRUE(Shows(pick(L"飛龍認購證", L"飞龙认购证")));
+        Picture("monitor_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenMonitorPage(L"Index", L""), 1);
+        EXPECT_TRUE(Shows(pick(L"恆生指數", L"恒生指数")));
+        Picture("index_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenMonitorPage(L"Forex", L""), 1);
+        EXPECT_TRUE(Shows(pick(L"歐元/美元", L"欧元/美元")));
+        Picture("forex_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenAlertPage(), 1);
+        Picture("alert_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+        Picture("portfolio_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HSI"), 1);
+        EXPECT_TRUE(Shows(pick(L"恆指期貨", L"恒指期货")));
+        Picture("futures_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
+        EXPECT_TRUE(Shows(pick(L"恆指期權", L"恒指期权")));
+        Picture("option_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
+        Picture("rank_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenSearchPage(), 1);
+        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
+        Picture("search_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenNewsPage(), 1);
+        EXPECT_TRUE(Shows(pick(L"明珠銀行回購股份", L"明珠银行回购股份")));
+        Picture("news_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", L"00700"), 1);
+        EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
+        Picture("quote_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFullPage(L"HKEXT.FPG", CString()), 1);
+        Picture("countlist_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFullPage(L"MARKETD.FPG", CString()), 1);
+        Picture("marketdepth_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFullPage(L"HSIFUT.fpg", CString()), 1);
+        EXPECT_TRUE(Shows(pick(L"現價", L"现价")));
+        Picture("pagefile_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenFullPage(L"HKEXS.FPG", L"700"), 1);
+        auto* stock = dynamic_cast<CKvPDAFpgHkexs*>(theApp.FindPage(L"HKEXS.fpg"));
+        ASSERT_NE(stock, nullptr);
+        EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
+        EXPECT_TRUE(Shows(pick(L"52週", L"52周")));
+        Picture("stock_summary_language" + std::to_string(language), false);
+        // The broker section with the names of the queue's brokers.
+        ChooseSection(stock, STOCK_BROKER);
+        stock->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_STOCK_NAMES, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(stock->m_namesButton.GetSafeHwnd()));
+        EXPECT_TRUE(Shows(pick(L"證券", L"证券")));
+        Picture("stock_broker_language" + std::to_string(language), false);
+        // Headlines of the symbol in the studies and news section.
+        ChooseSection(stock, STOCK_STUDIES);
+        EXPECT_TRUE(Shows(pick(L"飛龍網絡公布中期業績", L"飞龙网络公布中期业绩")));
+        Picture("stock_studies_language" + std::to_string(language), false);
+        // A warrant: its name and the warrant labels.
+        ChooseSection(stock, STOCK_SUMMARY);
+        stock->FirstSymbolGadget()->CommitEditText(L"13456");
+        EXPECT_TRUE(Shows(pick(L"飛龍認購證", L"飞龙认购证")));
+        EXPECT_TRUE(Shows(pick(L"換股價", L"换股价")));
+        Picture("stock_warrant_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenChartPage(L"00005"), 1);
+        auto* chart = dynamic_cast<CKvPDAChartPage*>(theApp.FindPage(L"Chart01"));
+        ASSERT_NE(chart, nullptr);
+        EXPECT_TRUE(RunUntil([chart] {
+            return !chart->IsWaiting() && chart->GetPageSeries() && chart->GetPageSeries()->GetCount() > 0;
+        }, 400));
+        EXPECT_TRUE(Shows(pick(L"日線)明珠銀行", L"日线)明珠银行")));
+        Picture("chart_language" + std::to_string(language));
+        ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
+        Picture("intraday_language" + std::to_string(language));
+        EXPECT_EQ(Foreign(language), L"");
+    }
+
+    std::set<std::wstring> m_drawn;
+};
+
+}  // namespace
+
+TEST_F(ServerTextE2E, a_first_start_in_simplified_chinese_shows_every_server_text_in_simplified) {
+    ColdStart(2);
+    EveryPage(2);
+}
+
+TEST_F(ServerTextE2E, a_first_start_in_traditional_chinese_shows_every_server_text_in_traditional) {
+    ColdStart(0);
+    EveryPage(0);
+}
+
+// The language changes before the names arrive, after they arrived, and back.
+TEST_F(ServerTextE2E, names_follow_changes_of_language_before_and_after_they_arrive) {
+    ColdStart(0);
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Stocks", L""), 1);
+    theApp.SetLanguage(2);
+    EXPECT_TRUE(Shows(L"明珠银行"));
+    TextLog::Clear();
+    theApp.SetLanguage(0);
+    EXPECT_TRUE(Shows(L"明珠銀行"));
+    TextLog::Clear();
+    theApp.SetLanguage(2);
+    EXPECT_TRUE(Shows(L"飞龙网络"));
+    ASSERT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", L"00700"), 1);
+    EXPECT_TRUE(Shows(L"飞龙网络"));
+    TextLog::Clear();
+    theApp.SetLanguage(0);
+    EXPECT_TRUE(Shows(L"飛龍網絡"));
+    TextLog::Clear();
+    theApp.SetLanguage(2);
+    EXPECT_TRUE(Shows(L"飞龙网络"));
+    EXPECT_EQ(Foreign(2).find(L'\xFFFD'), std::wstring::npos);
+}
