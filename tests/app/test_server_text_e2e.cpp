@@ -7,11 +7,14 @@
 #include "chart/KvPDAChartPage.h"
 #include "fullpage/DemoPages.h"
 #include "fullpage/KvPDAFpgHkexs.h"
+#include "pages/NewsHistoryPage.h"
+#include "pages/NewsPage.h"
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/TestDriver.h"
+#include "res/NewsDialogs.h"
 
 #include <filesystem>
 #include <fstream>
@@ -111,6 +114,8 @@ protected:
         auto pick = [&](const wchar_t* traditional, const wchar_t* simplified) {
             return CString(language == 2 ? simplified : traditional);
         };
+        // The ticker band along the bottom: no page shows a name yet.
+        EXPECT_TRUE(Shows(pick(L"恆生指數", L"恒生指数"), 800));
         ASSERT_EQ(theApp.OpenMonitorPage(L"Stocks", L""), 1);
         EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
         EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
@@ -140,7 +145,27 @@ protected:
         Picture("search_language" + std::to_string(language));
         ASSERT_EQ(theApp.OpenNewsPage(), 1);
         EXPECT_TRUE(Shows(pick(L"明珠銀行回購股份", L"明珠银行回购股份")));
+        // The story of the newest headline, in the story dialog.
+        CString story;
+        TestDriver::WhenModal([&](CWnd* dlg) {
+            dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, story);
+            TestDriver::SaveScreen(("server_text_story_language" + std::to_string(language)).c_str());
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        auto* news = dynamic_cast<CKVPDANewsPage*>(theApp.m_pCurrentPage);
+        ASSERT_NE(news, nullptr);
+        news->OpenStory(0);
+        EXPECT_TRUE(RunUntil([&] { return !story.IsEmpty(); }, 200));
+        EXPECT_NE(story.Find(pick(L"明珠銀行將回購", L"明珠银行将回购")), -1) << WideToUtf8(story.str());
         Picture("news_language" + std::to_string(language));
+        // A search by a Chinese word.
+        ASSERT_EQ(theApp.OpenNewsSearchPage(), 1);
+        auto* search = dynamic_cast<CKvPDANewsHistory*>(theApp.m_pCurrentPage);
+        ASSERT_NE(search, nullptr);
+        search->GetKeywordEdit().SetWindowText(pick(L"銀行", L"银行"));
+        TestDriver::TapWindow(TestDriver::FindById(search, CKvPDANewsHistory::IDC_SEARCH));
+        EXPECT_TRUE(Shows(pick(L"明珠銀行回購股份", L"明珠银行回购股份")));
+        Picture("newssearch_language" + std::to_string(language));
         ASSERT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", L"00700"), 1);
         EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
         Picture("quote_language" + std::to_string(language));
