@@ -17,9 +17,11 @@
 #include "res/NewsDialogs.h"
 
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -116,33 +118,31 @@ protected:
         };
         // The ticker band along the bottom: no page shows a name yet.
         EXPECT_TRUE(Shows(pick(L"恆生指數", L"恒生指数"), 800));
-        ASSERT_EQ(theApp.OpenMonitorPage(L"Stocks", L""), 1);
-        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
-        EXPECT_TRUE(Shows(pick(L"飛龍網絡", L"飞龙网络")));
-        EXPECT_TRUE(Shows(pick(L"飛龍認購證", L"飞龙认购证")));
-        Picture("monitor_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenMonitorPage(L"Index", L""), 1);
-        EXPECT_TRUE(Shows(pick(L"恆生指數", L"恒生指数")));
-        Picture("index_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenMonitorPage(L"Forex", L""), 1);
-        EXPECT_TRUE(Shows(pick(L"歐元/美元", L"欧元/美元")));
-        Picture("forex_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenAlertPage(), 1);
-        Picture("alert_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
-        Picture("portfolio_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HSI"), 1);
-        EXPECT_TRUE(Shows(pick(L"恆指期貨", L"恒指期货")));
-        Picture("futures_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
-        EXPECT_TRUE(Shows(pick(L"恆指期權", L"恒指期权")));
-        Picture("option_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
-        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
-        Picture("rank_language" + std::to_string(language));
-        ASSERT_EQ(theApp.OpenSearchPage(), 1);
-        EXPECT_TRUE(Shows(pick(L"明珠銀行", L"明珠银行")));
-        Picture("search_language" + std::to_string(language));
+        // Pages opened one after the other, each with the texts it must show
+        // (Traditional, Simplified).
+        struct Step {
+            const char* picture;
+            std::function<int()> open;
+            std::vector<std::pair<const wchar_t*, const wchar_t*>> texts;
+        };
+        const Step steps[] = {
+            {"monitor", [] { return theApp.OpenMonitorPage(L"Stocks", L""); },
+             {{L"明珠銀行", L"明珠银行"}, {L"飛龍網絡", L"飞龙网络"}, {L"飛龍認購證", L"飞龙认购证"}}},
+            {"index", [] { return theApp.OpenMonitorPage(L"Index", L""); }, {{L"恆生指數", L"恒生指数"}}},
+            {"forex", [] { return theApp.OpenMonitorPage(L"Forex", L""); }, {{L"歐元/美元", L"欧元/美元"}}},
+            {"alert", [] { return theApp.OpenAlertPage(); }, {}},
+            {"portfolio", [] { return theApp.OpenPortfolioPage(); }, {}},
+            {"futures", [] { return theApp.OpenFuturesPage(L"", L"HSI"); }, {{L"恆指期貨", L"恒指期货"}}},
+            {"option", [] { return theApp.OpenOptionPage(L"", L"HSIOZ6"); }, {{L"恆指期權", L"恒指期权"}}},
+            {"rank", [] { return theApp.OpenRankPage(L"Rank1"); }, {{L"明珠銀行", L"明珠银行"}}},
+            {"search", [] { return theApp.OpenSearchPage(); }, {{L"明珠銀行", L"明珠银行"}}},
+        };
+        for (const Step& step : steps) {
+            ASSERT_EQ(step.open(), 1) << step.picture;
+            for (const auto& [traditional, simplified] : step.texts)
+                EXPECT_TRUE(Shows(pick(traditional, simplified))) << step.picture;
+            Picture(std::string(step.picture) + "_language" + std::to_string(language));
+        }
         ASSERT_EQ(theApp.OpenNewsPage(), 1);
         EXPECT_TRUE(Shows(pick(L"明珠銀行回購股份", L"明珠银行回购股份")));
         // The story of the newest headline, in the story dialog.
@@ -226,25 +226,21 @@ TEST_F(ServerTextE2E, a_first_start_in_traditional_chinese_shows_every_server_te
     EveryPage(0);
 }
 
-// The language changes before the names arrive, after they arrived, and back.
+// The language changes before the names arrive (at once after the page
+// opened), after they arrived, and back, on a list page and a full page.
 TEST_F(ServerTextE2E, names_follow_changes_of_language_before_and_after_they_arrive) {
     ColdStart(0);
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Stocks", L""), 1);
-    theApp.SetLanguage(2);
-    EXPECT_TRUE(Shows(L"明珠银行"));
-    TextLog::Clear();
-    theApp.SetLanguage(0);
-    EXPECT_TRUE(Shows(L"明珠銀行"));
-    TextLog::Clear();
-    theApp.SetLanguage(2);
-    EXPECT_TRUE(Shows(L"飞龙网络"));
-    ASSERT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", L"00700"), 1);
-    EXPECT_TRUE(Shows(L"飞龙网络"));
-    TextLog::Clear();
-    theApp.SetLanguage(0);
-    EXPECT_TRUE(Shows(L"飛龍網絡"));
-    TextLog::Clear();
-    theApp.SetLanguage(2);
-    EXPECT_TRUE(Shows(L"飞龙网络"));
-    EXPECT_EQ(Foreign(2).find(L'\xFFFD'), std::wstring::npos);
+    const std::pair<int, const wchar_t*> switches[] = {
+        {2, L"飞龙网络"}, {0, L"飛龍網絡"}, {1, L"DRAGON NET"}, {2, L"飞龙网络"}, {0, L"飛龍網絡"}};
+    for (const std::function<int()>& open : std::vector<std::function<int()>>{
+             [] { return theApp.OpenMonitorPage(L"Stocks", L""); },
+             [] { return theApp.OpenFullPage(L"QUOTE.FPG", L"00700"); }}) {
+        ASSERT_EQ(open(), 1);
+        for (const auto& [language, name] : switches) {
+            TextLog::Clear();
+            theApp.SetLanguage(language);
+            EXPECT_TRUE(Shows(name)) << language;
+        }
+    }
+    EXPECT_EQ(Foreign(0).find(L'\xFFFD'), std::wstring::npos);
 }
