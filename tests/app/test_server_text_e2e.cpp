@@ -4,6 +4,7 @@
 // from the texts the pages draw, with a picture of each page.
 #include "AppFixture.h"
 
+#include "app/Ticker.h"
 #include "chart/KvPDAChartPage.h"
 #include "fullpage/DemoPages.h"
 #include "fullpage/KvPDAFpgHkexs.h"
@@ -50,6 +51,7 @@ protected:
         for (const char* f : {"Index.mon", "Forex.mon"})
             std::filesystem::copy_file(StandInDataDir() + "/pages/" + f, m_home + "/" + f);
         WriteData("Stocks.mon", kStocksMon);
+        WriteData("ticker.conf", "[Record]\n02800=133,140\nNEWS\n");
         ASSERT_TRUE(WriteDemoPageFiles(CString(std::wstring(m_home.begin(), m_home.end()).c_str())));
         StartServer(Options());
         Provision(Address());
@@ -116,8 +118,16 @@ protected:
         auto pick = [&](const wchar_t* traditional, const wchar_t* simplified) {
             return CString(language == 2 ? simplified : traditional);
         };
-        // The ticker band along the bottom: no page shows a name yet.
-        EXPECT_TRUE(Shows(pick(L"恆生指數", L"恒生指数"), 800));
+        // The ticker band along the bottom, while no page shows a name: a
+        // symbol and the headlines. Then it keeps the symbol alone, so that
+        // what follows is drawn by the pages.
+        EXPECT_TRUE(Shows(pick(L"盈富單位", L"盈富单位"), 800));
+        EXPECT_TRUE(Shows(pick(L"明珠銀行回購股份", L"明珠银行回购股份"), 800));
+        Picture("ticker_language" + std::to_string(language), false);
+        WriteData("ticker.conf", "[Record]\n02800=133,140\n");
+        theApp.m_pTicker->Stop();
+        theApp.m_pTicker->Load();
+        theApp.m_pTicker->Start();
         // Pages opened one after the other, each with the texts it must show
         // (Traditional, Simplified).
         struct Step {
@@ -128,7 +138,7 @@ protected:
         const Step steps[] = {
             {"monitor", [] { return theApp.OpenMonitorPage(L"Stocks", L""); },
              {{L"明珠銀行", L"明珠银行"}, {L"飛龍網絡", L"飞龙网络"}, {L"飛龍認購證", L"飞龙认购证"}}},
-            {"index", [] { return theApp.OpenMonitorPage(L"Index", L""); }, {{L"恆生指數", L"恒生指数"}}},
+            {"index", [] { return theApp.OpenMonitorPage(L"Index", L""); }, {{L"恆生指數", L"恒生指数"}, {L"國企指數", L"国企指数"}}},
             {"forex", [] { return theApp.OpenMonitorPage(L"Forex", L""); }, {{L"歐元/美元", L"欧元/美元"}}},
             {"alert", [] { return theApp.OpenAlertPage(); }, {}},
             {"portfolio", [] { return theApp.OpenPortfolioPage(); }, {}},
@@ -188,9 +198,10 @@ protected:
                            reinterpret_cast<LPARAM>(stock->m_namesButton.GetSafeHwnd()));
         EXPECT_TRUE(Shows(pick(L"證券", L"证券")));
         Picture("stock_broker_language" + std::to_string(language), false);
-        // Headlines of the symbol in the studies and news section.
+        // The studies and news section: its labels (the stand-in's news
+        // lines there are English).
         ChooseSection(stock, STOCK_STUDIES);
-        EXPECT_TRUE(Shows(pick(L"飛龍網絡公布中期業績", L"飞龙网络公布中期业绩")));
+        EXPECT_TRUE(Shows(pick(L"52週高/低", L"52周高/低")));
         Picture("stock_studies_language" + std::to_string(language), false);
         // A warrant: its name and the warrant labels.
         ChooseSection(stock, STOCK_SUMMARY);
