@@ -336,6 +336,8 @@ TEST_F(Tables, ServerNamesReachSimplifiedWhateverTheAnsiCodePage) {
         {L"52週高", L"52周高"},               {L"槓杆比率", L"杠杆比率"},
         {L"現價", L"现价"},                   {L"成交額", L"成交额"},
         {L"黃金", L"黄金"},                   {L"無名認購證", L"无名认购证"},
+        // No counterpart in the table: kept as it is, never blanked.
+        {L"佔有率", L"佔有率"},               {L"兇", L"兇"},
     };
     for (UINT acp : {CP_BIG5, CP_GB2312}) {
         SetACP(acp);
