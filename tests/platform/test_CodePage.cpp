@@ -51,7 +51,7 @@ TEST(CodePageTest, Utf8StrictAndLossy) {
     EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
 
-// Bad Big5 from the server: one replacement character for each bad piece,
+// Bad Big5 from the server: one replacement character for each bad sequence,
 // nothing after it lost, whatever the ANSI code page.
 TEST(CodePageTest, BadBig5BecomesOneReplacementEachAndKeepsWhatFollows) {
     struct Case {
