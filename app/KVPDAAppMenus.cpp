@@ -77,7 +77,7 @@ bool ReadPageFileHeader(const CString& path, CString texts[7]) {
         bool hasEnd = false;
         // No line end within the head: not a page file.
         if (!ar.ReadLine8(line, &hasEnd, 200) || !hasEnd) return false;
-        texts[i] = CString(MultiByteToWide(CP_BIG5, line.data(), line.size()).c_str());
+        texts[i] = ServerTextToCString(line.data(), line.size());
         texts[i].Trim();
         if (i == 0 && texts[0] != kFullPageMarker) return false;
     }

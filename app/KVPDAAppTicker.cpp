@@ -21,7 +21,7 @@ namespace {
 // 8-bit server text: 'S' is GB2312, everything else Big5 (English is
 // plain ASCII in either).
 CString DecodeByLetter(const char* s, std::size_t n, char letter) {
-    return CString(MultiByteToWide(letter == 'S' ? CP_GB2312 : CP_BIG5, s, n).c_str());
+    return ServerTextToCString(s, n, letter);
 }
 
 CString DecodeField(const char* s, std::size_t size, char letter) {

@@ -64,7 +64,7 @@ const RECT kLandscapeStore[] = {{240, 0, 320, 20},  {240, 21, 320, 40}, {240, 41
 CString Text8(const char* s, std::size_t max) {
     std::size_t n = 0;
     while (n < max && s[n]) ++n;
-    return MultiByteToCString(s, n);
+    return ServerTextToCString(s, n);
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ CString CutByteSpan(const CString& value, DWORD first, DWORD last) {
     if (w.size() > 500) w.resize(500);
     // The 8-bit form carries its own length: no terminator is needed, so
     // 500 double-byte characters (1,000 bytes) are walked safely.
-    std::string bytes = WideToAnsi(w.data(), w.size());
+    // The span counts the server's own bytes: Big5, whatever the language.
+    std::string bytes = WideToMultiByte(CP_BIG5, w.data(), w.size());
     if (bytes.size() > 1000) bytes.resize(1000);
     // A value that ends before the span (a list's short title row) is shown
     // whole. The test is on bytes, the unit of the span: a value of
@@ -74,7 +75,7 @@ CString CutByteSpan(const CString& value, DWORD first, DWORD last) {
             ++i;
         }
     }
-    std::wstring back = AnsiToWide(out.data(), out.size());
+    std::wstring back = Big5ToWide(out.data(), out.size());
     if (back.size() > 500) back.resize(500);
     return CString(back.c_str());
 }
@@ -115,7 +116,7 @@ bool ReadText(CArchiveReader& ar, CString& out) {
         if (bytes.size() > kMaxGadgetText) return false;
         std::size_t z = bytes.find('\0');
         if (z != std::string::npos) bytes.resize(z);
-        out = CString(AnsiToWide(bytes.data(), bytes.size()).c_str());
+        out = ServerTextToCString(bytes.data(), bytes.size());
     }
     return true;
 }

@@ -788,7 +788,7 @@ void CKvPDAFpgHkexs::ShowCompanyInfo() {
         return;
     }
     const char letter = language == 1 ? 'E' : 'C';
-    CString text(MultiByteToWide(CP_BIG5, bytes.data(), bytes.size()).c_str());
+    CString text = ServerTextToCString(bytes.data(), bytes.size());
     text = CNewsBodyDlg::WithCrLf(CNewsBodyDlg::ForDisplay(text, letter, language));
     NewsStory::Show(text, Lang(L"Company Information", L"公司資料", L"公司资料", language));
 }

@@ -2,6 +2,7 @@
 
 #include "platform/BinaryArchive.h"
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 
 #include <map>
 #include <set>
@@ -22,7 +23,7 @@ bool ReadHeaderLine(CArchiveReader& ar, CString& out) {
     std::string line;
     if (!ar.ReadLine8(line, nullptr, 1024)) return false;
     // The page menus read these lines as Big5 whatever the language.
-    out = CString(MultiByteToWide(CP_BIG5, line.data(), line.size()).c_str());
+    out = ServerTextToCString(line.data(), line.size());
     return true;
 }
 

@@ -123,7 +123,7 @@ CString DecodeListFileText(const std::string& bytes) {
     std::wstring w;
     std::size_t skip = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (Utf8ToWide(bytes.data() + skip, bytes.size() - skip, w)) return CString(w.c_str());
-    return CString(MultiByteToWide(CP_BIG5, bytes.data(), bytes.size()).c_str());
+    return ServerTextToCString(bytes.data(), bytes.size());
 }
 
 CString RequestRecordItem(CRealTimeStore& rt, long id) {

@@ -35,7 +35,7 @@ CString Decode(const std::string& s, bool utf8) {
         Utf8ToWide(s.data(), s.size(), w);
         return CString(w.c_str());
     }
-    return CString(MultiByteToWide(CP_BIG5, s.data(), s.size()).c_str());
+    return ServerTextToCString(s.data(), s.size());
 }
 
 // "[name]" anywhere on the line: the name; false when none.

@@ -112,7 +112,7 @@ bool CArchiveReader::ReadString(CString& text, std::size_t maxChars) {
     std::wstring wideText;
     bool wide;
     if (!ReadStringRaw(bytes, wideText, wide, maxChars)) return false;
-    text = wide ? CString(std::move(wideText)) : CString(AnsiToWide(bytes.data(), bytes.size()));
+    text = wide ? CString(std::move(wideText)) : CString(Big5ToWide(bytes.data(), bytes.size()));
     return true;
 }
 
@@ -137,7 +137,7 @@ bool CArchiveReader::ReadLine8(std::string& line, bool* hasEnd, std::size_t maxB
 bool CArchiveReader::ReadLine(CString& line) {
     std::string bytes;
     if (!ReadLine8(bytes)) return false;
-    line = CString(AnsiToWide(bytes.data(), bytes.size()));
+    line = CString(Big5ToWide(bytes.data(), bytes.size()));
     return true;
 }
 
@@ -243,8 +243,10 @@ void CArchiveWriter::WriteWideString(std::wstring_view text) {
 
 void CArchiveWriter::WriteString(const CString& text) {
     const std::wstring& w = text.str();
-    std::string bytes = WideToAnsi(w.data(), w.size());
-    if (AnsiToWide(bytes.data(), bytes.size()) == w)
+    // 8-bit strings are Big5 whatever the language, so a file reads the
+    // same after a change of language; other text goes wide.
+    std::string bytes = WideToMultiByte(CP_BIG5, w.data(), w.size());
+    if (Big5ToWide(bytes.data(), bytes.size()) == w)
         WriteString8(bytes);
     else
         WriteWideString(w);

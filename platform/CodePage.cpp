@@ -84,6 +84,63 @@ std::wstring MultiByteToWide(UINT codePage, const char* s, std::size_t n) {
     return out;
 }
 
+namespace {
+bool IsBig5Lead(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+bool IsBig5Trail(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0xA1 && b <= 0xFE); }
+int Big5PairSlot(unsigned char lead, unsigned char trail) {
+    return (lead - 0x81) * 157 + (trail <= 0x7E ? trail - 0x40 : trail - 0xA1 + 63);
+}
+
+// Every Big5 pair decoded once; a pair iconv refuses, or one it gives a
+// private-use character (no glyph, no counterpart), is U+FFFD.
+const std::vector<wchar_t>& Big5Pairs() {
+    static const std::vector<wchar_t> pairs = [] {
+        std::vector<wchar_t> v(126 * 157, L'\xFFFD');
+        iconv_t cd = iconv_open("WCHAR_T", "CP950");
+        if (cd == reinterpret_cast<iconv_t>(-1)) return v;
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (!IsBig5Trail(static_cast<unsigned char>(trail))) continue;
+                char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                wchar_t out[2] = {0, 0};
+                char* inp = in;
+                char* outp = reinterpret_cast<char*>(out);
+                std::size_t inLeft = 2, outLeft = sizeof out;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                std::size_t r = iconv(cd, &inp, &inLeft, &outp, &outLeft);
+                if (r == static_cast<std::size_t>(-1) || inLeft != 0 || outLeft != sizeof(wchar_t)) continue;
+                if (out[0] >= 0xE000 && out[0] <= 0xF8FF) continue;
+                v[static_cast<std::size_t>(Big5PairSlot(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)))] = out[0];
+            }
+        }
+        iconv_close(cd);
+        return v;
+    }();
+    return pairs;
+}
+}  // namespace
+
+std::wstring Big5ToWide(const char* s, std::size_t n) {
+    std::wstring out;
+    if (!s || n == 0) return out;
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(s);
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char c = b[i];
+        if (c < 0x80) {
+            out += static_cast<wchar_t>(c);
+            ++i;
+        } else if (IsBig5Lead(c) && i + 1 < n && IsBig5Trail(b[i + 1])) {
+            out += Big5Pairs()[static_cast<std::size_t>(Big5PairSlot(c, b[i + 1]))];
+            i += 2;
+        } else {
+            out += L'\xFFFD';
+            ++i;
+        }
+    }
+    return out;
+}
+
 std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n) {
     std::string out;
     if (!s || n == 0) return out;

@@ -22,6 +22,13 @@ UINT CodePageForLanguage(int language);
 std::wstring MultiByteToWide(UINT codePage, const char* s, std::size_t n);
 std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n);
 
+// Big5 bytes (the server's own code page) as wide text, whatever the ANSI
+// code page: a lead byte and its trail byte are one character; a byte that
+// starts no character, a lead byte without a trail byte and a pair that
+// names no character each become one U+FFFD, and the byte after a lone lead
+// byte is read anew. Reads exactly n bytes.
+std::wstring Big5ToWide(const char* s, std::size_t n);
+
 inline std::wstring AnsiToWide(const char* s, std::size_t n) { return MultiByteToWide(CP_ACP, s, n); }
 inline std::string WideToAnsi(const wchar_t* s, std::size_t n) { return WideToMultiByte(CP_ACP, s, n); }
 

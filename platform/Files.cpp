@@ -428,7 +428,8 @@ CString DecodeTextBytes(const std::string& bytes) {
     std::size_t skip = (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) ? 3 : 0;
     std::wstring w;
     if (Utf8ToWide(bytes.data() + skip, n - skip, w)) return CString(std::move(w));
-    return CString(MultiByteToWide(CP_ACP, bytes.data(), n));
+    // Not UTF-8: an 8-bit file from the server, in its code page.
+    return CString(Big5ToWide(bytes.data(), n));
 }
 
 bool ReadTextFile(const CString& path, CString& out) {

@@ -206,6 +206,13 @@ CString MultiByteToCString(const char* text, std::size_t length) {
     return CString(AnsiToWide(text, length));
 }
 
+CString ServerTextToCString(const char* text, std::size_t length, char letter) {
+    if (!text || length == 0) return CString();
+    const void* nul = std::memchr(text, '\0', length);
+    if (nul) length = static_cast<std::size_t>(static_cast<const char*>(nul) - text);
+    return CString(letter == 'S' ? MultiByteToWide(CP_GB2312, text, length) : Big5ToWide(text, length));
+}
+
 int Big5CellIndex(int lead, int trail) {
     if (lead <= 0xA0 || lead > 0xFE) return -1;
     if (trail >= 0x40 && trail <= 0x7E) return (lead * 157 + trail - 25341) * 2;

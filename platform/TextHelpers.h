@@ -58,6 +58,13 @@ CString FormatPercentChange(LPCTSTR a, LPCTSTR b);
 CString MultiByteToCString(const char* text);
 CString MultiByteToCString(const char* text, std::size_t length);
 
+// The one road from the server's 8-bit text to wide text, whatever the
+// Language setting: Big5 (the server's code page), or GB2312 for a text the
+// server marks 'S'. The text ends at its first NUL or after length bytes;
+// nothing past them is read. Bad Big5 as Big5ToWide (platform/CodePage.h).
+// Simplified Chinese is made from the result by ConvertBig5ToGb.
+CString ServerTextToCString(const char* text, std::size_t length, char letter = 'C');
+
 // Byte offset of a Big5 code's cell in the Big5-to-GB2312 table, or -1.
 int Big5CellIndex(int lead, int trail);
 // Byte offset of a GB2312 code's cell in the GB2312-to-Big5 table, or -1.

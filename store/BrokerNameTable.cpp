@@ -1,6 +1,7 @@
 #include "store/BrokerNameTable.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 #include "store/StoreFiles.h"
 
 namespace {
@@ -85,7 +86,7 @@ void CBrokerNameTable::ParseChineseLine(std::string_view line) {
     }
     if (nameText.empty()) return;
     // The Chinese file holds Big5 names whatever the language setting.
-    CString name(MultiByteToWide(CP_BIG5, nameText.data(), nameText.size()));
+    CString name = ServerTextToCString(nameText.data(), nameText.size());
     EnterRun(m_chinese, first, name);
     if (twoNumbers) EnterRun(m_chinese, second, name);
 }
@@ -96,7 +97,7 @@ void CBrokerNameTable::ParseEnglishLine(std::string_view line) {
     if (Trim(line).empty() || line.size() <= 18) return;
     std::string_view nameText = Trim(line.substr(18));
     if (nameText.empty()) return;
-    CString name(MultiByteToWide(CP_ACP, nameText.data(), nameText.size()));
+    CString name = ServerTextToCString(nameText.data(), nameText.size());
     if (line[0] != ' ') EnterRun(m_english, Trim(line.substr(0, 6)), name);
     if (line[9] != ' ') EnterRun(m_english, Trim(line.substr(9, 6)), name);
 }

@@ -1,6 +1,7 @@
 #include "store/MonitorItem.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 
 bool CMonitorItem::ParseLine(std::string_view line, int& key, CMonitorItem& out) {
     std::size_t i = 0;
@@ -25,6 +26,6 @@ bool CMonitorItem::ParseLine(std::string_view line, int& key, CMonitorItem& out)
         i = end;
     }
     key = static_cast<int>(negative ? -v : v);
-    for (int t = 0; t < 4; ++t) out.m_text[t] = CString(AnsiToWide(texts[t].data(), texts[t].size()));
+    for (int t = 0; t < 4; ++t) out.m_text[t] = ServerTextToCString(texts[t].data(), texts[t].size());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "net/WireRecord.h"
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 #include "platform/Time.h"
 #include "store/FieldWatcher.h"
 #include "store/NewsContext.h"
@@ -42,9 +43,7 @@ wchar_t CleanChar(char c) {
 }
 
 CString DecodeWire(const char* s, std::size_t max, char language) {
-    std::size_t n = 0;
-    while (n < max && s[n]) ++n;
-    return CString(MultiByteToWide(language == 'S' ? CP_GB2312 : CP_BIG5, s, n));
+    return ServerTextToCString(s, max, language);
 }
 
 bool AllDigits(std::wstring_view s) {
@@ -172,7 +171,7 @@ bool CNewsStore::ParseArchiveLine(std::string_view bytes, CNewsItem& item) {
         if (utf8) return CString(v);
         std::string raw;
         for (wchar_t c : v) raw += static_cast<char>(c);
-        return CString(MultiByteToWide(CP_ACP, raw.data(), raw.size()));
+        return ServerTextToCString(raw.data(), raw.size());
     };
     if (line.size() < kHeadlineColumn - 1) return false;
     if (line[10] != L' ' || line[14] != L' ' || line[16] != L' ' || line[18] != L' ' || line[25] != L' ')
@@ -273,8 +272,7 @@ void CNewsStore::LoadGroupNames() {
     struct {
         const char* section;
         std::map<CString, CString>* map;
-        UINT codePage;
-    } const parts[] = {{"English", &m_englishGroups, CP_ACP}, {"Chinese", &m_chineseGroups, CP_BIG5}};
+    } const parts[] = {{"English", &m_englishGroups}, {"Chinese", &m_chineseGroups}};
     for (const auto& part : parts) {
         std::vector<std::string> lines;
         if (!StoreFiles::ReadSection8(L"newsgroupname.txt", part.section, lines, kMaxGroupSectionBytes)) continue;
@@ -290,7 +288,7 @@ void CNewsStore::LoadGroupNames() {
             std::string name = l.substr(eq + 1, comma == std::string::npos ? std::string::npos : comma - eq - 1);
             CString key;
             key.Format(L"%d", static_cast<int>(n));
-            (*part.map)[key] = CString(MultiByteToWide(part.codePage, name.data(), name.size()));
+            (*part.map)[key] = ServerTextToCString(name.data(), name.size());
         }
     }
 }

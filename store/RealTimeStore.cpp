@@ -1,6 +1,7 @@
 #include "store/RealTimeStore.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 #include "store/DerivedFields.h"
 #include "store/FieldNumbers.h"
 #include "store/FieldWatcher.h"
@@ -50,13 +51,13 @@ const Reverse& ReverseTable()
     return r;
 }
 
-// Widens 8-bit text into a reused wide string; plain ASCII needs no
-// conversion (and, once the string has room, no allocation).
+// Widens the server's 8-bit text (Big5) into a reused wide string; plain
+// ASCII needs no conversion (and, once the string has room, no allocation).
 void Widen(std::string_view in, std::wstring& out)
 {
     for (unsigned char c : in)
         if (c >= 0x80) {
-            out = AnsiToWide(in.data(), in.size());
+            out = ServerTextToCString(in.data(), in.size()).str();
             return;
         }
     out.resize(in.size());

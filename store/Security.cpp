@@ -2,6 +2,7 @@
 
 #include "net/WireRecord.h"
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 #include "store/StoreContext.h"
 
 #include <cstring>
@@ -19,7 +20,7 @@ CString Field8(const char* text, std::size_t length, std::size_t from, std::size
     n = z;
     if (trim)
         while (n > 0 && p[n - 1] == ' ') --n;
-    return CString(AnsiToWide(p, n));
+    return ServerTextToCString(p, n);
 }
 
 long ParseNumber(const char* p, std::size_t n)
@@ -161,7 +162,7 @@ CSecurity* CSecurity::FromWire(const WireDQRF& b)
         while (n < room && p[n]) ++n;
         if (trim)
             while (n > 0 && p[n - 1] == ' ') --n;
-        return CString(AnsiToWide(p, n));
+        return ServerTextToCString(p, n);
     };
     CSecurity* s = new CSecurity(text(b.code, sizeof b.code, false), 1, 0);
     s->m_seriesCode = text(b.series, sizeof b.series, false);

@@ -70,7 +70,7 @@ bool IsUtf8(std::string_view s) { return ::IsUtf8(s.data(), s.size()); }
 std::wstring FromUtf8(std::string_view s) {
     std::wstring out;
     if (Utf8ToWide(s.data(), s.size(), out)) return out;
-    return MultiByteToWide(CP_ACP, s.data(), s.size());
+    return Big5ToWide(s.data(), s.size());
 }
 
 std::string ToUtf8(const std::wstring& s) { return WideToUtf8(s); }

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/TextHelpers.h"
 #include "store/StoreFiles.h"
 
 CTextArchive::CTextArchive(std::FILE* file, std::size_t bufferSize)
@@ -79,6 +80,6 @@ BOOL CTextArchive::ReadString(CString& text) {
         if (line.size() < kMaxLineBytes) line += static_cast<char>(c);
     }
     if (!any) return FALSE;
-    text = CString(MultiByteToWide(CP_ACP, line.data(), line.size()));
+    text = ServerTextToCString(line.data(), line.size());
     return TRUE;
 }

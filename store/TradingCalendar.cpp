@@ -1,6 +1,7 @@
 #include "store/TradingCalendar.h"
 
 #include "platform/CodePage.h"
+#include "platform/TextHelpers.h"
 #include "platform/Time.h"
 #include "store/StoreFiles.h"
 
@@ -86,7 +87,7 @@ void CTradingCalendar::ParseSessionLine(std::string_view line) {
         Row& r = RowAt(n);
         if (static_cast<int>(r.sessions.size()) >= kMaxSessions) return;
         Session ses;
-        ses.name = CString(MultiByteToWide(CP_ACP, name.data(), name.size()));
+        ses.name = ServerTextToCString(name.data(), name.size());
         ses.start = start;
         ses.end = end;
         r.sessions.push_back(ses);
@@ -97,7 +98,7 @@ void CTradingCalendar::ParseHolidayLine(std::string_view line) {
     std::string_view s;
     int n = RowNumber(line, s);
     if (n < 1 || n > kMaxRow || s.empty()) return;
-    RowAt(n).holidays = CString(MultiByteToWide(CP_ACP, s.data(), s.size()));
+    RowAt(n).holidays = ServerTextToCString(s.data(), s.size());
 }
 
 BOOL CTradingCalendar::Load(const CString& fileName) {

@@ -21,6 +21,9 @@ a character lists itself among its variants (it is both a Traditional and a
 Simplified form, e.g. 表 = 表 or 錶) it keeps its own form when the target
 holds it, else takes the next variant that it holds, except for the
 few common characters in PREFER below whose other form is the usual reading.
+A character with no such variant keeps its own form when the target holds
+it, else takes a semantic or Z variant that the target holds (週 -> 周,
+槓 -> 杠 and back): the Unihan data lists some everyday pairs only there.
 
 Run from the repository root:  python3 tools/gen_conv_tables.py
 """
@@ -39,6 +42,11 @@ PREFER = {
     "后": "後",
     "里": "裡",
     "干": "幹",
+}
+
+# Everyday pairs the Unihan data does not list at all.
+EXTRA = {
+    "佈": "布",
 }
 
 _libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
@@ -86,50 +94,56 @@ def encode(ch, codepage):
 
 
 def load_variants():
-    simp, trad = {}, {}
+    simp, trad, other = {}, {}, {}
     with bz2.open(UNIHAN, "rt", encoding="utf-8") as f:
         for line in f:
             if line.startswith("#") or not line.strip():
                 continue
             code, field, value = line.rstrip("\n").split("\t", 2)
-            if field not in ("kSimplifiedVariant", "kTraditionalVariant"):
+            if field not in ("kSimplifiedVariant", "kTraditionalVariant", "kSemanticVariant", "kZVariant"):
                 continue
             ch = chr(int(code[2:], 16))
             forms = [chr(int(v[2:].split("<")[0], 16)) for v in value.split()]
-            (simp if field == "kSimplifiedVariant" else trad)[ch] = forms
-    return simp, trad
+            if field == "kSimplifiedVariant":
+                simp[ch] = forms
+            elif field == "kTraditionalVariant":
+                trad[ch] = forms
+            else:
+                other.setdefault(ch, []).extend(forms)
+    return simp, trad, other
 
 
-def pick(ch, variants, codepage, prefer=None):
-    """The target code of ch: a variant the code page holds, else ch itself."""
+def pick(ch, variants, other, codepage, prefer=None):
+    """The target code of ch: a variant the code page holds, else ch itself,
+    else a semantic or Z variant the code page holds."""
     forms = variants.get(ch, [])
     if prefer and ch in prefer:
         forms = [prefer[ch]] + forms
     elif ch in forms:
         forms = [ch] + [f for f in forms if f != ch]
-    for form in forms + [ch]:
+    for form in forms + [ch] + other.get(ch, []):
         code = encode(form, codepage)
         if code is not None:
             return code
     return None
 
 
-def big5_to_gb(simp):
+def big5_to_gb(simp, other):
     out = bytearray()
     for lead in range(0xA1, 0xFF):
         for trail in list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF)):
             ch = decode(bytes([lead, trail]), "CP950")
-            code = pick(ch, simp, "GB2312") if ch else None
+            code = pick(ch, simp, other, "GB2312") if ch else None
             out += bytes([code[1], code[0]]) if code else BLANK
     return bytes(out)
 
 
-def gb_to_big5(trad):
+def gb_to_big5(trad, other):
     out = bytearray()
     for lead in range(0xA1, 0xF8):
         for trail in range(0xA1, 0xFF):
             ch = decode(bytes([lead, trail]), "GB2312")
-            code = pick(ch, trad, "CP950", PREFER) if ch else None
+            code = pick(ch, trad, other, "CP950", PREFER) if ch else None
             out += bytes([code[1], code[0]]) if code else BLANK
     return bytes(out)
 
@@ -144,9 +158,11 @@ def cpp_array(name, data):
 
 def main():
     root = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    simp, trad = load_variants()
-    t133 = big5_to_gb(simp)
-    t134 = gb_to_big5(trad)
+    simp, trad, other = load_variants()
+    for ch, form in EXTRA.items():
+        other.setdefault(ch, []).append(form)
+    t133 = big5_to_gb(simp, other)
+    t134 = gb_to_big5(trad, other)
     assert len(t133) == 29516 and len(t134) == 16356
     res = os.path.join(root, "res")
     with open(os.path.join(res, "ConvTable133.bin"), "wb") as f:

@@ -50,3 +50,27 @@ TEST(CodePageTest, Utf8StrictAndLossy) {
     EXPECT_EQ(Utf8ToWideLossy("a\xFF" "b", 3), L"a\xFFFD" L"b");
     EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD800))), "\xEF\xBF\xBD");
 }
+
+// Bad Big5 from the server: one replacement character for each bad sequence,
+// nothing after it lost, whatever the ANSI code page.
+TEST(CodePageTest, BadBig5BecomesOneReplacementEachAndKeepsWhatFollows) {
+    struct Case {
+        std::string bytes;
+        std::wstring want;
+    };
+    const Case cases[] = {
+        {"\xA4\x40" "AB", L"一AB"},                  // good
+        {"AB\xA4", L"AB\xFFFD"},                     // a lone lead byte at the end
+        {"\xA4 X", L"\xFFFD X"},                     // a lead byte before a blank
+        {"\xA4\x30\xA4\x40", L"\xFFFD" L"0一"},      // a trail byte out of range
+        {"\x80" "A\xFF" "B", L"\xFFFD" L"A\xFFFD" L"B"},  // bytes that start nothing
+        {"\xFA\x40" "A", L"\xFFFD" L"A"},            // a pair above the table (private use)
+        {"\x81\x40" "A", L"\xFFFD" L"A"},            // a pair below it
+        {"\xA3\xFE\x40", L"\xFFFD" L"@"},            // an unassigned pair; the '@' after it stays
+    };
+    for (UINT acp : {CP_BIG5, CP_GB2312}) {
+        SetACP(acp);
+        for (const Case& c : cases) EXPECT_EQ(Big5ToWide(c.bytes.data(), c.bytes.size()), c.want) << acp;
+    }
+    SetACP(CP_BIG5);
+}

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -220,6 +221,22 @@ TEST(NumberTest, PriceFormatsUseTheFirstPricesDecimalsAndRoundHalvesAway) {
     EXPECT_EQ(FormatFixed(0.001, 2, true), L"+0.00");
 }
 
+// A fixed-width field of the server: its own bytes only, Big5 whatever the
+// language; a character cut at the end of the field is one replacement.
+TEST(CodePageTest, ServerTextReadsItsFieldAsBig5AndNoFurther) {
+    for (UINT acp : {CP_BIG5, CP_GB2312}) {
+        SetACP(acp);
+        const char field[] = "\xA9\xFA\xAF\x5D\xA4\x40";  // 明珠 then 一 just past the field
+        EXPECT_EQ(ServerTextToCString(field, 4), L"明珠");
+        EXPECT_EQ(ServerTextToCString(field, 5), L"明珠\xFFFD");
+        EXPECT_EQ(ServerTextToCString("AB\0\xA4\x40", 5), L"AB");
+        EXPECT_EQ(ServerTextToCString(nullptr, 5), L"");
+        // 'S' marks GB2312 text.
+        EXPECT_EQ(ServerTextToCString("\xB9\xFA", 2, 'S'), L"国");
+    }
+    SetACP(CP_BIG5);
+}
+
 TEST(CodePageTest, MultiByteToCStringFollowsTheAnsiCodePageWithNoLengthCap) {
     SetACP(CP_BIG5);
     EXPECT_EQ(MultiByteToCString(nullptr), L"");
@@ -301,6 +318,99 @@ TEST_F(Tables, ConvertersTakeTextsAtAndPastTheOriginalLimits) {
         ASSERT_EQ(back.GetLength(), len);
         EXPECT_EQ(back[len - 1], L'國');
     }
+}
+
+// The server's Big5 bytes of each name, read in either ANSI code page, come
+// out Traditional, and Simplified through the table in language 2.
+TEST_F(Tables, ServerNamesReachSimplifiedWhateverTheAnsiCodePage) {
+    struct Case {
+        const wchar_t* traditional;
+        const wchar_t* simplified;
+    };
+    const Case cases[] = {
+        {L"明珠銀行", L"明珠银行"},           {L"飛龍網絡", L"飞龙网络"},
+        {L"恆指期貨12月", L"恒指期货12月"},   {L"國企期指即月", L"国企期指即月"},
+        {L"恆指認沽期權", L"恒指认沽期权"},   {L"港灣控股", L"港湾控股"},
+        {L"歐元/美元", L"欧元/美元"},         {L"美元/人民幣", L"美元/人民币"},
+        {L"標準普爾500", L"标准普尔500"},     {L"認股證成交量榜", L"认股证成交量榜"},
+        {L"52週高", L"52周高"},               {L"槓杆比率", L"杠杆比率"},
+        {L"現價", L"现价"},                   {L"成交額", L"成交额"},
+        {L"黃金", L"黄金"},                   {L"無名認購證", L"无名认购证"},
+        // No counterpart in the table: kept as it is, never blanked.
+        {L"佔有率", L"佔有率"},               {L"兇", L"兇"},
+    };
+    for (UINT acp : {CP_BIG5, CP_GB2312}) {
+        SetACP(acp);
+        for (const Case& c : cases) {
+            const std::string big5 = WideToMultiByte(CP_BIG5, c.traditional, std::wcslen(c.traditional));
+            ASSERT_EQ(big5.find('?'), std::string::npos) << big5;
+            const CString wide = ServerTextToCString(big5.data(), big5.size());
+            EXPECT_EQ(wide, c.traditional) << acp;
+            EXPECT_EQ(ConvertBig5ToGb(wide), c.simplified) << acp;
+        }
+    }
+    SetACP(CP_BIG5);
+}
+
+namespace {
+// The Chinese characters (and full-width signs) of a text.
+void AddWide(const std::wstring& w, std::set<wchar_t>& out) {
+    for (wchar_t c : w)
+        if (c >= 0x3000 && c != 0xFFFD) out.insert(c);
+}
+bool InBig5(wchar_t c) { return WideToMultiByte(CP_BIG5, &c, 1).size() == 2; }
+// GB2312 proper: the part of GBK whose lead and trail bytes are 0xA1 and up.
+bool InGb2312(wchar_t c) {
+    const std::string b = WideToMultiByte(CP_GB2312, &c, 1);
+    return b.size() == 2 && GbCellIndex(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1])) >= 0;
+}
+}  // namespace
+
+// Every Chinese character the stand-in sends and the program holds has its
+// counterpart in the other table: a Traditional character that GB2312 lacks
+// turns Simplified, a Simplified one that Big5 lacks turns Traditional.
+TEST_F(Tables, EveryCharacterOfTheStandInAndTheProgramHasItsCounterpart) {
+    const char* src = std::getenv("KVPDA_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    namespace fs = std::filesystem;
+    std::set<wchar_t> chars;
+    for (const char* folder : {"server/data"}) {
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(src) / folder)) {
+            if (!e.is_regular_file()) continue;
+            std::ifstream f(e.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            std::wstring w;
+            if (!Utf8ToWide(bytes.data(), bytes.size(), w)) w = Big5ToWide(bytes.data(), bytes.size());
+            AddWide(w, chars);
+        }
+    }
+    for (const char* folder : {"server", "app", "pages", "fullpage", "chart", "studies", "store", "res", "platform"}) {
+        for (const auto& e : fs::directory_iterator(fs::path(src) / folder)) {
+            const std::string ext = e.path().extension().string();
+            if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".py")) continue;
+            std::ifstream f(e.path(), std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+            AddWide(Utf8ToWideLossy(bytes.data(), bytes.size()), chars);
+        }
+    }
+    ASSERT_GT(chars.size(), 500u);
+    std::wstring missingGb, missingBig5;
+    for (wchar_t c : chars) {
+        const bool big5 = InBig5(c);
+        const bool gb = InGb2312(c);
+        if (big5 && !gb) {
+            const CString s = ConvertBig5ToGb(CString(std::wstring(1, c)));
+            if (s.GetLength() != 1 || !InGb2312(s[0])) missingGb += c;
+        }
+        if (gb && !big5) {
+            // "〖" and "〗" become " [" and "] ".
+            const CString t = ConvertGbToBig5(CString(std::wstring(1, c)));
+            for (wchar_t x : t.str())
+                if (x >= 0x80 && !InBig5(x)) missingBig5 += c;
+        }
+    }
+    EXPECT_TRUE(missingGb.empty()) << WideToUtf8(missingGb);
+    EXPECT_TRUE(missingBig5.empty()) << WideToUtf8(missingBig5);
 }
 
 TEST_F(Tables, WithoutATableTheTextComesBackUnchanged) {

@@ -2,6 +2,7 @@
 // re-sends, cancels, and the security record read from its reply text.
 #include "StoreTestSupport.h"
 
+#include "platform/CodePage.h"
 #include "store/SecurityStore.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,25 @@ TEST(SecurityRecord, broken_input_is_cut_never_read_past)
         EXPECT_EQ(s != nullptr, n >= 74) << n;
     }
     EXPECT_EQ(CSecurity::FromReplyText("DQRX", 4), nullptr);
+}
+
+// The Chinese name is the server's Big5 whatever the ANSI code page; a
+// character cut at the end of its field is one replacement character, and
+// the byte after the field (a valid trail byte here) stays in its own field.
+TEST(SecurityRecord, the_chinese_name_is_big5_in_every_language_and_ends_at_its_field)
+{
+    const std::wstring nine = L"明珠銀行明珠銀行明";
+    std::string cut = WideToMultiByte(CP_BIG5, nine.data(), nine.size()) + "A\xA9";
+    ASSERT_EQ(cut.size(), 20u);
+    for (UINT acp : {CP_BIG5, CP_GB2312}) {
+        SetACP(acp);
+        std::unique_ptr<CSecurity> whole(Parse(MakeDqrf("00005", 1, "PEARL BANK", "12", 1, 'S', "", "", "\xA9\xFA\xAF\x5D\xBB\xC8\xA6\xE6")));
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(whole->GetName(0).str(), L"明珠銀行") << acp;
+        std::unique_ptr<CSecurity> s(Parse(MakeDqrf("00005", 1, "PEARL BANK", "@12", 1, 'S', "", "", cut.c_str())));
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->GetName(0).str(), nine + L"A\xFFFD") << acp;
+        EXPECT_EQ(s->GetFieldCodes(), (std::vector<int>{'@', '1', '2'})) << acp;
+    }
+    SetACP(CP_BIG5);
 }
