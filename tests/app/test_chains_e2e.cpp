@@ -110,6 +110,7 @@ TEST_F(ChainsE2E, futures_chain_of_a_root_fills_month_after_month_skipping_the_g
 }
 
 TEST_F(ChainsE2E, option_series_fill_and_plus_and_minus_reach_the_neighbouring_months) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
     auto* page = Current<CKvPDAOptionPage>();
@@ -225,6 +226,7 @@ TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arriv
 }
 
 TEST_F(ChainsE2E, symbol_search_finds_by_market_sector_code_and_name_and_opens_a_futures_root) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenSearchPage(), 1);
     auto* search = Current<CKvPDASearch>();
