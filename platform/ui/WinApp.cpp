@@ -102,8 +102,7 @@ int CWinApp::Run() {
     LONG idleCount = 0;
     for (;;) {
         // A deadline that passed before the loop (a box held start-up) ends
-        // it before anything more is done.
-        if (wm::RunDeadlinePassed()) break;
+        // it after one pass.
         bool did = wm::PumpOnce();
         if (wm::QuitRequested()) break;
         if (wm::RunDeadlinePassed()) break;

@@ -74,7 +74,10 @@ TEST_F(DateTimeCtrlTest, StartsAtTodayOfTheProgramClock) {
 }
 
 TEST_F(DateTimeCtrlTest, ShowsTheDateInItsFormat) {
+    // The picker's first drawing is recorded from here.
     TestDriver::RecordDrawnTexts();
+    picker.Invalidate();
+    TestDriver::Pump();
     EXPECT_FALSE(TextLog::Find(CString(L"31")).empty());
     EXPECT_FALSE(TextLog::Find(CString(L"10")).empty());
     picker.SetFormat(nullptr);  // back to the default
