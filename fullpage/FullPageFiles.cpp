@@ -6,7 +6,6 @@
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
-#include "platform/ui/ScreenScale.h"
 
 namespace {
 
@@ -107,10 +106,10 @@ int CKvPDAFullPage::LoadSettings(CString name) {
     m_pageName = name;
     m_fileValues[0] = data.value10;
     m_fileValues[1] = data.value11;
-    // A design is laid out in the pixels of a 96-dpi screen; a denser
-    // screen shows it at the same size (nothing changes at 96 dpi).
-    m_extentChinese = CSize(ScaleX(data.extentChinese.cx), ScaleY(data.extentChinese.cy));
-    m_extentEnglish = CSize(ScaleX(data.extentEnglish.cx), ScaleY(data.extentEnglish.cy));
+    // A page file gives its extents, rectangles and font sizes in device
+    // pixels: they are used as stored, whatever the screen's density.
+    m_extentChinese = CSize(data.extentChinese.cx, data.extentChinese.cy);
+    m_extentEnglish = CSize(data.extentEnglish.cx, data.extentEnglish.cy);
     m_fileValues[2] = data.value14;
     m_fileValues[3] = data.value15;
     m_flagsChinese = data.flagsChinese;
@@ -123,9 +122,6 @@ int CKvPDAFullPage::LoadSettings(CString name) {
     for (CGadgetList* list : {&m_english, &m_chinese})
         for (CGadgetObj* g : *list) {
             g->SetOwner(this);
-            g->m_rect = ScaleRect(g->m_rect);
-            g->m_font.lfHeight = ScaleY(g->m_font.lfHeight);
-            g->m_font.lfWidth = ScaleX(g->m_font.lfWidth);
             if (g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) {
                 auto* s = static_cast<CGadgetSymbolObj*>(g);
                 s->SetText(UnmaskSymbol(s));

@@ -144,9 +144,10 @@ bool CGadgetObj::LoadBase(CArchiveReader& ar) {
     m_rect = RECT{r[0], r[1], r[2], r[3]};
     DWORD back = 0, frame = 0, text = 0;
     if (!ar.ReadWord(m_fileWord) || !ar.ReadDWord(back) || !ar.ReadDWord(frame) || !ar.ReadDWord(text)) return false;
-    m_crBack = back & 0xFFFFFF;
-    m_crFrame = frame & 0xFFFFFF;
-    m_crText = text & 0xFFFFFF;
+    // Colours are kept whole, so writing the record back gives the same bytes.
+    m_crBack = back;
+    m_crFrame = frame;
+    m_crText = text;
     LOGFONT lf{};
     LONG h = 0, w = 0, esc = 0, ori = 0, weight = 0;
     if (!ar.ReadLong(h) || !ar.ReadLong(w) || !ar.ReadLong(esc) || !ar.ReadLong(ori) || !ar.ReadLong(weight))

@@ -12,8 +12,9 @@
 //
 // Page files store gadgets as records (Load/Store below); the class names
 // "CGadgetObj", "CGadgetStaticObj", "CGadgetSymbolObj", "CGadgetItemObj"
-// are part of that format. A page file's coordinates are pixels of a 96-dpi
-// screen; the page scales them to the screen it is shown on.
+// are part of that format. A page file's coordinates and font sizes are
+// device pixels, used as stored; only the layout calls of the built-in pages
+// scale theirs to the screen.
 #pragma once
 
 #include "platform/CString.h"

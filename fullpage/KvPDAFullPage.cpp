@@ -654,6 +654,7 @@ void CKvPDAFullPage::SetSymbol(CString symbol) {
     // What the gadget was subscribed to goes before its symbol changes.
     if (!g->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(g);
     symbol.Trim();
+    symbol.MakeUpper();
     g->m_symbol = symbol;
     g->SetTextAndBox(UnmaskSymbol(g));
 }

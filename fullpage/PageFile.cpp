@@ -81,8 +81,8 @@ PageFileResult ReadPageFile(std::string_view bytes, CPageFileData& out, CString&
     DWORD cn = 0, en = 0;
     if (!ar.ReadWord(out.word5) || !ar.ReadWord(out.word6) || !ar.ReadDWord(cn) || !ar.ReadDWord(en))
         return damaged(L"header ends early");
-    out.backChinese = cn & 0xFFFFFF;
-    out.backEnglish = en & 0xFFFFFF;
+    out.backChinese = cn;
+    out.backEnglish = en;
     if (!ar.ReadString(out.title, kMaxGadgetText)) return damaged(L"bad title");
     if (!ar.ReadLong(out.value10) || !ar.ReadLong(out.value11)) return damaged(L"header ends early");
     if (!ReadExtent(ar, out.extentChinese) || !ReadExtent(ar, out.extentEnglish)) return damaged(L"bad extent");

@@ -123,9 +123,9 @@ bool CArchiveReader::ReadLine8(std::string& line, bool* hasEnd, std::size_t maxB
     while (m_pos < m_data.size()) {
         const char c = m_data[m_pos++];
         if (c == '\n' || c == '\r') {
-            // A CR LF pair is one line end; a lone CR ends the line and
-            // leaves the byte after it to the next read.
-            if (c == '\r' && m_pos < m_data.size() && m_data[m_pos] == '\n') ++m_pos;
+            // A CR ends the line together with the byte after it, whatever
+            // that byte is (so CR LF is one line end).
+            if (c == '\r' && m_pos < m_data.size()) ++m_pos;
             if (hasEnd) *hasEnd = true;
             return true;
         }

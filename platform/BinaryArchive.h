@@ -55,10 +55,10 @@ public:
     // a wide one's characters to wideText.
     bool ReadStringRaw(std::string& bytes, std::wstring& wideText, bool& wide, std::size_t maxChars = kDefaultMaxChars);
 
-    // One 8-bit text line: LF, CR LF or a lone CR ends it, the end of the
-    // data ends it (hasEnd false). Bytes past
-    // maxBytes are dropped up to the line end. False only when no byte is
-    // left.
+    // One 8-bit text line: LF ends it, a CR ends it together with the byte
+    // after it (CR LF, or a CR and whatever follows), the end of the data
+    // ends it (hasEnd false). Bytes past maxBytes are dropped up to the line
+    // end. False only when no byte is left.
     bool ReadLine8(std::string& line, bool* hasEnd = nullptr, std::size_t maxBytes = 65536);
     // The same, converted through the ANSI code page.
     bool ReadLine(CString& line);

@@ -102,7 +102,9 @@ struct DrawnText {
     bool onScreen = false;
 };
 
-// The drawn-text log. It records while enabled: by default when headless.
+// The drawn-text log. It records only while enabled, and it is off unless a
+// test turns it on (TestDriver::RecordDrawnTexts); TestDriver::Reset turns it
+// off and empties it.
 class TextLog {
 public:
     static void Enable(bool on);

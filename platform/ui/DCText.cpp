@@ -57,13 +57,9 @@ const BlendTable& BlendTableFor(std::uint32_t fg, std::uint32_t bk) {
     return t;
 }
 
-bool HeadlessByDefault() {
-    const char* h = std::getenv("KVPDA_HEADLESS");
-    return h && *h && std::strcmp(h, "0") != 0;
-}
-
 struct LogState {
-    bool enabled = HeadlessByDefault();
+    // Off until a test turns it on: a program keeps no record of its texts.
+    bool enabled = false;
     std::vector<DrawnText> entries;
 };
 LogState& Log() {
@@ -88,7 +84,7 @@ std::vector<DrawnText> TextLog::Find(const CString& text) {
 void TextLog::Add(DrawnText entry) {
     auto& l = Log();
     if (!l.enabled) return;
-    // A program left running headless keeps only the recent half.
+    // A test that runs long keeps only the recent half.
     if (l.entries.size() >= 50000) l.entries.erase(l.entries.begin(), l.entries.begin() + 25000);
     l.entries.push_back(std::move(entry));
 }

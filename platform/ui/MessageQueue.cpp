@@ -255,6 +255,7 @@ std::int64_t g_deadline = -1;
 }
 
 void SetRunDeadline(std::int64_t monotonicMs) { g_deadline = monotonicMs; }
+std::int64_t RunDeadline() { return g_deadline; }
 bool RunDeadlinePassed() { return g_deadline >= 0 && Now() >= g_deadline; }
 
 bool RunModalLoop(HWND modal, const std::function<bool()>& done) {

@@ -32,9 +32,11 @@ void TestDriver::Reset() {
     wm::ResetForTest();
     msgbox_test::Answers().clear();
     msgbox_test::Texts().clear();
-    TextLog::Enable(true);
+    TextLog::Enable(false);
     TextLog::Clear();
 }
+
+void TestDriver::RecordDrawnTexts() { TextLog::Enable(true); }
 
 void TestDriver::Pump() { wm::PumpUntilIdle(); }
 

@@ -10,7 +10,8 @@
 //   TestDriver::WhenModal([](CWnd* dlg) { TestDriver::TapText(L"OK"); });
 //   TestDriver::AnswerMessageBox(IDYES); // the next message box returns at once
 //
-// Drawn texts are read through TextLog (DC.h); the screen through
+// Drawn texts are read through TextLog (DC.h) once a test has turned the
+// record on with TestDriver::RecordDrawnTexts(); the screen through
 // SaveScreen or Screen::Instance().GetSurface().
 #pragma once
 
@@ -26,9 +27,14 @@ class CWnd;
 class TestDriver {
 public:
     // Manual clock at a fixed local date, every window destroyed, queue,
-    // timers, hooks and answers cleared, the drawn-text log enabled and empty;
+    // timers, hooks and answers cleared, the drawn-text log off and empty;
     // the built-in control classes registered, as the application does.
     static void Reset();
+    // Turns the drawn-text log on: a test that reads drawn texts, or taps a
+    // text that is drawn rather than a window's (menu items), calls this
+    // first. Nothing is recorded while it is off; Reset turns it off again
+    // and empties it.
+    static void RecordDrawnTexts();
 
     // Dispatches, fires due timers and paints until nothing is left now.
     static void Pump();
@@ -49,8 +55,9 @@ public:
     static void Drag(POINT from, POINT to, int steps = 4);
     static void TapWindow(CWnd* wnd);
     static void TapClient(CWnd* wnd, POINT clientPt);
-    // Taps the first visible window whose text is text (buttons, menu items
-    // are found by their drawn text too). False when none.
+    // Taps the first visible window whose text is text (buttons); menu items
+    // are found by their drawn text, while the log records them
+    // (RecordDrawnTexts). False when none.
     static bool TapText(const CString& text);
     // Whether text was drawn on the screen since the drawn-text log was
     // last cleared (the log must be on).

@@ -79,30 +79,41 @@ BOOL CWinApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* in
     return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, info);
 }
 
-int CWinApp::Run() {
+namespace {
+
+// Sets the run's deadline from KVPDA_RUN_SECONDS, counted from now, unless
+// one is set already.
+void StartRunDeadline() {
+    if (wm::RunDeadline() >= 0) return;
     const char* runEnv = std::getenv("KVPDA_RUN_SECONDS");
-    std::int64_t limitMs = -1;
-    if (runEnv && *runEnv) {
-        char* end = nullptr;
-        double secs = std::strtod(runEnv, &end);
-        if (end != runEnv && secs >= 0) limitMs = static_cast<std::int64_t>(secs * 1000.0);
-    }
-    const std::int64_t start = ProgramClock::MonotonicMs();
-    wm::SetRunDeadline(limitMs >= 0 ? start + limitMs : -1);
+    if (!runEnv || !*runEnv) return;
+    char* end = nullptr;
+    double secs = std::strtod(runEnv, &end);
+    if (end == runEnv || !(secs >= 0) || secs > 1e9) return;
+    wm::SetRunDeadline(ProgramClock::MonotonicMs() + static_cast<std::int64_t>(secs * 1000.0));
+}
+
+}  // namespace
+
+int CWinApp::Run() {
+    StartRunDeadline();
+    const std::int64_t deadline = wm::RunDeadline();
     bool headless = Backend::Get().IsHeadless();
     LONG idleCount = 0;
     for (;;) {
+        // A deadline that passed before the loop (a box held start-up) ends
+        // it after one pass.
         bool did = wm::PumpOnce();
         if (wm::QuitRequested()) break;
-        if (limitMs >= 0 && ProgramClock::MonotonicMs() - start >= limitMs) break;
+        if (wm::RunDeadlinePassed()) break;
         if (did) {
             idleCount = 0;
             continue;
         }
         if (OnIdle(idleCount++)) continue;
         std::int64_t wait = wm::NextDueIn();
-        if (limitMs >= 0) {
-            std::int64_t left = limitMs - (ProgramClock::MonotonicMs() - start);
+        if (deadline >= 0) {
+            std::int64_t left = deadline - ProgramClock::MonotonicMs();
             wait = wait < 0 ? left : std::min(wait, left);
         }
         if (ProgramClock::IsManual()) {
@@ -131,6 +142,9 @@ int AfxWinMain(int argc, char** argv) {
     if (!app) return 1;
     app->m_argc = argc;
     app->m_argv = argv;
+    // The run's time counts from here, so a box that start-up raises ends
+    // with it too.
+    StartRunDeadline();
     int code = 0;
     if (!app->InitApplication() || !app->InitInstance()) {
         code = app->ExitInstance();

@@ -2,7 +2,10 @@
 // message loop (Run) and ExitInstance.
 //
 // Run honours two settings of the environment:
-//   KVPDA_RUN_SECONDS=N  ends the loop after N seconds of the program clock;
+//   KVPDA_RUN_SECONDS=N  ends the run N seconds of the program clock after
+//                        AfxWinMain began (after Run began when Run is called
+//                        alone); a modal box up during InitInstance ends at
+//                        that time too, and the loop then ends at once;
 //   KVPDA_SCREENSHOT=F   writes the screen as PNG to F when the loop ends.
 // Headless (KVPDA_HEADLESS=1) the loop drives the clock by itself: it waits
 // for the next timer (jumping there when the clock is manual).

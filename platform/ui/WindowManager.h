@@ -230,6 +230,7 @@ void Present();
 bool RunModalLoop(HWND modal, const std::function<bool()>& done);
 // The end of the run (KVPDA_RUN_SECONDS), on the monotonic clock; -1: none.
 void SetRunDeadline(std::int64_t monotonicMs);
+std::int64_t RunDeadline();
 bool RunDeadlinePassed();
 
 // Hooks run whenever a modal loop goes idle (test scripts answering dialogs).

@@ -154,6 +154,7 @@ TEST_F(ChainsE2E, a_chain_typed_into_a_futures_page_shows_its_root_in_the_page_m
 }
 
 TEST_F(ChainsE2E, option_series_fill_and_plus_and_minus_reach_the_neighbouring_months) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
     auto* page = Current<CKvPDAOptionPage>();
@@ -287,6 +288,7 @@ TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arriv
 }
 
 TEST_F(ChainsE2E, symbol_search_finds_by_market_sector_code_and_name_and_opens_a_futures_root) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenSearchPage(), 1);
     auto* search = Current<CKvPDASearch>();

@@ -77,6 +77,7 @@ protected:
     // Opens a menu command and, once the popup is up, saves the screen and
     // taps the given items in turn (none: Escape).
     void RunMenu(UINT command, const char* png, std::vector<CString> taps) {
+        TestDriver::RecordDrawnTexts();  // the items are found by their drawn texts
         TestDriver::WhenModal([png, taps](CWnd*) {
             if (png) TestDriver::SaveScreen(png);
             if (taps.empty()) TestDriver::Key(VK_ESCAPE);

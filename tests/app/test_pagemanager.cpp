@@ -6,9 +6,16 @@
 #include "fullpage/KvPDAFpgHkexs.h"
 #include "fullpage/KvPDAFpgMarketD.h"
 #include "fullpage/KvPDAFpgQuote.h"
+#include "fullpage/DemoPages.h"
+#include "fullpage/KvPDAFullPage.h"
 
+#include "platform/Time.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/TestDriver.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 TEST_F(AppTest, first_start_writes_the_default_files_and_opens_the_alert_page_only) {
     RegisterAllKinds();
@@ -303,4 +310,90 @@ TEST_F(AppTest, the_application_is_the_page_host_and_opens_pages_through_it) {
     EXPECT_NE(host->GetBrokerNames(), nullptr);
     EXPECT_NE(host->GetMonitorItems(), nullptr);
     EXPECT_EQ(host->GetRealTimeStore(), nullptr);  // not connected
+}
+
+// A timed headless run (KVPDA_RUN_SECONDS) ends on time also when start-up
+// raises a message box that nobody answers, and keeps no record of the texts
+// it draws. Each case plants the files that make start-up raise its box.
+TEST_F(AppTest, a_timed_run_ends_on_time_while_a_box_raised_at_start_up_waits) {
+    struct Case {
+        const char* what;
+        bool countingPages;
+        std::string cacheConf;
+        std::string monitorFile;  // Broken.mon, when not empty
+        const wchar_t* box;
+    } cases[] = {
+        {"sixteen cached pages", true,
+         [] {
+             std::string c = "[CACHE]\n";
+             for (int i = 0; i < 16; ++i) c += std::to_string(i) + "=Monitor" + std::to_string(i) + ",1\n";
+             return c;
+         }(),
+         "", L"15 Cache Page is full! Please, delete some pages!"},
+        {"a monitor whose file cannot be read", false, "[CACHE]\n0=Broken,1\n", std::string("\0\0\0\x01", 4),
+         L"Can not open file"},
+    };
+    struct RunLimit {
+        RunLimit() { setenv("KVPDA_RUN_SECONDS", "3", 1); }
+        ~RunLimit() { unsetenv("KVPDA_RUN_SECONDS"); }
+    } limit;
+    for (const Case& c : cases) {
+        CKVPDAApp::RecreateForTest();
+        TestDriver::Reset();
+        for (const auto& f : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(f.path());
+        SetProfileAppKey(L"KVPPC");
+        WriteProfileInt(L"General", L"Language", 1);
+        if (c.countingPages) RegisterAllKinds();
+        WriteData("cache.conf", c.cacheConf);
+        if (!c.monitorFile.empty()) WriteData("Broken.mon", c.monitorFile);
+        // Nobody is at the screen: each look at the box finds a second gone.
+        int waited = 0;
+        std::function<void(CWnd*)> nobody = [&](CWnd*) {
+            ++waited;
+            ProgramClock::Advance(1000);
+            if (waited < 100) TestDriver::WhenModal(nobody);
+        };
+        TestDriver::WhenModal(nobody);
+        const std::int64_t start = ProgramClock::MonotonicMs();
+        AfxWinMain(0, nullptr);
+        EXPECT_EQ(waited, 3) << c.what;
+        EXPECT_EQ(ProgramClock::MonotonicMs() - start, 3000) << c.what;
+        const auto& boxes = TestDriver::MessageBoxTexts();
+        EXPECT_NE(std::find(boxes.begin(), boxes.end(), CString(c.box)), boxes.end()) << c.what;
+        EXPECT_TRUE(TextLog::Entries().empty()) << c.what << ": no record of drawn texts";
+    }
+}
+
+// A page file keeps the name it was opened by, whatever name its design
+// carries inside: "cache.conf", the page menus and its symbol file find it
+// by that name, and the next start restores it.
+TEST_F(AppTest, a_page_file_named_otherwise_inside_is_found_again_by_its_file_name) {
+    CPageFileData design = ForexBoardDesign();
+    ASSERT_EQ(design.title, CString(L"FXBOARD.fpg"));
+    WriteData("Board.fpg", WritePageFile(design));
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenFullPage(L"Board.fpg", L"gbpusd"), 1);
+    auto* page = dynamic_cast<CKvPDAFullPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPageName(), CString(L"Board.fpg"));
+    EXPECT_EQ(page->FirstSymbolGadget()->m_symbol, CString(L"GBPUSD"));
+    const int open = theApp.GetPageCount();
+    ASSERT_EQ(theApp.OpenFullPage(L"Board.fpg", CString()), 1);
+    EXPECT_EQ(theApp.GetPageCount(), open);
+    EXPECT_EQ(theApp.m_pCurrentPage, page);
+    theApp.OnAppExit();
+    TestDriver::Pump();
+    Stop();
+    EXPECT_NE(ReadData("cache.conf").find("=Board.fpg,0\n"), std::string::npos) << ReadData("cache.conf");
+    EXPECT_NE(ReadData("Board.rec").find("Fx1=GBPUSD"), std::string::npos) << ReadData("Board.rec");
+    EXPECT_EQ(ReadData("FXBOARD.rec"), "");
+
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    ASSERT_TRUE(Start());
+    CPageEntry* again = theApp.FindPageEntry(CString(L"Board.fpg"));
+    ASSERT_NE(again, nullptr);
+    auto* restored = dynamic_cast<CKvPDAFullPage*>(again->m_pPage);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->FirstSymbolGadget()->m_symbol, CString(L"GBPUSD"));
 }

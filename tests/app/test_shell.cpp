@@ -201,6 +201,7 @@ TEST_F(AppTest, a_192_dpi_screen_gets_the_seven_button_toolbar) {
 }
 
 TEST_F(AppTest, the_band_shows_a_traditional_status_text_in_simplified_for_language_2) {
+    TestDriver::RecordDrawnTexts();
     SetProfileAppKey(L"KVPPC");
     WriteProfileInt(L"General", L"Language", 2);
     ASSERT_TRUE(Start());

@@ -34,6 +34,7 @@ protected:
     // hands the dialog to fn. False when no dialog came up.
     bool ThroughMenu(const CString& item, std::function<void(CWnd* dlg)> fn) {
         bool shown = false;
+        TestDriver::RecordDrawnTexts();  // the menu item is found by its drawn text
         TestDriver::WhenModal([item](CWnd*) { EXPECT_TRUE(TestDriver::TapText(item)) << item.GetString(); });
         TestDriver::WhenModal([&](CWnd* dlg) {
             shown = true;
@@ -126,6 +127,7 @@ bool LabelFits(CWnd* dlg, int id) {
 }
 
 TEST_F(DialogTest, about_closes_with_a_tap_on_its_ok_and_shows_its_labels_whole_in_every_language_and_layout) {
+    TestDriver::RecordDrawnTexts();
     struct Case {
         int language;
         const wchar_t* command;

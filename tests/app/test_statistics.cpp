@@ -135,6 +135,7 @@ TEST_F(StatisticsTest, the_once_a_second_repaint_leaves_nothing_of_the_last_valu
 }
 
 TEST_F(StatisticsTest, every_text_is_whole_in_its_place_on_both_screens_in_every_language) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(StartConnected(1));
     for (bool landscape : {false, true}) {
         if (landscape) {

@@ -254,6 +254,7 @@ TEST_F(TickerTest, labels_show_in_traditional_and_english_and_none_in_simplified
 }
 
 TEST_F(TickerTest, the_band_draws_the_name_labels_and_values_and_a_headline) {
+    TestDriver::RecordDrawnTexts();
     for (int language : {1, 0, 2}) {
         theApp.m_settings.m_nLanguage = language;
         CTicker t;

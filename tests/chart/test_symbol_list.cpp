@@ -43,6 +43,7 @@ struct SymbolListTest : ::testing::Test {
 };
 
 TEST_F(SymbolListTest, hold_opens_the_menu_and_del_symbols_empties_the_list) {
+    TestDriver::RecordDrawnTexts();
     CString seen;
     TestDriver::WhenModal([&](CWnd*) {
         EXPECT_FALSE(TextLog::Find(L"Del Symbols").empty());
@@ -60,6 +61,7 @@ TEST_F(SymbolListTest, hold_opens_the_menu_and_del_symbols_empties_the_list) {
 }
 
 TEST_F(SymbolListTest, the_menu_speaks_the_pages_language_and_a_tap_away_keeps_the_list) {
+    TestDriver::RecordDrawnTexts();
     // The program's language decides how Simplified texts are made.
     const struct { int language; const wchar_t* label; } cases[] = {{0, L"刪除代號"}, {2, L"删除代号"}};
     SetTextLanguageSource(nullptr);

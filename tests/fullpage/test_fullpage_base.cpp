@@ -83,6 +83,7 @@ TEST_F(BaseTest, masks_and_months_form_the_symbol_and_unmasking_gives_the_box_te
 }
 
 TEST_F(BaseTest, a_reply_subscribes_each_cell_by_its_field_code) {
+    TestDriver::RecordDrawnTexts();
     CKvPDAFullPage page;
     Create(page);
     Symbol(page, L"Quote");
@@ -120,6 +121,38 @@ TEST_F(BaseTest, a_reply_subscribes_each_cell_by_its_field_code) {
     host->Push(L"#000005003", 63, L"record three");
     EXPECT_EQ(rec->GetText(), CString(L"record three"));
     EXPECT_TRUE(other->GetText().IsEmpty());
+}
+
+// A symbol handed to the page (from another page, the menus or the cache)
+// goes on the first symbol box in upper case, trimmed; nothing is asked for
+// until the page starts its data.
+TEST_F(BaseTest, a_symbol_set_on_the_page_goes_on_its_first_box_in_upper_case_and_trimmed) {
+    struct Case {
+        const wchar_t* given;
+        const wchar_t* symbol;
+    } cases[] = {
+        {L"  hsi  ", L"HSI"},
+        {L"0005.hk", L"0005.HK"},
+        {L"\teurUsd ", L"EURUSD"},
+        {L"00700", L"00700"},
+    };
+    for (const Case& c : cases) {
+        CKvPDAFullPage page;
+        Create(page);
+        CGadgetSymbolObj* first = Symbol(page, L"Main");
+        CGadgetSymbolObj* second = Symbol(page, L"Other");
+        second->m_symbol = L"keep";
+        page.ChooseActiveByLanguage();
+        page.SetSymbol(c.given);
+        EXPECT_EQ(first->m_symbol, CString(c.symbol)) << Narrow(CString(c.given));
+        EXPECT_EQ(first->GetText(), CString(c.symbol));
+        EXPECT_EQ(first->m_edit.m_text, CString(c.symbol));
+        EXPECT_EQ(second->m_symbol, CString(L"keep"));
+        EXPECT_FALSE(host->Pending(c.symbol));
+        page.ShowPage();
+        EXPECT_TRUE(host->Pending(c.symbol)) << Narrow(CString(c.symbol));
+        page.HidePage();
+    }
 }
 
 TEST_F(BaseTest, a_long_symbol_is_asked_for_by_its_first_ten_characters) {

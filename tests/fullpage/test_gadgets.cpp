@@ -79,6 +79,7 @@ TEST_F(GadgetTest, simplified_chinese_converts_a_cell_text) {
 }
 
 TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
+    TestDriver::RecordDrawnTexts();
     CDC dc;
     dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
     CGadgetItemObj item;
@@ -104,6 +105,7 @@ TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
 }
 
 TEST_F(GadgetTest, a_caption_sits_at_the_top_or_is_centred_by_the_spare_height) {
+    TestDriver::RecordDrawnTexts();
     CDC dc;
     dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
     CGadgetStaticObj g;

@@ -288,20 +288,95 @@ TEST_F(PageFileTest, a_page_without_symbol_gadgets_saves_only_the_header) {
     EXPECT_EQ(Read("Plain.rec"), "[Symbols]\r\n");
 }
 
-TEST_F(PageFileTest, a_design_keeps_its_size_on_a_denser_screen) {
+// A page file's extents, rectangles and font sizes are device pixels, used as
+// stored on any screen; a built-in page scales its own layout.
+TEST_F(PageFileTest, a_page_files_sizes_are_used_as_stored_on_a_denser_screen) {
     Write("DEMO.fpg", WritePageFile(Design()));
     setenv("KVPDA_DPI", "192", 1);
     ResetDeviceScreen();
     ResetScreenDpiCache();
     {
         CKvPDAFullPage page;
-        Create(page);
+        Create(page, 480, 600);
         ASSERT_EQ(page.LoadSettings(L"DEMO.fpg"), 1);
-        EXPECT_EQ(page.m_extent.cx, 480);
-        EXPECT_EQ(page.EnglishList()[2]->m_rect.bottom, 80);
-        EXPECT_EQ(page.EnglishList()[2]->m_font.lfHeight, -20);  // the default -10, doubled
+        EXPECT_EQ(page.m_extent, CSize(240, 200));
+        EXPECT_EQ(page.m_extentChinese, CSize(230, 190));
+        EXPECT_EQ(CRect(page.EnglishList()[2]->m_rect), CRect(0, 20, 120, 40));
+        EXPECT_EQ(CRect(page.ChineseList()[1]->m_rect), CRect(60, 0, 120, 20));
+        EXPECT_EQ(page.EnglishList()[2]->m_font.lfHeight, -10);  // the default, as stored
+        // The symbol box lies over its gadget as stored.
+        auto* y = page.FirstSymbolGadget();
+        ASSERT_NE(y, nullptr);
+        ASSERT_NE(y->m_edit.GetSafeHwnd(), nullptr);
+        CRect box;
+        y->m_edit.GetWindowRect(&box);
+        page.ScreenToClient(&box);
+        EXPECT_EQ(box.Width(), 60);
+        EXPECT_EQ(box.Height(), 20);
+        // A layout call of a built-in page scales its 96-dpi design.
+        CGadgetObj* built = page.CreateStaticGadget(&page.EnglishList(), RECT{0, 20, 120, 40}, L"K", L"C", L"",
+                                                    0xFFFFFF, 0, 0, 14, 0, L"Arial", 1);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(CRect(built->m_rect), CRect(0, 40, 240, 80));
+        EXPECT_EQ(built->m_font.lfHeight, 28);
     }
     unsetenv("KVPDA_DPI");
     ResetDeviceScreen();
     ResetScreenDpiCache();
+}
+
+// Colours are 32-bit values: whatever their top byte holds is kept when a
+// page file is read and written again, and the page takes them whole.
+TEST_F(PageFileTest, colours_keep_all_thirty_two_bits_when_read_and_written) {
+    const COLORREF colours[] = {0xFF112233, 0x80000000, 0x01FFFFFF, 0xFFFFFFFF, 0x00ABCDEF};
+    for (COLORREF c : colours) {
+        CPageFileData d = Design();
+        d.backEnglish = c;
+        d.backChinese = c ^ 0x01000001;
+        d.english[0]->m_crBack = c;
+        d.english[0]->m_crFrame = c ^ 0x10000000;
+        d.chinese[2]->m_crText = c;
+        const std::string bytes = WritePageFile(d);
+        CPageFileData back;
+        CString error;
+        ASSERT_EQ(ReadPageFile(bytes, back, error), PageFileResult::Ok) << Narrow(error);
+        EXPECT_EQ(back.backEnglish, c) << std::hex << c;
+        EXPECT_EQ(back.backChinese, c ^ 0x01000001) << std::hex << c;
+        EXPECT_EQ(back.english[0]->m_crBack, c) << std::hex << c;
+        EXPECT_EQ(back.english[0]->m_crFrame, c ^ 0x10000000) << std::hex << c;
+        EXPECT_EQ(back.chinese[2]->m_crText, c) << std::hex << c;
+        EXPECT_EQ(WritePageFile(back), bytes) << std::hex << c;
+    }
+    CPageFileData d = Design();
+    d.backEnglish = 0xFF112233;
+    Write("Wide.fpg", WritePageFile(d));
+    CKvPDAFullPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Wide.fpg"), 1);
+    EXPECT_EQ(page.m_crBack, 0xFF112233u);
+}
+
+// A CR in a header line ends it together with the byte after it, whatever
+// that byte is; the rest of the file is read from there on.
+TEST_F(PageFileTest, a_cr_in_a_header_line_takes_the_byte_after_it) {
+    const std::string plain = WritePageFile(Design());
+    for (char after : {'X', '\r', '\0', '\x9c'}) {
+        // The seven header lines end in a CR and that byte instead of CR LF.
+        std::string bytes = plain;
+        std::size_t at = 0;
+        for (int line = 0; line < 7; ++line) {
+            at = bytes.find("\r\n", at);
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + 1] = after;
+            at += 2;
+        }
+        CPageFileData back;
+        CString error;
+        ASSERT_EQ(ReadPageFile(bytes, back, error), PageFileResult::Ok) << int(after) << " " << Narrow(error);
+        EXPECT_EQ(back.marker, CString(kPageFileMarker));
+        EXPECT_EQ(back.texts[0], CString(L"Demo"));
+        EXPECT_EQ(back.texts[5], CString(L"示範頁"));
+        EXPECT_EQ(back.title, CString(L"DEMO.fpg"));
+        EXPECT_EQ(back.english.size(), 4u);
+    }
 }

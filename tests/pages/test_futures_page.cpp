@@ -204,6 +204,7 @@ TEST_F(FuturesTest, the_page_file_round_trips_and_bad_column_indices_are_skipped
 }
 
 TEST_F(FuturesTest, the_column_dialog_adds_before_the_selection_and_delete_all_restores_the_available) {
+    TestDriver::RecordDrawnTexts();
     // Columns Name, Last, Vol only.
     Write("Futures3.fut", "[General]\nColNumber=3\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\nFIELD2=7,50\n");
     CKvPDAFuturesPage p;

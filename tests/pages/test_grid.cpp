@@ -94,6 +94,7 @@ TEST_F(GridTest, rows_and_columns_insert_at_the_end_and_refuse_bad_positions) {
 }
 
 TEST_F(GridTest, a_changed_cell_repaints_alone) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(PendingRepaint(grid).IsRectEmpty());
     TextLog::Clear();
     int draws = grid.draws;
@@ -339,6 +340,7 @@ TEST_F(GridTest, a_tap_makes_a_text_cell_active_and_a_tap_below_the_rows_changes
 }
 
 TEST_F(GridTest, tap_and_hold_goes_to_the_grid_hook_or_on_to_the_page_menu) {
+    TestDriver::RecordDrawnTexts();
     TestDriver::Hold(CellCenter(grid, 2, 3));
     EXPECT_EQ(host.holds, 1);
     EXPECT_EQ(grid.GetActiveCell(), CPoint(2, 3));

@@ -89,6 +89,7 @@ struct CellDrawTest : ::testing::Test {
 };
 
 TEST_F(CellDrawTest, a_long_text_shows_its_fitting_beginning_and_two_dots) {
+    TestDriver::RecordDrawnTexts();
     grid.SetCellText(1, 0, 1, 0, L"ABCDEFGHIJ");
     TestDriver::Pump();
     auto drawn = TextLog::Entries();
@@ -104,6 +105,7 @@ TEST_F(CellDrawTest, a_long_text_shows_its_fitting_beginning_and_two_dots) {
 }
 
 TEST_F(CellDrawTest, a_one_character_text_is_drawn_whole_in_a_narrow_cell) {
+    TestDriver::RecordDrawnTexts();
     grid.SetColumnWidth(1, 4);
     TestDriver::Pump();
     TextLog::Clear();
@@ -115,6 +117,7 @@ TEST_F(CellDrawTest, a_one_character_text_is_drawn_whole_in_a_narrow_cell) {
 }
 
 TEST_F(CellDrawTest, arrows_are_green_up_and_red_down_beside_the_text) {
+    TestDriver::RecordDrawnTexts();
     grid.SetCellText(2, 0, 2, 1, L"1.5");
     grid.SetCellArrow(2, 0, 2, 0, kGridArrowUp);
     grid.SetCellArrow(2, 1, 2, 1, kGridArrowDown);

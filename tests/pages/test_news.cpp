@@ -554,6 +554,7 @@ TEST_F(NewsPageTest, search_results_end_newest_first_with_later_equal_times_belo
 }
 
 TEST_F(NewsPageTest, the_keyword_label_ends_before_its_box_in_every_language) {
+    TestDriver::RecordDrawnTexts();
     for (int language : {1, 0, 2}) {
         host.language = language;
         CKvPDANewsHistory page;

@@ -202,6 +202,7 @@ TEST_F(OptionTest, the_page_file_round_trips_and_bad_indices_are_skipped) {
 }
 
 TEST_F(OptionTest, the_column_dialog_lists_the_chosen_and_appends_an_added_column) {
+    TestDriver::RecordDrawnTexts();
     Write("Option2.opt", "[General]\nColNumber=3\n[Field]\nFIELD0=0,60\nFIELD1=2,60\nFIELD2=7,60\n");
     CKvPDAOptionPage p;
     Open(p, L"Option2");

@@ -179,6 +179,7 @@ TEST_F(RankTest, damaged_files_give_an_empty_page_and_settings_are_kept) {
 }
 
 TEST_F(RankTest, a_fitted_column_shows_its_widest_text_whole) {
+    TestDriver::RecordDrawnTexts();
     Write("Main.rk", kMenu);
     Write("Gain.rk", Sheet(4, 2));
     Open(page, L"Rank1");

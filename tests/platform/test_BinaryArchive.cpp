@@ -188,14 +188,27 @@ TEST(BinaryArchiveTest, DamagedInputFailsWithoutAllocatingForIt) {
     }
 }
 
-// A lone CR ends its line without taking the next byte along.
-TEST(BinaryArchiveTest, LinesEndAtLfCrLfOrALoneCr) {
-    CArchiveReader r(std::string_view("a\r\nb\nc\rXd"));
-    std::vector<std::string> lines;
-    std::string line;
-    bool end;
-    while (r.ReadLine8(line, &end)) lines.push_back(line + (end ? "|" : ""));
-    EXPECT_EQ(lines, (std::vector<std::string>{"a|", "b|", "c|", "Xd"}));
+// A CR ends its line together with the byte after it, whatever that is.
+TEST(BinaryArchiveTest, LinesEndAtLfOrAtACrAndTheByteAfterIt) {
+    struct Case {
+        const char* what;
+        std::string_view data;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"LF, CR LF, a lone CR", std::string_view("a\r\nb\nc\rXd"), {"a|", "b|", "c|", "d"}},
+        {"a CR before a LF of the next line", std::string_view("a\r\n\nb"), {"a|", "|", "b"}},
+        {"a CR before a CR", std::string_view("a\r\rb\rcd"), {"a|", "b|", "d"}},
+        {"a CR at the very end", std::string_view("a\r"), {"a|"}},
+        {"a CR before a NUL", std::string_view("a\r\0b", 4), {"a|", "b"}},
+    };
+    for (const Case& c : cases) {
+        CArchiveReader r(c.data);
+        std::vector<std::string> lines;
+        std::string line;
+        bool end;
+        while (r.ReadLine8(line, &end)) lines.push_back(line + (end ? "|" : ""));
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
 }
 
 TEST(BinaryArchiveTest, StringLimitRefusesLongerTexts) {

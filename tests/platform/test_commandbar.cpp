@@ -91,6 +91,7 @@ TEST_F(CommandBarTest, TapOnAButtonSendsItsCommandToTheFrame) {
 }
 
 TEST_F(CommandBarTest, UpdateHandlersEnableButtonsAndMenuItems) {
+    TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(frame.bar.LoadToolBar(128));
     frame.AddUpdateCommandUI(32772, [](CCmdUI* ui) { ui->Enable(FALSE); });
     frame.AddUpdateCommandUI(32773, [](CCmdUI* ui) { ui->SetCheck(1); });

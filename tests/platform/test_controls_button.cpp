@@ -111,6 +111,7 @@ TEST_F(ButtonTest, AControlCanHandleItsOwnReflectedClick) {
 }
 
 TEST_F(ButtonTest, StaticTextIconAndNotify) {
+    TestDriver::RecordDrawnTexts();
     CStatic text, icon, notify;
     ASSERT_TRUE(text.Create(L"Date:", WS_VISIBLE | SS_LEFT, CRect(10, 10, 100, 30), &parent));
     ASSERT_TRUE(icon.Create(L"#999999", WS_VISIBLE | SS_ICON, CRect(10, 40, 42, 72), &parent, 201));

@@ -108,6 +108,7 @@ TEST_F(EditTest, LimitNumberCaseAndReadOnly) {
 }
 
 TEST_F(EditTest, PasswordShowsStarsButKeepsTheText) {
+    TestDriver::RecordDrawnTexts();
     CEdit e;
     ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER | ES_PASSWORD, CRect(10, 10, 150, 30), &parent, 1));
     e.SetFocus();

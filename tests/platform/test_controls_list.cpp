@@ -98,6 +98,7 @@ TEST_F(ListTest, TapSelectsDoubleTapNotifiesAndKeysMove) {
 }
 
 TEST_F(ListTest, DropDownListSelectsByTapAndNotifiesOnlyForTheUser) {
+    TestDriver::RecordDrawnTexts();
     CComboBox cb;
     ASSERT_TRUE(cb.Create(WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(10, 10, 150, 150), &parent, 1));
     CRect wr;
@@ -151,6 +152,7 @@ TEST_F(ListTest, ListDropsAboveWhenThereIsNoRoomBelow) {
 }
 
 TEST_F(ListTest, EditableComboTypesAndPicks) {
+    TestDriver::RecordDrawnTexts();
     CComboBox cb;
     ASSERT_TRUE(cb.Create(WS_VISIBLE | CBS_DROPDOWN | WS_VSCROLL, CRect(10, 10, 150, 120), &parent, 3));
     cb.AddString(L"192.168.0.1");
@@ -191,6 +193,7 @@ TEST_F(ListTest, ComboDestroyedWhileDroppedTakesItsListAlong) {
 }
 
 TEST_F(ListTest, ComboTextExchangeInADialog) {
+    TestDriver::RecordDrawnTexts();
     RegisterDialogTemplate(DialogTemplate{9200, L"Setting", 0, 0, 130, 60, WS_POPUP | WS_CAPTION, L"System", 8,
                                           {
                                               {L"COMBOBOX", 1003, L"", 10, 10, 100, 60, CBS_DROPDOWN | WS_VSCROLL},

@@ -68,6 +68,7 @@ protected:
 };
 
 TEST_F(DialogTest, TemplateDialogShowsItsControlsAndReturnsOkWithExchangedData) {
+    TestDriver::RecordDrawnTexts();
     TestDlg dlg;
     dlg.m_sound = 1;
     bool sawChecked = false;
@@ -197,6 +198,7 @@ TEST_F(DialogTest, MessageBoxAnsweredAheadReturnsAtOnceAndRecordsItsText) {
 }
 
 TEST_F(DialogTest, MessageBoxButtonsSpeakTheApplicationsLanguage) {
+    TestDriver::RecordDrawnTexts();
     struct Case {
         int lang;
         const wchar_t* yes;
@@ -221,6 +223,7 @@ TEST_F(DialogTest, MessageBoxButtonsSpeakTheApplicationsLanguage) {
 }
 
 TEST_F(DialogTest, MessageBoxOpenedInsideATimerLetsTheTimerRunNested) {
+    TestDriver::RecordDrawnTexts();
     struct Ticker : Owner {
         int boxes = 0;
         void OnTimer(UINT_PTR id) override {

@@ -7,6 +7,7 @@
 
 #include "platform/ui/DC.h"
 #include "platform/ui/FontInstance.h"
+#include "platform/ui/TestDriver.h"
 
 namespace {
 
@@ -271,6 +272,25 @@ TEST(FontText, EndEllipsisShortensWhatDoesNotFit) {
     EXPECT_LE(c.Ink().right, 40);
     ASSERT_EQ(TextLog::Entries().size(), 1u);
     EXPECT_LE(TextLog::Entries()[0].rect.right, 40);
+}
+
+// The drawn-text log records nothing until a test turns it on, and the
+// driver's reset turns it off and empties it again.
+TEST(FontText, TheLogRecordsOnlyAfterATestTurnsItOn) {
+    TestDriver::Reset();
+    EXPECT_FALSE(TextLog::IsEnabled());
+    Canvas c(100, 40);
+    c.dc.TextOut(5, 6, CString(L"before"));
+    EXPECT_TRUE(TextLog::Entries().empty());
+    TestDriver::RecordDrawnTexts();
+    c.dc.TextOut(5, 6, CString(L"after"));
+    EXPECT_EQ(TextLog::Find(CString(L"after")).size(), 1u);
+    EXPECT_TRUE(TextLog::Find(CString(L"before")).empty());
+    TestDriver::Reset();
+    EXPECT_FALSE(TextLog::IsEnabled());
+    EXPECT_TRUE(TextLog::Entries().empty());
+    c.dc.TextOut(5, 6, CString(L"again"));
+    EXPECT_TRUE(TextLog::Entries().empty());
 }
 
 TEST(FontText, TheLogRecordsTextRectangleFontAndColour) {

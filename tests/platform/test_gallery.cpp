@@ -122,6 +122,7 @@ protected:
 };
 
 TEST_P(Gallery, BasicControlsAndTexts) {
+    TestDriver::RecordDrawnTexts();
     const Config& c = GetParam();
     CSize scr(Screen::Instance().Width(), Screen::Instance().Height());
     // The page leaves a margin of desktop around it to check the clipping.
@@ -274,6 +275,7 @@ TEST_P(Gallery, ListsBarsAndCommonControls) {
 }
 
 TEST_P(Gallery, DialogMessageBoxMenuAndCommandBar) {
+    TestDriver::RecordDrawnTexts();
     const Config& c = GetParam();
     CSize scr(Screen::Instance().Width(), Screen::Instance().Height());
     Page frame;

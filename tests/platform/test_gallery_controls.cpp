@@ -94,6 +94,7 @@ TEST_P(GalleryTest, EveryControlIsLaidOutAndDrawn) {
     const Config& cfg = GetParam();
     Apply(cfg);
     TestDriver::Reset();
+    TestDriver::RecordDrawnTexts();
     int W = Screen::Instance().Width(), H = Screen::Instance().Height();
     GalleryHost host;
     ASSERT_TRUE(host.CreateEx(0, nullptr, L"gallery", WS_POPUP | WS_VISIBLE, 0, 0, W, H, nullptr, 0));

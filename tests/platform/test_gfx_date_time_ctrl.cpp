@@ -74,6 +74,10 @@ TEST_F(DateTimeCtrlTest, StartsAtTodayOfTheProgramClock) {
 }
 
 TEST_F(DateTimeCtrlTest, ShowsTheDateInItsFormat) {
+    // The picker's first drawing is recorded from here.
+    TestDriver::RecordDrawnTexts();
+    picker.Invalidate();
+    TestDriver::Pump();
     EXPECT_FALSE(TextLog::Find(CString(L"31")).empty());
     EXPECT_FALSE(TextLog::Find(CString(L"10")).empty());
     picker.SetFormat(nullptr);  // back to the default
@@ -83,6 +87,7 @@ TEST_F(DateTimeCtrlTest, ShowsTheDateInItsFormat) {
 }
 
 TEST_F(DateTimeCtrlTest, ButtonsStepTheChosenFieldAndReportIt) {
+    TestDriver::RecordDrawnTexts();
     CPoint up(126 - 4, 62), down(126 - 4, 78);
     TestDriver::Tap(up);  // the day field is chosen first: 31 -> 1 (wraps in January)
     EXPECT_EQ(Get().wDay, 1);

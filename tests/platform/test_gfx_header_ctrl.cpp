@@ -39,6 +39,7 @@ protected:
 };
 
 TEST_F(HeaderCtrlTest, ItemsAreInsertedSetAndDeleted) {
+    TestDriver::RecordDrawnTexts();
     EXPECT_EQ(header.GetItemCount(), 3);
     wchar_t buf[16];
     HDITEM item{};

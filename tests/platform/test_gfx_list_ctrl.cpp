@@ -72,6 +72,7 @@ TEST_F(ListCtrlTest, ItemsAndSubItemsAreKeptInOrder) {
 }
 
 TEST_F(ListCtrlTest, ColumnsCanBeRelabelledResizedAndRemoved) {
+    TestDriver::RecordDrawnTexts();
     LVCOLUMN col{};
     col.mask = LVCF_TEXT;
     col.pszText = const_cast<LPTSTR>(L"成交");
@@ -154,6 +155,7 @@ TEST_F(ListCtrlTest, KeysMoveTheSelectionAndScrollItIntoView) {
 }
 
 TEST_F(ListCtrlTest, ScrollMessagesMoveTheTopRowWithinRange) {
+    TestDriver::RecordDrawnTexts();
     Fill(40);
     list.SendMessage(WM_VSCROLL, SB_PAGEDOWN, 0);
     EXPECT_EQ(list.GetTopIndex(), list.GetCountPerPage());
@@ -182,6 +184,7 @@ TEST_F(ListCtrlTest, ThousandsOfInsertsAtTheTopStayQuick) {
 // Redraw off: rows are taken and notified as always, but the scroll bars
 // and the picture wait; redraw on lays out and paints once.
 TEST_F(ListCtrlTest, RowsInsertedWithRedrawOffAreLaidOutAndPaintedWhenRedrawComesBack) {
+    TestDriver::RecordDrawnTexts();
     auto style = [&] { return static_cast<DWORD>(::GetWindowLong(list.m_hWnd, GWL_STYLE)); };
     ASSERT_FALSE(style() & WS_VSCROLL);
     list.SetRedraw(FALSE);

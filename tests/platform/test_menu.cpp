@@ -73,6 +73,7 @@ TEST_F(MenuTest, ItemsAreAddedChangedAndRemovedByPositionAndCommand) {
 }
 
 TEST_F(MenuTest, TappedItemIsPostedToTheOwnerAfterTheMenuCloses) {
+    TestDriver::RecordDrawnTexts();
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 100, L"About");
@@ -96,6 +97,7 @@ TEST_F(MenuTest, TappedItemIsPostedToTheOwnerAfterTheMenuCloses) {
 }
 
 TEST_F(MenuTest, TapOutsideCancelsAndReturnCmdReturnsTheId) {
+    TestDriver::RecordDrawnTexts();
     CMenu menu;
     menu.CreatePopupMenu();
     menu.AppendMenu(MF_STRING, 7, L"One");
@@ -111,6 +113,7 @@ TEST_F(MenuTest, TapOutsideCancelsAndReturnCmdReturnsTheId) {
 }
 
 TEST_F(MenuTest, SubmenusOpenOnTapAndKeysWalkTheItems) {
+    TestDriver::RecordDrawnTexts();
     CMenu menu, sub;
     menu.CreatePopupMenu();
     sub.CreatePopupMenu();
@@ -138,6 +141,7 @@ TEST_F(MenuTest, SubmenusOpenOnTapAndKeysWalkTheItems) {
 }
 
 TEST_F(MenuTest, TappingASubmenusItemAtItsEdgeChoosesNothingFromTheOpenedSubmenu) {
+    TestDriver::RecordDrawnTexts();
     CMenu menu, sub;
     menu.CreatePopupMenu();
     sub.CreatePopupMenu();
@@ -170,6 +174,7 @@ TEST_F(MenuTest, TappingASubmenusItemAtItsEdgeChoosesNothingFromTheOpenedSubmenu
 }
 
 TEST_F(MenuTest, LiftingTheStylusThatOpenedAContextMenuChoosesNothing) {
+    TestDriver::RecordDrawnTexts();
     // Tap-and-hold opens the menu at the stylus; the release must not pick
     // the item that happens to lie under it.
     struct Grid : CWnd {

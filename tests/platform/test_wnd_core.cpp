@@ -474,6 +474,7 @@ public:
 };
 
 TEST_F(WndCore, DocumentTemplateBuildsFrameAndViewThatFillTheScreen) {
+    TestDriver::RecordDrawnTexts();
     TestView::draws = 0;
     TestView::initialUpdates = 0;
     TestView::taps.clear();

@@ -4,6 +4,7 @@
 #include "StudyTestBars.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/TestDriver.h"
 #include "studies/StudyFactory.h"
 #include "studies/StudyPaint.h"
 
@@ -88,6 +89,7 @@ void DrawChart(Canvas& c, TestBars& bars, COverlayStudy* overlay, CPanelStudy* p
 }  // namespace
 
 TEST(StudyRendering, PricePaneWithBollingerAndMacdBelow) {
+    TestDriver::RecordDrawnTexts();
     CStudySettings s;
     s.m_nBOLLPeriod = 20;
     TestBars bars = TestBars::Walk(90);
@@ -105,6 +107,7 @@ TEST(StudyRendering, PricePaneWithBollingerAndMacdBelow) {
 }
 
 TEST(StudyRendering, PricePaneWithSmaAndRsiBelow) {
+    TestDriver::RecordDrawnTexts();
     CStudySettings s;
     s.m_nSMANumRec[1] = 30;
     TestBars bars = TestBars::Walk(90);
