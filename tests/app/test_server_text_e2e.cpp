@@ -215,7 +215,8 @@ protected:
         EXPECT_TRUE(RunUntil([chart] {
             return !chart->IsWaiting() && chart->GetPageSeries() && chart->GetPageSeries()->GetCount() > 0;
         }, 400));
-        EXPECT_TRUE(Shows(pick(L"日線)明珠銀行", L"日线)明珠银行")));
+        // A new chart page starts with no period chosen: the day's trades.
+        EXPECT_TRUE(Shows(pick(L"當天)明珠銀行", L"当天)明珠银行")));
         Picture("chart_language" + std::to_string(language));
         ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
         Picture("intraday_language" + std::to_string(language));
