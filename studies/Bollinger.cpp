@@ -4,21 +4,11 @@
 
 #include <cmath>
 
-// The squared deviations of a window: eight running sums side by side, added
-// up at the end (one chain of additions over the whole window would set the
-// pace of the full pass). Each sum is the same sequence of additions on
-// every processor, so the wider vector build, picked at load time where the
-// processor has it, gives the same bits.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
+// The squared deviations of a window, added up from its oldest close to its newest.
 static double SquaredDeviations(const double* window, int n, double m) {
-    double sq[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    int k = 0;
-    for (; k + 8 <= n; k += 8)
-        for (int j = 0; j < 8; ++j) sq[j] += (window[k + j] - m) * (window[k + j] - m);
-    for (; k < n; ++k) sq[0] += (window[k] - m) * (window[k] - m);
-    return ((sq[0] + sq[1]) + (sq[2] + sq[3])) + ((sq[4] + sq[5]) + (sq[6] + sq[7]));
+    double sq = 0.0;
+    for (int k = 0; k < n; ++k) sq += (window[k] - m) * (window[k] - m);
+    return sq;
 }
 
 void CalcBollBand(const double* window, int n, double m, double width, double& upper, double& lower) {

@@ -7,77 +7,139 @@
 // --- arithmetic ------------------------------------------------------------------------
 
 namespace {
-// num = close - LL and den = HH - LL of the P-bar window ending at each bar
-// from P - 1 on (0 before); bars closing at 0.0 take no part in HH and LL.
-void WindowTerms(const StudyBars& b, int p, std::vector<double>& num, std::vector<double>& den) {
-    num.assign(b.size(), 0.0);
-    den.assign(b.size(), 0.0);
-    ScratchValues highs, lows;
-    CalcWindowHighLow(b, p, *highs, *lows);
-    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = (*highs)[i], ll = (*lows)[i];
-        num[i] = b.close[i] - ll;
-        den[i] = hh - ll;
+// A work list of one calculation: to push adds a value as the newest; to
+// slide drops the oldest value (none when the list is empty) and then pushes.
+// Sums run from the oldest value to the newest.
+class WorkList {
+public:
+    void Push(double v) { m_v.push_back(v); }
+    void Slide(double v) {
+        if (m_from < m_v.size()) ++m_from;
+        m_v.push_back(v);
+        // Keep the storage to about twice the values held.
+        if (m_from > 64 && m_from * 2 > m_v.size()) {
+            m_v.erase(m_v.begin(), m_v.begin() + static_cast<std::ptrdiff_t>(m_from));
+            m_from = 0;
+        }
     }
-}
-double Mean(const std::vector<double>& v, std::size_t end, int n) {
-    double s = 0.0;
-    for (std::size_t j = end + 1 - n; j <= end; ++j) s += v[j];
-    return s / n;
-}
-// 100 x (sum of num) / (sum of den) over the K bars ending at b; 0 for a zero range sum.
-double RatioOfSums(const std::vector<double>& num, const std::vector<double>& den, std::size_t b, int k) {
-    double sn = 0.0, sd = 0.0;
-    for (std::size_t j = b + 1 - k; j <= b; ++j) {
-        sn += num[j];
-        sd += den[j];
+    double Sum() const {
+        double s = 0.0;
+        for (std::size_t i = m_from; i < m_v.size(); ++i) s += m_v[i];
+        return s;
     }
-    return sd > 0.0 ? 100.0 * sn / sd : 0.0;
-}
+    // SumValues over the count of values held.
+    double Mean() const { return Sum() / static_cast<double>(m_v.size() - m_from); }
+
+private:
+    std::vector<double> m_v;
+    std::size_t m_from = 0;
+};
+
+// The num and den lists: close - LL and HH - LL of the P-bar window ending at
+// each bar (bars closing at 0.0 take no part in HH and LL).
+struct NumDen {
+    WorkList num, den;
+    void Push(const StudyBars& b, const std::vector<double>& hh, const std::vector<double>& ll, std::size_t i) {
+        num.Push(b.close[i] - ll[i]);
+        den.Push(hh[i] - ll[i]);
+    }
+    void Slide(const StudyBars& b, const std::vector<double>& hh, const std::vector<double>& ll, std::size_t i) {
+        num.Slide(b.close[i] - ll[i]);
+        den.Slide(hh[i] - ll[i]);
+    }
+    // 100 x (sum of num) / (sum of den); 0 for a range sum that is not above 0.
+    double Ratio() const {
+        double sd = den.Sum();
+        return sd > 0.0 ? 100.0 * num.Sum() / sd : 0.0;
+    }
+};
 }  // namespace
 
-// K over the K bars ending at each bar from P + K - 2, D the mean of the last D K values.
+// The bar-index tests run in their order and the first that matches decides,
+// for every K and D: with K = 1 the num and den lists hold one value from
+// bar P - 1 and the first K value comes at bar P, so the K collection holds
+// D - 1 values (one when D is 1 or 2); with D = 1 the D line starts a bar
+// after the K line.
 StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
     StochLines out;
     if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues numStore, denStore, kvStore;
-    const std::vector<double>& num = *numStore;
-    const std::vector<double>& den = *denStore;
-    WindowTerms(b, p, *numStore, *denStore);
-    std::vector<double>& kv = *kvStore;
-    kv.assign(b.size(), 0.0);
-    std::size_t first = static_cast<std::size_t>(p + k - 2);
-    ReserveValues(out.k, b.size() - first);
-    ReserveValues(out.d, b.size() - first);
-    for (std::size_t i = first; i < b.size(); ++i) {
-        kv[i] = RatioOfSums(num, den, i, k);
-        out.k.push_back(kv[i]);
-        if (i >= static_cast<std::size_t>(p + k + d - 3)) out.d.push_back(Mean(kv, i, d));
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p, *highs, *lows);
+    const long long P = p, K = k, D = d;
+    ReserveValues(out.k, b.size());
+    ReserveValues(out.d, b.size());
+    NumDen nd;
+    WorkList kc;
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        long long bar = static_cast<long long>(i);
+        if (bar == P - 1 || bar < P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            continue;
+        }
+        if (bar == P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            out.k.push_back(nd.Ratio());
+            kc.Push(out.k.back());
+            continue;
+        }
+        nd.Slide(b, *highs, *lows, i);
+        out.k.push_back(nd.Ratio());
+        if (bar < P + K + D - 3) {
+            kc.Push(out.k.back());
+            continue;
+        }
+        if (bar == P + K + D - 3) kc.Push(out.k.back());
+        else kc.Slide(out.k.back());
+        out.d.push_back(kc.Mean());
     }
     return out;
 }
 
-// fast K as KDL's K; K the mean of the last D fast K values, D the mean of the last D K values.
+// Ordered as KDL: the fast K joins its collection from bar P + K - 2 (from
+// bar P, sliding, when K = 1), the K line is the mean of that collection
+// from bar P + K + D - 3 and the D line the mean of the K collection from
+// bar P + K + 2D - 4, each only where its test is the first to match.
 StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
     StochLines out;
     if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues numStore, denStore, fastStore, kvStore;
-    const std::vector<double>& num = *numStore;
-    const std::vector<double>& den = *denStore;
-    WindowTerms(b, p, *numStore, *denStore);
-    std::vector<double>& fast = *fastStore;
-    std::vector<double>& kv = *kvStore;
-    fast.assign(b.size(), 0.0);
-    kv.assign(b.size(), 0.0);
-    std::size_t first = static_cast<std::size_t>(p + k - 2);
-    ReserveValues(out.k, b.size() - first);
-    ReserveValues(out.d, b.size() - first);
-    for (std::size_t i = first; i < b.size(); ++i) {
-        fast[i] = RatioOfSums(num, den, i, k);
-        if (i < static_cast<std::size_t>(p + k + d - 3)) continue;
-        kv[i] = Mean(fast, i, d);
-        out.k.push_back(kv[i]);
-        if (i >= static_cast<std::size_t>(p + k + 2 * d - 4)) out.d.push_back(Mean(kv, i, d));
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p, *highs, *lows);
+    const long long P = p, K = k, D = d;
+    ReserveValues(out.k, b.size());
+    ReserveValues(out.d, b.size());
+    NumDen nd;
+    WorkList fast, kc;
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        long long bar = static_cast<long long>(i);
+        if (bar == P - 1 || bar < P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            continue;
+        }
+        if (bar == P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            fast.Push(nd.Ratio());
+            continue;
+        }
+        nd.Slide(b, *highs, *lows, i);
+        if (bar < P + K + D - 3) {
+            fast.Push(nd.Ratio());
+            continue;
+        }
+        if (bar == P + K + D - 3) {
+            fast.Push(nd.Ratio());
+            out.k.push_back(fast.Mean());
+            kc.Push(out.k.back());
+            continue;
+        }
+        fast.Slide(nd.Ratio());
+        out.k.push_back(fast.Mean());
+        if (bar < P + K + 2 * D - 4) {
+            kc.Push(out.k.back());
+            continue;
+        }
+        if (bar == P + K + 2 * D - 4) kc.Push(out.k.back());
+        else kc.Slide(out.k.back());
+        out.d.push_back(kc.Mean());
     }
     return out;
 }
@@ -95,20 +157,17 @@ int Skdl2Step(Skdl2State& st, std::size_t i, std::size_t p, double hh, double ll
         st.k = st.rsv;
         return 0;
     }
-    // Scaled by 1/K and 1/D: a division carried from bar to bar would set
-    // the pace of the whole pass.
-    double qK = 1.0 / K, qD = 1.0 / D;
-    st.k = ((K - 1) * st.k + st.rsv) * qK;
+    st.k = ((K - 1) * st.k + st.rsv) / K;
     if (i == p) {
         st.d = st.k;
         return 0;
     }
-    st.d = ((D - 1) * st.d + st.k) * qD;
+    st.d = ((D - 1) * st.d + st.k) / D;
     if (i == p + 1) {
         st.j = st.d;
         return 1;
     }
-    st.j = ((D - 1) * st.j + st.d) * qD;
+    st.j = ((D - 1) * st.j + st.d) / D;
     return 3;
 }
 }  // namespace
@@ -196,16 +255,15 @@ double RsiState::Value() const {
     return 100.0 - 100.0 / (AU / AF + 1.0);
 }
 
-// Scaled by 1/P rather than divided by P: the averages carry from bar to
-// bar, and a division in that chain would set the pace of the whole pass.
+// Wilder's smoothing, multiplied, added and divided in that order.
 void RsiState::Step(double diff, int p) {
-    double P = p, q = 1.0 / P;
+    double P = p;
     if (diff > 0) {
-        AU = ((P - 1) * AU + diff) * q;
-        AF = ((P - 1) * AF) * q;
+        AU = ((P - 1) * AU + diff) / P;
+        AF = ((P - 1) * AF) / P;
     } else {
-        AU = ((P - 1) * AU) * q;
-        AF = ((P - 1) * AF - diff) * q;
+        AU = ((P - 1) * AU) / P;
+        AF = ((P - 1) * AF - diff) / P;
     }
 }
 
@@ -333,8 +391,9 @@ CStudyStochastic::CStudyStochastic(Kind kind, const CStudySettings& s) : m_kind(
 }
 
 int CStudyStochastic::WarmUp() const {
-    if (m_kind == KDL) return m_period + m_kPeriod - 2;
-    if (m_kind == SKDL) return m_period + m_kPeriod + m_dPeriod - 3;
+    // A first value whose test an earlier one shadows comes a bar later.
+    if (m_kind == KDL) return m_kPeriod == 1 ? m_period : m_period + m_kPeriod - 2;
+    if (m_kind == SKDL) return m_dPeriod == 1 ? m_period + m_kPeriod - 1 : m_period + m_kPeriod + m_dPeriod - 3;
     return m_period + 1;
 }
 
