@@ -53,96 +53,77 @@ struct NumDen {
         return sd > 0.0 ? 100.0 * num.Sum() / sd : 0.0;
     }
 };
+
+// A collection the ordered bar tests fill: pushed at bar `first` and at every
+// bar before `full`, pushed at `full` (unless that is `first`) and slid after
+// it, giving its mean from the first of those on.
+class MeanStage {
+public:
+    MeanStage(long long first, long long full) : m_first(first), m_full(full) {}
+    // Takes the value of the bar; true, with the mean, where the mean is due.
+    bool Take(long long bar, double v, double& mean) {
+        if (bar == m_first || bar < m_full) {
+            m_list.Push(v);
+            return false;
+        }
+        if (bar == m_full) m_list.Push(v);
+        else m_list.Slide(v);
+        mean = m_list.Mean();
+        return true;
+    }
+
+private:
+    long long m_first, m_full;
+    WorkList m_list;
+};
+
+// KDL, and SKDL when `slow`. The bar-index tests run in their order and the
+// first that matches decides, for every K and D. The num and den lists are
+// pushed up to bar P + K - 2 (only at bar P - 1 when K = 1, whose test comes
+// first) and slid after it; the ratio of their sums is KDL's K value and
+// SKDL's fast K from the next test on. KDL's K values fill the collection
+// whose mean is the D line (from bar P + K + D - 3); SKDL's fast K values
+// fill the one whose mean is the K line (from the same bar), and its K
+// values the one whose mean is the D line (from bar P + K + 2D - 4). So with
+// K = 1 the first ratio comes at bar P and the collection that should have
+// taken one at bar P - 1 holds one value less; with D = 1 a mean due at the
+// bar of its collection's first push comes a bar later; a collection slid
+// before it was ever filled takes its first value.
+StochLines CalcStochastic(const StudyBars& b, int p, int k, int d, bool slow) {
+    StochLines out;
+    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
+    ScratchValues highs, lows;
+    CalcWindowHighLow(b, p, *highs, *lows);
+    const long long P = p, K = k, D = d;
+    ReserveValues(out.k, b.size());
+    ReserveValues(out.d, b.size());
+    NumDen nd;
+    MeanStage first(P + K - 2, P + K + D - 3), second(P + K + D - 3, P + K + 2 * D - 4);
+    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
+        long long bar = static_cast<long long>(i);
+        if (bar == P - 1 || bar < P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            continue;
+        }
+        if (bar == P + K - 2) nd.Push(b, *highs, *lows, i);
+        else nd.Slide(b, *highs, *lows, i);
+        double ratio = nd.Ratio(), kv, dv;
+        if (!slow) {
+            out.k.push_back(ratio);
+            if (first.Take(bar, ratio, dv)) out.d.push_back(dv);
+            continue;
+        }
+        if (!first.Take(bar, ratio, kv)) continue;
+        out.k.push_back(kv);
+        if (second.Take(bar, kv, dv)) out.d.push_back(dv);
+    }
+    return out;
+}
 }  // namespace
 
-// The bar-index tests run in their order and the first that matches decides,
-// for every K and D: with K = 1 the num and den lists hold one value from
-// bar P - 1 and the first K value comes at bar P, so the K collection holds
-// D - 1 values (one when D is 1 or 2); with D = 1 the D line starts a bar
-// after the K line.
-StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
-    StochLines out;
-    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues highs, lows;
-    CalcWindowHighLow(b, p, *highs, *lows);
-    const long long P = p, K = k, D = d;
-    ReserveValues(out.k, b.size());
-    ReserveValues(out.d, b.size());
-    NumDen nd;
-    WorkList kc;
-    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        long long bar = static_cast<long long>(i);
-        if (bar == P - 1 || bar < P + K - 2) {
-            nd.Push(b, *highs, *lows, i);
-            continue;
-        }
-        if (bar == P + K - 2) {
-            nd.Push(b, *highs, *lows, i);
-            out.k.push_back(nd.Ratio());
-            kc.Push(out.k.back());
-            continue;
-        }
-        nd.Slide(b, *highs, *lows, i);
-        out.k.push_back(nd.Ratio());
-        if (bar < P + K + D - 3) {
-            kc.Push(out.k.back());
-            continue;
-        }
-        if (bar == P + K + D - 3) kc.Push(out.k.back());
-        else kc.Slide(out.k.back());
-        out.d.push_back(kc.Mean());
-    }
-    return out;
-}
+StochLines CalcKdl(const StudyBars& b, int p, int k, int d) { return CalcStochastic(b, p, k, d, false); }
 
-// Ordered as KDL: the fast K joins its collection from bar P + K - 2 (from
-// bar P, sliding, when K = 1), the K line is the mean of that collection
-// from bar P + K + D - 3 and the D line the mean of the K collection from
-// bar P + K + 2D - 4, each only where its test is the first to match.
-StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
-    StochLines out;
-    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues highs, lows;
-    CalcWindowHighLow(b, p, *highs, *lows);
-    const long long P = p, K = k, D = d;
-    ReserveValues(out.k, b.size());
-    ReserveValues(out.d, b.size());
-    NumDen nd;
-    WorkList fast, kc;
-    for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        long long bar = static_cast<long long>(i);
-        if (bar == P - 1 || bar < P + K - 2) {
-            nd.Push(b, *highs, *lows, i);
-            continue;
-        }
-        if (bar == P + K - 2) {
-            nd.Push(b, *highs, *lows, i);
-            fast.Push(nd.Ratio());
-            continue;
-        }
-        nd.Slide(b, *highs, *lows, i);
-        if (bar < P + K + D - 3) {
-            fast.Push(nd.Ratio());
-            continue;
-        }
-        if (bar == P + K + D - 3) {
-            fast.Push(nd.Ratio());
-            out.k.push_back(fast.Mean());
-            kc.Push(out.k.back());
-            continue;
-        }
-        fast.Slide(nd.Ratio());
-        out.k.push_back(fast.Mean());
-        if (bar < P + K + 2 * D - 4) {
-            kc.Push(out.k.back());
-            continue;
-        }
-        if (bar == P + K + 2 * D - 4) kc.Push(out.k.back());
-        else kc.Slide(out.k.back());
-        out.d.push_back(kc.Mean());
-    }
-    return out;
-}
+StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) { return CalcStochastic(b, p, k, d, true); }
 
 // rsv = 100 (C - LL) / (HH - LL), kept from the bar before on a flat window
 // (0 on the first); k, d and j smooth it recursively, seeded one after the
