@@ -6,18 +6,32 @@ std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period) {
     return CalcSmaValues(closes, period);
 }
 
+static long long WmaDivisor(int period) { return static_cast<long long>(period) * (period + 1) / 2; }
+
 double WmaValue(const double* window, int period) {
     double weighted = 0.0;
     for (int k = 0; k < period; ++k) weighted += (k + 1) * window[k];
-    return weighted / (static_cast<long long>(period) * (period + 1) / 2);
+    return weighted / WmaDivisor(period);
 }
 
 std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period) {
     std::vector<double> out;
     if (period < 1 || static_cast<std::size_t>(period) >= closes.size()) return out;
-    std::size_t n = static_cast<std::size_t>(period);
-    ReserveValues(out, closes.size() - n + 1);
-    for (std::size_t b = n - 1; b < closes.size(); ++b) out.push_back(WmaValue(&closes[b + 1 - n], period));
+    std::size_t count = closes.size() - static_cast<std::size_t>(period) + 1;
+    ReserveValues(out, count);
+    out.resize(count);
+    const double* c = closes.data();
+    double* o = out.data();
+    // Eight windows at a time, each weighed as WmaValue weighs it (the same
+    // additions in the same order): eight chains of additions side by side.
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        double weighted[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < period; ++k)
+            for (int l = 0; l < 8; ++l) weighted[l] += (k + 1) * c[j + l + k];
+        for (int l = 0; l < 8; ++l) o[j + l] = weighted[l] / WmaDivisor(period);
+    }
+    for (; j < count; ++j) o[j] = WmaValue(c + j, period);
     return out;
 }
 
