@@ -9,35 +9,52 @@
 namespace {
 // A work list of one calculation: to push adds a value as the newest; to
 // slide drops the oldest value (none when the list is empty) and then pushes.
-// Sums run from the oldest value to the newest.
+// Sums run from the oldest value to the newest. The values sit in a ring
+// kept twice over, so those held always lie side by side.
 class WorkList {
 public:
-    void Push(double v) { m_v.push_back(v); }
+    explicit WorkList(std::size_t capacity = 4) : m_cap(capacity < 1 ? 1 : capacity), m_v(2 * m_cap) {}
+    void Push(double v) {
+        if (m_size == m_cap) Grow();
+        std::size_t at = m_head + m_size;
+        if (at >= m_cap) at -= m_cap;
+        m_v[at] = m_v[at + m_cap] = v;
+        ++m_size;
+    }
     void Slide(double v) {
-        if (m_from < m_v.size()) ++m_from;
-        m_v.push_back(v);
-        // Keep the storage to about twice the values held.
-        if (m_from > 64 && m_from * 2 > m_v.size()) {
-            m_v.erase(m_v.begin(), m_v.begin() + static_cast<std::ptrdiff_t>(m_from));
-            m_from = 0;
+        if (m_size > 0) {
+            if (++m_head == m_cap) m_head = 0;
+            --m_size;
         }
+        Push(v);
     }
     double Sum() const {
         double s = 0.0;
-        for (std::size_t i = m_from; i < m_v.size(); ++i) s += m_v[i];
+        const double* p = m_v.data() + m_head;
+        for (std::size_t i = 0; i < m_size; ++i) s += p[i];
         return s;
     }
     // SumValues over the count of values held.
-    double Mean() const { return Sum() / static_cast<double>(m_v.size() - m_from); }
+    double Mean() const { return Sum() / static_cast<double>(m_size); }
 
 private:
+    void Grow() {
+        std::vector<double> held(m_v.begin() + static_cast<std::ptrdiff_t>(m_head),
+                                 m_v.begin() + static_cast<std::ptrdiff_t>(m_head + m_size));
+        m_cap *= 2;
+        m_v.assign(2 * m_cap, 0.0);
+        for (std::size_t i = 0; i < held.size(); ++i) m_v[i] = m_v[i + m_cap] = held[i];
+        m_head = 0;
+    }
+    std::size_t m_cap;
     std::vector<double> m_v;
-    std::size_t m_from = 0;
+    std::size_t m_head = 0, m_size = 0;
 };
 
 // The num and den lists: close - LL and HH - LL of the P-bar window ending at
 // each bar (bars closing at 0.0 take no part in HH and LL).
 struct NumDen {
+    explicit NumDen(std::size_t capacity) : num(capacity), den(capacity) {}
     WorkList num, den;
     void Push(const StudyBars& b, const std::vector<double>& hh, const std::vector<double>& ll, std::size_t i) {
         num.Push(b.close[i] - ll[i]);
@@ -59,7 +76,8 @@ struct NumDen {
 // it, giving its mean from the first of those on.
 class MeanStage {
 public:
-    MeanStage(long long first, long long full) : m_first(first), m_full(full) {}
+    MeanStage(long long first, long long full)
+        : m_first(first), m_full(full), m_list(static_cast<std::size_t>(full - first + 1)) {}
     // Takes the value of the bar; true, with the mean, where the mean is due.
     bool Take(long long bar, double v, double& mean) {
         if (bar == m_first || bar < m_full) {
@@ -97,7 +115,7 @@ StochLines CalcStochastic(const StudyBars& b, int p, int k, int d, bool slow) {
     const long long P = p, K = k, D = d;
     ReserveValues(out.k, b.size());
     ReserveValues(out.d, b.size());
-    NumDen nd;
+    NumDen nd(static_cast<std::size_t>(K));
     MeanStage first(P + K - 2, P + K + D - 3), second(P + K + D - 3, P + K + 2 * D - 4);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
         long long bar = static_cast<long long>(i);
