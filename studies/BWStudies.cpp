@@ -84,6 +84,9 @@ std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2) {
     return out;
 }
 
+// A line's value after its seed: (C - v) / period + v, divided, then added.
+double BwagStep(double value, double close, int a) { return (close - value) / a + value; }
+
 // The first period + shift - 1 positions hold the mark; the seed at that
 // position is the mean median of bars 0..period-1; later positions i follow
 // the close of bar i - shift + 1: v = (C - v) / period + v.
@@ -104,7 +107,7 @@ bool CalcBwagLine(const StudyBars& bars, int a, int s, std::vector<double>& out)
             value = sum / a;
             out.push_back(value);
         } else {
-            value = (bars.close[static_cast<std::size_t>(i - s + 1)] - value) * (1.0 / a) + value;
+            value = BwagStep(value, bars.close[static_cast<std::size_t>(i - s + 1)], a);
             out.push_back(value);
         }
     }
@@ -270,7 +273,7 @@ bool CStudyBWAG::UpdateNewest(const CChartBarList* bars, int kind) {
         double close;
         if (!TailClose(bars, static_cast<std::size_t>(s - 1), close)) return false;
         double value = kind == kUpdateAppended ? m_lines[k].Newest() : m_lines[k].At(1);
-        next[k] = (close - value) * (1.0 / a) + value;
+        next[k] = BwagStep(value, close, a);
     }
     for (int k = 0; k < 3; ++k) {
         if (kind == kUpdateChanged) m_lines[k].RemoveHead();

@@ -13,6 +13,8 @@
 bool CalcBwaoList(const StudyBars& bars, int p1, int p2, std::vector<double>& out);
 std::vector<double> CalcBwac(const StudyBars& bars, int p1, int p2);
 bool CalcBwagLine(const StudyBars& bars, int period, int shift, std::vector<double>& out);
+// One BW.AG value after the seed from the value before it and the close it follows.
+double BwagStep(double value, double close, int period);
 
 class CStudyBWAC : public CFittedPanelStudy {
 public:

@@ -4,29 +4,20 @@
 
 #include <cmath>
 
-// The squared deviations of a window: eight running sums side by side, added
-// up at the end (one chain of additions over the whole window would set the
-// pace of the full pass). Each sum is the same sequence of additions on
-// every processor, so the wider vector build, picked at load time where the
-// processor has it, gives the same bits.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-static double SquaredDeviations(const double* window, int n, double m) {
-    double sq[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
-    int k = 0;
-    for (; k + 8 <= n; k += 8)
-        for (int j = 0; j < 8; ++j) sq[j] += (window[k + j] - m) * (window[k + j] - m);
-    for (; k < n; ++k) sq[0] += (window[k] - m) * (window[k] - m);
-    return ((sq[0] + sq[1]) + (sq[2] + sq[3])) + ((sq[4] + sq[5]) + (sq[6] + sq[7]));
-}
-
-void CalcBollBand(const double* window, int n, double m, double width, double& upper, double& lower) {
-    double d = std::sqrt(SquaredDeviations(window, n, m) / n);
+// The band from the sum of the squared deviations of a window.
+static void BandOfSquares(double squares, int n, double m, double width, double& upper, double& lower) {
+    double d = std::sqrt(squares / n);
     upper = m + width * d;
     lower = m - width * d;
     if (upper <= 0.0) upper = 0.0;
     if (lower <= 0.0) lower = 0.0;
+}
+
+// The squared deviations of a window, added up from its oldest close to its newest.
+void CalcBollBand(const double* window, int n, double m, double width, double& upper, double& lower) {
+    double sq = 0.0;
+    for (int k = 0; k < n; ++k) sq += (window[k] - m) * (window[k] - m);
+    BandOfSquares(sq, n, m, width, upper, lower);
 }
 
 CStudyBOLL::CStudyBOLL(const CStudySettings& s)
@@ -45,13 +36,25 @@ void CStudyBOLL::Calculate(const CChartBarList* bars) {
     ReserveValues(upper, middle.size());
     ReserveValues(lower, middle.size());
     m_sumBefore = sumBefore;
+    // Eight windows at a time, each added up as CalcBollBand adds it (the
+    // same additions in the same order): eight chains side by side.
+    const double* c = b.close.data();
+    double sq[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     for (std::size_t i = 0; i < middle.size(); ++i) {
         if (i + 1 == middle.size()) {
             m_maxBefore = m_cachedMax;
             m_minBefore = m_cachedMin;
         }
+        std::size_t lane = i % 8;
+        if (lane == 0 && i + 8 <= middle.size()) {
+            const double* m = &middle[i];
+            for (double& v : sq) v = 0.0;
+            for (int k = 0; k < m_period; ++k)
+                for (int l = 0; l < 8; ++l) sq[l] += (c[i + l + k] - m[l]) * (c[i + l + k] - m[l]);
+        }
         double u, l;
-        CalcBollBand(&b.close[i], m_period, middle[i], m_width, u, l);
+        if (i - lane + 8 <= middle.size()) BandOfSquares(sq[lane], m_period, middle[i], m_width, u, l);
+        else CalcBollBand(&c[i], m_period, middle[i], m_width, u, l);
         upper.push_back(u);
         lower.push_back(l);
         if (u > m_cachedMax) m_cachedMax = u;

@@ -7,80 +7,141 @@
 // --- arithmetic ------------------------------------------------------------------------
 
 namespace {
-// num = close - LL and den = HH - LL of the P-bar window ending at each bar
-// from P - 1 on (0 before); bars closing at 0.0 take no part in HH and LL.
-void WindowTerms(const StudyBars& b, int p, std::vector<double>& num, std::vector<double>& den) {
-    num.assign(b.size(), 0.0);
-    den.assign(b.size(), 0.0);
+// A work list of one calculation: to push adds a value as the newest; to
+// slide drops the oldest value (none when the list is empty) and then pushes.
+// Sums run from the oldest value to the newest. The values sit in a ring
+// kept twice over, so those held always lie side by side.
+class WorkList {
+public:
+    explicit WorkList(std::size_t capacity = 4) : m_cap(capacity < 1 ? 1 : capacity), m_v(2 * m_cap) {}
+    void Push(double v) {
+        if (m_size == m_cap) Grow();
+        std::size_t at = m_head + m_size;
+        if (at >= m_cap) at -= m_cap;
+        m_v[at] = m_v[at + m_cap] = v;
+        ++m_size;
+    }
+    void Slide(double v) {
+        if (m_size > 0) {
+            if (++m_head == m_cap) m_head = 0;
+            --m_size;
+        }
+        Push(v);
+    }
+    double Sum() const {
+        double s = 0.0;
+        const double* p = m_v.data() + m_head;
+        for (std::size_t i = 0; i < m_size; ++i) s += p[i];
+        return s;
+    }
+    // SumValues over the count of values held.
+    double Mean() const { return Sum() / static_cast<double>(m_size); }
+
+private:
+    void Grow() {
+        std::vector<double> held(m_v.begin() + static_cast<std::ptrdiff_t>(m_head),
+                                 m_v.begin() + static_cast<std::ptrdiff_t>(m_head + m_size));
+        m_cap *= 2;
+        m_v.assign(2 * m_cap, 0.0);
+        for (std::size_t i = 0; i < held.size(); ++i) m_v[i] = m_v[i + m_cap] = held[i];
+        m_head = 0;
+    }
+    std::size_t m_cap;
+    std::vector<double> m_v;
+    std::size_t m_head = 0, m_size = 0;
+};
+
+// The num and den lists: close - LL and HH - LL of the P-bar window ending at
+// each bar (bars closing at 0.0 take no part in HH and LL).
+struct NumDen {
+    explicit NumDen(std::size_t capacity) : num(capacity), den(capacity) {}
+    WorkList num, den;
+    void Push(const StudyBars& b, const std::vector<double>& hh, const std::vector<double>& ll, std::size_t i) {
+        num.Push(b.close[i] - ll[i]);
+        den.Push(hh[i] - ll[i]);
+    }
+    void Slide(const StudyBars& b, const std::vector<double>& hh, const std::vector<double>& ll, std::size_t i) {
+        num.Slide(b.close[i] - ll[i]);
+        den.Slide(hh[i] - ll[i]);
+    }
+    // 100 x (sum of num) / (sum of den); 0 for a range sum that is not above 0.
+    double Ratio() const {
+        double sd = den.Sum();
+        return sd > 0.0 ? 100.0 * num.Sum() / sd : 0.0;
+    }
+};
+
+// A collection the ordered bar tests fill: pushed at bar `first` and at every
+// bar before `full`, pushed at `full` (unless that is `first`) and slid after
+// it, giving its mean from the first of those on.
+class MeanStage {
+public:
+    MeanStage(long long first, long long full)
+        : m_first(first), m_full(full), m_list(static_cast<std::size_t>(full - first + 1)) {}
+    // Takes the value of the bar; true, with the mean, where the mean is due.
+    bool Take(long long bar, double v, double& mean) {
+        if (bar == m_first || bar < m_full) {
+            m_list.Push(v);
+            return false;
+        }
+        if (bar == m_full) m_list.Push(v);
+        else m_list.Slide(v);
+        mean = m_list.Mean();
+        return true;
+    }
+
+private:
+    long long m_first, m_full;
+    WorkList m_list;
+};
+
+// KDL, and SKDL when `slow`. The bar-index tests run in their order and the
+// first that matches decides, for every K and D. The num and den lists are
+// pushed up to bar P + K - 2 (only at bar P - 1 when K = 1, whose test comes
+// first) and slid after it; the ratio of their sums is KDL's K value and
+// SKDL's fast K from the next test on. KDL's K values fill the collection
+// whose mean is the D line (from bar P + K + D - 3); SKDL's fast K values
+// fill the one whose mean is the K line (from the same bar), and its K
+// values the one whose mean is the D line (from bar P + K + 2D - 4). So with
+// K = 1 the first ratio comes at bar P and the collection that should have
+// taken one at bar P - 1 holds one value less; with D = 1 a mean due at the
+// bar of its collection's first push comes a bar later; a collection slid
+// before it was ever filled takes its first value.
+StochLines CalcStochastic(const StudyBars& b, int p, int k, int d, bool slow) {
+    StochLines out;
+    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
     ScratchValues highs, lows;
     CalcWindowHighLow(b, p, *highs, *lows);
+    const long long P = p, K = k, D = d;
+    ReserveValues(out.k, b.size());
+    ReserveValues(out.d, b.size());
+    NumDen nd(static_cast<std::size_t>(K));
+    MeanStage first(P + K - 2, P + K + D - 3), second(P + K + D - 3, P + K + 2 * D - 4);
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
-        double hh = (*highs)[i], ll = (*lows)[i];
-        num[i] = b.close[i] - ll;
-        den[i] = hh - ll;
+        long long bar = static_cast<long long>(i);
+        if (bar == P - 1 || bar < P + K - 2) {
+            nd.Push(b, *highs, *lows, i);
+            continue;
+        }
+        if (bar == P + K - 2) nd.Push(b, *highs, *lows, i);
+        else nd.Slide(b, *highs, *lows, i);
+        double ratio = nd.Ratio(), kv, dv;
+        if (!slow) {
+            out.k.push_back(ratio);
+            if (first.Take(bar, ratio, dv)) out.d.push_back(dv);
+            continue;
+        }
+        if (!first.Take(bar, ratio, kv)) continue;
+        out.k.push_back(kv);
+        if (second.Take(bar, kv, dv)) out.d.push_back(dv);
     }
-}
-double Mean(const std::vector<double>& v, std::size_t end, int n) {
-    double s = 0.0;
-    for (std::size_t j = end + 1 - n; j <= end; ++j) s += v[j];
-    return s / n;
-}
-// 100 x (sum of num) / (sum of den) over the K bars ending at b; 0 for a zero range sum.
-double RatioOfSums(const std::vector<double>& num, const std::vector<double>& den, std::size_t b, int k) {
-    double sn = 0.0, sd = 0.0;
-    for (std::size_t j = b + 1 - k; j <= b; ++j) {
-        sn += num[j];
-        sd += den[j];
-    }
-    return sd > 0.0 ? 100.0 * sn / sd : 0.0;
+    return out;
 }
 }  // namespace
 
-// K over the K bars ending at each bar from P + K - 2, D the mean of the last D K values.
-StochLines CalcKdl(const StudyBars& b, int p, int k, int d) {
-    StochLines out;
-    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues numStore, denStore, kvStore;
-    const std::vector<double>& num = *numStore;
-    const std::vector<double>& den = *denStore;
-    WindowTerms(b, p, *numStore, *denStore);
-    std::vector<double>& kv = *kvStore;
-    kv.assign(b.size(), 0.0);
-    std::size_t first = static_cast<std::size_t>(p + k - 2);
-    ReserveValues(out.k, b.size() - first);
-    ReserveValues(out.d, b.size() - first);
-    for (std::size_t i = first; i < b.size(); ++i) {
-        kv[i] = RatioOfSums(num, den, i, k);
-        out.k.push_back(kv[i]);
-        if (i >= static_cast<std::size_t>(p + k + d - 3)) out.d.push_back(Mean(kv, i, d));
-    }
-    return out;
-}
+StochLines CalcKdl(const StudyBars& b, int p, int k, int d) { return CalcStochastic(b, p, k, d, false); }
 
-// fast K as KDL's K; K the mean of the last D fast K values, D the mean of the last D K values.
-StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) {
-    StochLines out;
-    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
-    ScratchValues numStore, denStore, fastStore, kvStore;
-    const std::vector<double>& num = *numStore;
-    const std::vector<double>& den = *denStore;
-    WindowTerms(b, p, *numStore, *denStore);
-    std::vector<double>& fast = *fastStore;
-    std::vector<double>& kv = *kvStore;
-    fast.assign(b.size(), 0.0);
-    kv.assign(b.size(), 0.0);
-    std::size_t first = static_cast<std::size_t>(p + k - 2);
-    ReserveValues(out.k, b.size() - first);
-    ReserveValues(out.d, b.size() - first);
-    for (std::size_t i = first; i < b.size(); ++i) {
-        fast[i] = RatioOfSums(num, den, i, k);
-        if (i < static_cast<std::size_t>(p + k + d - 3)) continue;
-        kv[i] = Mean(fast, i, d);
-        out.k.push_back(kv[i]);
-        if (i >= static_cast<std::size_t>(p + k + 2 * d - 4)) out.d.push_back(Mean(kv, i, d));
-    }
-    return out;
-}
+StochLines CalcSkdl(const StudyBars& b, int p, int k, int d) { return CalcStochastic(b, p, k, d, true); }
 
 // rsv = 100 (C - LL) / (HH - LL), kept from the bar before on a flat window
 // (0 on the first); k, d and j smooth it recursively, seeded one after the
@@ -95,20 +156,17 @@ int Skdl2Step(Skdl2State& st, std::size_t i, std::size_t p, double hh, double ll
         st.k = st.rsv;
         return 0;
     }
-    // Scaled by 1/K and 1/D: a division carried from bar to bar would set
-    // the pace of the whole pass.
-    double qK = 1.0 / K, qD = 1.0 / D;
-    st.k = ((K - 1) * st.k + st.rsv) * qK;
+    st.k = ((K - 1) * st.k + st.rsv) / K;
     if (i == p) {
         st.d = st.k;
         return 0;
     }
-    st.d = ((D - 1) * st.d + st.k) * qD;
+    st.d = ((D - 1) * st.d + st.k) / D;
     if (i == p + 1) {
         st.j = st.d;
         return 1;
     }
-    st.j = ((D - 1) * st.j + st.d) * qD;
+    st.j = ((D - 1) * st.j + st.d) / D;
     return 3;
 }
 }  // namespace
@@ -196,16 +254,15 @@ double RsiState::Value() const {
     return 100.0 - 100.0 / (AU / AF + 1.0);
 }
 
-// Scaled by 1/P rather than divided by P: the averages carry from bar to
-// bar, and a division in that chain would set the pace of the whole pass.
+// Wilder's smoothing, multiplied, added and divided in that order.
 void RsiState::Step(double diff, int p) {
-    double P = p, q = 1.0 / P;
+    double P = p;
     if (diff > 0) {
-        AU = ((P - 1) * AU + diff) * q;
-        AF = ((P - 1) * AF) * q;
+        AU = ((P - 1) * AU + diff) / P;
+        AF = ((P - 1) * AF) / P;
     } else {
-        AU = ((P - 1) * AU) * q;
-        AF = ((P - 1) * AF - diff) * q;
+        AU = ((P - 1) * AU) / P;
+        AF = ((P - 1) * AF - diff) / P;
     }
 }
 
@@ -333,8 +390,9 @@ CStudyStochastic::CStudyStochastic(Kind kind, const CStudySettings& s) : m_kind(
 }
 
 int CStudyStochastic::WarmUp() const {
-    if (m_kind == KDL) return m_period + m_kPeriod - 2;
-    if (m_kind == SKDL) return m_period + m_kPeriod + m_dPeriod - 3;
+    // A first value whose test an earlier one shadows comes a bar later.
+    if (m_kind == KDL) return m_kPeriod == 1 ? m_period : m_period + m_kPeriod - 2;
+    if (m_kind == SKDL) return m_dPeriod == 1 ? m_period + m_kPeriod - 1 : m_period + m_kPeriod + m_dPeriod - 3;
     return m_period + 1;
 }
 

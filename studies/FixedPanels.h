@@ -5,6 +5,8 @@
 // Warm-up (oldest-first bar of the first value; P, K, D the periods):
 //   KDL   K from P + K - 2, D from P + K + D - 3 (needs more than P + K bars)
 //   SKDL  K from P + K + D - 3, D from P + K + 2D - 4 (needs more than P + K bars)
+//   (with K = 1 or D = 1 a test shadowed by an earlier one moves a start on
+//   by a bar or shortens a collection: see the pass behind CalcKdl and CalcSkdl)
 //   SKDL2 K from P + 1, D from P + 2 (needs more than P bars)
 //   SMI   P1 - 1      RSI P (later while the first differences only rise or fall)
 //   PSY   P - 1       WILL P - 1

@@ -4,6 +4,9 @@
 
 // --- arithmetic ------------------------------------------------------------------
 
+// S + (a - S) x 2 / (smoothing constant + 1): multiplied by 2, then divided.
+double MacdSignalStep(double s, double a, int smooth) { return s + (a - s) * 2 / (smooth + 1); }
+
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth) {
     return CalcMacdState(closes, fast, slow, smooth, nullptr, nullptr);
 }
@@ -20,11 +23,10 @@ MacdLines CalcMacdState(const std::vector<double>& closes, int fast, int slow, i
     if (n == 0 || e1.size() != n || smooth < 1) return out;
     for (auto* v : {&out.dav, &out.signal, &out.dif}) ReserveValues(*v, n);
     double s = 0.0;
-    const double ks = 2.0 / (smooth + 1);  // the signal's weight (no division carried from bar to bar)
     for (std::size_t i = 1; i < n; ++i) {
         if (i + 1 == n && before) *before = {e1[i - 1], e2[i - 1], s};
         double a = e1[i] - e2[i];
-        s = s + (a - s) * ks;
+        s = MacdSignalStep(s, a, smooth);
         out.dav.push_back(a);
         out.signal.push_back(s);
         out.dif.push_back(a - s);
@@ -116,11 +118,11 @@ int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double p
         sm += down;
         st += tr;
     } else {
-        // Scaled by 1/N: a division carried from bar to bar would set the pace.
-        double q = 1.0 / static_cast<double>(N);
-        sp = (N - 1) * sp * q + up;
-        sm = (N - 1) * sm * q + down;
-        st = (N - 1) * st * q + tr;
+        // Multiply, divide, add, in that order.
+        double Nd = static_cast<double>(N);
+        sp = (Nd - 1) * sp / Nd + up;
+        sm = (Nd - 1) * sm / Nd + down;
+        st = (Nd - 1) * st / Nd + tr;
     }
     if (i < N) return 0;
     plus = 0;
@@ -139,7 +141,7 @@ int DmiState::Step(std::size_t i, int n, double h, double l, double ph, double p
         dxSum += dx;
         adx = dxSum / n;
     } else {
-        adx = (dx + (n - 1) * adx) * (1.0 / n);
+        adx = (dx + (n - 1) * adx) / n;
     }
     return 3;
 }
@@ -299,8 +301,7 @@ bool CStudyMACD::UpdateNewest(const CChartBarList* bars, int kind) {
     m_after.fast = (1.0 - k1) * m_before.fast + close * k1;
     m_after.slow = (1.0 - k2) * m_before.slow + close * k2;
     double a = m_after.fast - m_after.slow;
-    double s = m_before.signal;
-    s = s + (a - s) * (2.0 / (m_smooth + 1));
+    double s = MacdSignalStep(m_before.signal, a, m_smooth);
     m_after.signal = s;
     m_dav.AddHead(a);
     m_macd.AddHead(s);

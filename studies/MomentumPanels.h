@@ -16,6 +16,8 @@ struct MacdLines { std::vector<double> dav, signal, dif; };
 // signal an EMA with factor 2 / (smooth + 1) started from 0.0, DIF = DAV - signal;
 // from the second bar on.
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth);
+// The signal after DAV value a from the signal s before it.
+double MacdSignalStep(double s, double a, int smooth);
 // The two averages and the signal after one bar (for a live update).
 struct MacdState { double fast = 0.0, slow = 0.0, signal = 0.0; };
 // CalcMacd, also giving the state before the newest bar and after it (when

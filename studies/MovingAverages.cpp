@@ -6,39 +6,33 @@ std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period) {
     return CalcSmaValues(closes, period);
 }
 
-namespace {
-// WMA over closes with the running sums after every bar: value at bar b =
-// weighted / divisor, weighted(b) = weighted(b - 1) + n c(b) - sum(b - 1),
-// where sum is the plain sum of the n closes ending at the bar. The sums
-// after the bar before the newest go to *before (for a live update).
-std::vector<double> WmaWithState(const std::vector<double>& closes, int period, double* sumBefore,
-                                 double* weightedBefore) {
-    std::vector<double> out;
-    if (period < 1 || static_cast<std::size_t>(period) >= closes.size()) return out;
-    std::size_t n = static_cast<std::size_t>(period);
-    double divisor = static_cast<double>(period) * (period + 1) / 2;
-    double sum = 0.0, weighted = 0.0;
-    ReserveValues(out, closes.size() - n + 1);
-    for (std::size_t b = 0; b < closes.size(); ++b) {
-        if (b + 1 == closes.size()) {
-            if (sumBefore) *sumBefore = sum;
-            if (weightedBefore) *weightedBefore = weighted;
-        }
-        if (b < n) {
-            weighted += static_cast<double>(b + 1) * closes[b];
-            sum += closes[b];
-        } else {
-            weighted += static_cast<double>(period) * closes[b] - sum;
-            sum += closes[b] - closes[b - n];
-        }
-        if (b + 1 >= n) out.push_back(weighted / divisor);
-    }
-    return out;
+static long long WmaDivisor(int period) { return static_cast<long long>(period) * (period + 1) / 2; }
+
+double WmaValue(const double* window, int period) {
+    double weighted = 0.0;
+    for (int k = 0; k < period; ++k) weighted += (k + 1) * window[k];
+    return weighted / WmaDivisor(period);
 }
-}  // namespace
 
 std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period) {
-    return WmaWithState(closes, period, nullptr, nullptr);
+    std::vector<double> out;
+    if (period < 1 || static_cast<std::size_t>(period) >= closes.size()) return out;
+    std::size_t count = closes.size() - static_cast<std::size_t>(period) + 1;
+    ReserveValues(out, count);
+    out.resize(count);
+    const double* c = closes.data();
+    double* o = out.data();
+    // Eight windows at a time, each weighed as WmaValue weighs it (the same
+    // additions in the same order): eight chains of additions side by side.
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        double weighted[8] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+        for (int k = 0; k < period; ++k)
+            for (int l = 0; l < 8; ++l) weighted[l] += (k + 1) * c[j + l + k];
+        for (int l = 0; l < 8; ++l) o[j + l] = weighted[l] / WmaDivisor(period);
+    }
+    for (; j < count; ++j) o[j] = WmaValue(c + j, period);
+    return out;
 }
 
 CStudyMovingAverage::CStudyMovingAverage(Kind kind, const CStudySettings& s) : m_kind(kind) {
@@ -67,7 +61,7 @@ void CStudyMovingAverage::CalcLine(CMALine& line, const std::vector<double>& clo
         v = CalcSmaValues(closes, line.period, &sumBefore);
         if (!v.empty()) line.sumBefore = sumBefore;
     } else if (m_kind == WMA) {
-        v = WmaWithState(closes, line.period, &line.sumBefore, &line.weightedBefore);
+        v = CalcWmaLine(closes, line.period);
     } else {
         v = CalcEmaList(closes, line.period);
     }
@@ -100,32 +94,25 @@ bool CStudyMovingAverage::UpdateNewest(const CChartBarList* bars, int kind) {
             double k = 2.0 / (line.period + 1);
             double prev = kind == kUpdateAppended ? line.values.Newest() : line.values.At(1);
             v = (1.0 - k) * prev + close * k;
+        } else if (m_kind == WMA) {
+            // The newest window, weighed afresh as the full pass does.
+            StudyBars tail;
+            if (!TailBars(bars, p, tail)) return false;
+            v = WmaValue(tail.close.data(), line.period);
         } else {
             if (kind == kUpdateAppended) {
-                // The sums after the old newest bar become the sums before.
+                // The sum after the old newest bar becomes the sum before:
+                // the same operations, in the same order, as the full pass.
                 double oldNewest, dropped;
                 if (!TailClose(bars, 1, oldNewest) || !TailClose(bars, p + 1, dropped)) return false;
-                // The same operations, in the same order, as the full pass.
-                if (m_kind == SMA) {
-                    line.sumBefore += oldNewest;
-                    line.sumBefore -= dropped;
-                } else {
-                    line.weightedBefore += static_cast<double>(line.period) * oldNewest - line.sumBefore;
-                    line.sumBefore += oldNewest - dropped;
-                }
+                line.sumBefore += oldNewest;
+                line.sumBefore -= dropped;
             }
             double dropped;
             if (!TailClose(bars, p, dropped)) return false;
-            if (m_kind == SMA) {
-                double sum = line.sumBefore + close;
-                sum -= dropped;
-                v = sum / line.period;
-            } else {
-                double divisor = static_cast<double>(line.period) * (line.period + 1) / 2;
-                double weighted = line.weightedBefore;
-                weighted += static_cast<double>(line.period) * close - line.sumBefore;
-                v = weighted / divisor;
-            }
+            double sum = line.sumBefore + close;
+            sum -= dropped;
+            v = sum / line.period;
         }
         double old = line.values.Newest();
         if (kind == kUpdateChanged) line.values.RemoveHead();

@@ -19,18 +19,20 @@ struct CMALine {
     int period = 0;
     COLORREF color = 0;
     CValueList values;
-    // The running sums after the bar before the newest (for a live update
-    // of the newest bar): the window sum and, for WMA, the weighted sum.
+    // SMA: the running window sum after the bar before the newest (for a
+    // live update of the newest bar).
     double sumBefore = 0.0;
-    double weightedBefore = 0.0;
 };
 
 // The arithmetic, over closes oldest first; each returns the values oldest
 // first (empty when the period is below 1 or not smaller than the bar count).
 std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period);
-// WMA by running sums: the weighted sum gains period x the new close and
-// loses the plain sum of the window before it.
+// WMA: each window's weighted sum taken afresh, oldest close first.
 std::vector<double> CalcWmaLine(const std::vector<double>& closes, int period);
+// The weighted average of the `period` closes from `window` on (oldest
+// first): sum of (1-based position x close) over period (period + 1) / 2,
+// that divisor in integer arithmetic.
+double WmaValue(const double* window, int period);
 
 class CStudyMovingAverage : public COverlayStudy {
 public:

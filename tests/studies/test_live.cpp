@@ -213,6 +213,22 @@ TEST(LiveUpdate, AFlatSeriesThatStartsMovingMatchesAFullRecalculation) {
     for (int id = 1; id < OVERLAY_COUNT; ++id) RunLive({true, id, false, 80}, s, true);
 }
 
+// The stochastics with short KPeriods and DPeriods, where the ordered bar
+// tests shorten a collection or start a line a bar later, and the recursive
+// one with short smoothings: brought up to date tick by tick, each still
+// equals a fresh calculation.
+TEST(LiveUpdate, StochasticsWithShortPeriodsMatchAFullRecalculation) {
+    for (int k : {1, 2, 3}) {
+        for (int d : {1, 2, 3}) {
+            CStudySettings s = LiveSettings();
+            s.m_nKDLKPeriod = s.m_nSKDLKPeriod = s.m_nSKDL2KPeriod = k;
+            s.m_nKDLDPeriod = s.m_nSKDLDPeriod = s.m_nSKDL2DPeriod = d;
+            for (int id : {PANEL_KDL, PANEL_SKDL, PANEL_SKDL2})
+                EXPECT_GE(RunLive({false, id, true}, s, false), 55) << id << " k=" << k << " d=" << d;
+        }
+    }
+}
+
 TEST(LiveUpdate, AnUpdateThatDoesNotFollowTheCalculatedBarsIsRefused) {
     CStudySettings s;
     TestBars bars = TestBars::Walk(40);

@@ -181,14 +181,17 @@ TEST(FixedPanels, RsiAverageReadsItsPeriodLive) {
     EXPECT_EQ((*texts)[1].color, 0x123456u);
 }
 
-// KDL with K = 1 takes its K value from bar P - 1 and averages D of them.
+// KDL with K = 1: the test for bar P - 1 comes first, so the K values start
+// at bar P, and the K collection, never pushed at bar P - 1, holds D - 1 of
+// them: D is the mean of the last two K values with D = 3.
 TEST(FixedPanels, StochasticsWithAOneBarKPeriod) {
     TestBars bars = TestBars::Walk(20);
     StudyBars b = StudyBars::From(&bars.list);
     StochLines l = CalcKdl(b, 5, 1, 3);
-    ASSERT_EQ(l.k.size(), 16u);  // bars 4..19
+    ASSERT_EQ(l.k.size(), 15u);  // bars 5..19
     ASSERT_EQ(l.d.size(), 14u);  // bars 6..19
-    EXPECT_NEAR(l.d[0], (l.k[0] + l.k[1] + l.k[2]) / 3, 1e-12);
+    EXPECT_EQ(l.d[0], (l.k[0] + l.k[1]) / 2);
+    EXPECT_EQ(l.d[13], (l.k[13] + l.k[14]) / 2);
 }
 
 // DMI counts a bar whose high rises and whose low falls as both moves.
