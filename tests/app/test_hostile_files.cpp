@@ -130,7 +130,7 @@ const PageFileCase kPageFiles[] = {
     {"Futures0.fut", "[General]\nColNumber=2\nSymbol=HHI\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\n"},
     {"Option0.opt", "[General]\nColNumber=2\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,50\nFIELD1=2,50\n"},
     {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n"},
-    {"ChartAnalysis", "[General]\nSymbol=5\nHistType=4\n[HISTSYMBOL]\nSYM0=5\n"},
+    {"Chart01", "[General]\nSymbol=5\nHistType=4\n[HISTSYMBOL]\nSYM0=5\n"},
     {"HKEXS.rec", "[Symbols]\nstock=H5\n[HISTSYMBOL]\nSYM0=5\n"},
     {"FXBOARD.rec", "[Symbols]\nleft=EURUSD\n"},
     {"Search.conf", "[General]\nMARKET=HKFE\n"},
@@ -179,9 +179,7 @@ TEST_P(PageFilesAtExit, a_page_file_that_cannot_be_read_whole_is_left_byte_for_b
         const std::string path = m_home + "/" + name;
         switch (bad) {
         case Bad::Missing:
-            // The chart page, closed after its window, writes nothing at
-            // exit; its file's rule is tested with the page itself.
-            if (name != "ChartAnalysis") EXPECT_FALSE(ReadData(name.c_str()).empty()) << name << " was not written";
+            EXPECT_FALSE(ReadData(name.c_str()).empty()) << name << " was not written";
             break;
         case Bad::Garbage:
         case Bad::OverLimit: EXPECT_TRUE(ReadData(name.c_str()) == kept[i]) << name << " was rewritten"; break;
