@@ -114,15 +114,17 @@ std::int64_t CNewsStore::HongKongMidnight(const CString& key) {
            kHongKongOffset;
 }
 
-// Columns: 0-9 time, 11-13 group, 15 kind, 17 language, 19-24 code (right
-// aligned), 26-126 search text, 128 on headline. Written as UTF-8 and read
-// back by character, so Chinese text keeps the columns.
+// A day has an archive while it ended less than the keeping time ago and
+// starts no more than a day after the program clock.
 bool CNewsStore::IsArchivedDay(const CString& key) const {
     if (!DayNumberOf(key)) return false;
     const std::int64_t start = HongKongMidnight(key), now = m_context->GetTime();
     return start + 86400 > now - kKeepSeconds && start <= now + 86400;
 }
 
+// Columns: 0-9 time, 11-13 group, 15 kind, 17 language, 19-24 code (right
+// aligned), 26-126 search text, 128 on headline. Written as UTF-8 and read
+// back by character, so Chinese text keeps the columns.
 std::string CNewsStore::FormatArchiveLine(const CNewsItem& item) {
     CString head;
     head.Format(L"%010lld %03d %c %c ", static_cast<long long>(item.m_time), static_cast<int>(item.m_group % 1000),
