@@ -323,35 +323,29 @@ TEST_F(Tables, GbToBig5ConvertsWhateverTheLanguageWithTheFixedPairs) {
 // whatever the word: 发 is 發 (頭發, not 頭髮) and 干 is 幹 (幹淨, not 乾淨).
 TEST_F(Tables, WordsTakeTheFormsReadersOfTheOtherScriptWrite) {
     struct Case {
-        const wchar_t* traditional;
-        const wchar_t* simplified;
+        CString (*convert)(const CString&);
+        const wchar_t* from;
+        const wchar_t* to;
     };
-    const Case toGb[] = {
-        {L"旅遊 淨利 証券 委託 佔 妳", L"旅游 净利 证券 委托 占 你"},
-        {L"資產淨值", L"资产净值"},
-        {L"佔淨証託遊兇姪昇陞侷癒饑鍊嶽鑑籤讚豔嚐溼甦餵燉勳歎醃蒐綵蓆嚮鎗瀰糰霑氾唸祇",
+    const Case cases[] = {
+        {ConvertBig5ToGb, L"旅遊 淨利 証券 委託 佔 妳", L"旅游 净利 证券 委托 占 你"},
+        {ConvertBig5ToGb, L"資產淨值", L"资产净值"},
+        {ConvertBig5ToGb, L"佔淨証託遊兇姪昇陞侷癒饑鍊嶽鑑籤讚豔嚐溼甦餵燉勳歎醃蒐綵蓆嚮鎗瀰糰霑氾唸祇",
          L"占净证托游凶侄升升局愈饥炼岳鉴签赞艳尝湿苏喂炖勋叹腌搜彩席向枪弥团沾泛念只"},
         // Not the first Unihan variant (奶, 他, 昝): the form Simplified texts write.
-        {L"妳牠偺", L"你它咱"},
-        {L"大炮 保祐 麻痺 屋簷", L"大炮 保佑 麻痹 屋檐"},
-        {L"砲", L"炮"},
-        {L"週 槓桿 佈 於 後 乾", L"周 杠杆 布 于 后 干"},
+        {ConvertBig5ToGb, L"妳牠偺", L"你它咱"},
+        {ConvertBig5ToGb, L"大砲 保祐 麻痺 屋簷", L"大炮 保佑 麻痹 屋檐"},
+        {ConvertBig5ToGb, L"週 槓桿 佈 於 後 乾", L"周 杠杆 布 于 后 干"},
+        {ConvertGbToBig5, L"历史 准备 恢复 于是 几乎 余额", L"歷史 準備 恢復 於是 幾乎 餘額"},
+        {ConvertGbToBig5, L"头发 干净", L"頭發 幹淨"},
+        {ConvertGbToBig5, L"十分钟 签署 吃饭 台湾 潮湿", L"十分鐘 簽署 吃飯 台灣 潮濕"},
+        {ConvertGbToBig5, L"证券 净利 资产 发展 为 众 说 着 后", L"證券 淨利 資產 發展 為 眾 說 著 後"},
+        // A variant pair backwards where Big5 lacks the standard form.
+        {ConvertGbToBig5, L"珏", L"玨"},
     };
-    for (const Case& c : toGb) {
-        const CString out = ConvertBig5ToGb(c.traditional);
-        EXPECT_EQ(out, c.simplified) << WideToUtf8(c.traditional) << " -> " << WideToUtf8(out.str());
-    }
-    const Case toBig5[] = {
-        {L"歷史 準備 恢復 於是 幾乎 餘額", L"历史 准备 恢复 于是 几乎 余额"},
-        {L"頭發 幹淨", L"头发 干净"},
-        {L"十分鐘 簽署 吃飯 台灣 潮濕", L"十分钟 签署 吃饭 台湾 潮湿"},
-        {L"證券 淨利 資產 發展 為 眾 說 著 後", L"证券 净利 资产 发展 为 众 说 着 后"},
-        // Variant pairs backwards where Big5 lacks the standard form.
-        {L"玨", L"珏"},
-    };
-    for (const Case& c : toBig5) {
-        const CString out = ConvertGbToBig5(c.simplified);
-        EXPECT_EQ(out, c.traditional) << WideToUtf8(c.simplified) << " -> " << WideToUtf8(out.str());
+    for (const Case& c : cases) {
+        const CString out = c.convert(c.from);
+        EXPECT_EQ(out, c.to) << WideToUtf8(c.from) << " -> " << WideToUtf8(out.str());
     }
 }
 
