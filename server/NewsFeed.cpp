@@ -90,6 +90,15 @@ std::vector<std::size_t> CNewsFeed::Publish(std::int64_t now)
     return added;
 }
 
+std::size_t CNewsFeed::PublishChinese(std::int64_t now, const std::string& utf8)
+{
+    ++m_serial;
+    char code[16];
+    std::snprintf(code, sizeof code, "%06d", m_serial % 1000000);
+    m_items.push_back(CServerHeadline{'C', now, 3, code, 'N', "", ToBig5(utf8), "", "", ""});
+    return m_items.size() - 1;
+}
+
 const CServerHeadline* CNewsFeed::FindStory(char language, std::int64_t time, int group, const std::string& code) const
 {
     for (const CServerHeadline& h : m_items) {

@@ -28,6 +28,9 @@ public:
     // Adds a new headline in each language at the given time; returns the
     // indexes added.
     std::vector<std::size_t> Publish(std::int64_t now);
+    // Adds one Chinese headline of the given text (UTF-8, kept in Big5) with
+    // no story at the given time; returns its index.
+    std::size_t PublishChinese(std::int64_t now, const std::string& utf8);
     const CServerHeadline* FindStory(char language, std::int64_t time, int group, const std::string& code) const;
 
 private:

@@ -217,6 +217,12 @@ void CQuoteServer::PushNewsNow()
     }
 }
 
+void CQuoteServer::PushHeadlineNow(const std::string& utf8)
+{
+    std::size_t i = m_news->PublishChinese(Now(), utf8);
+    for (auto& c : m_clients) c->PushHeadline('C', i);
+}
+
 void CQuoteServer::SendNoticeNow(const std::string& text)
 {
     for (auto& c : m_clients) c->SendNotice(text);
@@ -248,6 +254,7 @@ void CQuoteServer::ReadControl()
         else if (cmd == "tick") StepMarket();
         else if (cmd == "pair") RepeatTradeNow();
         else if (cmd == "news") PushNewsNow();
+        else if (cmd.compare(0, 5, "news ") == 0) PushHeadlineNow(cmd.substr(5));
         else if (cmd.compare(0, 7, "notice ") == 0) SendNoticeNow(cmd.substr(7));
         else if (cmd.compare(0, 5, "send ") == 0) {
             // "send TEXT" or "send TAG TEXT" (a tag of digits before a blank)

@@ -39,6 +39,8 @@ public:
     // Every client's last trades once more (a same-second pair).
     void RepeatTradeNow();
     void PushNewsNow();
+    // A Chinese headline of this text (UTF-8; sent in Big5) to every client.
+    void PushHeadlineNow(const std::string& utf8);
     void SendNoticeNow(const std::string& text);
     // Frames any text to every logged-on client (scripted misbehaviour).
     void SendTextNow(unsigned tag, const std::string& text);

@@ -69,6 +69,7 @@ std::string CServerOptions::Usage()
            "  --silent SYMBOL        never answer for SYMBOL (records and values)\n"
            "  --log FILE             append every frame in and out to FILE\n"
            "  --control-stdin        commands on standard input: time, tick, news,\n"
+           "                         news TEXT (a Chinese headline of that text),\n"
            "                         pair (the last trade once more), notice TEXT,\n"
            "                         send [TAG] TEXT (any framed text), quit\n";
 }

@@ -42,6 +42,18 @@ struct DataFolder : ::testing::Test {
     CString Path(const wchar_t* name) { return MakeDataPath(name); }
 };
 
+// The Chinese characters (and full-width signs) of a text.
+void AddWide(const std::wstring& w, std::set<wchar_t>& out) {
+    for (wchar_t c : w)
+        if (c >= 0x3000 && c != 0xFFFD) out.insert(c);
+}
+bool InBig5(wchar_t c) { return WideToMultiByte(CP_BIG5, &c, 1).size() == 2; }
+// GB2312 proper: the part of GBK whose lead and trail bytes are 0xA1 and up.
+bool InGb2312(wchar_t c) {
+    const std::string b = WideToMultiByte(CP_GB2312, &c, 1);
+    return b.size() == 2 && GbCellIndex(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1])) >= 0;
+}
+
 struct Tables : ::testing::Test {
     void SetUp() override {
         RegisterConversionTableResources();
@@ -306,6 +318,84 @@ TEST_F(Tables, GbToBig5ConvertsWhateverTheLanguageWithTheFixedPairs) {
     EXPECT_EQ(WideToMultiByte(CP_BIG5, ConvertGbToBig5(L"香").GetString(), 1), "\xAD\xBB");
 }
 
+// Words of financial news through both tables: each character takes the
+// form a reader of the other script writes. One character has one form
+// whatever the word: 发 is 發 (頭發, not 頭髮) and 干 is 幹 (幹淨, not 乾淨).
+TEST_F(Tables, WordsTakeTheFormsReadersOfTheOtherScriptWrite) {
+    struct Case {
+        CString (*convert)(const CString&);
+        const wchar_t* from;
+        const wchar_t* to;
+    };
+    const Case cases[] = {
+        {ConvertBig5ToGb, L"旅遊 淨利 証券 委託 佔 妳", L"旅游 净利 证券 委托 占 你"},
+        {ConvertBig5ToGb, L"資產淨值", L"资产净值"},
+        {ConvertBig5ToGb, L"佔淨証託遊兇姪昇陞侷癒饑鍊嶽鑑籤讚豔嚐溼甦餵燉勳歎醃蒐綵蓆嚮鎗瀰糰霑氾唸祇",
+         L"占净证托游凶侄升升局愈饥炼岳鉴签赞艳尝湿苏喂炖勋叹腌搜彩席向枪弥团沾泛念只"},
+        // Not the first Unihan variant (奶, 他, 昝): the form Simplified texts write.
+        {ConvertBig5ToGb, L"妳牠偺", L"你它咱"},
+        {ConvertBig5ToGb, L"大砲 保祐 麻痺 屋簷", L"大炮 保佑 麻痹 屋檐"},
+        {ConvertBig5ToGb, L"週 槓桿 佈 於 後 乾", L"周 杠杆 布 于 后 干"},
+        {ConvertGbToBig5, L"历史 准备 恢复 于是 几乎 余额", L"歷史 準備 恢復 於是 幾乎 餘額"},
+        {ConvertGbToBig5, L"头发 干净", L"頭發 幹淨"},
+        {ConvertGbToBig5, L"十分钟 签署 吃饭 台湾 潮湿", L"十分鐘 簽署 吃飯 台灣 潮濕"},
+        {ConvertGbToBig5, L"证券 净利 资产 发展 为 众 说 着 后", L"證券 淨利 資產 發展 為 眾 說 著 後"},
+        // A variant pair backwards where Big5 lacks the standard form.
+        {ConvertGbToBig5, L"珏", L"玨"},
+    };
+    for (const Case& c : cases) {
+        const CString out = c.convert(c.from);
+        EXPECT_EQ(out, c.to) << WideToUtf8(c.from) << " -> " << WideToUtf8(out.str());
+    }
+}
+
+// The frequent block of Big5 (A440 to C67E): every character comes out as
+// a GB2312 character, apart from exactly these, whose Simplified form GB2312
+// cannot hold (names and rare characters, the units 吋 呎 浬, characters
+// whose Simplified form lies outside GB2312 such as 暘 or 囉): they stay as
+// they are.
+TEST_F(Tables, TheFrequentBig5BlockLeavesNothingUnconvertedThatGb2312CanHold) {
+    const std::wstring kept =
+        L"伋吋汍呎抆杗沘釆佺劻姅枓沬泜玥芣帟昤洸疢郃堉屘崁晅栘浬涊浥砠"
+        L"訏訑軏偯偭屝惇敔晞梡梂琍脰脤釭愒棻湣湲湩焜琯絰詖鈇僇塭搆暘暍"
+        L"楛痳硿覜詻詨跦鄗雊僎僩嘐塽榣箄裯誧鄘鉼儅墦奭嶔潠潟瞋箠褕鴃暸"
+        L"澦澴璘璟穋豭錡鴒擭橾歜毚濩縿縯褽鍚檮燸穠霤韹鯈儳譆醱巉躂騵儸"
+        L"櫺矓鶸囉觼欐籣臢鑤";
+    std::wstring unconverted;
+    int characters = 0;
+    for (int code = 0xA440; code <= 0xC67E; ++code) {
+        const char pair[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+        if (Big5CellIndex(pair[0] & 0xFF, pair[1] & 0xFF) < 0) continue;
+        const std::wstring ch = Big5ToWide(pair, 2);
+        ASSERT_EQ(ch.size(), 1u) << std::hex << code;
+        ++characters;
+        const CString out = ConvertBig5ToGb(CString(ch));
+        ASSERT_EQ(out.GetLength(), 1) << std::hex << code;
+        if (InGb2312(out[0])) continue;
+        EXPECT_EQ(out.str(), ch) << std::hex << code;
+        unconverted += ch;
+    }
+    EXPECT_EQ(characters, 5401);
+    EXPECT_TRUE(unconverted == kept) << "left as they are: " << WideToUtf8(unconverted);
+}
+
+// The table files in res/ hold the bytes compiled into the program.
+TEST(TableFiles, TheCommittedFilesHoldTheCompiledBytes) {
+    const char* src = std::getenv("KVPDA_SOURCE_DIR");
+    ASSERT_NE(src, nullptr);
+    const struct {
+        const char* file;
+        const unsigned char* data;
+        std::size_t size;
+    } tables[] = {{"/res/ConvTable133.bin", Big5ToGbTableData(), kBig5ToGbTableSize},
+                  {"/res/ConvTable134.bin", GbToBig5TableData(), kGbToBig5TableSize}};
+    for (const auto& t : tables) {
+        std::ifstream f(std::string(src) + t.file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(t.data), t.size)) << t.file;
+    }
+}
+
 TEST_F(Tables, ConvertersTakeTextsAtAndPastTheOriginalLimits) {
     for (int len : {7999, 8000, 8001, 16001, 40000}) {
         std::wstring in(static_cast<std::size_t>(len - 1), L'連');
@@ -336,8 +426,9 @@ TEST_F(Tables, ServerNamesReachSimplifiedWhateverTheAnsiCodePage) {
         {L"52週高", L"52周高"},               {L"槓杆比率", L"杠杆比率"},
         {L"現價", L"现价"},                   {L"成交額", L"成交额"},
         {L"黃金", L"黄金"},                   {L"無名認購證", L"无名认购证"},
-        // No counterpart in the table: kept as it is, never blanked.
-        {L"佔有率", L"佔有率"},               {L"兇", L"兇"},
+        {L"佔有率", L"占有率"},               {L"兇手", L"凶手"},
+        // No Simplified form in GB2312: kept as it is, never blanked.
+        {L"10呎", L"10呎"},                   {L"瞋", L"瞋"},
     };
     for (UINT acp : {CP_BIG5, CP_GB2312}) {
         SetACP(acp);
@@ -351,20 +442,6 @@ TEST_F(Tables, ServerNamesReachSimplifiedWhateverTheAnsiCodePage) {
     }
     SetACP(CP_BIG5);
 }
-
-namespace {
-// The Chinese characters (and full-width signs) of a text.
-void AddWide(const std::wstring& w, std::set<wchar_t>& out) {
-    for (wchar_t c : w)
-        if (c >= 0x3000 && c != 0xFFFD) out.insert(c);
-}
-bool InBig5(wchar_t c) { return WideToMultiByte(CP_BIG5, &c, 1).size() == 2; }
-// GB2312 proper: the part of GBK whose lead and trail bytes are 0xA1 and up.
-bool InGb2312(wchar_t c) {
-    const std::string b = WideToMultiByte(CP_GB2312, &c, 1);
-    return b.size() == 2 && GbCellIndex(static_cast<unsigned char>(b[0]), static_cast<unsigned char>(b[1])) >= 0;
-}
-}  // namespace
 
 // Every Chinese character the stand-in sends and the program holds has its
 // counterpart in the other table: a Traditional character that GB2312 lacks

@@ -157,6 +157,9 @@ TEST(ServerProgram, control_commands_on_standard_input)
     // The last trades once more (none asked for here: taken and answered).
     ASSERT_EQ(write(p.in, "pair\n", 5), 5);
     EXPECT_NE(ReadUntil(p.out, "OK pair").find("OK pair"), std::string::npos);
+    // A Chinese headline of a given text (this session asked for no news).
+    ASSERT_EQ(write(p.in, "news \xE4\xBD\x94\n", 9), 9);
+    EXPECT_NE(ReadUntil(p.out, "OK news \xE4\xBD\x94").find("OK news \xE4\xBD\x94"), std::string::npos);
     ASSERT_EQ(write(p.in, "quit\n", 5), 5);
     int st = 0;
     waitpid(p.pid, &st, 0);
