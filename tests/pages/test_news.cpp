@@ -38,7 +38,7 @@ TEST(NewsBodyFold, folded_lines_fit_the_text_box_in_portrait_and_landscape) {
     const CString text =
         L"Pearl Bank will buy back up to 2 per cent of its shares over the coming year, "
         L"the bank said on Monday.\r\n"
-        L"明珠銀行將回購最多百分之二股份，銀行表示將於未來一年內完成回購計劃。";
+        L"明珠銀行將回購最多百分之二股份，銀行表示將於未來一年內完成回購計劃。\r\n";
     for (int turn = 0; turn < 2; ++turn) {
         const bool landscape = Screen::Instance().Width() > Screen::Instance().Height();
         SCROLLINFO given{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
@@ -142,12 +142,13 @@ TEST(NewsBodyFold, lines_break_at_32_columns_and_never_inside_a_character) {
         {L"32 English stay on one line", a32 + L"\r\nx", a32 + L"\r\nx"},
         {L"33 English become 32 and 1", a33 + L"\r\n", a32 + L"\r\na"},
         {L"17 Chinese break after the 16th", c17 + L"\r\n", c16 + L"\r\n銀"},
-        {L"a Chinese character at column 31 starts the next line", std::wstring(31, L'a') + L"銀",
+        {L"a Chinese character at column 31 starts the next line", std::wstring(31, L'a') + L"銀\r\n",
          std::wstring(31, L'a') + L"\r\n銀"},
-        {L"a Chinese character at column 30 ends the line", std::wstring(30, L'a') + L"銀b",
+        {L"a Chinese character at column 30 ends the line", std::wstring(30, L'a') + L"銀b\r\n",
          std::wstring(30, L'a') + L"銀\r\nb"},
         {L"empty lines stay", L"a\r\n\r\nb", L"a\r\n\r\nb"},
-        {L"the last line without a break is folded too", a33, a32 + L"\r\na"},
+        {L"the last line without a break is copied unfolded", a33 + L"\r\n" + c17, a32 + L"\r\na\r\n" + c17},
+        {L"a text without any break stays whole", a33, a33},
         {L"trailing white space goes", L"a  \r\n\r\n", L"a"},
         {L"empty", L"", L""},
     };
