@@ -125,12 +125,11 @@ TEST_F(NewsE2ETest, the_news_page_lists_today_takes_pushes_at_once_and_opens_a_s
     ASSERT_TRUE(RunUntil([&] { return !given.IsEmpty(); }, 100));
     EXPECT_EQ(given.Find(page->GetHeadline(1).m_headline.GetString()), 0) << given.GetString();
     EXPECT_NE(given.Find(L"\r\n"), -1);
-    EXPECT_NE(folded, given);
-    for (int at = 0, next; at < folded.GetLength(); at = next + 2) {
-        next = folded.Find(L"\r\n", at);
-        if (next < 0) next = folded.GetLength();
-        EXPECT_LE(next - at, CNewsBodyDlg::kFoldColumns);
-    }
+    // Lines ended by a break fit 32 columns; the story's last line, which
+    // has none, is shown as it came.
+    int at = 0;
+    for (int next; (next = folded.Find(L"\r\n", at)) >= 0; at = next + 2) EXPECT_LE(next - at, CNewsBodyDlg::kFoldColumns);
+    EXPECT_EQ(folded.Mid(at), given.Mid(given.ReverseFind(L'\n') + 1)) << folded.GetString();
     EXPECT_FALSE(NewsStory::IsOpen());
 
     // Another day: the date picker and "GO" (the stand-in has seven
