@@ -352,20 +352,9 @@ TEST_F(FuturesTest, the_totals_are_drawn_right_aligned_between_195_and_240) {
         page.MoveWindow(0, 0, width, 200);
         page.ShowWindow(SW_SHOW);
         TestDriver::Pump();
-        TextLog::Clear();
-        page.Invalidate();
-        TestDriver::Pump();
-        CPoint origin(0, 0);
-        page.ClientToScreen(&origin);
-        auto drawn = [&](const wchar_t* text) {
-            for (const DrawnText& t : TextLog::Entries())
-                if (t.onScreen && t.text == text) return t.rect - origin;
-            ADD_FAILURE() << "not drawn";
-            return CRect();
-        };
-        for (const wchar_t* caption : {L"Total Vol", L"Total OI"}) EXPECT_EQ(drawn(caption).left, 140) << caption;
+        for (const wchar_t* caption : {L"Total Vol", L"Total OI"}) EXPECT_EQ(DrawnOnPage(page, caption).left, 140) << caption;
         for (const wchar_t* total : {L"1234567", L"89"}) {
-            CRect r = drawn(total);
+            CRect r = DrawnOnPage(page, total);
             EXPECT_GE(r.left, 195) << total;
             EXPECT_LE(r.right, 240) << total;
             EXPECT_GE(r.right, 236) << total;

@@ -277,13 +277,6 @@ TEST_F(OptionTest, the_option_name_is_drawn_from_x_80) {
     Derived(L"HSIOH6", 142, L"HSI MAR 26 OPT");
     ASSERT_EQ(page.GetOptionName(), L"HSI MAR 26 OPT");
     TestDriver::Pump();
-    TextLog::Clear();
-    page.Invalidate();
-    TestDriver::Pump();
-    CPoint origin(0, 0);
-    page.ClientToScreen(&origin);
-    std::vector<DrawnText> drawn = TextLog::Find(L"HSI MAR 26 OPT");
-    ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(drawn.back().rect.left - origin.x, 80);
-    EXPECT_EQ(drawn.back().color, 255u);
+    EXPECT_EQ(DrawnOnPage(page, L"HSI MAR 26 OPT").left, 80);
+    EXPECT_EQ(TextLog::Find(L"HSI MAR 26 OPT").back().color, 255u);
 }
