@@ -432,12 +432,12 @@ int CKvPDAFuturesPage::OnFieldUpdate(int row, int column, CString, WORD field, i
     case kTagVolume:
         m_volume[row] = ParseCount(value);
         FormatTotals();
-        Repaint(185, 0, 400, 15);
+        Repaint(195, 0, 240, 15);
         return 1;
     case kTagOpenInterest:
         m_openInterest[row] = ParseCount(value);
         FormatTotals();
-        Repaint(185, 15, 400, 30);
+        Repaint(195, 15, 240, 30);
         return 1;
     case kTagChange: {
         int arrow = kGridArrowNone;
