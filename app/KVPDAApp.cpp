@@ -34,6 +34,7 @@
 #include "store/Security.h"
 #include "store/SecurityStore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -255,17 +256,35 @@ void CKVPDAApp::LoadMonitorItems() {
     }
 }
 
-void CKVPDAApp::RequestRankFiles(const CString& menuFile) {
+void CKVPDAApp::RequestRankFiles() {
     CSession* session = GetSession();
     if (!session) return;
+    const CString menuFile = L"Main.rk";
     CString path;
     if (!SafeDataPath(menuFile, path)) return;
     // Read once, within a rank list's size; a larger file is refused.
     CString text;
     if (ReadDataText(path, menuFile, kMaxRankListBytes, text) != FileRead::Ok) return;
     std::wstring_view value;
-    int count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
-    for (int i = 0; i < count && i < 100; ++i) {
+    long long count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
+    // The sections RANK0 to RANK(count - 1) in order; only those the file
+    // holds can name a file, so a count of billions costs no more than the
+    // file's own sections.
+    std::vector<int> present;
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
+        if (line.size() < 7 || line.substr(0, 5) != L"[RANK") return;
+        std::size_t close = line.find(L']');
+        if (close == std::wstring_view::npos || close == 5 || close > 15) return;
+        long long n = 0;
+        for (std::size_t k = 5; k < close; ++k) {
+            if (line[k] < L'0' || line[k] > L'9') return;
+            n = n * 10 + (line[k] - L'0');
+        }
+        if (n < count) present.push_back(static_cast<int>(n));
+    });
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    for (int i : present) {
         CString section;
         section.Format(L"RANK%d", i);
         if (!FindIniValue(text.str(), section.str(), L"FILE", value)) continue;
@@ -341,7 +360,9 @@ void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL 
         LoadMonitorItems();
         return;
     case EReferenceFile::RankMenu:
-        RequestRankFiles(CString(baseName ? baseName : "Main.rk"));
+        // Only "Main.rk" names sheets to fetch; the other rank menus are
+        // read by their pages from what is present.
+        if (baseName && CString(baseName).CompareNoCase(L"Main.rk") == 0) RequestRankFiles();
         SendToRankPages(CString(baseName ? baseName : ""));
         return;
     case EReferenceFile::RankSheet:

@@ -122,8 +122,9 @@ public:
     void LoadMonitorItems();
     // Largest rank menu file read (a list of at most 100 ranks).
     static constexpr std::size_t kMaxRankListBytes = 64 * 1024;
-    // Asks for the rank sheets that a rank menu file names.
-    void RequestRankFiles(const CString& menuFile = L"Main.rk");
+    // Asks for every rank sheet that "Main.rk" names (the other rank menus
+    // are only read when present).
+    void RequestRankFiles();
 
     // ---- main loop and connection control ----
     void OnTick();

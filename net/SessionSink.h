@@ -15,7 +15,7 @@ enum class EReferenceFile {
     BrokerNames,      // "Broker_C.Txt", "Broker_E.Txt": broker-name table
     TimeTable,        // "TimeTable.conf": trading calendar
     NewsGroupNames,   // "newsgroupname.txt": news store's group names
-    RankMenu,         // "Main.rk" (and "MainSGX.rk", "MainMy.rk", "MainWt.rk"): request its rank sheets
+    RankMenu,         // "Main.rk" (its rank sheets are requested), "MainSGX.rk", "MainMy.rk", "MainWt.rk"
     MonitorItems,     // "MonitorDBItem.cfg": monitor item set
     ProductList,      // "LME.conf": product list
     SymbolFile,       // "kvsymbols.<market>" and "kvsymbols.menu": symbol search page

@@ -126,12 +126,8 @@ void CKvPDAFuturesPage::OnDraw(CDC* dc) {
                   kRed, DT_LEFT, true);
     DrawLabel(dc, RECT{140, 0, 195, 15}, ByLang(language, L"Total Vol", L"總成交量"), 13, 5, kGreen, DT_LEFT, false);
     DrawLabel(dc, RECT{140, 15, 195, 30}, ByLang(language, L"Total OI", L"總未平倉"), 13, 5, kGreen, DT_LEFT, false);
-    // The totals end at the right edge (wider in landscape); right-aligned,
-    // a long total takes room from the gap after its caption.
-    int right = MulDivRound(client.Width(), 96, GetScreenDpiX());
-    if (right < 240) right = 240;
-    DrawLabel(dc, RECT{185, 0, right - 2, 15}, m_totalVolume, 13, 5, kWhite, DT_RIGHT, false);
-    DrawLabel(dc, RECT{185, 15, right - 2, 30}, m_totalOI, 13, 5, kWhite, DT_RIGHT, false);
+    DrawLabel(dc, RECT{195, 0, 240, 15}, m_totalVolume, 13, 5, kWhite, DT_RIGHT, false);
+    DrawLabel(dc, RECT{195, 15, 240, 30}, m_totalOI, 13, 5, kWhite, DT_RIGHT, false);
 }
 
 void CKvPDAFuturesPage::Repaint(int left, int top, int right, int bottom) {
@@ -436,12 +432,12 @@ int CKvPDAFuturesPage::OnFieldUpdate(int row, int column, CString, WORD field, i
     case kTagVolume:
         m_volume[row] = ParseCount(value);
         FormatTotals();
-        Repaint(185, 0, 400, 15);
+        Repaint(195, 0, 240, 15);
         return 1;
     case kTagOpenInterest:
         m_openInterest[row] = ParseCount(value);
         FormatTotals();
-        Repaint(185, 15, 400, 30);
+        Repaint(195, 15, 240, 30);
         return 1;
     case kTagChange: {
         int arrow = kGridArrowNone;

@@ -145,7 +145,7 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
     GetClientRect(&client);
     dc->FillSolidRect(0, 0, client.Width(), ScaleY(30), RGB(0, 0, 0));
     if (!m_optionName.IsEmpty())
-        DrawLabel(dc, RECT{83, 0, 240, 20}, HostLanguage() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
+        DrawLabel(dc, RECT{80, 0, 240, 20}, HostLanguage() == 2 ? ConvertBig5ToGb(m_optionName) : m_optionName, 14, 6,
                   kRed, DT_LEFT, true);
 }
 
@@ -376,16 +376,10 @@ void CKvPDAOptionPage::StopData() {
 }
 
 void CKvPDAOptionPage::UpdateCommandBar() {
-    // The titles change in place: rows, values and the user's widths stay,
-    // and nothing is asked of the server again.
-    if (m_grid) {
-        SetColumnTitles(*m_grid, kOptionColumns, m_columns, HostLanguage());
-        m_grid->Invalidate(FALSE);
-    }
-    // The name follows the language too.
-    if (CRealTimeStore* rt = RealTime())
-        if (m_nameWatched && !m_request.IsEmpty()) m_optionName = rt->GetValueText(m_request, 142);
-    if (GetSafeHwnd()) Invalidate();
+    // A grid in the new language: the page asks for its class again.
+    if (m_bVisible) StopData();
+    CreateGrid();
+    if (m_bVisible) StartData();
 }
 
 // ---- detail window ----

@@ -210,16 +210,14 @@ void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
     if (!grid->Create(nullptr, L"Rank", WS_CHILD | WS_VISIBLE, r, this, 3, nullptr, 0)) return;
     int cols = sheet.numCol + 1;
     grid->InsertColumns(0, cols, RGB(0, 0, 0), kCyan, nullptr);
+    // The best-fit flag alone: set while the grid has no rows, it fits no
+    // column (the columns follow their texts as values arrive).
+    if (m_bestFit) grid->SetBestFit(1);
     grid->InsertRows(0, m_rowCount, RGB(0, 0, 0), kCyan, nullptr);
     grid->SetCellBackColor(0, 0, cols > 1 ? 1 : 0, m_rowCount - 1, kDarkCyan);
     grid->SetOddRowColor(kCyan);
     grid->SetEvenRowColor(kCyan);
-    int language = HostLanguage();
-    grid->SetColumnTitle(0, ByLang(language, L"Num", L"序"));
-    for (int i = 0; i < sheet.numCol; ++i) {
-        CString t = i < static_cast<int>(sheet.titles.size()) ? sheet.titles[static_cast<size_t>(i)] : CString();
-        grid->SetColumnTitle(i + 1, language == 2 ? ConvertBig5ToGb(t) : t);
-    }
+    SetColumnTitles(*grid, sheet);
     if (!m_bestFit)
         for (size_t i = 0; i < sheet.widths.size() && static_cast<int>(i) < cols; ++i)
             if (sheet.widths[i] > 0) grid->SetColumnWidth(static_cast<int>(i), sheet.widths[i]);
@@ -228,12 +226,19 @@ void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
         n.Format(L"%d", row + 1);
         grid->SetCellText(0, row, 0, row, n);
     }
+    grid->FitColumn(0);
     m_grid = std::move(grid);
-    if (m_bestFit) m_grid->SetBestFit(1);
-    m_grid->FitColumn(0);
-    // The numbers are narrower than the title's room in the header.
-    if (m_grid->GetColumnWidth(0) < ScaleX(30)) m_grid->SetColumnWidth(0, ScaleX(30));
+    m_cellModes.clear();
     ApplyCellModes(sheet);
+}
+
+void CKvPDARankPage::SetColumnTitles(CKVGrid& grid, const RankSheet& sheet) {
+    int language = HostLanguage();
+    grid.SetColumnTitle(0, ByLang(language, L"Num", L"序"));
+    for (int i = 0; i < sheet.numCol; ++i) {
+        CString t = i < static_cast<int>(sheet.titles.size()) ? sheet.titles[static_cast<size_t>(i)] : CString();
+        grid.SetColumnTitle(i + 1, language == 2 ? ConvertBig5ToGb(t) : t);
+    }
 }
 
 void CKvPDARankPage::ApplyCellModes(const RankSheet& sheet) {
@@ -241,13 +246,35 @@ void CKvPDARankPage::ApplyCellModes(const RankSheet& sheet) {
     for (const RankItem& item : sheet.items) {
         CGridTextCell* cell = m_grid->GetCell(item.column + 1, item.row);
         if (!cell) continue;
+        CellMode& mode = m_cellModes[{item.column + 1, item.row}];
         if (item.first < item.last) {
             cell->SetRange(item.first, item.last);
-        } else {
-            cell->SetRange(0, 0);
-            cell->SetTextMode(item.separators, item.separators.IsEmpty() ? 0 : item.field);
+            mode.range = true;
+        } else if (!item.separators.IsEmpty()) {
+            cell->SetTextMode(item.separators, item.field);
+            mode.field = true;
         }
     }
+}
+
+bool CKvPDARankPage::ModesApplyOver(const RankSheet& sheet) const {
+    // A cell keeps a range or a field once given one; applying a half over
+    // another is right only where the new half sets a range (which comes
+    // first when the text is cut), or a field over a field.
+    std::map<std::pair<int, int>, CellMode> wanted;
+    for (const RankItem& item : sheet.items) {
+        CellMode& mode = wanted[{item.column + 1, item.row}];
+        if (item.first < item.last)
+            mode.range = true;
+        else if (!item.separators.IsEmpty())
+            mode.field = true;
+    }
+    for (const auto& [cell, old] : m_cellModes) {
+        auto it = wanted.find(cell);
+        CellMode now = it == wanted.end() ? CellMode{} : it->second;
+        if (!now.range && (old.range || !now.field)) return false;
+    }
+    return true;
 }
 
 void CKvPDARankPage::StartData() {
@@ -389,8 +416,16 @@ void CKvPDARankPage::UpdateCommandBar() {
     FillSheetCombo();
     const RankSheet* sheet = CurrentSheet();
     if (m_grid && sheet) {
-        // The new language's half may differ: the grid is made for it.
-        CreateGrid(*sheet);
+        if (m_grid->GetColumnCount() == sheet->numCol + 1 && ModesApplyOver(*sheet)) {
+            SetColumnTitles(*m_grid, *sheet);
+            ApplyCellModes(*sheet);
+            m_grid->Invalidate(FALSE);
+        } else {
+            // The two halves of a sheet may differ in their column count, or
+            // cut a cell where the new half leaves it whole: the grid is made
+            // again for the new half.
+            CreateGrid(*sheet);
+        }
     }
     if (m_bVisible && online) StartData();
     if (GetSafeHwnd()) Invalidate();

@@ -13,7 +13,9 @@
 #include "pages/SettingsText.h"
 #include "platform/ui/ComboBox.h"
 
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CKvPDARankPage;
@@ -85,7 +87,12 @@ private:
     void FillSheetCombo();
     void LoadSheet(int index);
     void CreateGrid(const RankSheet& sheet);
+    // Column 0 "Num" and the sheet's titles, in the current language.
+    void SetColumnTitles(CKVGrid& grid, const RankSheet& sheet);
     void ApplyCellModes(const RankSheet& sheet);
+    // Whether the half's cell modes, applied over those the grid holds,
+    // leave every cell as a new grid for the half would have it.
+    bool ModesApplyOver(const RankSheet& sheet) const;
     void SetRowCountFromIndex(int index);
     CString ReadSettingsText() const;
 
@@ -98,5 +105,10 @@ private:
     int m_bestFit = 1;
     CWatchList m_watches;
     const RankSheet* m_watchedSheet = nullptr;  // the half StartData subscribed
+    // The modes the grid's cells were given, by (column, row).
+    struct CellMode {
+        bool range = false, field = false;
+    };
+    std::map<std::pair<int, int>, CellMode> m_cellModes;
     CSettingsFileGuard m_file;  // the page's ".conf"
 };

@@ -177,8 +177,6 @@ bool CKvPDASearch::LoadSymbolFile(const CString& fileName) {
     std::string bytes;
     if (!ReadFileBytes(path, bytes, 16u << 20)) return false;
     m_tree.LoadSymbolFile(market->key, bytes);
-    // "ALL" follows every read of the market's file.
-    m_tree.BuildAll(market->key);
     return true;
 }
 
@@ -207,6 +205,8 @@ void CKvPDASearch::FillSectorCombo() {
     m_sectorKeys.clear();
     CSearchData* market = m_tree.Market(SelectedMarketKey());
     if (!market) return;
+    // "ALL" is built the first time the sectors are listed, and not again
+    // when more symbol files arrive.
     if (!market->Child(L"ALL")) m_tree.BuildAll(market->key);
     int language = HostLanguage();
     for (const CString& k : market->childKeys) {
@@ -284,12 +284,10 @@ void CKvPDASearch::RestartData() {
 }
 
 void CKvPDASearch::UpdateCommandBar() {
+    // The combos and the list keep the texts of the language they were
+    // filled in.
     if (m_download.GetSafeHwnd())
         m_download.SetWindowText(ByLang(HostLanguage(), L"Downloading Symbol...", L"代號下載中..."));
-    // The list is made again in the new language (its titles and names);
-    // the combos keep the texts they were filled with.
-    if (m_grid) Search();
-    if (GetSafeHwnd()) Invalidate();
 }
 
 BOOL CKvPDASearch::OnCommand(WPARAM wp, LPARAM lp) {

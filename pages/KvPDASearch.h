@@ -60,6 +60,7 @@ public:
     CString SelectedMarketKey() const;
     CSearchData* SelectedSector() const;
     bool IsDownloadShown() const;
+    CStatic& GetDownloadText() { return m_download; }
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;

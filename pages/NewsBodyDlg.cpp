@@ -58,12 +58,13 @@ CString CNewsBodyDlg::WrapText(const CString& text) {
     out.reserve(static_cast<std::size_t>(n) + static_cast<std::size_t>(n) / 8 + 8);
     int at = 0;
     while (at < n) {
-        // One line: up to the next CR LF, or the rest of the text (the last
-        // line is folded as well, so a story without a final line break
-        // reads like the others).
+        // One line: up to the next CR LF. The text after the last CR LF is
+        // copied as it is, without folding.
         int end = text.Find(L"\r\n", at);
-        const bool last = end < 0;
-        if (last) end = n;
+        if (end < 0) {
+            out.append(s + at, static_cast<std::size_t>(n - at));
+            break;
+        }
         int column = 0;
         for (int i = at; i < end; ++i) {
             const int w = Columns(s[i]);
@@ -78,7 +79,6 @@ CString CNewsBodyDlg::WrapText(const CString& text) {
                 column = 0;
             }
         }
-        if (last) break;
         out += L"\r\n";
         at = end + 2;
     }

@@ -22,10 +22,11 @@ public:
     explicit CNewsBodyDlg(CWnd* parent = nullptr, const CString& text = CString());
     ~CNewsBodyDlg() override;
 
-    // The given text folded: every line longer than 32 columns is broken so
-    // that no line is longer; a two-column character that would start on
-    // column 32 starts the next line, so no character is ever split. Empty
-    // lines stay; trailing white space is trimmed.
+    // The given text folded: every line ended by CR LF that is longer than
+    // 32 columns is broken so that no line is longer; a two-column
+    // character that would start on column 32 starts the next line, so no
+    // character is ever split. Empty lines stay; the text after the last
+    // CR LF is copied unfolded; trailing white space is trimmed.
     static CString WrapText(const CString& text);
     // Every line end (LF, CR LF or a lone CR) as CR LF, the way the
     // multi-line box breaks lines.

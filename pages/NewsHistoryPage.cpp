@@ -18,8 +18,7 @@ IMPLEMENT_DYNCREATE(CKvPDANewsHistory, CKvPDAPage)
 namespace {
 
 constexpr COLORREF kBackground = RGB(190, 190, 190);
-// Where the keyword box starts: room for "KeyWord" in the default font.
-constexpr int kKeywordBoxLeft = 58;
+constexpr int kKeywordBoxLeft = 50;
 
 int SX(int v) { return ScaleX(v); }
 int SY(int v) { return ScaleY(v); }
@@ -68,7 +67,6 @@ int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
     if (CKvPDAPage::OnCreate(cs) == -1) return -1;
     m_keyword.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, CRect(SX(kKeywordBoxLeft), 0, SX(240), SY(20)),
                      this, IDC_KEYWORD);
-    m_keyword.LimitText(kKeywordChars);
     const DWORD combo = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST;
     m_target.Create(combo, CRect(SX(40), SY(20), SX(130), SY(20 + 80)), this, IDC_TARGET);
     m_count.Create(combo, CRect(SX(170), SY(20), SX(240), SY(20 + 180)), this, IDC_COUNT);
@@ -95,21 +93,13 @@ int CKvPDANewsHistory::OnCreate(LPCREATESTRUCT cs) {
 void CKvPDANewsHistory::FillChoices() {
     const int language = HostLanguage();
     auto fill = [language](CComboBox& box, const Choice* choices, std::size_t n) {
-        int sel = box.GetCurSel();
-        box.ResetContent();
         for (std::size_t i = 0; i < n; ++i)
             box.AddString(Pick(language, choices[i].english, choices[i].traditional, choices[i].simplified));
-        box.SetCurSel(sel < 0 ? 0 : sel);
+        box.SetCurSel(0);
     };
     fill(m_target, kTargets, std::size(kTargets));
     fill(m_logic, kLogics, std::size(kLogics));
     m_searchButton.SetWindowText(Pick(language, L"Search", L"查詢", L"查询"));
-}
-
-// The choices follow a change of language too (their positions stay).
-void CKvPDANewsHistory::UpdateCommandBar() {
-    if (GetSafeHwnd()) FillChoices();
-    Invalidate();
 }
 
 void CKvPDANewsHistory::OnSize(UINT type, int cx, int cy) {
@@ -181,15 +171,6 @@ bool CKvPDANewsHistory::Search() {
     const int language = HostLanguage();
     const std::int64_t from = DayBound(m_from, false);
     const std::int64_t to = DayBound(m_to, true);
-    // Checked before anything is cleared: a wrong range keeps the results.
-    if (from > to) {
-        SetStatus(Pick(language, L"The From date is after the To date", L"開始日期遲於結束日期", L"开始日期迟于结束日期"));
-        return false;
-    }
-    if (from < 0 || to > 0x7FFFFFFF) {
-        SetStatus(Pick(language, L"Dates out of range", L"日期超出範圍", L"日期超出范围"));
-        return false;
-    }
     ClearResults();
     CString keyword;
     m_keyword.GetWindowText(keyword);
@@ -206,24 +187,12 @@ bool CKvPDANewsHistory::Search() {
     session->SendNewsSearchRequest(static_cast<LONG>(from), static_cast<LONG>(to), language == 1 ? 'E' : 'C',
                                    static_cast<SHORT>(count), logicLetter, targetLetter, buffer);
     host->FlushSendRing();
-    m_waitingSeconds = 0;
     SetStatus(Pick(language, L"Please Wait...", L"請等待...", L"请等待..."));
     return true;
 }
 
-void CKvPDANewsHistory::OnSecondTick() {
-    if (m_waitingSeconds < 0) return;
-    if (++m_waitingSeconds < kNoResultSeconds) return;
-    m_waitingSeconds = -1;
-    if (m_results.empty()) {
-        const int language = HostLanguage();
-        SetStatus(Pick(language, L"No news found", L"沒有相關新聞", L"没有相关新闻"));
-    }
-}
-
 void CKvPDANewsHistory::OnSearchResult(const CNewsItem* item) {
     if (!item) return;
-    m_waitingSeconds = -1;
     if (!m_list.GetSafeHwnd()) {
         CRect client;
         GetClientRect(&client);

@@ -33,8 +33,6 @@ public:
     // The keyword: at most 50 characters, at most 100 bytes once 8-bit.
     static constexpr int kKeywordChars = 50;
     static constexpr int kKeywordBytes = 100;
-    // Seconds without any result after which the page says none came.
-    static constexpr int kNoResultSeconds = 15;
 
     CKvPDANewsHistory();
     ~CKvPDANewsHistory() override;
@@ -43,14 +41,12 @@ public:
     void ShowPage() override { ShowWindowOnly(); }
     void HidePage() override { HideWindowOnly(); }
     int LoadSettings(CString) override { return 1; }
-    void UpdateCommandBar() override;
-    void OnSecondTick() override;
 
     // One result ("DQRE"), its headline already led by its date text; the
     // page keeps a copy.
     void OnSearchResult(const CNewsItem* item);
-    // Sends the search the controls describe; false (with the reason in the
-    // status text) when it was not sent.
+    // Sends the search the controls describe, whatever its dates; false
+    // when there is no session to send it.
     bool Search();
     // Asks for the story of a result (the selected one when row < 0).
     void OpenStory(int row = -1);
@@ -97,5 +93,4 @@ private:
     std::deque<CNewsItem> m_results;  // row i shows result i
     int m_nSelected = 0;
     CStoryListCtrl m_list;
-    int m_waitingSeconds = -1;  // seconds since the search while none came; -1 idle
 };

@@ -227,9 +227,9 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
     EXPECT_EQ(rank->GetGrid()->GetColumnTitle(4), L"Volume");
 
     // The other rank menus came unasked with the reference files: their
-    // pages read them (and the sheets they name), and nothing asked for them.
+    // pages read them and show the sheets that "Main.rk" had fetched.
     const struct { const wchar_t* page; const wchar_t* sheet; } others[] = {
-        {L"Rank2", L"SGX Volume"}, {L"Rank3", L"My Gainers"}, {L"Rank4", L"Warrant Volume"}};
+        {L"Rank2", L"SGX Volume"}, {L"Rank3", L"My Gainers"}};
     for (const auto& o : others) {
         SCOPED_TRACE(CString(o.page).GetString());
         ASSERT_EQ(theApp.OpenRankPage(o.page), 1);
@@ -241,17 +241,52 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
         other->GetSheetCombo().GetLBText(0, shown);
         EXPECT_EQ(shown, o.sheet);
     }
+    TestDriver::SaveScreen("chains_rank2_en_portrait");
+    // The warrant menu's sheet is named by no "Main.rk" entry: it is never
+    // asked for, and its page lists the sheet with nothing to show.
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank4"), 1);
     auto* warrants = Current<CKvPDARankPage>();
-    CString code = CellText(warrants->GetGrid(), 1, 0);
-    EXPECT_TRUE(code == L"13456" || code == L"14567") << code.GetString();
+    ASSERT_NE(warrants, nullptr);
+    Idle(20);
+    ASSERT_EQ(warrants->GetEntryCount(), 1u);
+    CString shown;
+    warrants->GetSheetCombo().GetLBText(0, shown);
+    EXPECT_EQ(shown, L"Warrant Volume");
+    EXPECT_EQ(warrants->GetGrid(), nullptr);
+    EXPECT_TRUE(ReadData("TopWt.rk").empty());
     TestDriver::SaveScreen("chains_rank4_en_portrait");
-    int menuQueries = 0;
-    for (const std::string& line : m_server->Received())
-        if (line.find("RFV") != std::string::npos && line.find("Main") != std::string::npos) {
-            ++menuQueries;
-            EXPECT_NE(line.find("RFVkvppc\\Main.rk"), std::string::npos) << line;
-        }
-    EXPECT_EQ(menuQueries, 1);
+    // In the server's log: "Main.rk" and the two sheets it names, each once.
+    std::vector<std::string> rankQueries;
+    for (const std::string& line : m_server->Received()) {
+        std::size_t at = line.find("RFVkvppc\\");
+        if (at != std::string::npos) rankQueries.push_back(line.substr(at + 9));
+    }
+    EXPECT_EQ(rankQueries, (std::vector<std::string>{"Main.rk", "TopGain.rk", "TopVol.rk"}));
+}
+
+// "Main.rk" read by its sections: a count far beyond them, a gap, a
+// section without a file and one out of order ask for what is named, in
+// section order.
+TEST_F(ChainsE2E, only_the_sheets_named_in_the_main_rank_menu_are_asked_for_in_section_order) {
+    std::string data = m_home + "/server-data";
+    std::filesystem::copy(StandInDataDir(), data, std::filesystem::copy_options::recursive);
+    std::ofstream(data + "/kvppc/Main.rk", std::ios::binary)
+        << "[GENERAL]\nNUMRANK=2000000000\n[RANK7]\nFILE=TopVol.rk\n[RANK0]\nFILE=TopWt.rk\n[RANK3]\nENAME=none\n"
+           "[RANK4]\nFILE=\n[RANK12]\nFILE=TopGain.rk\n";
+    StartServer(StandInOptions(data));
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([&] {
+        return !ReadData("TopGain.rk").empty() && !ReadData("TopVol.rk").empty() && !ReadData("TopWt.rk").empty() &&
+               !ReadData("MainSGX.rk").empty();
+    }));
+    Idle(10);
+    std::vector<std::string> rankQueries;
+    for (const std::string& line : m_server->Received()) {
+        std::size_t at = line.find("RFVkvppc\\");
+        if (at != std::string::npos) rankQueries.push_back(line.substr(at + 9));
+    }
+    EXPECT_EQ(rankQueries, (std::vector<std::string>{"Main.rk", "TopWt.rk", "TopVol.rk", "TopGain.rk"}));
 }
 
 TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arrives) {

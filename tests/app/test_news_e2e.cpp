@@ -125,12 +125,11 @@ TEST_F(NewsE2ETest, the_news_page_lists_today_takes_pushes_at_once_and_opens_a_s
     ASSERT_TRUE(RunUntil([&] { return !given.IsEmpty(); }, 100));
     EXPECT_EQ(given.Find(page->GetHeadline(1).m_headline.GetString()), 0) << given.GetString();
     EXPECT_NE(given.Find(L"\r\n"), -1);
-    EXPECT_NE(folded, given);
-    for (int at = 0, next; at < folded.GetLength(); at = next + 2) {
-        next = folded.Find(L"\r\n", at);
-        if (next < 0) next = folded.GetLength();
-        EXPECT_LE(next - at, CNewsBodyDlg::kFoldColumns);
-    }
+    // Lines ended by a break fit 32 columns; the story's last line, which
+    // has none, is shown as it came.
+    int at = 0;
+    for (int next; (next = folded.Find(L"\r\n", at)) >= 0; at = next + 2) EXPECT_LE(next - at, CNewsBodyDlg::kFoldColumns);
+    EXPECT_EQ(folded.Mid(at), given.Mid(given.ReverseFind(L'\n') + 1)) << folded.GetString();
     EXPECT_FALSE(NewsStory::IsOpen());
 
     // Another day: the date picker and "GO" (the stand-in has seven
@@ -247,22 +246,32 @@ TEST_F(NewsE2ETest, a_search_lists_results_newest_first_and_opens_one_as_a_story
     ASSERT_TRUE(RunUntil([&] { return !story.IsEmpty(); }, 100));
     EXPECT_NE(story.Find(L"Bank"), -1) << story.GetString();
 
-    // Nothing found: the page says so after a while; the list has gone.
+    // Nothing found: the list has gone and the page keeps saying to wait.
     EXPECT_FALSE(SearchFor(L"nothing-like-this"));
     EXPECT_EQ(page->GetResultList(), nullptr);
-    ASSERT_TRUE(RunUntil([&] { return page->GetStatusText() == L"No news found"; }, 300));
+    RunUntil([] { return false; }, 300);
+    EXPECT_EQ(page->GetStatusText(), L"Please Wait...");
 
-    // Dates backwards: a message, the results stay.
+    // Dates backwards: the search goes as asked, from after to.
     ASSERT_TRUE(SearchFor(L"bank", 2));
-    int had = page->GetResultCount();
+    const CTime to = CTime(m_server->Now());
+    page->GetToPicker().SetTime(to);
     page->GetFromPicker().SetTime(CTime(m_server->Now() + 86400 * 3));
-    EXPECT_FALSE(page->Search());
-    EXPECT_EQ(page->GetStatusText(), L"The From date is after the To date");
-    EXPECT_EQ(page->GetResultCount(), had);
+    EXPECT_TRUE(page->Search());
+    EXPECT_EQ(page->GetResultCount(), 0);
+    EXPECT_EQ(page->GetStatusText(), L"Please Wait...");
+    RunUntil([] { return false; }, 10);
+    std::string sent = LoggedSearch();
+    ASSERT_GE(sent.size(), 24u) << sent;
+    const long long from = std::stoll(sent.substr(4, 10)), until = std::stoll(sent.substr(14, 10));
+    EXPECT_EQ(until, CTime(to.GetYear(), to.GetMonth(), to.GetDay(), 23, 59, 59).GetTime()) << sent;
+    EXPECT_EQ(from, until + 1 + 86400 * 2) << sent;
 }
 
-TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_dates_out_of_range_are_refused) {
-    StartConnected();
+TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_a_date_before_1970_is_sent) {
+    CServerOptions o = Options();
+    o.logFile = m_home + "/server.log";
+    StartConnected(1, &o);
     ASSERT_EQ(theApp.OpenNewsSearchPage(), 1);
     CKvPDANewsHistory* page = SearchPage();
     ASSERT_TRUE(SearchFor(L"bank", 2));
@@ -289,11 +298,17 @@ TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_date
     m_server->SendTextNow(0, "DQRENE1797213000002000077N00005*A late whole result");
     ASSERT_TRUE(RunUntil([&] { return page->GetResultCount() == had + 1; }, 40));
 
-    // A from date before 1970 cannot be sent.
+    // A from date before 1970 does not stop the search.
+    const CTime to = CTime(m_server->Now());
+    page->GetToPicker().SetTime(to);
     page->GetFromPicker().SetTime(CTime(1965, 1, 1, 0, 0, 0));
-    EXPECT_FALSE(page->Search());
-    EXPECT_EQ(page->GetStatusText(), L"Dates out of range");
-    EXPECT_EQ(page->GetResultCount(), had + 1);
+    EXPECT_TRUE(page->Search());
+    EXPECT_EQ(page->GetResultCount(), 0);
+    RunUntil([] { return false; }, 10);
+    std::string sent = LoggedSearch();
+    ASSERT_GE(sent.size(), 24u) << sent;
+    EXPECT_EQ(std::stoll(sent.substr(14, 10)), CTime(to.GetYear(), to.GetMonth(), to.GetDay(), 23, 59, 59).GetTime())
+        << sent;
 }
 
 TEST_F(NewsE2ETest, company_information_opens_in_the_story_dialog_in_the_users_chinese) {

@@ -7,6 +7,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/PageHost.h"
 #include "PageParent.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/TestDriver.h"
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
@@ -113,6 +114,20 @@ protected:
         host.securities->OnSecurityRecord(s, LastTag());
     }
     void Refuse(int reason) { host.securities->OnRefused(LastTag(), reason); }
+    // Repaints the page (drawn texts must be recorded) and gives where a
+    // text went, in the page's client pixels; an empty rectangle (and a
+    // failure) when it was not drawn.
+    static CRect DrawnOnPage(CWnd& page, const wchar_t* text) {
+        TextLog::Clear();
+        page.Invalidate();
+        TestDriver::Pump();
+        CPoint origin(0, 0);
+        page.ClientToScreen(&origin);
+        for (const DrawnText& t : TextLog::Entries())
+            if (t.onScreen && t.text == text) return t.rect - origin;
+        ADD_FAILURE() << "not drawn";
+        return CRect();
+    }
     // A derived value as the store computes it (the item must be requested).
     void Derived(const CString& symbol, int field, const CString& value, int flag = 2) {
         host.realtime->SetDerivedValue(symbol, field, value.str(), flag);

@@ -337,3 +337,27 @@ TEST_F(FuturesTest, the_page_file_keeps_a_repeated_name_column_and_a_32_bit_back
         p.DestroyWindow();
     }
 }
+
+// The strip: captions from x 140, totals right-aligned in 195 to 240 (at
+// 96 dots per inch), also in the wider landscape page.
+TEST_F(FuturesTest, the_totals_are_drawn_right_aligned_between_195_and_240) {
+    TestDriver::RecordDrawnTexts();
+    Start(L"HSI");
+    Answer(L"HSIH6", L'C', kFutureCodes);
+    page.OnPoll();
+    Derived(L"HSIH6", 147, L"1,234,567");
+    Derived(L"HSIH6", 155, L"89");
+    for (int width : {240, 320}) {
+        SCOPED_TRACE(width);
+        page.MoveWindow(0, 0, width, 200);
+        page.ShowWindow(SW_SHOW);
+        TestDriver::Pump();
+        for (const wchar_t* caption : {L"Total Vol", L"Total OI"}) EXPECT_EQ(DrawnOnPage(page, caption).left, 140) << caption;
+        for (const wchar_t* total : {L"1234567", L"89"}) {
+            CRect r = DrawnOnPage(page, total);
+            EXPECT_GE(r.left, 195) << total;
+            EXPECT_LE(r.right, 240) << total;
+            EXPECT_GE(r.right, 236) << total;
+        }
+    }
+}

@@ -38,7 +38,7 @@ TEST(NewsBodyFold, folded_lines_fit_the_text_box_in_portrait_and_landscape) {
     const CString text =
         L"Pearl Bank will buy back up to 2 per cent of its shares over the coming year, "
         L"the bank said on Monday.\r\n"
-        L"明珠銀行將回購最多百分之二股份，銀行表示將於未來一年內完成回購計劃。";
+        L"明珠銀行將回購最多百分之二股份，銀行表示將於未來一年內完成回購計劃。\r\n";
     for (int turn = 0; turn < 2; ++turn) {
         const bool landscape = Screen::Instance().Width() > Screen::Instance().Height();
         SCROLLINFO given{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
@@ -142,12 +142,13 @@ TEST(NewsBodyFold, lines_break_at_32_columns_and_never_inside_a_character) {
         {L"32 English stay on one line", a32 + L"\r\nx", a32 + L"\r\nx"},
         {L"33 English become 32 and 1", a33 + L"\r\n", a32 + L"\r\na"},
         {L"17 Chinese break after the 16th", c17 + L"\r\n", c16 + L"\r\n銀"},
-        {L"a Chinese character at column 31 starts the next line", std::wstring(31, L'a') + L"銀",
+        {L"a Chinese character at column 31 starts the next line", std::wstring(31, L'a') + L"銀\r\n",
          std::wstring(31, L'a') + L"\r\n銀"},
-        {L"a Chinese character at column 30 ends the line", std::wstring(30, L'a') + L"銀b",
+        {L"a Chinese character at column 30 ends the line", std::wstring(30, L'a') + L"銀b\r\n",
          std::wstring(30, L'a') + L"銀\r\nb"},
         {L"empty lines stay", L"a\r\n\r\nb", L"a\r\n\r\nb"},
-        {L"the last line without a break is folded too", a33, a32 + L"\r\na"},
+        {L"the last line without a break is copied unfolded", a33 + L"\r\n" + c17, a32 + L"\r\na\r\n" + c17},
+        {L"a text without any break stays whole", a33, a33},
         {L"trailing white space goes", L"a  \r\n\r\n", L"a"},
         {L"empty", L"", L""},
     };
@@ -553,7 +554,7 @@ TEST_F(NewsPageTest, search_results_end_newest_first_with_later_equal_times_belo
     EXPECT_EQ(page.GetResultCount(), 4);
 }
 
-TEST_F(NewsPageTest, the_keyword_label_ends_before_its_box_in_every_language) {
+TEST_F(NewsPageTest, the_keyword_box_spans_50_to_240_beside_its_label_and_takes_any_length) {
     TestDriver::RecordDrawnTexts();
     for (int language : {1, 0, 2}) {
         host.language = language;
@@ -564,11 +565,44 @@ TEST_F(NewsPageTest, the_keyword_label_ends_before_its_box_in_every_language) {
         TestDriver::Pump();
         CRect box;
         page.GetKeywordEdit().GetWindowRect(&box);
+        page.ScreenToClient(&box);
+        EXPECT_EQ(box, CRect(50, 0, 240, 20)) << language;
         const wchar_t* label = language == 1 ? L"KeyWord" : language == 0 ? L"關鍵字" : L"关键字";
         std::vector<DrawnText> drawn = TextLog::Find(CString(label));
         ASSERT_FALSE(drawn.empty()) << language;
-        // A label cut by its rectangle would end exactly where the box starts.
-        EXPECT_LT(drawn.back().rect.right, box.left) << language;
+        CPoint origin(0, 0);
+        page.ClientToScreen(&origin);
+        EXPECT_EQ(drawn.back().rect.left, origin.x) << language;
+        // Typed beyond 50 characters: the box keeps them all (the search
+        // sends the first 50).
+        page.GetKeywordEdit().SetFocus();
+        TestDriver::Type(std::wstring(60, L'k').c_str());
+        EXPECT_EQ(page.GetKeywordEdit().GetWindowTextLength(), 60) << language;
         page.DestroyWindow();
     }
+}
+
+// The choices and the button caption are those of the language in force
+// when the page was made; the labels follow the language at every paint.
+TEST_F(NewsPageTest, the_search_choices_keep_the_language_of_the_pages_creation) {
+    TestDriver::RecordDrawnTexts();
+    CKvPDANewsHistory page;
+    Create(page);
+    host.language = 0;
+    page.UpdateCommandBar();
+    for (int i = 0; i < 30; ++i) page.OnSecondTick();
+    CString text;
+    page.GetTargetCombo().GetLBText(2, text);
+    EXPECT_EQ(text, L"Symbols");
+    page.GetLogicCombo().GetLBText(0, text);
+    EXPECT_EQ(text, L"Exact match");
+    TestDriver::FindById(&page, CKvPDANewsHistory::IDC_SEARCH)->GetWindowText(text);
+    EXPECT_EQ(text, L"Search");
+    EXPECT_EQ(page.GetStatusText(), L"");
+    TextLog::Clear();
+    page.Invalidate();
+    TestDriver::Pump();
+    EXPECT_FALSE(TextLog::Find(L"關鍵字").empty());
+    EXPECT_TRUE(TextLog::Find(L"KeyWord").empty());
+    page.DestroyWindow();
 }

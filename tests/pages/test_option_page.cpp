@@ -178,12 +178,33 @@ TEST_F(OptionTest, the_detail_window_follows_the_tap_and_ignores_rows_out_of_ran
     EXPECT_FALSE(page.GetDetail().IsWindowVisible());
 }
 
-TEST_F(OptionTest, a_change_of_language_retitles_and_keeps_the_widths) {
+TEST_F(OptionTest, a_change_of_language_makes_the_grid_again_and_a_shown_page_asks_for_its_class_again) {
+    page.ShowPage();
+    Ask(L"HSIOH6");
+    std::string codes = OptionCodes();
+    Answer(L"HSIOH6", L'O', codes.c_str(), 100000);
+    host.realtime->SetValueByKey(L"#000100003", 63, Series({L"21400C", L"+5", L"250"}), 2);
     page.GetGrid()->SetColumnWidth(1, 97);
     host.language = 0;
     page.UpdateCommandBar();
-    EXPECT_EQ(page.GetGrid()->GetColumnTitle(0), L"行駛價");
-    EXPECT_EQ(page.GetGrid()->GetColumnWidth(1), 97);
+    COptionList* grid = page.GetGrid();
+    EXPECT_EQ(grid->GetColumnTitle(0), L"行駛價");
+    EXPECT_EQ(grid->GetColumnTitle(3), L"買入(量)");
+    EXPECT_EQ(grid->GetColumnWidth(1), 60);
+    // The class is known: its rows and values come back at once, watched
+    // once each.
+    EXPECT_EQ(grid->GetRowCount(), 24);
+    EXPECT_EQ(grid->GetCell(0, 3)->GetText(), L"21400C");
+    EXPECT_EQ(page.GetWatchCount(), 25u);
+    EXPECT_EQ(host.realtime->GetTotalWatchers(), 25);
+    // A hidden page gets the new grid and asks for nothing.
+    page.HidePage();
+    host.language = 1;
+    page.UpdateCommandBar();
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(0), L"Strike");
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 20);
+    EXPECT_EQ(page.GetGrid()->GetCell(0, 3)->GetText(), L"");
+    EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
 }
 
 TEST_F(OptionTest, the_page_file_round_trips_and_bad_indices_are_skipped) {
@@ -244,4 +265,18 @@ TEST_F(OptionTest, a_later_field_line_naming_the_first_index_adds_that_column_ag
     ASSERT_TRUE(other.SaveOptionSettings());
     EXPECT_NE(Read("Option4.opt").find("FIELD1=0,"), std::string::npos) << Read("Option4.opt");
     other.DestroyWindow();
+}
+
+// The option name starts at x 80 (96 dots per inch), beside the buttons.
+TEST_F(OptionTest, the_option_name_is_drawn_from_x_80) {
+    TestDriver::RecordDrawnTexts();
+    page.ShowPage();
+    Ask(L"HSIOH6");
+    std::string codes = OptionCodes();
+    Answer(L"HSIOH6", L'O', codes.c_str(), 100000);
+    Derived(L"HSIOH6", 142, L"HSI MAR 26 OPT");
+    ASSERT_EQ(page.GetOptionName(), L"HSI MAR 26 OPT");
+    TestDriver::Pump();
+    EXPECT_EQ(DrawnOnPage(page, L"HSI MAR 26 OPT").left, 80);
+    EXPECT_EQ(TextLog::Find(L"HSI MAR 26 OPT").back().color, 255u);
 }

@@ -138,6 +138,96 @@ TEST_F(RankTest, a_change_of_language_leaves_no_watch_of_the_other_half) {
     EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
 }
 
+// Two halves of one column count, cutting their cells differently: Chinese
+// column 1 takes bytes 0 to 2, column 2 the second "#" field.
+std::string TwoModeSheet(int chineseColumns) {
+    std::string s =
+        "[GENERAL_E]\nTITLE=Code,Last\nNUMCOL=2\nNUMROW=1\nNUMSYM=1\n[SYMBOL_E]\nSYM0=A,RKA\n[ITEM_E]\n"
+        "ITEM0=0,0,A,Relative,0,0,0,|,1\nITEM1=0,1,A,Relative,0,0,0,|,2\n"
+        "[GENERAL_C]\nTITLE=\xa5\x4e\xb8\xb9,\xb2\x7b\xbb\xf9,X\nNUMCOL=" +
+        std::to_string(chineseColumns) +
+        "\nNUMROW=1\nNUMSYM=1\n[SYMBOL_C]\nSYM0=A,RKA\n[ITEM_C]\n"
+        "ITEM0=0,0,A,Relative,0,0,2,NULL,0\nITEM1=0,1,A,Relative,0,0,0,#,2\n";
+    return s;
+}
+
+TEST_F(RankTest, a_change_of_language_retitles_in_place_and_the_new_half_cuts_the_next_values) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", TwoModeSheet(2));
+    Write("Rank1.conf", "[GENERAL]\nIsBestFit=0\n");
+    Open(page, L"Rank1");
+    page.ShowPage();
+    Answer(L"RKA", L'I', "3", 200000);
+    host.realtime->SetValueByKey(L"#000200000", 63, L"00005|72.60#1.5", 2);
+    CRankListCtrl* grid = page.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCell(1, 0)->GetText(), L"00005");
+    EXPECT_EQ(grid->GetCell(2, 0)->GetText(), L"72.60#1.5");
+    grid->SetColumnWidth(2, 77);
+    // Hidden, then the language changes: the same grid, its texts and the
+    // user's width stay; only the titles follow.
+    page.HidePage();
+    host.language = 0;
+    page.UpdateCommandBar();
+    ASSERT_EQ(page.GetGrid(), grid);
+    EXPECT_EQ(grid->GetColumnTitle(0), L"序");
+    EXPECT_EQ(grid->GetColumnTitle(1), L"代號");
+    EXPECT_EQ(grid->GetColumnTitle(2), L"現價");
+    EXPECT_EQ(grid->GetCell(1, 0)->GetText(), L"00005");
+    EXPECT_EQ(grid->GetCell(2, 0)->GetText(), L"72.60#1.5");
+    EXPECT_EQ(grid->GetColumnWidth(2), 77);
+    // Shown again: the values come back cut by the Chinese half's modes.
+    page.ShowPage();
+    EXPECT_EQ(grid->GetCell(1, 0)->GetText(), L"000");
+    EXPECT_EQ(grid->GetCell(2, 0)->GetText(), L"1.5");
+    // Back to English: column 1 keeps its Chinese byte range, which a
+    // field cannot replace; the grid is made again and the code is whole.
+    host.language = 1;
+    page.UpdateCommandBar();
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(1), L"Code");
+    EXPECT_EQ(page.GetGrid()->GetCell(1, 0)->GetText(), L"00005");
+    EXPECT_EQ(page.GetGrid()->GetCell(2, 0)->GetText(), L"72.60#1.5");
+}
+
+TEST_F(RankTest, halves_of_different_column_counts_get_a_grid_of_their_own_on_a_change_of_language) {
+    Write("Main.rk", kMenu);
+    Write("Gain.rk", TwoModeSheet(3));
+    Open(page, L"Rank1");
+    page.ShowPage();
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetColumnCount(), 3);
+    host.language = 0;
+    page.UpdateCommandBar();
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetColumnCount(), 4);
+    EXPECT_EQ(page.GetGrid()->GetColumnTitle(3), L"X");
+    host.language = 1;
+    page.UpdateCommandBar();
+    EXPECT_EQ(page.GetGrid()->GetColumnCount(), 3);
+}
+
+// With best fit on, the new grid's columns are not fitted at once: a
+// title wider than the default width gets its room when a value arrives.
+// The number column fits its texts, narrower than any floor.
+TEST_F(RankTest, a_new_grid_fits_only_its_number_column) {
+    Write("Main.rk", kMenu);
+    std::string sheet = Sheet(2);
+    sheet.replace(sheet.find("TITLE=Code,Last"), 15, "TITLE=Code,Change Percent Today");
+    Write("Gain.rk", sheet);
+    Open(page, L"Rank1");
+    page.StartData();
+    CRankListCtrl* grid = page.GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetBestFit(), 1);
+    EXPECT_EQ(grid->GetColumnWidth(2), 50);
+    EXPECT_LT(grid->GetColumnWidth(0), 30);
+    EXPECT_GT(grid->GetColumnWidth(0), 0);
+    Answer(L"RKA", L'I', "3", 200000);
+    host.realtime->SetValueByKey(L"#000200000", 63, L"00005|1.5", 2);
+    EXPECT_GT(grid->GetColumnWidth(2), 100);
+}
+
 TEST_F(RankTest, files_that_arrive_after_the_page_opened_are_read_and_a_new_sheet_replaces_the_old) {
     Open(page, L"Rank1");
     EXPECT_EQ(page.GetEntryCount(), 0u);

@@ -203,3 +203,34 @@ TEST_F(SearchTest, the_first_sector_is_selected_whenever_the_sectors_are_listed)
     page.OnSymbolFileArrived(L"kvsymbols.hkse");
     EXPECT_EQ(page.GetSectorCombo().GetCurSel(), 0);
 }
+
+// "ALL" is made when the market's sectors are first listed: a symbol file
+// that arrives later adds to its sector only. A change of language relabels
+// the download text and leaves the combos and the list as they are.
+TEST_F(SearchTest, all_is_built_once_and_a_change_of_language_relabels_only_the_download_text) {
+    Write("kvsymbols.menu", Menu());
+    Write("kvsymbols.hkse", Stocks());
+    Open(page, L"Search");
+    ASSERT_NE(page.GetGrid(), nullptr);
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 4);
+    Write("kvsymbols.hkse", Stocks() + "[WARRANT]\n14567=PEARL PUT\n");
+    page.OnSymbolFileArrived(L"kvsymbols.hkse");
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 4);  // "ALL" as it was
+    page.GetSectorCombo().SetCurSel(2);            // WARRANT
+    page.Search();
+    EXPECT_EQ(page.GetGrid()->GetRowCount(), 3);  // with the new 14567
+
+    CSearchList* grid = page.GetGrid();
+    host.language = 0;
+    page.UpdateCommandBar();
+    CString text;
+    page.GetDownloadText().GetWindowText(text);
+    EXPECT_EQ(text, L"代號下載中...");
+    EXPECT_EQ(page.GetGrid(), grid);
+    EXPECT_EQ(grid->GetColumnTitle(0), L"Symbol");
+    EXPECT_EQ(grid->GetCell(1, 0)->GetText(), L"PEARL AGAIN");
+    page.GetTypeCombo().GetLBText(0, text);
+    EXPECT_EQ(text, L"Code match");
+    page.GetMarketCombo().GetLBText(0, text);
+    EXPECT_EQ(text, L"HK Stocks");
+}
