@@ -151,6 +151,17 @@ const PageFileCase kPageFiles[] = {
     {"Search.conf", "[General]\nMARKET=HKFE\n"},
 };
 
+// What the pages with files of their own need in the data folder: the
+// demo page designs, the rank page's menu and sheets as a download leaves
+// them, the search page's markets.
+void WritePagesData(const std::string& home) {
+    ASSERT_TRUE(WriteDemoPageFiles(CString(home.c_str())));
+    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
+        std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
+    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
+        std::filesystem::copy_file(StandInDataDir() + "/" + name, home + "/" + name);
+}
+
 class PageFilesAtExit : public StandInAppTest, public ::testing::WithParamInterface<Bad> {};
 
 }  // namespace
@@ -159,13 +170,7 @@ TEST_P(PageFilesAtExit, a_page_file_that_cannot_be_read_whole_is_left_byte_for_b
     HangGuard guard(kHangSeconds);
     const Bad bad = GetParam();
     Outside outside;
-    ASSERT_TRUE(WriteDemoPageFiles(CString(m_home.c_str())));
-    // The rank page's menu and sheets, as a download leaves them.
-    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
-        std::filesystem::copy_file(e.path(), m_home + "/" + e.path().filename().string());
-    // The search page's markets.
-    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
-        std::filesystem::copy_file(StandInDataDir() + "/" + name, m_home + "/" + name);
+    ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
     WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
                             "5=HKEXS.FPG,0\n[OTHERS]\ncurrent=HKEXS.FPG,0\n");
     std::vector<std::string> kept;
@@ -287,11 +292,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
     HangGuard guard(kHangSeconds);
     const BakPlace place = GetParam();
     Outside outside;
-    ASSERT_TRUE(WriteDemoPageFiles(CString(m_home.c_str())));
-    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
-        std::filesystem::copy_file(e.path(), m_home + "/" + e.path().filename().string());
-    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
-        std::filesystem::copy_file(StandInDataDir() + "/" + name, m_home + "/" + name);
+    ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
     WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
                             "5=HKEXS.FPG,0\n6=Monitor1,1\n7=Portfolio1,12\n[OTHERS]\ncurrent=Monitor1,1\n");
     std::string ticker = "[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\n";

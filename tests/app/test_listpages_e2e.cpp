@@ -49,16 +49,38 @@ protected:
         m_server->StepMarket();
         RunUntil([] { return false; }, ticks);
     }
-    // Exit, then the program and the stand-in start again.
-    void Restart() {
+    // The Exit command, then the program ends.
+    void Exit() {
+        theApp.OnAppExit();
+        RunUntil([] { return false; }, 2);
         Stop();
-        m_server.reset();
-        StartServer(Options(m_port));
+    }
+    // A new program object on the same data folder, not started yet.
+    static void Renew() {
         CKVPDAApp::RecreateForTest();
         TestDriver::Reset();
         RegisterConversionTableResources();
         RegisterShellResources();
         UseStandInClock();
+    }
+    // The entry dialog on a row (opened by a double tap) filled and confirmed.
+    static void EnterPosition(CKVGrid* grid, int row, const wchar_t* symbol, const wchar_t* open, const wchar_t* volume) {
+        TestDriver::WhenModal([=](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, symbol);
+            dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, open);
+            dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, volume);
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        CPoint p = grid->GetCellRect(0, row).CenterPoint();
+        grid->ClientToScreen(&p);
+        TestDriver::DoubleTap(p);
+    }
+    // Exit, then the program and the stand-in start again.
+    void Restart() {
+        Stop();
+        m_server.reset();
+        StartServer(Options(m_port));
+        Renew();
         ASSERT_TRUE(Start());
         ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString() << " logon "
                                                                        << (theApp.m_pLogon != nullptr);
@@ -251,15 +273,7 @@ TEST_F(ListPagesE2E, a_portfolio_position_entered_in_the_dialog_shows_its_profit
     ASSERT_NE(page, nullptr);
     CKVGrid* grid = page->GetGrid();
     // A double tap on row 0 opens the entry dialog.
-    TestDriver::WhenModal([](CWnd* dlg) {
-        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"700");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"390");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"1,000");
-        dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    CPoint p = grid->GetCellRect(0, 0).CenterPoint();
-    grid->ClientToScreen(&p);
-    TestDriver::DoubleTap(p);
+    EnterPosition(grid, 0, L"700", L"390", L"1,000");
     EXPECT_EQ(page->GetPosition(0).symbol, L"700");
     EXPECT_EQ(page->GetPosition(0).volume, L"1,000");
     // "700" is not the stand-in's code of the stock; "00700" is.
@@ -417,19 +431,13 @@ TEST_F(ListPagesE2E, monitor_widths_are_fitted_only_while_connected) {
         EXPECT_EQ(grid->GetColumnWidth(1), 50);
         EXPECT_EQ(grid->GetColumnWidth(2), 70);  // the added column
         TestDriver::SaveScreen("listpages_monitor_widths_offline");
-        theApp.OnAppExit();
-        RunUntil([] { return false; }, 2);
-        Stop();
+        Exit();
     }
     const std::string file = ReadData("Monitor1.mon");
     EXPECT_NE(file.find("SYMBOL=70\n"), std::string::npos) << file;
     EXPECT_NE(file.find("ROW1=HSBC HOLDINGS PLC\n"), std::string::npos) << file;
     // The same page connected.
-    CKVPDAApp::RecreateForTest();
-    TestDriver::Reset();
-    RegisterConversionTableResources();
-    RegisterShellResources();
-    UseStandInClock();
+    Renew();
     Connect();
     ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
     auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
@@ -464,15 +472,7 @@ TEST_F(ListPagesE2E, portfolio_totals_count_2k_as_two_thousand_and_long_texts_ar
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetPosition(0).open, L"72.1234567890123456789012");
     CKVGrid* grid = page->GetGrid();
-    TestDriver::WhenModal([](CWnd* dlg) {
-        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"00005");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"70");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"2k");
-        dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    CPoint p = grid->GetCellRect(0, 1).CenterPoint();
-    grid->ClientToScreen(&p);
-    TestDriver::DoubleTap(p);
+    EnterPosition(grid, 1, L"00005", L"70", L"2k");
     ASSERT_EQ(page->GetPosition(1).volume, L"2k");
     ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 5, 0).IsEmpty() && !Cell(grid, 5, 1).IsEmpty(); }));
     const double p0 = ParseDecimal(Cell(grid, 4, 0)), p1 = ParseDecimal(Cell(grid, 4, 1));
@@ -483,9 +483,7 @@ TEST_F(ListPagesE2E, portfolio_totals_count_2k_as_two_thousand_and_long_texts_ar
     EXPECT_EQ(Cell(grid, 5, 1), CKvPDAPortfolio::FormatProfit(2000 * (p1 - 70)));
     RunUntil([] { return false; }, 5);
     TestDriver::SaveScreen("listpages_portfolio_2k");
-    theApp.OnAppExit();
-    RunUntil([] { return false; }, 2);
-    Stop();
+    Exit();
     std::string expected = file;
     expected.replace(expected.find("[REC1]\n"), 7, "[REC1]\nSYMBOL=00005\nBUYSELL=0\nOPEN=70\nVOL=2k\n");
     EXPECT_EQ(ReadData("Portfolio1.profit"), expected);

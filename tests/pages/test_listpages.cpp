@@ -72,6 +72,13 @@ struct ListPagesTest : ::testing::Test {
         return s.str();
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(home + "/" + name); }
+    // An alert page with a symbol and a limit in row 0 (column 2 lower, 3 upper).
+    void OpenAlert(CKvPDAAlert& page, const wchar_t* symbol, int column, const wchar_t* limit) {
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+        page.OnTyped(0, 0, symbol);
+        page.OnTyped(column, 0, limit);
+    }
 };
 
 CString Cell(CKVGrid* grid, int column, int row) { return grid->GetCell(column, row)->GetText(); }
@@ -617,10 +624,7 @@ TEST_F(ListPagesTest, limits_are_kept_as_typed_through_the_file_and_the_columns_
 // the next symbol typed into the row.
 TEST_F(ListPagesTest, a_symbol_deleted_from_its_row_takes_the_row_limits_with_it) {
     CKvPDAAlert page;
-    Create(page);
-    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
-    page.OnTyped(0, 0, L"00005");
-    page.OnTyped(2, 0, L"50");
+    ASSERT_NO_FATAL_FAILURE(OpenAlert(page, L"00005", 2, L"50"));
     page.OnTyped(0, 0, L"");
     EXPECT_EQ(page.GetLower(0), L"");
     EXPECT_EQ(Cell(page.GetGrid(), 2, 0), L"");
@@ -633,12 +637,9 @@ TEST_F(ListPagesTest, a_symbol_deleted_from_its_row_takes_the_row_limits_with_it
 // a burst of alerts cannot keep the sound going for minutes.
 TEST_F(ListPagesTest, queued_alert_sounds_stop_at_forty) {
     CKvPDAAlert page;
-    Create(page);
-    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenAlert(page, L"X", 3, L"1"));
     for (int i = 0; i < 25; ++i) page.CounterUp();
     ASSERT_EQ(page.GetCounter(), 20);
-    page.OnTyped(0, 0, L"X");
-    page.OnTyped(3, 0, L"1");
     for (int i = 0; i < 3; ++i) page.OnFieldUpdate(0, 5, L"X", 133, 2, L"2");
     EXPECT_EQ(page.GetHistory()->GetItemCount(), 3);
     EXPECT_EQ(page.GetSoundsDue(), 40);  // not 60
