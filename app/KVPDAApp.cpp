@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 CKVPDAApp theApp;
 
@@ -356,9 +357,20 @@ void CKVPDAApp::OnSeriesReply(const char* text, WORD tag) {
 
 void CKVPDAApp::OnReferenceFile(EReferenceFile kind, const char* baseName, BOOL downloaded) {
     switch (kind) {
-    case EReferenceFile::MonitorItems:
+    case EReferenceFile::MonitorItems: {
         LoadMonitorItems();
+        if (!downloaded) return;
+        // Monitor pages made before the set arrived title its columns now,
+        // as on a change of language.
+        std::vector<CKvPDAPage*> monitors;
+        for (POSITION pos = m_pageList.GetHeadPosition(); pos;) {
+            CPageEntry* e = m_pageList.GetNext(pos);
+            if (e->m_kind == PAGE_MONITOR && e->m_pPage) monitors.push_back(e->m_pPage);
+        }
+        for (CKvPDAPage* p : monitors)
+            if (FindPageEntry(p)) p->UpdateCommandBar();
         return;
+    }
     case EReferenceFile::RankMenu:
         // Only "Main.rk" names sheets to fetch; the other rank menus are
         // read by their pages from what is present.

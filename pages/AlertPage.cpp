@@ -79,10 +79,8 @@ void CKvPDAAlert::Layout(int cx, int cy) {
     if (m_minus.GetSafeHwnd()) m_minus.MoveWindow(cx - bw, bh, bw, band - bh);
     if (m_grid && m_grid->GetSafeHwnd()) {
         m_grid->MoveWindow(0, band, cx, gridH);
-        // A quarter each of what the scroll bar leaves.
-        CRect gc;
-        m_grid->GetClientRect(&gc);
-        for (int c = 0; c < 4; ++c) m_grid->SetColumnWidth(c, gc.Width() / 4);
+        // A quarter of the page's width each.
+        for (int c = 0; c < 4; ++c) m_grid->SetColumnWidth(c, cx / 4);
     }
     if (m_history.GetSafeHwnd()) m_history.MoveWindow(0, band + gridH, cx, std::max(0, cy - band - gridH));
 }
@@ -184,19 +182,10 @@ int CKvPDAAlert::LoadSettings(CString name) {
         CString key;
         key.Format(L"ROW%d", r);
         std::size_t i = static_cast<std::size_t>(r);
-        if (read(L"SYMBOL", key, v)) {
-            CString s = CRowSubscriber::Clean(v);
-            if (s.GetLength() > 10) s = s.Left(10), m_damaged = true;
-            m_symbols[i] = s;
-        }
+        // The texts as the file holds them.
+        if (read(L"SYMBOL", key, v)) m_symbols[i] = v;
         if (read(L"LOWER", key, v)) m_lower[i] = v;
         if (read(L"UPPER", key, v)) m_upper[i] = v;
-        // A limit without a symbol means nothing.
-        if (m_symbols[i].IsEmpty() && (!m_lower[i].IsEmpty() || !m_upper[i].IsEmpty())) {
-            m_lower[i].Empty();
-            m_upper[i].Empty();
-            m_damaged = true;
-        }
         if (m_grid) {
             m_grid->SetCellText(COL_SYMBOL, r, COL_SYMBOL, r, m_symbols[i]);
             m_grid->SetCellText(COL_LOWER, r, COL_LOWER, r, m_lower[i]);
@@ -342,15 +331,16 @@ void CKvPDAAlert::OnTyped(int column, int row, const CString& text) {
     if (!ValidRow(row)) return;
     std::size_t i = Row(row);
     if (column == COL_SYMBOL) {
-        CString s = CRowSubscriber::Clean(text);
-        if (s.GetLength() > 10) s = s.Left(10);
+        // As typed: the 10-character key is made when the row is subscribed.
+        const CString& s = text;
         if (m_grid) m_grid->SetCellText(COL_SYMBOL, row, COL_SYMBOL, row, s);
         if (s == m_symbols[i]) return;
         UnwatchRow(row);
         if (m_grid) m_grid->SetCellText(COL_PRICE, row, COL_PRICE, row, CString());
         m_symbols[i] = s;
-        if (s.IsEmpty()) {
-            // A row without a symbol keeps no limits.
+        if (CRowSubscriber::Key(s).IsEmpty()) {
+            // A row whose symbol was deleted keeps no limits: they would
+            // fire for the next symbol typed there.
             m_lower[i].Empty();
             m_upper[i].Empty();
             if (m_grid) m_grid->SetCellText(COL_LOWER, row, COL_UPPER, row, CString());
@@ -361,15 +351,13 @@ void CKvPDAAlert::OnTyped(int column, int row, const CString& text) {
     }
     if (column != COL_LOWER && column != COL_UPPER) return;
     CString& limit = column == COL_LOWER ? m_lower[i] : m_upper[i];
-    CString t = text;
-    t.Trim();
     if (m_symbols[i].IsEmpty()) {
         if (m_grid) m_grid->SetCellText(column, row, column, row, CString());
         return;
     }
-    if (t.GetLength() > 20) t = t.Left(20);
-    if (m_grid) m_grid->SetCellText(column, row, column, row, t);
-    if (t == limit) return;
-    limit = t;
+    // Kept as typed; the cell shows it trimmed.
+    if (m_grid) m_grid->SetCellText(column, row, column, row, text);
+    if (text == limit) return;
+    limit = text;
     Changed();
 }

@@ -72,8 +72,8 @@ void DrawCell(CDC& dc, const CRect& r, const CellLook& look) {
     if (look.arrow) DrawArrow(dc, r.left + 2, top, look.arrow, look.arrowSize);
 
     dc.SetBkMode(oldMode);
-    // Two dots mark a text that was cut (also where an arrow took its room).
-    if (x + ext.cx > r.right) {
+    // Two dots mark a text wider than the cell itself.
+    if (ext.cx > r.Width()) {
         CRect dots = r;
         dc.DrawText(L"..", 2, &dots, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }

@@ -24,7 +24,8 @@ struct CellLook {
 
 // One cell in r (its own pixels: left/top inclusive, right/bottom
 // exclusive): the text's longest fitting beginning over the back colour,
-// ".." at the right edge when it does not fit, the arrow, the frame.
+// ".." at the right edge when the text is wider than the cell, the arrow,
+// the frame.
 void DrawCell(CDC& dc, const CRect& r, const CellLook& look);
 
 // A filled triangle at (x, y): up (1) or down (2), side `size`.

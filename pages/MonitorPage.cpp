@@ -14,6 +14,7 @@
 #include "store/Security.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 
 namespace {
@@ -56,7 +57,9 @@ bool ReadNumber(std::wstring_view v, long long& out) {
     return true;
 }
 
-bool ValidField(long long f) { return f == -1 || (f >= 128 && f <= 255) || (f >= 256 && f <= 99999); }
+// -1 an unchosen column; below 128 a column that shows nothing (no such
+// field is watched); 128..255 derived fields; 256 and up file fields.
+bool ValidField(long long f) { return f >= -1 && f <= 99999; }
 
 }  // namespace
 
@@ -174,25 +177,26 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         else if (ReadNumber(v, n) && n > kMaxColumns) columns = kMaxColumns, m_damaged = true;
         else m_damaged = true;
     }
-    m_back = RGB(255, 255, 128);
+    // Any 32-bit value, as the file writes it back ("%lu"); -1 (every bit
+    // set) when the file has none.
+    m_back = 0xFFFFFFFFu;
     if (value(L"General", L"BkColor", v)) {
-        if (ReadNumber(v, n) && n >= 0 && n <= 0xFFFFFF) m_back = static_cast<COLORREF>(n);
-        else m_damaged = true;
+        if (ReadNumber(v, n) && n >= -2147483648LL && n <= 0xFFFFFFFFLL)
+            m_back = static_cast<COLORREF>(static_cast<std::uint32_t>(n));
+        else
+            m_damaged = true;
     }
     m_bestFit = 1;
     if (value(L"General", L"IsBestFit", v) && ReadNumber(v, n)) m_bestFit = n ? 1 : 0;
 
-    auto cut = [](std::wstring_view s, int max) {
-        CString c(std::wstring(s.substr(0, static_cast<std::size_t>(max))).c_str());
-        c.Trim();
-        return c;
-    };
+    // The file's texts as they are: the 10-character key is made only
+    // when a row is subscribed.
     for (int r = 0; r < m_rowCount; ++r) {
         CString key;
         key.Format(L"ROW%d", r);
-        if (value(L"Symbol", key, v)) m_symbols[static_cast<std::size_t>(r)] = CRowSubscriber::Clean(cut(v, 10));
-        if (m_fixedList && value(L"CNAME", key, v)) m_chineseNames[static_cast<std::size_t>(r)] = cut(v, 64);
-        if (IsForex() && value(L"ENAME", key, v)) m_englishNames[static_cast<std::size_t>(r)] = cut(v, 64);
+        if (value(L"Symbol", key, v)) m_symbols[static_cast<std::size_t>(r)] = CString(v);
+        if (m_fixedList && value(L"CNAME", key, v)) m_chineseNames[static_cast<std::size_t>(r)] = CString(v);
+        if (IsForex() && value(L"ENAME", key, v)) m_englishNames[static_cast<std::size_t>(r)] = CString(v);
     }
     // Rows beyond the page's count are left out (and noted, so that the file
     // is not cut short without a copy).
@@ -207,6 +211,7 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         else m_damaged = true;
     }
     m_widthByField[0] = symbolWidth;
+    // Every entry with a comma is a column, a field shown twice included.
     std::vector<int> widths;
     for (int i = 0; i < columns; ++i) {
         CString key;
@@ -215,8 +220,7 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         std::size_t comma = v.find(L',');
         long long f = 0, w = 0;
         if (comma == std::wstring_view::npos) continue;  // an entry without a comma is skipped
-        if (!ReadNumber(v.substr(0, comma), f) || !ValidField(f) ||
-            (std::find(m_fields.begin(), m_fields.end(), static_cast<int>(f)) != m_fields.end() && f != -1)) {
+        if (!ReadNumber(v.substr(0, comma), f) || !ValidField(f)) {
             m_damaged = true;
             continue;
         }
@@ -274,12 +278,9 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
     CString path;
     if (!SafeDataPath(m_pageName + L".mon", path)) return false;
     // A file that held entries this page could not take is kept as it was
-    // until the user changes the page; then a copy of it stays beside.
-    if (m_damaged) {
-        if (!m_changed) return false;
-        CopyFile(path, path + L".bak", FALSE);
-        m_damaged = false;
-    }
+    // until the user changes the page, and then only once a copy of it
+    // stands beside.
+    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
     std::vector<int> widths;
     int symbolWidth = m_grid ? m_grid->GetColumnWidth(0) : 30;
     for (std::size_t i = 0; i < m_fields.size(); ++i)
@@ -359,8 +360,9 @@ void CKvPDAMonitorPage::RebuildGrid() {
     }
     WriteColumnZero();
     m_grid->SetCellBackColor(0, 0, 0, m_rowCount - 1, kSymbolBack);
+    // Written before the flag goes on: offline the widths stay as set; a
+    // connected page fits every column at once.
     m_grid->SetBestFit(m_bestFit);
-    if (m_bestFit) m_grid->FitAllColumns();
     if (m_bVisible) m_grid->SetFocus();
 }
 
@@ -492,8 +494,10 @@ void CKvPDAMonitorPage::SetSymbol(CString symbol) {
 
 void CKvPDAMonitorPage::OnSymbolTyped(int row, const CString& text, bool enter) {
     if (!ValidRow(row) || !m_editable) return;
-    CString s = CRowSubscriber::Clean(text);
-    if (s.GetLength() > 10) s = s.Left(10);
+    // Upper case, otherwise as typed: the 10-character key is made only
+    // when the row is subscribed.
+    CString s = text;
+    s.MakeUpper();
     std::size_t r = static_cast<std::size_t>(row);
     bool same = s == m_symbols[r];
     if (!same) {
@@ -538,8 +542,8 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
     switch (id) {
     case ID_BEST_FIT:
         m_bestFit = m_bestFit ? 0 : 1;
+        // On, connected and with rows: every column is fitted at once.
         m_grid->SetBestFit(m_bestFit);
-        if (m_bestFit && IsAppConnected() && m_rowCount > 0) m_grid->FitAllColumns();
         m_changed = true;
         return;
     case ID_CHANGE_COLUMN: ChangeColumns(); return;
@@ -567,7 +571,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
             ClearRowData(k);
             SubscribeRow(k);
         }
-        if (m_bestFit) m_grid->FitAllColumns();
+        m_grid->SetBestFit(m_bestFit);
         m_changed = true;
         return;
     }
@@ -582,21 +586,23 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         }
         m_changed = true;
         return;
-    case ID_ADD_COLUMN:
+    case ID_ADD_COLUMN: {
         if (column < 1 || static_cast<int>(m_fields.size()) >= kMaxColumns) return;
         StopRows(false);
-        RememberWidths();
-        m_fields.insert(m_fields.begin() + std::min<std::size_t>(static_cast<std::size_t>(column - 1), m_fields.size()), -1);
-        RebuildGrid();
+        const int at = std::min(column, static_cast<int>(m_fields.size()) + 1);
+        m_fields.insert(m_fields.begin() + (at - 1), -1);
+        const int kind = kGridCellText;
+        m_grid->InsertColumns(at, 1, kBlack, m_back, &kind);
+        m_grid->SetColumnWidth(at, ColumnWidth70());
         m_changed = true;
         StartData();
         return;
+    }
     case ID_DEL_COLUMN:
         if (column < 1 || column - 1 >= static_cast<int>(m_fields.size())) return;
         StopRows(false);
-        RememberWidths();
         m_fields.erase(m_fields.begin() + (column - 1));
-        RebuildGrid();
+        m_grid->DeleteColumns(column, 1);
         m_changed = true;
         StartData();
         return;

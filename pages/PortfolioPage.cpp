@@ -105,7 +105,9 @@ bool CKvPDAPortfolio::RowFigures(int row, double& volume, double& open, double& 
     const Position& p = m_rows[Row(row)];
     CString priceText = m_grid->GetCell(COL_PRICE, row)->GetText();
     if (priceText.IsEmpty() || p.open.IsEmpty() || p.volume.IsEmpty()) return false;
-    if (!listtext::HasDigit(priceText) || !listtext::HasDigit(p.open) || !listtext::HasDigit(p.volume)) return false;
+    // A price without a digit (a dash while nothing traded) is no price: as
+    // 0 it would put the whole position's cost into the loss.
+    if (!listtext::HasDigit(priceText)) return false;
     volume = listtext::ParseVolume(p.volume);
     open = ::ParseDecimal(p.open);
     price = ::ParseDecimal(priceText);
@@ -427,20 +429,16 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
         CString section;
         section.Format(L"REC%d", r);
         Position p;
-        if (read(section, L"SYMBOL", v)) {
-            p.symbol = CRowSubscriber::Clean(v);
-            if (p.symbol.GetLength() > 10) p.symbol = p.symbol.Left(10), m_damaged = true;
-        }
-        if (read(section, L"BUYSELL", v)) p.side = WideToInt(v) ? 1 : 0;
-        if (read(section, L"OPEN", v)) p.open = v.Left(20);
-        if (read(section, L"VOL", v)) p.volume = v.Left(20);
-        if (p.symbol.IsEmpty() && (!p.open.IsEmpty() || !p.volume.IsEmpty())) {
-            // A position without a symbol is dropped (the file is kept).
-            p = Position();
-            m_damaged = true;
-        }
+        // The texts as the file holds them: the symbol as a 250-character
+        // buffer takes it, the open price and the volume whole.
+        if (read(section, L"SYMBOL", v)) p.symbol = v;
+        const bool side = read(section, L"BUYSELL", v);
+        if (side) p.side = WideToInt(v) ? 1 : 0;
+        if (file.Read(section, L"OPEN", v, -1)) p.open = v;
+        if (file.Read(section, L"VOL", v, -1)) p.volume = v;
         m_rows[Row(r)] = p;
         ShowRow(r);
+        if (side) m_grid->SetCellText(COL_SIDE, r, COL_SIDE, r, SideText(p.side));
     }
     ComputeTotals();
     return 1;

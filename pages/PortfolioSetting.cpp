@@ -1,7 +1,6 @@
 #include "pages/PortfolioSetting.h"
 
 #include "platform/ui/Geometry.h"
-#include "pages/RowSubscriber.h"
 #include "pages/SettingsText.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/MessageBox.h"
@@ -45,11 +44,9 @@ void CPortfolioSetting::DoDataExchange(CDataExchange* dx) {
 }
 
 CString CPortfolioSetting::Check(const CString& symbol, const CString& open, const CString& volume) {
-    CString s = symbol, o = open, v = volume;
-    s.Trim(), o.Trim(), v.Trim();
-    if (s.IsEmpty()) return L"Symbol is empty!";
-    if (o.IsEmpty()) return L"Open Price is empty!";
-    if (v.IsEmpty()) return L"Volume is empty!";
+    if (symbol.IsEmpty()) return L"Symbol is empty!";
+    if (open.IsEmpty()) return L"Open Price is empty!";
+    if (volume.IsEmpty()) return L"Volume is empty!";
     return CString();
 }
 
@@ -60,8 +57,6 @@ void CPortfolioSetting::OnOK() {
         AfxMessageBox(complaint, MB_OK);
         return;
     }
-    m_strSymbol = CRowSubscriber::Clean(m_strSymbol).Left(10);
-    m_strOpen.Trim();
-    m_strVolume.Trim();
+    // The texts as typed; the page reads its numbers from them.
     CDialog::OnOK();
 }

@@ -1,6 +1,6 @@
 // The portfolio's entry dialog: one position's symbol, side (0 buy, 1
-// sell), open price and volume. OK needs all three texts, and numbers in
-// the open price and the volume ("5K", "1,000" and "2.5K" are numbers).
+// sell), open price and volume. OK needs all three texts, taken as typed
+// (only an empty one is refused; the page reads its numbers from them).
 #pragma once
 
 #include "platform/CString.h"
@@ -19,6 +19,6 @@ public:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
 
-    // The first complaint about the four values, "" when they will do.
+    // The first empty text's complaint, "" when all three are there.
     static CString Check(const CString& symbol, const CString& open, const CString& volume);
 };

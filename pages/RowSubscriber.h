@@ -87,8 +87,9 @@ void GroupDigits(const CString& value, CString& out);
 // digits, "." and "-" stays; otherwise "," goes between the groups of
 // three integer digits ("-1234.50" -> "-1,234.50").
 CString FormatThousands(const CString& text);
-// A volume as typed: "," skipped, decimals and a trailing K (x 1000) or M
-// (x 1,000,000) understood, as prices are read. 0 for a text without digits.
+// A volume as typed: the number at its start ("," skipped, decimals read),
+// times 1000 when the text holds "K" or "k" and times 1,000,000 when it
+// holds "M" or "m" ("2k" 2,000, "5 m" 5,000,000). 0 without digits there.
 double ParseVolume(const CString& text);
 // True when the text holds at least one decimal digit (a limit or price
 // without one means nothing).

@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr std::size_t kMaxFileBytes = 64 * 1024;
-constexpr std::size_t kValueChars = 249;
 
 }  // namespace
 
@@ -53,19 +53,28 @@ bool CSettingsText::Load(const CString& path) {
     return true;
 }
 
-bool CSettingsText::Read(const CString& section, const CString& key, CString& out) const {
+bool CSettingsText::Read(const CString& section, const CString& key, CString& out, int maxChars) const {
     auto view = [](const CString& s) { return std::wstring_view(s.GetString(), static_cast<std::size_t>(s.GetLength())); };
     std::wstring_view v;
     if (!FindIniValue(view(m_text), view(section), view(key), v)) return false;
-    out = CString(std::wstring(v.substr(0, kValueChars)).c_str());
-    out.Trim();
+    if (maxChars >= 0 && v.size() > static_cast<std::size_t>(maxChars)) v = v.substr(0, static_cast<std::size_t>(maxChars));
+    out = CString(v);
     return true;
+}
+
+CString BackupRefusedText(const CString& fileName) {
+    return ByLanguage(L"", L"無法備份 ", L"无法备份 ") + fileName +
+           ByLanguage(L" cannot be copied to .bak and is left as it is", L"，檔案保持原樣", L"，文件保持原样");
 }
 
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
-    if (!CopyFile(path, path + L".bak", FALSE) && !IsMissingNative(ResolvePath(path))) return false;
+    if (!CopyFile(path, path + L".bak", FALSE) && !IsMissingNative(ResolvePath(path))) {
+        int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+        if (PageHost* h = PageHost::Get()) h->SetStatusText(BackupRefusedText(path.Mid(slash + 1)));
+        return false;
+    }
     damaged = false;
     return true;
 }

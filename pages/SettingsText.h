@@ -27,9 +27,11 @@ public:
     // Reads at most 64 KiB. False when the file cannot be read or holds a
     // NUL where text should be: the file is damaged and kept as it is.
     bool Load(const CString& path);
-    // The value of key in section, blanks trimmed and cut to 249 characters
-    // (what a 250-character buffer holds); false when there is none.
-    bool Read(const CString& section, const CString& key, CString& out) const;
+    // The value of key in section as the line holds it, cut to maxChars
+    // characters (249: what a 250-character buffer holds; -1: whole);
+    // false when there is none.
+    static constexpr int kBufferChars = 249;
+    bool Read(const CString& section, const CString& key, CString& out, int maxChars = kBufferChars) const;
 
 private:
     CString m_text;
@@ -38,8 +40,12 @@ private:
 // Before a page rewrites its settings file: a damaged file stays until the
 // user has changed the page (false: write nothing); then a copy of it is
 // kept beside as "<file>.bak" and it counts as sound again.
-// False too when the copy cannot be made while the old file is still there.
+// When the copy cannot be made while the old file is still there (a folder
+// or a link in the copy's place, a full disk), the file is left as it is,
+// false, and the status line says so.
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed);
+// The status text of that refusal for the file's name.
+CString BackupRefusedText(const CString& fileName);
 
 // The same rule for a page that writes its file back whatever the user
 // did (at exit, on a change of sheet): the file is looked at before the

@@ -6,14 +6,29 @@
 
 #include "app/PageCache.h"
 #include "app/Ticker.h"
+#include "app/TickerSettingDlg.h"
+#include "chart/KvPDAChartPage.h"
 #include "fullpage/DemoPages.h"
+#include "fullpage/KvPDAFullPage.h"
+#include "pages/AlertPage.h"
+#include "pages/KvPDAFuturesPage.h"
+#include "pages/KvPDAOptionPage.h"
+#include "pages/KvPDARankPage.h"
+#include "pages/KvPDASearch.h"
+#include "pages/MonitorPage.h"
+#include "pages/PortfolioPage.h"
 #include "platform/TextFile.h"
+#include "platform/ui/TestDriver.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +151,17 @@ const PageFileCase kPageFiles[] = {
     {"Search.conf", "[General]\nMARKET=HKFE\n"},
 };
 
+// What the pages with files of their own need in the data folder: the
+// demo page designs, the rank page's menu and sheets as a download leaves
+// them, the search page's markets.
+void WritePagesData(const std::string& home) {
+    ASSERT_TRUE(WriteDemoPageFiles(CString(home.c_str())));
+    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
+        std::filesystem::copy_file(e.path(), home + "/" + e.path().filename().string());
+    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
+        std::filesystem::copy_file(StandInDataDir() + "/" + name, home + "/" + name);
+}
+
 class PageFilesAtExit : public StandInAppTest, public ::testing::WithParamInterface<Bad> {};
 
 }  // namespace
@@ -144,13 +170,7 @@ TEST_P(PageFilesAtExit, a_page_file_that_cannot_be_read_whole_is_left_byte_for_b
     HangGuard guard(kHangSeconds);
     const Bad bad = GetParam();
     Outside outside;
-    ASSERT_TRUE(WriteDemoPageFiles(CString(m_home.c_str())));
-    // The rank page's menu and sheets, as a download leaves them.
-    for (const auto& e : std::filesystem::directory_iterator(StandInDataDir() + "/kvppc"))
-        std::filesystem::copy_file(e.path(), m_home + "/" + e.path().filename().string());
-    // The search page's markets.
-    for (const char* name : {"kvsymbols.menu", "kvsymbols.hkse", "kvsymbols.hkfe", "kvsymbols.forex"})
-        std::filesystem::copy_file(StandInDataDir() + "/" + name, m_home + "/" + name);
+    ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
     WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
                             "5=HKEXS.FPG,0\n[OTHERS]\ncurrent=HKEXS.FPG,0\n");
     std::vector<std::string> kept;
@@ -195,3 +215,184 @@ TEST_P(PageFilesAtExit, a_page_file_that_cannot_be_read_whole_is_left_byte_for_b
 INSTANTIATE_TEST_SUITE_P(Bad, PageFilesAtExit,
                          ::testing::Values(Bad::Missing, Bad::Garbage, Bad::OverLimit, Bad::Link, Bad::Pipe),
                          [](const ::testing::TestParamInfo<Bad>& i) { return std::string(BadName(i.param)); });
+
+// ---------------------------------------------------------------------------
+// A damaged page file is rewritten only once its copy stands beside it as
+// "<file>.bak": when the copy cannot be made (a folder or a link in its
+// place, a full disk) the file stays as it is, byte for byte, and the
+// status line says so. Free: the control, the copy is made and the file
+// written anew.
+
+namespace {
+
+enum class BakPlace { Free, Folder, Link, FullDisk };
+
+const char* BakPlaceName(BakPlace b) {
+    switch (b) {
+    case BakPlace::Free: return "free";
+    case BakPlace::Folder: return "folder";
+    case BakPlace::Link: return "link";
+    case BakPlace::FullDisk: return "full_disk";
+    }
+    return "";
+}
+
+// Every file written from here on may grow to `bytes` at most; writing
+// past it fails (EFBIG), as a disk with that much room left would. The
+// damaged files are larger than that, the pages' own files far smaller.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler = SIG_DFL;
+};
+
+constexpr rlim_t kRoomLeft = 8 * 1024;
+
+// A text with a line no settings reader takes, grown past the room left.
+std::string Damaged(const std::string& head, const std::string& bad = "this line is not a setting\n") {
+    std::string s = head + bad + "; the user's own comment\n";
+    while (s.size() <= 20 * 1024) s += "; a comment line the user keeps in this file\n";
+    return s;
+}
+
+template <class T>
+T* Open(const wchar_t* name) {
+    CPageEntry* e = theApp.FindPageEntry(CString(name));
+    return e ? dynamic_cast<T*>(e->m_pPage) : nullptr;
+}
+
+struct GuardedFile {
+    const char* file;
+    std::string bytes;
+    // The user's change, then the page's own save (its result unused: the
+    // file tells).
+    std::function<void()> changeAndSave;
+};
+
+class DamagedPageFiles : public StandInAppTest, public ::testing::WithParamInterface<BakPlace> {};
+
+}  // namespace
+
+TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
+    HangGuard guard(kHangSeconds);
+    const BakPlace place = GetParam();
+    Outside outside;
+    ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
+    WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
+                            "5=HKEXS.FPG,0\n6=Monitor1,1\n7=Portfolio1,12\n[OTHERS]\ncurrent=Monitor1,1\n");
+    std::string ticker = "[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\n";
+    while (ticker.size() <= CTicker::kMaxFileBytes) ticker += "NEWS\n";  // more than the band reads
+    std::vector<GuardedFile> files = {
+        {"Monitor1.mon",
+         Damaged("[General]\nColNumber=1\n", "BkColor=zzz\n") + "[Symbol]\nROW0=00005\n[UnifyType]\nUNIFY0=133,61\n",
+         [] { auto* p = Open<CKvPDAMonitorPage>(L"Monitor1"); p->OnSymbolTyped(1, L"00700", false); p->SaveMonitorSettings(); }},
+        {"Futures0.fut", Damaged("[General]\nColNumber=2\nSymbol=HHI\n"),
+         [] { auto* p = Open<CKvPDAFuturesPage>(L"Futures0"); p->SetSymbol(L"HSI"); p->SaveFuturesSettings(); }},
+        {"Option0.opt", Damaged("[General]\nColNumber=2\nSymbol=HSIOZ6\n"),
+         [] { auto* p = Open<CKvPDAOptionPage>(L"Option0"); p->SetSymbol(L"HSIOF7"); p->SaveOptionSettings(); }},
+        {"Rank1.conf", Damaged("[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n"),
+         [] { auto* p = Open<CKvPDARankPage>(L"Rank1"); p->OnMenuCommand(3003); p->SaveRankSettings(); }},
+        {"Chart01", Damaged("[General]\nSymbol=5\nHistType=4\n"),
+         [] { auto* p = Open<CKvPDAChartPage>(L"Chart01"); p->SetSymbol(L"00700"); p->SaveSettings(); }},
+        {"FXBOARD.rec", Damaged("[Symbols]\n"),
+         [] { auto* p = Open<CKvPDAFullPage>(L"FXBOARD.fpg"); p->SetSymbol(L"USDJPY"); p->SaveSymbols(); }},
+        {"HKEXS.rec", Damaged("[Symbols]\n"),
+         [] { auto* p = Open<CKvPDAFullPage>(L"HKEXS.FPG"); p->SetSymbol(L"00700"); p->SaveSymbols(); }},
+        {"Search.conf", Damaged("[General]\nMARKET=HKFE\n"),
+         [] {
+             ASSERT_EQ(theApp.OpenSearchPage(), 1);
+             auto* p = dynamic_cast<CKvPDASearch*>(theApp.m_pCurrentPage);
+             ASSERT_NE(p, nullptr);
+             CComboBox& markets = p->GetMarketCombo();
+             ASSERT_GT(markets.GetCount(), 1);
+             markets.SetCurSel(markets.GetCurSel() == 0 ? 1 : 0);
+             p->SaveSearchSettings();
+         }},
+        {"Alert.alert", Damaged("[General]\nCounter=1\n"),
+         [] { auto* p = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage); p->OnTyped(0, 0, L"00005"); p->SaveAlertSettings(); }},
+        {"Portfolio1.profit", Damaged("[General]\nCOL0=30\n"),
+         [] {
+             auto* p = Open<CKvPDAPortfolio>(L"Portfolio1");
+             p->SetPosition(0, {L"00005", 0, L"10", L"2k"});
+             p->SavePortfolioSettings();
+         }},
+        {"ticker.conf", ticker,
+         [] {
+             CTickerSettingDlg dlg;
+             TestDriver::WhenModal([](CWnd* d) { d->SendMessage(WM_COMMAND, IDOK, 0); });
+             dlg.DoModal();
+         }},
+    };
+    for (const GuardedFile& f : files) {
+        WriteData(f.file, f.bytes);
+        const std::string bak = m_home + "/" + f.file + ".bak";
+        if (place == BakPlace::Folder) {
+            ASSERT_TRUE(std::filesystem::create_directory(bak));
+        } else if (place == BakPlace::Link) {
+            ASSERT_EQ(::symlink(outside.target().c_str(), bak.c_str()), 0);
+        }
+    }
+    ASSERT_TRUE(Start());
+    for (const wchar_t* name : {L"Futures0", L"Option0", L"Rank1", L"Chart01", L"FXBOARD.fpg", L"HKEXS.FPG", L"Monitor1",
+                                L"Portfolio1"})
+        ASSERT_NE(theApp.FindPageEntry(CString(name)), nullptr) << CString(name).GetString();
+    {
+        std::unique_ptr<FileSizeLimit> full;
+        if (place == BakPlace::FullDisk) full = std::make_unique<FileSizeLimit>(kRoomLeft);
+        for (const GuardedFile& f : files) {
+            SCOPED_TRACE(f.file);
+            theApp.m_statusText.Empty();
+            f.changeAndSave();
+            const bool refused = theApp.m_statusText.Find(CString(f.file) + L" cannot be copied to .bak") >= 0;
+            EXPECT_EQ(refused, place != BakPlace::Free) << theApp.m_statusText.GetString();
+        }
+        theApp.OnAppExit();
+        RunUntil([] { return false; }, 2);
+        Stop();
+    }
+    for (const GuardedFile& f : files) {
+        SCOPED_TRACE(f.file);
+        const std::string path = m_home + "/" + f.file;
+        const std::string bak = path + ".bak";
+        switch (place) {
+        case BakPlace::Free:
+            EXPECT_TRUE(ReadData((std::string(f.file) + ".bak").c_str()) == f.bytes);
+            EXPECT_FALSE(ReadData(f.file) == f.bytes) << "not written anew";
+            break;
+        case BakPlace::Folder:
+            EXPECT_TRUE(ReadData(f.file) == f.bytes);
+            EXPECT_TRUE(std::filesystem::is_directory(bak));
+            EXPECT_TRUE(std::filesystem::is_empty(bak));
+            break;
+        case BakPlace::Link:
+            EXPECT_TRUE(ReadData(f.file) == f.bytes);
+            EXPECT_TRUE(IsLink(bak));
+            break;
+        case BakPlace::FullDisk:
+            EXPECT_TRUE(ReadData(f.file) == f.bytes);
+            EXPECT_FALSE(std::filesystem::exists(bak));
+            break;
+        }
+    }
+    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+    EXPECT_EQ(outside.Entries(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BakPlace, DamagedPageFiles,
+                         ::testing::Values(BakPlace::Free, BakPlace::Folder, BakPlace::Link, BakPlace::FullDisk),
+                         [](const ::testing::TestParamInfo<BakPlace>& i) { return std::string(BakPlaceName(i.param)); });

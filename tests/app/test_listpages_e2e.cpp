@@ -9,6 +9,7 @@
 #include "pages/MonitorPage.h"
 #include "pages/PortfolioPage.h"
 #include "pages/RowSubscriber.h"
+#include "platform/Registry.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
@@ -48,16 +49,38 @@ protected:
         m_server->StepMarket();
         RunUntil([] { return false; }, ticks);
     }
-    // Exit, then the program and the stand-in start again.
-    void Restart() {
+    // The Exit command, then the program ends.
+    void Exit() {
+        theApp.OnAppExit();
+        RunUntil([] { return false; }, 2);
         Stop();
-        m_server.reset();
-        StartServer(Options(m_port));
+    }
+    // A new program object on the same data folder, not started yet.
+    static void Renew() {
         CKVPDAApp::RecreateForTest();
         TestDriver::Reset();
         RegisterConversionTableResources();
         RegisterShellResources();
         UseStandInClock();
+    }
+    // The entry dialog on a row (opened by a double tap) filled and confirmed.
+    static void EnterPosition(CKVGrid* grid, int row, const wchar_t* symbol, const wchar_t* open, const wchar_t* volume) {
+        TestDriver::WhenModal([=](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, symbol);
+            dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, open);
+            dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, volume);
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        CPoint p = grid->GetCellRect(0, row).CenterPoint();
+        grid->ClientToScreen(&p);
+        TestDriver::DoubleTap(p);
+    }
+    // Exit, then the program and the stand-in start again.
+    void Restart() {
+        Stop();
+        m_server.reset();
+        StartServer(Options(m_port));
+        Renew();
         ASSERT_TRUE(Start());
         ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString() << " logon "
                                                                        << (theApp.m_pLogon != nullptr);
@@ -250,15 +273,7 @@ TEST_F(ListPagesE2E, a_portfolio_position_entered_in_the_dialog_shows_its_profit
     ASSERT_NE(page, nullptr);
     CKVGrid* grid = page->GetGrid();
     // A double tap on row 0 opens the entry dialog.
-    TestDriver::WhenModal([](CWnd* dlg) {
-        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L"700");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"390");
-        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"1,000");
-        dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    CPoint p = grid->GetCellRect(0, 0).CenterPoint();
-    grid->ClientToScreen(&p);
-    TestDriver::DoubleTap(p);
+    EnterPosition(grid, 0, L"700", L"390", L"1,000");
     EXPECT_EQ(page->GetPosition(0).symbol, L"700");
     EXPECT_EQ(page->GetPosition(0).volume, L"1,000");
     // "700" is not the stand-in's code of the stock; "00700" is.
@@ -355,4 +370,121 @@ TEST_F(ListPagesE2E, the_column_and_entry_dialogs_in_three_languages_and_both_or
         RunUntil([] { return false; }, 15);
     }
     theApp.SetLanguage(1);
+}
+
+// ---------------------------------------------------------------------------
+// A first run: the monitor item set arrives after the restored page was
+// made, and the page titles its columns from it then.
+
+namespace {
+
+class FirstRunTitles : public ListPagesE2E, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+TEST_P(FirstRunTitles, item_set_columns_are_titled_when_the_set_arrives) {
+    const int language = GetParam();
+    WriteData("Monitor1.mon", "[General]\nColNumber=3\nBkColor=8454143\nIsBestFit=1\n[Symbol]\nROW0=00005\nROW1=00700\n"
+                              "[UnifyType]\nSYMBOL=70\nUNIFY0=133,70\nUNIFY1=257,60\nUNIFY2=258,60\n");
+    WriteData("cache.conf", "[CACHE]\n0=Monitor1,1\n[OTHERS]\ncurrent=Monitor1,1\n");
+    ASSERT_FALSE(std::filesystem::exists(m_home + "/MonitorDBItem.cfg"));
+    StartServer(Options());
+    Provision(Address());
+    WriteProfileInt(L"General", L"Language", language);
+    ASSERT_TRUE(Start());
+    CPageEntry* e = theApp.FindPageEntry(CString(L"Monitor1"));
+    ASSERT_NE(e, nullptr);
+    auto* page = dynamic_cast<CKvPDAMonitorPage*>(e->m_pPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetGrid()->GetColumnTitle(2), L"");  // no item set yet
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    ASSERT_TRUE(RunUntil([&] { return !page->GetGrid()->GetColumnTitle(2).IsEmpty(); }));
+    EXPECT_TRUE(std::filesystem::exists(m_home + "/MonitorDBItem.cfg"));
+    EXPECT_EQ(page->GetGrid()->GetColumnTitle(2), CListFieldNames::Name(257));
+    EXPECT_EQ(page->GetGrid()->GetColumnTitle(3), CListFieldNames::Name(258));
+    if (language == 1) {
+        EXPECT_EQ(page->GetGrid()->GetColumnTitle(2), L"Lot");
+        EXPECT_EQ(page->GetGrid()->GetColumnTitle(3), L"SMA10");
+    }
+    ASSERT_TRUE(RunUntil([&] { return !Cell(page->GetGrid(), 2, 0).IsEmpty(); }));
+    TestDriver::SaveScreen(("listpages_monitor_first_run_titles_language" + std::to_string(language)).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, FirstRunTitles, ::testing::Values(1, 0),
+                         [](const ::testing::TestParamInfo<int>& i) { return "language" + std::to_string(i.param); });
+
+// Offline the monitor's widths stay as made (the symbol column 70 units, a
+// new column 70); connected, best fit fits every column to its texts.
+TEST_F(ListPagesE2E, monitor_widths_are_fitted_only_while_connected) {
+    {
+        ASSERT_TRUE(Start());  // no password: offline
+        ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+        auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+        ASSERT_NE(page, nullptr);
+        CKVGrid* grid = page->GetGrid();
+        TypeInto(grid, 0, 0, L"00005");
+        TypeInto(grid, 0, 1, L"HSBC HOLDINGS PLC");
+        grid->CancelEdit();
+        ASSERT_TRUE(grid->SetActiveCell(2, 0));
+        page->RunCommand(CKvPDAMonitorPage::ID_ADD_COLUMN);
+        EXPECT_EQ(grid->GetColumnWidth(0), 70);
+        EXPECT_EQ(grid->GetColumnWidth(1), 50);
+        EXPECT_EQ(grid->GetColumnWidth(2), 70);  // the added column
+        TestDriver::SaveScreen("listpages_monitor_widths_offline");
+        Exit();
+    }
+    const std::string file = ReadData("Monitor1.mon");
+    EXPECT_NE(file.find("SYMBOL=70\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ROW1=HSBC HOLDINGS PLC\n"), std::string::npos) << file;
+    // The same page connected.
+    Renew();
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
+    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    CKVGrid* grid = page->GetGrid();
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 1, 0).IsEmpty() && !Cell(grid, 3, 0).IsEmpty(); }));
+    RunUntil([] { return false; }, 10);
+    // Restored before the logon: the values fit their columns as they come;
+    // the symbols were written before, so column 0 waits for a full fit.
+    EXPECT_EQ(grid->GetColumnWidth(0), 70);
+    EXPECT_GT(grid->GetColumnWidth(1), 50);  // the name
+    TestDriver::SaveScreen("listpages_monitor_widths_online_values");
+    // Best Fit off and on again while connected: every column at once.
+    page->RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+    page->RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+    EXPECT_GT(grid->GetColumnWidth(0), 70);  // the long symbol
+    EXPECT_LT(grid->GetColumnWidth(2), 70);  // the empty added column: its floor
+    RunUntil([] { return false; }, 5);
+    TestDriver::SaveScreen("listpages_monitor_widths_online_fitted");
+}
+
+// Volumes with a multiplier letter in either case, and a position whose
+// texts are longer than any field, kept byte for byte.
+TEST_F(ListPagesE2E, portfolio_totals_count_2k_as_two_thousand_and_long_texts_are_kept_byte_for_byte) {
+    std::string file = "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n[REC0]\n"
+                       "SYMBOL=00941\nBUYSELL=1\nOPEN=72.1234567890123456789012\nVOL=1,000.000000000000000000001\n";
+    for (int r = 1; r < 30; ++r) file += "[REC" + std::to_string(r) + "]\n";
+    WriteData("Portfolio1.profit", file);
+    Connect();
+    ASSERT_EQ(theApp.OpenPortfolioPage(), 1);
+    auto* page = dynamic_cast<CKvPDAPortfolio*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetPosition(0).open, L"72.1234567890123456789012");
+    CKVGrid* grid = page->GetGrid();
+    EnterPosition(grid, 1, L"00005", L"70", L"2k");
+    ASSERT_EQ(page->GetPosition(1).volume, L"2k");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 5, 0).IsEmpty() && !Cell(grid, 5, 1).IsEmpty(); }));
+    const double p0 = ParseDecimal(Cell(grid, 4, 0)), p1 = ParseDecimal(Cell(grid, 4, 1));
+    const double open0 = 72.1234567890123456789012, vol0 = 1000.000000000000000000001;
+    EXPECT_NEAR(page->GetTotalCost(), vol0 * open0 + 2000 * 70, 1e-6);
+    EXPECT_NEAR(page->GetTotalValue(), vol0 * p0 + 2000 * p1, 1e-6);
+    EXPECT_NEAR(page->GetTotalProfit(), vol0 * (open0 - p0) + 2000 * (p1 - 70), 1e-6);
+    EXPECT_EQ(Cell(grid, 5, 1), CKvPDAPortfolio::FormatProfit(2000 * (p1 - 70)));
+    RunUntil([] { return false; }, 5);
+    TestDriver::SaveScreen("listpages_portfolio_2k");
+    Exit();
+    std::string expected = file;
+    expected.replace(expected.find("[REC1]\n"), 7, "[REC1]\nSYMBOL=00005\nBUYSELL=0\nOPEN=70\nVOL=2k\n");
+    EXPECT_EQ(ReadData("Portfolio1.profit"), expected);
 }

@@ -457,6 +457,32 @@ TEST_F(GridTest, a_tap_outside_the_grid_ends_the_edit_and_reaches_the_page) {
     EXPECT_EQ(grid.edits[1].how, CKVGrid::EditEnd::Tap);
 }
 
+// A tap on the grid where there is no cell (under the last row, right of
+// the last column) ends an open edit too: left open, the typed text would
+// reach the page only at some later tap.
+TEST_F(GridTest, a_tap_where_the_grid_has_no_cell_ends_the_edit_and_reaches_the_page) {
+    RecordingGrid small;
+    ASSERT_TRUE(small.Create(nullptr, L"Small", WS_CHILD | WS_VISIBLE, CRect(0, 0, 240, 300), &host, 102, nullptr, 0));
+    int kinds[2] = {kGridCellEdit, 0};
+    small.InsertColumns(0, 2, kBlack, kYellow, kinds);
+    small.InsertRows(0, 2, kBlack, kYellow, kinds);
+    TestDriver::Pump();
+    const CPoint nowhere[] = {CPoint(20, small.GetRowHeight() * 6), CPoint(230, small.GetRowHeight() + 3)};
+    for (CPoint p : nowhere) {
+        TestDriver::Tap(CellCenter(small, 0, 1));
+        ASSERT_TRUE(small.IsEditing());
+        TestDriver::Type(L"941");
+        small.ClientToScreen(&p);
+        TestDriver::Tap(p);
+        EXPECT_FALSE(small.IsEditing());
+        ASSERT_FALSE(small.edits.empty());
+        EXPECT_EQ(small.edits.back().text, L"941");
+        EXPECT_EQ(small.edits.back().how, CKVGrid::EditEnd::Tap);
+        EXPECT_EQ(small.GetCell(0, 1)->GetText(), L"941");
+    }
+    EXPECT_EQ(small.edits.size(), 2u);
+}
+
 TEST_F(GridTest, scrolling_the_edited_cell_out_of_view_finishes_the_edit) {
     // An edit column that scrolls: a grid without a frozen column.
     RecordingGrid plain;

@@ -7,6 +7,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WindowDC.h"
 
 #include <cstdlib>
 #include <string>
@@ -102,6 +103,30 @@ TEST_F(CellDrawTest, a_long_text_shows_its_fitting_beginning_and_two_dots) {
     CPoint tl = cell.TopLeft();
     grid.ClientToScreen(&tl);
     EXPECT_EQ(drawn[1].rect.right, tl.x + cell.Width());
+}
+
+// The dots mark a text wider than the cell, not one whose start margin
+// alone carries it past the right edge.
+TEST_F(CellDrawTest, two_dots_mark_a_text_wider_than_the_cell) {
+    CClientDC dc(&grid);
+    const CString text = L"ABCDEF";
+    const int width = dc.GetTextExtent(text).cx;
+    ASSERT_GT(width, 10);
+    struct Case { int cellWidth; bool dots; };
+    const Case cases[] = {{width - 1, true}, {width - 8, true}, {width, false}, {width + 1, false}, {width + 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cellWidth - width);
+        TestDriver::RecordDrawnTexts();
+        TextLog::Clear();
+        gridpaint::CellLook look;
+        look.text = &text;
+        gridpaint::DrawCell(dc, CRect(0, 20, c.cellWidth, 35), look);
+        EXPECT_EQ(!TextLog::Find(L"..").empty(), c.dots);
+        ASSERT_FALSE(TextLog::Entries().empty());
+        // The text itself: its longest fitting beginning, whole from all but
+        // its last character on.
+        EXPECT_EQ(TextLog::Entries()[0].text.GetLength() == text.GetLength(), !c.dots || c.cellWidth == width - 1);
+    }
 }
 
 TEST_F(CellDrawTest, a_one_character_text_is_drawn_whole_in_a_narrow_cell) {

@@ -150,3 +150,59 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RenderCase>& info) { return CaseName(info.param); });
 
 }  // namespace
+
+namespace {
+
+class FittedTextTest : public GridRenderTest {};
+
+// The rightmost pixel that is not the cell's white, as an offset from the
+// text's start (2 pixels into the cell); -1 when the cell shows nothing.
+int InkRight(CKVGrid& grid, int column) {
+    CRect r = grid.GetCellRect(column, 0);
+    grid.ClientToScreen(&r);
+    int right = -1;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (TestDriver::PixelAt(x, y) != RGB(255, 255, 255)) right = std::max(right, x);
+    return right < 0 ? -1 : right - (r.left + 2);
+}
+
+}  // namespace
+
+// A fitted column is its widest text and three pixels: the cell starts one
+// pixel in from the column's line and its text two further, so with only
+// two pixels beside it a glyph whose ink reaches the end of its advance
+// (the "0" or the "M" of these texts) loses its last pixel column.
+TEST_F(FittedTextTest, a_fitted_column_shows_its_widest_text_to_the_last_pixel) {
+    ApplyScreen("480x640", "96");
+    TestDriver::Reset();
+    GridHost host;
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, 480, 640, nullptr, 0));
+    const wchar_t* texts[] = {L"1,234,567,890", L"HSBC HOLDINGS", L"12,345,678", L"MMMMMMMM", L"DRAGON NET", L"23,456.70"};
+    std::vector<std::unique_ptr<RecordingGrid>> grids;
+    int clippedAtTwo = 0;
+    int y = 0;
+    for (const wchar_t* text : texts) {
+        SCOPED_TRACE(CString(text).GetString());
+        auto grid = std::make_unique<RecordingGrid>(GridSize::Medium);
+        const int rh = grid->GetRowHeight();
+        ASSERT_TRUE(grid->Create(nullptr, L"G", WS_CHILD | WS_VISIBLE, CRect(0, y, 480, y + 2 * rh + 1), &host, 100, nullptr, -1));
+        y += 2 * rh + 4;
+        ASSERT_EQ(grid->InsertColumns(0, 3, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+        ASSERT_EQ(grid->InsertRows(0, 1, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+        grid->SetCellText(0, 0, 2, 0, text);
+        grid->SetColumnTitle(0, L"+2");
+        grid->SetColumnWidth(2, 200);  // room to spare: the text as it is
+        grid->FitColumn(1);            // fitted: the text's width and 3
+        const int fitted = grid->GetColumnWidth(1);
+        grid->SetColumnWidth(0, fitted - 1);  // what two pixels would give
+        TestDriver::Pump();
+        const int whole = InkRight(*grid, 2);
+        ASSERT_GT(whole, 10);
+        EXPECT_EQ(InkRight(*grid, 1), whole);
+        if (InkRight(*grid, 0) < whole) ++clippedAtTwo;
+        grids.push_back(std::move(grid));
+    }
+    TestDriver::SaveScreen("grid_fitted_text_plus2_plus3");
+    EXPECT_GT(clippedAtTwo, 0);
+}

@@ -28,10 +28,11 @@ namespace {
 class ListHost : public PageHost {
 public:
     int language = 1;
+    int connected = 0;  // connected without stores: nothing is asked for
     std::vector<CString> status;
     std::vector<std::wstring> sounds;
     std::vector<std::pair<int, CString>> opened;
-    int IsConnected() const override { return 0; }
+    int IsConnected() const override { return connected; }
     int GetLanguage() const override { return language; }
     void SetStatusText(const CString& t) override { status.push_back(t); }
     void PlayNamedSound(const wchar_t* name) override { sounds.push_back(name); }
@@ -71,6 +72,13 @@ struct ListPagesTest : ::testing::Test {
         return s.str();
     }
     bool Exists(const std::string& name) { return std::filesystem::exists(home + "/" + name); }
+    // An alert page with a symbol and a limit in row 0 (column 2 lower, 3 upper).
+    void OpenAlert(CKvPDAAlert& page, const wchar_t* symbol, int column, const wchar_t* limit) {
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+        page.OnTyped(0, 0, symbol);
+        page.OnTyped(column, 0, limit);
+    }
 };
 
 CString Cell(CKVGrid* grid, int column, int row) { return grid->GetCell(column, row)->GetText(); }
@@ -100,14 +108,26 @@ TEST(ListText, digits_are_grouped_by_the_monitor_and_the_portfolio_rules) {
     }
 }
 
-TEST(ListText, volumes_read_separators_decimals_and_multipliers) {
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"1,000"), 1000);  // was 1
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"2.5K"), 2500);   // was 2000
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"2K"), 2000);
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"3M"), 3000000);
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"abc"), 0);
-    // Beyond the 32-bit range after the multiplier: still right.
-    EXPECT_DOUBLE_EQ(listtext::ParseVolume(L"5000M"), 5e9);
+TEST(ListText, a_volume_is_its_leading_number_times_every_multiplier_letter_it_holds) {
+    struct Case { const wchar_t* text; double volume; };
+    const Case cases[] = {
+        {L"2k", 2000},          // a lower-case letter multiplies too
+        {L"2K", 2000},
+        {L"5 m", 5000000},      // anywhere in the text, not only right after the digits
+        {L"3M", 3000000},
+        {L"7 lots", 7},
+        {L"1 km", 1e9},         // both letters: both multipliers
+        {L"12x", 12},
+        {L"1,000", 1000},       // the digits alone would read 1
+        {L"1.5K", 1500},        // the digits alone would read 1 and make 1,000
+        {L"2.5k", 2500},
+        {L"  40", 40},
+        {L"-3K", -3000},
+        {L"abc", 0},
+        {L"K", 0},
+        {L"5000M", 5e9},        // beyond the 32-bit range after the multiplier: still right
+    };
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(listtext::ParseVolume(c.text), c.volume) << c.text;
 }
 
 TEST(ListText, symbols_become_the_stores_key_and_refusals_read_by_language) {
@@ -146,21 +166,25 @@ TEST_F(ListPagesTest, a_new_monitor_page_takes_the_default_columns_and_writes_it
 
 TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_until_the_user_changes_the_page) {
     Write("Mine.mon",
-          "[General]\nColNumber=4\nBkColor=16777215\nIsBestFit=0\n[Symbol]\nROW0=00005\nROW3=hsi\nROW45=00700\n"
-          "[UnifyType]\nSYMBOL=44\nUNIFY0=133,61\nUNIFY1=nonsense\nUNIFY2=999999999,5\nUNIFY3=140,52\n");
+          "[General]\nColNumber=5\nBkColor=16777215\nIsBestFit=0\n[Symbol]\nROW0=00005\nROW3=hsi\nROW45=00700\n"
+          "[UnifyType]\nSYMBOL=44\nUNIFY0=133,61\nUNIFY1=nonsense\nUNIFY2=999999999,5\nUNIFY3=140,52\n"
+          "UNIFY4=133,40\n");
     const std::string original = Read("Mine.mon");
     {
         CKvPDAMonitorPage page;
         Create(page);
         ASSERT_EQ(page.LoadMonitorSettings(L"Mine", 1), 1);
-        EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{133, 140}));  // the bad entries skipped
+        // No comma: skipped; a field no list can show: a line the page
+        // cannot read; a field shown twice: a column like any other.
+        EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{133, 140, 133}));
         EXPECT_EQ(page.GetSymbol(0), L"00005");
-        EXPECT_EQ(page.GetSymbol(3), L"HSI");
+        EXPECT_EQ(page.GetSymbol(3), L"hsi");  // as the file holds it
         EXPECT_EQ(page.GetBackColor(), RGB(255, 255, 255));
         EXPECT_EQ(page.GetGrid()->GetColumnWidth(0), 44);
         EXPECT_EQ(page.GetGrid()->GetColumnWidth(1), 61);
         EXPECT_EQ(page.GetGrid()->GetColumnWidth(2), 52);
-        EXPECT_EQ(Cell(page.GetGrid(), 0, 3), L"HSI");
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(3), 40);
+        EXPECT_EQ(Cell(page.GetGrid(), 0, 3), L"hsi");
         EXPECT_FALSE(page.SaveMonitorSettings());  // nothing changed: the file stays as it was
     }
     EXPECT_EQ(Read("Mine.mon"), original);
@@ -171,7 +195,102 @@ TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_unti
         page.SetSymbol(L"00941");  // a change: the file is written, the old one kept beside it
     }
     EXPECT_EQ(Read("Mine.mon.bak"), original);
-    EXPECT_NE(Read("Mine.mon").find("ROW1=00941"), std::string::npos);
+    const std::string now = Read("Mine.mon");
+    EXPECT_NE(now.find("[Symbol]\nROW0=00005\nROW1=00941\nROW3=hsi\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("UNIFY1=140,52\nUNIFY2=133,40\n"), std::string::npos) << now;
+}
+
+// The file's texts stay as they are: a symbol longer than the 10 characters
+// a subscription takes, a lower-case one, names of any length.
+TEST_F(ListPagesTest, monitor_file_texts_are_kept_as_the_file_holds_them_and_written_back_so) {
+    const std::string name(100, 'N');
+    const std::string file = "[General]\nColNumber=1\nBkColor=8454143\nIsBestFit=0\n[Symbol]\nROW0=hsbc holdings plc\n"
+                             "ROW1= 00005 \n[UnifyType]\nSYMBOL=44\nUNIFY0=133,61\n[CNAME]\nROW0=" + name +
+                             "\nROW1=x\n[ENAME]\nROW0=Euro against the US dollar, spot\nROW1=y\n";
+    Write("Forex.mon", file);
+    {
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(L"Forex", 0), 1);
+        EXPECT_EQ(page.GetSymbol(0), L"hsbc holdings plc");
+        EXPECT_EQ(page.GetSymbol(1), L" 00005 ");
+        EXPECT_EQ(CRowSubscriber::Key(page.GetSymbol(0)), L"HSBC HOLDI");  // what a subscription asks for
+        EXPECT_EQ(Cell(page.GetGrid(), 0, 0), L"Euro against the US dollar, spot");
+        EXPECT_TRUE(page.SaveMonitorSettings());
+    }
+    EXPECT_EQ(Read("Forex.mon"), file);
+}
+
+TEST_F(ListPagesTest, the_monitor_background_is_any_32_bit_value_and_minus_one_without_one) {
+    struct Case { const char* line; COLORREF back; bool sound; };
+    const Case cases[] = {
+        {"", 0xFFFFFFFFu, true},  // no BkColor: -1
+        {"BkColor=4294967295\n", 0xFFFFFFFFu, true},
+        {"BkColor=-1\n", 0xFFFFFFFFu, true},
+        {"BkColor=8454143\n", RGB(255, 255, 128), true},
+        {"BkColor=4278190080\n", 0xFF000000u, true},
+        {"BkColor=zzz\n", 0xFFFFFFFFu, false},  // a line the page cannot read
+        {"BkColor=4294967296\n", 0xFFFFFFFFu, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string file = std::string("[General]\nColNumber=1\n") + c.line + "IsBestFit=1\n[UnifyType]\nUNIFY0=133,61\n";
+        Write("Back.mon", file);
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(L"Back", 1), 1);
+        EXPECT_EQ(page.GetBackColor(), c.back);
+        EXPECT_EQ(page.GetGrid()->GetCell(1, 0)->GetBackColor(), c.back);
+        // A sound file is written back at once; a damaged one waits for a change.
+        EXPECT_EQ(page.SaveMonitorSettings(), c.sound);
+        if (c.sound) {
+            const std::string expected = "BkColor=" + std::to_string(static_cast<unsigned long>(c.back)) + "\n";
+            EXPECT_NE(Read("Back.mon").find(expected), std::string::npos) << Read("Back.mon");
+        } else {
+            EXPECT_EQ(Read("Back.mon"), file);
+        }
+        page.DestroyWindow();
+    }
+}
+
+// Best fit follows the texts only while the program is connected: offline
+// the symbol column keeps its 70 units and an added column gets 70.
+TEST_F(ListPagesTest, monitor_widths_are_fitted_only_while_connected) {
+    {
+        CKvPDAMonitorPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadMonitorSettings(L"Fit", 1), 1);
+        page.OnSymbolTyped(0, L"HSBC HOLDINGS PLC", false);
+        CKVGrid* g = page.GetGrid();
+        EXPECT_EQ(page.GetBestFit(), 1);
+        EXPECT_EQ(g->GetColumnWidth(0), 70);
+        EXPECT_EQ(g->GetColumnWidth(1), 50);  // the grid's default, not fitted to "Name"
+        ASSERT_TRUE(g->SetActiveCell(3, 0));
+        page.RunCommand(CKvPDAMonitorPage::ID_ADD_COLUMN);
+        EXPECT_EQ(g, page.GetGrid());  // the column goes into the grid as it is
+        EXPECT_EQ(g->GetColumnCount(), 13);
+        EXPECT_EQ(g->GetColumnWidth(3), 70);
+        EXPECT_EQ(g->GetColumnTitle(3), L"");
+        EXPECT_EQ(g->GetCell(3, 0)->GetBackColor(), page.GetBackColor());
+        EXPECT_EQ(g->GetColumnTitle(4), L"+/- $");  // the old column 3 moved right
+        // Best Fit off and on again offline: nothing fitted.
+        page.RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+        page.RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+        EXPECT_EQ(g->GetColumnWidth(0), 70);
+        ASSERT_TRUE(g->SetActiveCell(3, 0));
+        page.RunCommand(CKvPDAMonitorPage::ID_DEL_COLUMN);
+        EXPECT_EQ(g->GetColumnCount(), 12);
+        EXPECT_EQ(g->GetColumnTitle(3), L"+/- $");
+    }
+    EXPECT_NE(Read("Fit.mon").find("SYMBOL=70\n"), std::string::npos) << Read("Fit.mon");
+    // Connected: the page made again fits every column at once.
+    host.connected = 1;
+    CKvPDAMonitorPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadMonitorSettings(L"Fit", 1), 1);
+    CKVGrid* g = page.GetGrid();
+    EXPECT_GT(g->GetColumnWidth(0), 100);  // the long symbol's width
+    host.connected = 0;
 }
 
 TEST_F(ListPagesTest, an_unreadable_monitor_file_is_refused_and_left_alone) {
@@ -336,6 +455,12 @@ TEST_F(ListPagesTest, a_symbol_typed_into_a_row_replaces_the_old_one_and_empties
     g->EndEdit();
     EXPECT_EQ(page.GetSymbol(1), L"HSI");
     EXPECT_EQ(g->GetActiveCell(), CPoint(0, 2));
+    // Upper case, otherwise as typed: no cut to the 10 characters a
+    // subscription takes.
+    g->GetEditBox()->SetWindowText(L"hsbc holdings");
+    g->EndEdit();
+    EXPECT_EQ(page.GetSymbol(2), L"HSBC HOLDINGS");
+    EXPECT_NE(Read("T.mon").find("ROW2=HSBC HOLDINGS\n"), std::string::npos);
 }
 
 TEST_F(ListPagesTest, the_column_dialog_moves_fields_between_its_lists_and_keeps_columns_on_an_empty_choice) {
@@ -469,6 +594,59 @@ TEST_F(ListPagesTest, the_alert_history_keeps_ten_and_a_zero_counter_plays_nothi
     EXPECT_EQ(CKvPDAAlert::UpperText(L".5", 10.25), L".5=>10");
 }
 
+TEST_F(ListPagesTest, limits_are_kept_as_typed_through_the_file_and_the_columns_share_the_page_width) {
+    const CString longLimit = L"123.456789012345678901234567890";
+    {
+        CKvPDAAlert page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+        CRect c;
+        page.GetClientRect(&c);
+        for (int col = 0; col < 4; ++col) EXPECT_EQ(page.GetGrid()->GetColumnWidth(col), c.Width() / 4) << col;
+        page.OnTyped(0, 0, L"00005");
+        page.OnTyped(2, 0, L" 10.5 ");
+        page.OnTyped(3, 0, longLimit);
+        EXPECT_EQ(page.GetLower(0), L" 10.5 ");
+        EXPECT_EQ(Cell(page.GetGrid(), 2, 0), L"10.5");  // the cell shows it trimmed
+        EXPECT_EQ(page.GetUpper(0), longLimit);
+        page.OnFieldUpdate(0, 5, L"00005", 133, 2, L"10.4");
+        EXPECT_EQ(page.GetHistory()->GetItemCount(), 1);
+    }
+    EXPECT_NE(Read("Alert.alert").find("[LOWER]\nROW0= 10.5 \n"), std::string::npos) << Read("Alert.alert");
+    CKvPDAAlert page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+    EXPECT_EQ(page.GetLower(0), L" 10.5 ");
+    EXPECT_EQ(page.GetUpper(0), longLimit);
+}
+
+// Deleting a row's symbol clears its limits; kept, they would fire for
+// the next symbol typed into the row.
+TEST_F(ListPagesTest, a_symbol_deleted_from_its_row_takes_the_row_limits_with_it) {
+    CKvPDAAlert page;
+    ASSERT_NO_FATAL_FAILURE(OpenAlert(page, L"00005", 2, L"50"));
+    page.OnTyped(0, 0, L"");
+    EXPECT_EQ(page.GetLower(0), L"");
+    EXPECT_EQ(Cell(page.GetGrid(), 2, 0), L"");
+    page.OnTyped(0, 0, L"00700");
+    page.OnFieldUpdate(0, 5, L"00700", 133, 2, L"45");
+    EXPECT_EQ(page.GetHistory()->GetItemCount(), 0);
+}
+
+// One alert plays the sound counter times; the queue holds at most 40, so
+// a burst of alerts cannot keep the sound going for minutes.
+TEST_F(ListPagesTest, queued_alert_sounds_stop_at_forty) {
+    CKvPDAAlert page;
+    ASSERT_NO_FATAL_FAILURE(OpenAlert(page, L"X", 3, L"1"));
+    for (int i = 0; i < 25; ++i) page.CounterUp();
+    ASSERT_EQ(page.GetCounter(), 20);
+    for (int i = 0; i < 3; ++i) page.OnFieldUpdate(0, 5, L"X", 133, 2, L"2");
+    EXPECT_EQ(page.GetHistory()->GetItemCount(), 3);
+    EXPECT_EQ(page.GetSoundsDue(), 40);  // not 60
+    for (int i = 0; i < 50; ++i) page.OnPoll();
+    EXPECT_EQ(host.sounds.size(), 40u);
+}
+
 TEST_F(ListPagesTest, a_limit_typed_into_a_row_without_a_symbol_is_discarded) {
     CKvPDAAlert page;
     Create(page);
@@ -507,7 +685,7 @@ TEST_F(ListPagesTest, the_alert_file_round_trips_and_a_damaged_counter_is_clampe
     Create(page);
     ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
     EXPECT_EQ(page.GetCounter(), 20);
-    EXPECT_EQ(page.GetLower(7), L"");  // a limit without a symbol
+    EXPECT_EQ(page.GetLower(7), L"5");  // a limit without a symbol is read as the file holds it
     EXPECT_FALSE(page.SaveAlertSettings());  // kept until the user changes something
     // A binary file: every row empty, the counter 1, the file untouched.
     std::string binary("\0\x01\x02\x03", 4);
@@ -555,6 +733,32 @@ TEST_F(ListPagesTest, portfolio_profit_totals_and_texts) {
         EXPECT_EQ(CKvPDAPortfolio::FormatProfit(p.v), p.text) << p.v;
 }
 
+// A price without a digit (a dash while nothing traded) counts in no
+// total: read as 0 it would show the whole cost as a loss. An open price
+// or volume that is not a number is read as the page reads numbers.
+TEST_F(ListPagesTest, a_portfolio_price_without_a_digit_counts_in_no_total) {
+    CKvPDAPortfolio page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+    page.SetPosition(0, {L"00005", 0, L"10", L"2k"});
+    page.SetPosition(1, {L"00700", 0, L"390", L"5 m"});
+    page.SetPosition(2, {L"00941", 0, L"abc", L"100"});
+    page.OnFieldUpdate(0, 0, L"00005", 133, 2, L"11");
+    page.OnFieldUpdate(1, 0, L"00700", 133, 2, L"-");
+    page.OnFieldUpdate(2, 0, L"00941", 133, 2, L"80");
+    CKVGrid* g = page.GetGrid();
+    EXPECT_EQ(Cell(g, 5, 0), L"2.00K");  // 2,000 shares
+    EXPECT_EQ(Cell(g, 5, 1), L"");       // no price, no profit
+    EXPECT_EQ(Cell(g, 5, 2), L"8.00K");  // "abc" reads 0
+    EXPECT_DOUBLE_EQ(page.GetTotalCost(), 20000);
+    EXPECT_DOUBLE_EQ(page.GetTotalValue(), 22000 + 8000);
+    EXPECT_DOUBLE_EQ(page.GetTotalProfit(), 2000 + 8000);
+    // The price arrives: 5,000,000 shares count.
+    page.OnFieldUpdate(1, 0, L"00700", 133, 2, L"391");
+    EXPECT_EQ(Cell(g, 5, 1), L"5.00M");
+    EXPECT_DOUBLE_EQ(page.GetTotalCost(), 20000 + 390.0 * 5e6);
+}
+
 TEST_F(ListPagesTest, portfolio_rows_move_with_their_prices_and_commands_need_a_row) {
     CKvPDAPortfolio page;
     Create(page);
@@ -593,7 +797,8 @@ TEST_F(ListPagesTest, the_portfolio_file_round_trips_and_a_sell_without_open_sho
         EXPECT_EQ(Cell(g, 2, 0), L"");
         EXPECT_EQ(Cell(g, 3, 1), L"5K");
         EXPECT_EQ(g->GetColumnWidth(0), 40);
-        EXPECT_EQ(page.GetPosition(2).open, L"");  // no symbol: dropped
+        EXPECT_EQ(page.GetPosition(2).open, L"5");  // no symbol: read all the same
+        EXPECT_EQ(Cell(g, 2, 2), L"5");
         page.SetPosition(3, {L"00941", 0, L"80", L"500"});
     }
     std::string file = Read("Portfolio1.profit");
@@ -602,12 +807,51 @@ TEST_F(ListPagesTest, the_portfolio_file_round_trips_and_a_sell_without_open_sho
     EXPECT_EQ(file.rfind("[General]\nCOL0=40\nCOL1=", 0), 0u);
 }
 
+// Open prices and volumes of any length, and symbols, stay as the file and
+// the user give them.
+TEST_F(ListPagesTest, long_portfolio_texts_are_kept_whole_through_the_file_and_the_dialog) {
+    const std::string file = "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n[REC0]\n"
+                             "SYMBOL=hsbc holdings plc\nBUYSELL=0\nOPEN=72.1234567890123456789012\n"
+                             "VOL=1234567890123456789012345k\n" + [] {
+                                 std::string rest;
+                                 for (int r = 1; r < 30; ++r) rest += "[REC" + std::to_string(r) + "]\n";
+                                 return rest;
+                             }();
+    Write("Portfolio1.profit", file);
+    {
+        CKvPDAPortfolio page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Portfolio1"), 1);
+        EXPECT_EQ(page.GetPosition(0).open, L"72.1234567890123456789012");
+        EXPECT_EQ(page.GetPosition(0).volume, L"1234567890123456789012345k");
+        EXPECT_EQ(page.GetPosition(0).symbol, L"hsbc holdings plc");
+        EXPECT_TRUE(page.SavePortfolioSettings());
+        EXPECT_EQ(Read("Portfolio1.profit"), file);
+        // The dialog takes its texts as typed.
+        TestDriver::WhenModal([](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, L" hsbc holdings plc ");
+            dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L" 72.1234567890123456789012");
+            dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"2k ");
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        ASSERT_TRUE(page.EditRow(1));
+        EXPECT_EQ(page.GetPosition(1).symbol, L" hsbc holdings plc ");
+        EXPECT_EQ(page.GetPosition(1).open, L" 72.1234567890123456789012");
+        EXPECT_EQ(page.GetPosition(1).volume, L"2k ");
+        EXPECT_EQ(Cell(page.GetGrid(), 0, 1), L"hsbc holdings plc");  // the cell shows it trimmed
+    }
+    EXPECT_NE(Read("Portfolio1.profit").find("[REC1]\nSYMBOL= hsbc holdings plc \nBUYSELL=0\n"
+                                             "OPEN= 72.1234567890123456789012\nVOL=2k \n"),
+              std::string::npos);
+}
+
 TEST_F(ListPagesTest, the_entry_dialog_asks_for_each_missing_text_in_order) {
     EXPECT_EQ(CPortfolioSetting::Check(L"", L"", L""), L"Symbol is empty!");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L""), L"Open Price is empty!");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"", L"100"), L"Open Price is empty!");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L""), L"Volume is empty!");
-    // The texts are not checked further: letters pass as typed.
+    // The texts are not checked further: letters and blanks pass as typed.
+    EXPECT_EQ(CPortfolioSetting::Check(L" ", L" ", L" "), L"");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"abc", L"1"), L"");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"lots"), L"");
     EXPECT_EQ(CPortfolioSetting::Check(L"5", L"1", L"5K"), L"");
