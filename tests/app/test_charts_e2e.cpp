@@ -78,6 +78,18 @@ protected:
     bool Loaded(CKvPDAChartPage* page) {
         return RunUntil([page] { return !page->IsWaiting() && page->GetPageSeries() && page->GetPageSeries()->GetCount() > 0; }, 400);
     }
+    // Every row of a trades list shows the bar of its place from the newest
+    // (time and close), the top row marked and the others not.
+    static void ExpectNewestFirst(CDataList* l, CChartSeries* s, const std::string& tag) {
+        int row = 0;
+        for (POSITION p = s->GetBarList()->GetTailPosition(); p && row < l->GetRowCount(); ++row) {
+            CString want[5];
+            CDataList::FormatRow(*s->GetBarList()->GetPrev(p), 0, 0, 0, want);
+            EXPECT_TRUE(l->GetCell(0, row)->GetText() == want[0]) << tag << " row " << row;
+            EXPECT_TRUE(l->GetCell(1, row)->GetText() == want[1]) << tag << " row " << row;
+            EXPECT_EQ(l->GetCell(0, row)->GetBackColor(), row == 0 ? 0x0000FFu : 0x00FF00u) << tag << " row " << row;
+        }
+    }
 };
 
 TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
@@ -614,8 +626,8 @@ TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
 }
 
 // From a cold start in each language: the chart's list style (the day's
-// trades through the list's own fill, oldest first, and five-minute bars
-// newest first) with a time column that takes its date and time, in both
+// trades through the list's own fill and five-minute bars, both newest
+// first) with a time column that takes its date and time, in both
 // orientations, and the intraday page with its titles in the language.
 class ChartColdStart : public ChartE2E, public ::testing::WithParamInterface<int> {};
 
@@ -634,13 +646,13 @@ TEST_P(ChartColdStart, list_style_and_intraday_page) {
     ASSERT_NE(trades, nullptr);
     ASSERT_EQ(list->GetRowCount(), trades->GetCount());
     ASSERT_EQ(list->GetColumnCount(), 5);
-    // The oldest trade in the first row, the newest in the last.
-    CString first[5], newest[5];
-    CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, first);
+    // The newest trade in the first row, the oldest in the last.
+    CString oldest[5], newest[5];
+    CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, oldest);
     CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, newest);
-    EXPECT_TRUE(list->GetCell(0, 0)->GetText() == first[0]);
-    EXPECT_TRUE(list->GetCell(1, 0)->GetText() == first[1]);
-    EXPECT_TRUE(list->GetCell(0, list->GetRowCount() - 1)->GetText() == newest[0]);
+    EXPECT_TRUE(list->GetCell(0, 0)->GetText() == newest[0]);
+    EXPECT_TRUE(list->GetCell(1, 0)->GetText() == newest[1]);
+    EXPECT_TRUE(list->GetCell(0, list->GetRowCount() - 1)->GetText() == oldest[0]);
     const CString timeTitle = language == 1 ? CString(L"Time") : language == 2 ? ConvertBig5ToGb(L"時間") : CString(L"時間");
     EXPECT_TRUE(list->GetColumnTitle(0) == timeTitle);
     auto fitted = [](CDataList* l) {
@@ -648,23 +660,14 @@ TEST_P(ChartColdStart, list_style_and_intraday_page) {
         l->FitColumn(0);
         return l->GetColumnWidth(0) <= w;
     };
-    // The list of the day's trades stays oldest first, the newest trade in
-    // the last row, marked: after a delivery that does not build it anew (a
+    // The list of the day's trades stays newest first, the newest trade in
+    // the top row, marked: after a delivery that does not build it anew (a
     // turn of the screen) and after a live trade that adds a row.
     auto inOrder = [&](const std::string& tag) {
         CDataList* l = page->GetDataList();
         ASSERT_NE(l, nullptr) << tag;
         ASSERT_EQ(l->GetRowCount(), trades->GetCount()) << tag;
-        int lastRow = l->GetRowCount() - 1;
-        CString a[5], z[5];
-        CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, a);
-        CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, z);
-        EXPECT_TRUE(l->GetCell(0, 0)->GetText() == a[0]) << tag;
-        EXPECT_TRUE(l->GetCell(0, lastRow)->GetText() == z[0]) << tag;
-        EXPECT_TRUE(l->GetCell(1, lastRow)->GetText() == z[1]) << tag;
-        EXPECT_EQ(l->GetCell(0, lastRow)->GetBackColor(), 0x0000FFu) << tag;
-        EXPECT_EQ(l->GetCell(0, 0)->GetBackColor(), 0x00FF00u) << tag;
-        if (lastRow > 0) { EXPECT_EQ(l->GetCell(0, lastRow - 1)->GetBackColor(), 0x00FF00u) << tag; }
+        ExpectNewestFirst(l, trades, tag);
     };
     inOrder("built");
     int rows = list->GetRowCount();
@@ -741,15 +744,21 @@ TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
         dlg->GetEdit(0)->SetWindowText(L"60");
         dlg->GetEdit(1)->SetWindowText(L"40");
         dlg->GetEdit(2)->SetWindowText(L"abc");
-        study->SetCurSel(16);  // SMI: 0 is refused too
+        study->SetCurSel(16);  // SMI: the period is taken as typed
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
         EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[0], oldSma);
         EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[1], 40);
         EXPECT_FALSE(dlg->GetEdit(1)->IsWindowVisible());
         dlg->GetEdit(0)->SetWindowText(L"0");
+        study->SetCurSel(4);  // SAR: "Step" and "MAX" taken as typed too
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 0);
+        dlg->GetEdit(1)->SetWindowText(L"-0.5");
+        dlg->GetEdit(2)->SetWindowText(L"abc");
         study->SetCurSel(14);  // SKDL: K up to 100 whatever N is
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
-        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 9);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_dSARAccelerationCap, -0.5);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_dSARAccelerationStep, 0.0);
         dlg->GetEdit(1)->SetWindowText(L"100");
         TestDriver::SaveScreen("chart_setting_dialog");
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -759,6 +768,9 @@ TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
     EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 50);
     EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 40);
     EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 100);
+    EXPECT_EQ(theApp.m_settings.m_nSMIPeriod1, 0);
+    EXPECT_EQ(theApp.m_settings.m_dSARAccelerationCap, -0.5);
+    EXPECT_EQ(theApp.m_settings.m_dSARAccelerationStep, 0.0);
     // Default resets everything at once.
     TestDriver::WhenModal([&](CWnd* modal) {
         modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_DEFAULT, BN_CLICKED), 0);
