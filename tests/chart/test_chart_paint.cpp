@@ -131,6 +131,35 @@ struct LongChart : ::testing::Test {
     }
 };
 
+// Two neighbours in one pixel column, a rising bar high above the others and
+// a falling one far below: each is drawn in its own colour, the rising one
+// red (0x0000FF), the falling one blue (0xFF0000); in the bar style every bar
+// is blue.
+TEST_F(LongChart, every_bar_of_a_shared_column_is_drawn_in_its_own_colour) {
+    int rising = spike - 10, falling = spike - 9;
+    int i = 0;
+    for (POSITION p = series->GetBarList()->GetHeadPosition(); p; ++i) {
+        CChartBar* b = series->GetBarList()->GetNext(p);
+        if (i == rising) b->SetOpen(120), b->SetClose(140), b->SetHigh(140), b->SetLow(120);
+        if (i == falling) b->SetOpen(85), b->SetClose(65), b->SetHigh(85), b->SetLow(65);
+    }
+    series->Refold();
+    for (int style : {CKvPDAChartPage::STYLE_CANDLE, CKvPDAChartPage::STYLE_BAR}) {
+        Select(CKvPDAChartPage::ID_STYLE, style);
+        Load();
+        double sp = page->GetBarSpacing();
+        int x = static_cast<int>((rising + 1) * sp);
+        ASSERT_EQ(static_cast<int>((falling + 1) * sp), x);  // one column
+        RECT r;
+        page->GetClientRect(&r);
+        int pane = r.bottom - 20;
+        COLORREF up = style == CKvPDAChartPage::STYLE_CANDLE ? 0x0000FF : 0xFF0000;
+        EXPECT_EQ(TestDriver::PixelAt(x, PriceY(130, pane)), up) << style;
+        EXPECT_EQ(TestDriver::PixelAt(x, PriceY(75, pane)), 0xFF0000u) << style;
+        if (style == CKvPDAChartPage::STYLE_CANDLE) TestDriver::SaveScreen("chart_dense_candle_shared_columns");
+    }
+}
+
 TEST_F(LongChart, every_style_shows_the_extremes_of_a_column_of_merged_bars) {
     for (int style : {CKvPDAChartPage::STYLE_CANDLE, CKvPDAChartPage::STYLE_BAR}) {
         Select(CKvPDAChartPage::ID_STYLE, style);
@@ -203,6 +232,40 @@ TEST_F(LongChart, a_live_change_of_the_newest_bar_moves_the_page_and_its_range) 
     EXPECT_EQ(page->GetPageSeries()->GetCount(), kBars + 1);
     page->UpdateWindow();
     TestDriver::SaveScreen("chart_long_candle");
+}
+
+// The live texts as they came, blanks and all, right-aligned in the header
+// band: the price ending at the right edge, field 130 two pixels to its
+// left, field 129 two pixels further left.
+TEST_F(LongChart, live_texts_keep_their_blanks_and_their_two_pixel_gaps) {
+    Load();
+    TestDriver::RecordDrawnTexts();
+    const CString price = L" 101.500", t130 = L"+1.25 ", t129 = L" 1.25% ";
+    page->OnFieldUpdate(0, 0, L"0005", 129, 2, price);
+    page->OnFieldUpdate(0, 2, L"0005", 130, 2, t130);
+    page->OnFieldUpdate(0, 1, L"0005", 129, 2, t129);
+    TextLog::Clear();
+    page->Invalidate(FALSE);
+    page->UpdateWindow();
+    TestDriver::Pump();
+    auto find = [](const CString& text) {
+        for (const DrawnText& d : TextLog::Entries())
+            if (d.text == text) return d;
+        ADD_FAILURE() << "not drawn: " << text.str().size();
+        return DrawnText{};
+    };
+    DrawnText p = find(price), a = find(t130), b = find(t129);
+    RECT r;
+    page->GetClientRect(&r);
+    EXPECT_EQ(p.rect.right, r.right);
+    EXPECT_EQ(p.color, 0xFF0000u);
+    EXPECT_EQ(a.rect.right, p.rect.left - 2);
+    EXPECT_EQ(b.rect.right, a.rect.left - 2);
+    EXPECT_GT(a.rect.Width(), 0);
+    EXPECT_EQ(TestDriver::PixelAt(a.rect.left, (a.rect.top + a.rect.bottom) / 2), 0x0000FFu);  // white on red
+    EXPECT_EQ(TestDriver::PixelAt(b.rect.left, (b.rect.top + b.rect.bottom) / 2), 0xFF0000u);  // white on blue
+    TestDriver::SaveScreen("chart_live_texts");
+    TextLog::Clear();
 }
 
 }  // namespace
