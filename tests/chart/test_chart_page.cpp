@@ -241,4 +241,36 @@ TEST_F(ChartPageTest, a_live_bar_while_zoomed_moves_the_range_with_it) {
     }
 }
 
+// Trades and yearly bars carry only their close (open, high and low are 0).
+// Drawn as bars or candles they stand at their close: taken as 0, every bar
+// would reach down out of the price pane through the time axis.
+TEST_F(ChartPageTest, bars_with_only_a_close_stay_inside_the_price_pane) {
+    for (int type : {PERIOD_TRADES, PERIOD_YEAR}) {
+        for (int style : {CKvPDAChartPage::STYLE_BAR, CKvPDAChartPage::STYLE_CANDLE}) {
+            auto s = std::make_unique<CChartSeries>(L"0005", type, 0);
+            for (int i = 0; i < 40; ++i)
+                s->AppendBar(new CChartBar(ChartFromLocal(1990 + i, 1, 1, 0, 0, 0), 0, 20 + (i % 7), 0, 0, 100, 0, 0, ' ', L' '));
+            Select(CKvPDAChartPage::ID_STYLE, style);
+            Load(s.get());
+            page->InvalidateChart();
+            page->UpdateWindow();
+            TestDriver::Pump();
+            RECT r;
+            page->GetClientRect(&r);
+            int pane = r.bottom - 20, inked = 0, below = 0;
+            for (int y = 36; y < r.bottom; ++y)
+                for (int x = 0; x < r.right - 35; ++x) {
+                    COLORREF c = TestDriver::PixelAt(x, y);
+                    if (c != 0xFF0000 && c != 0x0000FF) continue;
+                    ++inked;
+                    below += y > pane + 1;
+                }
+            EXPECT_GT(inked, 0) << type << " " << style;
+            EXPECT_EQ(below, 0) << type << " " << style;
+            TearDown();
+            SetUp();
+        }
+    }
+}
+
 }  // namespace
