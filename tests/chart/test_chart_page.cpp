@@ -2,7 +2,7 @@
 // (newest first, live bars inserted at the top, from an empty list and from
 // a list of one row), BOLL and F1 after a resize, the zoomed view under live
 // bars, and the list's own fill.
-#include <gtest/gtest.h>
+#include "ChartPageFixture.h"
 
 #include "chart/ChartSeries.h"
 #include "chart/ChartTime.h"
@@ -20,15 +20,6 @@
 
 namespace {
 
-class PageTestHost : public PageHost {
-public:
-    PageTestHost() { settings.m_nHistNumRec = 300; }
-    int IsConnected() const override { return connected; }
-    CStudySettings* GetStudySettings() override { return &settings; }
-    CStudySettings settings;
-    int connected = 0;
-};
-
 // n bars of a period type, 61 seconds apart, closes from 20 up (the live
 // bars of the tests close below 10, in the list's other price format).
 std::unique_ptr<CChartSeries> MakeBars(int type, int n) {
@@ -38,30 +29,8 @@ std::unique_ptr<CChartSeries> MakeBars(int type, int n) {
     return s;
 }
 
-struct ChartPageTest : ::testing::Test {
-    PageTestHost host;
-    CWnd parent;
-    std::unique_ptr<CKvPDAChartPage> page;
-
-    void SetUp() override {
-        TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
-        page = std::make_unique<CKvPDAChartPage>();
-        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &parent, 1));
-        page->OnInitialUpdate();
-    }
-    void TearDown() override {
-        if (page && page->GetSafeHwnd()) page->DestroyWindow();
-        page.reset();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-        TestDriver::Reset();
-    }
-    void Select(int id, int index) {
-        page->GetCombo(id)->SetCurSel(index);
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
-    }
+struct ChartPageTest : PageOnHost<CKvPDAChartPage> {
+    ChartPageTest() { host.settings.m_nHistNumRec = 300; }
     void Load(CChartSeries* s) {
         page->StartData();
         page->OnSeriesData(0, 0, SERIES_COMPLETE, s);
@@ -121,8 +90,7 @@ TEST_F(ChartPageTest, the_bar_list_is_newest_first_and_live_bars_come_in_at_the_
             page->OnSeriesData(0, 0, SERIES_CHANGED, s.get());
             ExpectNewestFirst(list, s.get(), what + " after a change");
             EXPECT_TRUE(list->GetCell(type <= 2 ? 1 : 4, 0)->GetText() == L"33.25") << what;
-            TearDown();
-            SetUp();
+            Renew();
         }
     }
 }
@@ -267,8 +235,7 @@ TEST_F(ChartPageTest, bars_with_only_a_close_stay_inside_the_price_pane) {
                 }
             EXPECT_GT(inked, 0) << type << " " << style;
             EXPECT_EQ(below, 0) << type << " " << style;
-            TearDown();
-            SetUp();
+            Renew();
         }
     }
 }

@@ -1,7 +1,7 @@
 // The chart page's own copy of the bars under live changes, and long series
 // drawn a pixel column at a time: a column shows every extreme of the bars
 // that fall in it, in each style, and the studies keep their spikes too.
-#include <gtest/gtest.h>
+#include "ChartPageFixture.h"
 
 #include "chart/ChartSeries.h"
 #include "chart/ChartTime.h"
@@ -65,28 +65,13 @@ TEST(ChartSeriesLive, replacing_the_newest_bar_keeps_the_statistics_of_a_full_pa
 
 constexpr int kBars = 3000;
 
-class LongHost : public PageHost {
-public:
-    LongHost() { settings.m_nHistNumRec = kBars; }
-    int IsConnected() const override { return 0; }
-    CStudySettings* GetStudySettings() override { return &settings; }
-    CStudySettings settings;
-};
-
-struct LongChart : ::testing::Test {
-    LongHost host;
-    CWnd parent;
-    std::unique_ptr<CKvPDAChartPage> page;
+struct LongChart : PageOnHost<CKvPDAChartPage> {
+    LongChart() { host.settings.m_nHistNumRec = kBars; }
     std::unique_ptr<CChartSeries> series;
     int spike = kBars / 2;  // the bar with the far high, low and close
 
     void SetUp() override {
-        TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
-        page = std::make_unique<CKvPDAChartPage>();
-        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &parent, 1));
-        page->OnInitialUpdate();
+        PageOnHost::SetUp();
         series = std::make_unique<CChartSeries>(L"0005", PERIOD_DAY, 0);
         std::int64_t t = ChartFromLocal(2010, 1, 4, 0, 0, 0);
         for (int i = 0; i < kBars; ++i) {
@@ -94,17 +79,6 @@ struct LongChart : ::testing::Test {
             if (i == spike) { h = 150; l = 60; }
             series->AppendBar(new CChartBar(t + i * 86400LL, c - 0.2, c, h, l, 1000 + (i == spike ? 90000 : 0), 1.0, 0.0, ' ', L' '));
         }
-    }
-    void TearDown() override {
-        if (page && page->GetSafeHwnd()) page->DestroyWindow();
-        page.reset();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-        TestDriver::Reset();
-    }
-    void Select(int id, int index) {
-        page->GetCombo(id)->SetCurSel(index);
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
     }
     void Load() {
         page->StartData();

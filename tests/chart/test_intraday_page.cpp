@@ -1,7 +1,7 @@
 // The intraday page over a trades series handed to it directly: prices of
 // different lengths ordered by value in the price list and the volume
 // chart, on the full fill and on every new trade.
-#include <gtest/gtest.h>
+#include "ChartPageFixture.h"
 
 #include "chart/ChartSeries.h"
 #include "chart/ChartTime.h"
@@ -15,32 +15,9 @@
 
 namespace {
 
-class IntradayHost : public PageHost {
-public:
-    int IsConnected() const override { return 0; }
-};
-
-struct IntradayPageTest : ::testing::Test {
-    IntradayHost host;
-    CWnd parent;
-    std::unique_ptr<CKvPDAIntradayPage> page;
+struct IntradayPageTest : PageOnHost<CKvPDAIntradayPage> {
     CChartSeries series{L"0005", PERIOD_TRADES, 0};
 
-    void SetUp() override {
-        TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"intraday", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
-        page = std::make_unique<CKvPDAIntradayPage>();
-        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 300}, &parent, 1));
-        page->OnInitialUpdate();
-    }
-    void TearDown() override {
-        if (page && page->GetSafeHwnd()) page->DestroyWindow();
-        page.reset();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-        TestDriver::Reset();
-    }
     void Trade(double price, double volume, wchar_t side) {
         std::int64_t t = ChartFromLocal(2026, 3, 2, 9, 30, 0) + series.GetCount() * 7LL;
         series.AppendBar(new CChartBar(t, 0, price, 0, 0, volume, 0, 0, ' ', side));
