@@ -188,13 +188,8 @@ void CChartDataManager::DropRequest(int slot) {
 }
 
 int CChartDataManager::AllocSlotId() {
-    for (int i = 1; i <= kSlots; ++i) {
-        int s = (m_lastSlot + i + kSlots) % kSlots;
-        if (!m_requests.count(s)) {
-            m_lastSlot = s;
-            return s;
-        }
-    }
+    for (int s = 0; s < kSlots; ++s)
+        if (!m_requests.count(s)) return s;
     return -1;
 }
 
@@ -484,18 +479,10 @@ void CChartDataManager::FinishSlot(int slot) {
         return;
     }
     if (req.received.empty() && !req.pending) {
-        // Nothing there (no data for the symbol, period or date): the slot
-        // is freed, the watchers learn that nothing more is coming, and a
-        // live series still follows the live fields.
-        bool liveEmpty = !s->IsDated() && s->GetCount() == 0;
-        DropRequest(slot);
-        s->m_slot = -1;
-        if (liveEmpty) {
-            entry->WatchLiveFields();
-            entry->periodStart = PeriodStart(entry->type, Now());
-            entry->live = 1;
-        }
-        s->NotifyObservers(SERIES_COMPLETE);
+        // Nothing came: the request keeps its slot and its refresh asks
+        // again; whatever comes then, older bars follow until a batch falls
+        // short.
+        s->m_wanted = 0xFFFFFFFFu;
         return;
     }
     if (!s->IsDated() && s->GetCount() == 0) {
@@ -594,7 +581,7 @@ void CChartSymbolEntry::OnMinuteTick() {
     const CTradingCalendar* cal = ctx->GetCalendar();
     int trading = cal ? cal->IsTradingTime(symbol, sec->GetMarket(), now, 0) : 2;
     if (trading != 1 && trading != 2) return;
-    periodStart = PeriodStart(type, now);
+    periodStart = now;
     CChartBar* n = s->GetLastBar();
     if (!n) return;
     openSet = 0;
@@ -665,13 +652,15 @@ void CChartSymbolEntry::UpdateLiveBar(int field, int change, const CString& valu
         ChartLocalTime f = ChartLocalFields(now);
         std::int64_t offset = mgr->GetContext() ? mgr->GetContext()->AddClockOffset(0) : 0;
         std::int64_t t = ChartFromLocal(f.year, f.month, f.day, hour, minute, 0) + offset;
-        auto bar = std::make_unique<CChartBar>(t, 0.0, price, 0.0, 0.0, volume, 0.0, 0.0,
-                                               static_cast<char>(value[5]), value[18]);
-        // Every trade of an update is a trade, two alike in one second too;
-        // a first value or a refresh that repeats the newest trade is that
-        // trade again.
-        if (change != 2 && n && CChartBar::IsSame(*n, *bar)) return;
-        s->AppendBar(bar.release());
+        // Every trade of an update is a trade, two alike in one minute too.
+        // A first value or a refresh names the newest trade again (the trade
+        // text has no seconds): the same minute, price, volume and side add
+        // nothing.
+        if (change != 2 && n && n->GetTime() >= t && n->GetTime() < t + 60 &&
+            std::fabs(n->GetClose() - price) < 0.00001 && std::fabs(n->GetVolume() - volume) < 0.00001 &&
+            n->GetFFlag() == value[18])
+            return;
+        s->AppendBar(new CChartBar(t, 0.0, price, 0.0, 0.0, volume, 0.0, 0.0, static_cast<char>(value[5]), value[18]));
         s->NotifyObservers(SERIES_APPENDED);
         return;
     }
@@ -683,9 +672,9 @@ void CChartSymbolEntry::UpdateLiveBar(int field, int change, const CString& valu
         if (!(v > 0) || v > kAbsurdPrice) return;
         if (type == 1 || type == 2) {
             if (type == 1 && v == n->GetClose()) return;
-            // A tick series takes a new price only from an update: the first
-            // value and refreshes repeat the last trade.
-            if (type == 2 && change != 2) return;
+            // A first value or a refresh of the newest tick's price is that
+            // tick again.
+            if (type == 2 && change != 2 && v == n->GetClose()) return;
             wchar_t mark = L' ';
             if (type == 2) mark = text.Find(L'A') >= 0 ? L'A' : text.Find(L'B') >= 0 ? L'B' : L' ';
             s->AppendBar(new CChartBar(mgr->Now(), 0.0, v, 0.0, 0.0, n->GetVolume(), n->GetTurnover(), n->GetOpenInterest(),

@@ -62,7 +62,7 @@ public:
     void RemoveObserver(const PageListener* listener, unsigned row, unsigned column);
     // A live field value under the key letter `row`.
     void ApplyFieldValue(int row, const CString& symbol, int field, int change, const CString& value);
-    // The next free slot after the last one taken (wrapping), -1 when all are taken.
+    // The lowest slot not in use, -1 when all are taken.
     int AllocSlotId();
 
     CChartContext* GetContext() const { return m_pContext; }
@@ -97,5 +97,4 @@ private:
     std::map<int, std::unique_ptr<CChartRequest>> m_requests;
     std::vector<std::unique_ptr<CChartSeries>> m_retired;
     int m_currentSlot = -1;
-    int m_lastSlot = -1;
 };

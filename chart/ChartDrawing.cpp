@@ -187,93 +187,54 @@ void CKvPDAChartPage::DrawBars(CDC* dc, int left, int pane) {
     int style = m_style.GetCurSel();
     double s = m_dSpacing;
     const CChartBarList* bars = m_pPageSeries->GetBarList();
-    // Bars that fall in one pixel column are drawn once, as the bar they
-    // make together (first open, last close, highest high, lowest low): a
-    // long series costs a pass over its bars and a few strokes a column.
-    struct Column {
-        int x = 0, n = 0;
-        double open = 0, close = 0, high = 0, low = 0, firstClose = 0, minClose = 0, maxClose = 0;
-    };
-    auto columns = [&](auto draw) {
-        Column c;
+    // Every bar is drawn, also where several share a pixel column: each in
+    // its own colour, later bars over earlier ones.
+    if (style == STYLE_LINE || style < 0) {
+        PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
         int m = 0;
         for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
             const CChartBar* b = bars->GetNext(pos);
-            double close = b->GetClose();
-            int x = static_cast<int>(left + (m + 1) * s);
-            if (c.n > 0 && x != c.x) {
-                draw(c, m - c.n);
-                c.n = 0;
-            }
-            double hi = Or(b->GetHigh(), close), lo = Or(b->GetLow(), close);
-            if (c.n == 0) {
-                c.x = x;
-                c.open = Or(b->GetOpen(), close);
-                c.high = hi;
-                c.low = lo;
-                c.firstClose = c.minClose = c.maxClose = close;
-            } else {
-                c.high = std::max(c.high, hi);
-                c.low = std::min(c.low, lo);
-                c.minClose = std::min(c.minClose, close);
-                c.maxClose = std::max(c.maxClose, close);
-            }
-            c.close = close;
-            ++c.n;
+            int x = static_cast<int>(left + (m + 1) * s), y = PriceY(b->GetClose(), pane);
+            if (m == 0) dc->MoveTo(x, y);
+            else dc->LineTo(x, y);
         }
-        if (c.n > 0) draw(c, m - c.n);
-    };
-    if (style == STYLE_LINE || style < 0) {
-        PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
-        bool first = true;
-        // Within a column the line runs over every close there; it then
-        // leaves from the column's last close.
-        columns([&](const Column& c, int) {
-            int y = PriceY(c.firstClose, pane);
-            if (first) dc->MoveTo(c.x, y);
-            else dc->LineTo(c.x, y);
-            first = false;
-            if (c.n > 1) {
-                dc->MoveTo(c.x, PriceY(c.maxClose, pane));
-                dc->LineTo(c.x, PriceY(c.minClose, pane));
-                dc->MoveTo(c.x, PriceY(c.close, pane));
-            }
-        });
         return;
     }
     if (style == STYLE_BAR) {
         PenScope pen(dc, PS_SOLID, 1, 0xFF0000);
-        int half = static_cast<int>(s / 2);
-        columns([&](const Column& c, int) {
-            int x = c.x;
-            if (half > 0) {
-                int yo = PriceY(c.open, pane), yc = PriceY(c.close, pane);
-                dc->MoveTo(x - half, yo);
-                dc->LineTo(x, yo);
-                dc->MoveTo(x, yc);
-                dc->LineTo(x + half, yc);
-            }
-            dc->MoveTo(x, PriceY(c.high, pane));
-            dc->LineTo(x, PriceY(c.low, pane));
-        });
+        int m = 0;
+        for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
+            const CChartBar* b = bars->GetNext(pos);
+            double close = b->GetClose(), c = left + (m + 1) * s;
+            int x = static_cast<int>(c);
+            int yo = PriceY(Or(b->GetOpen(), close), pane), yc = PriceY(close, pane);
+            dc->MoveTo(static_cast<int>(c - s / 2), yo);
+            dc->LineTo(x, yo);
+            dc->MoveTo(x, yc);
+            dc->LineTo(static_cast<int>(c + s / 2), yc);
+            dc->MoveTo(x, PriceY(Or(b->GetHigh(), close), pane));
+            dc->LineTo(x, PriceY(Or(b->GetLow(), close), pane));
+        }
         return;
     }
     if (style == STYLE_CANDLE) {
-        // One pen and brush of each colour for the whole chart.
+        // A falling bar in 0xFF0000, a rising or flat one in 0x0000FF; one
+        // pen and brush of each for the whole chart.
         CPen down(PS_SOLID, 1, 0xFF0000), up(PS_SOLID, 1, 0x0000FF);
         CBrush downBrush(0xFF0000), upBrush(0x0000FF);
         CPen* oldPen = dc->SelectObject(&up);
         CBrush* oldBrush = dc->SelectObject(&upBrush);
-        int current = -1;
-        columns([&](const Column& c, int m) {
-            double o = c.open, cl = c.close;
-            int x = c.x;
-            int x1 = static_cast<int>(left + (m + 0.5) * s), x2 = static_cast<int>(x1 + s * c.n);
-            int color = o > cl ? 1 : 0;
-            if (color != current) {
-                dc->SelectObject(color ? &down : &up);
-                dc->SelectObject(color ? &downBrush : &upBrush);
-                current = color;
+        bool falling = false;
+        int m = 0;
+        for (POSITION pos = bars->GetHeadPosition(); pos; ++m) {
+            const CChartBar* b = bars->GetNext(pos);
+            double cl = b->GetClose(), o = Or(b->GetOpen(), cl);
+            double c = left + (m + 1) * s, body = left + (m + 0.5) * s;
+            int x = static_cast<int>(c), x1 = static_cast<int>(body), x2 = static_cast<int>(body + s);
+            if ((o > cl) != falling) {
+                falling = o > cl;
+                dc->SelectObject(falling ? &down : &up);
+                dc->SelectObject(falling ? &downBrush : &upBrush);
             }
             if (o > cl) dc->Rectangle(x1, PriceY(o, pane), x2, PriceY(cl, pane));
             else if (o < cl) dc->Rectangle(x1, PriceY(cl, pane), x2, PriceY(o, pane));
@@ -281,9 +242,9 @@ void CKvPDAChartPage::DrawBars(CDC* dc, int left, int pane) {
                 dc->MoveTo(x1, PriceY(cl, pane));
                 dc->LineTo(x2, PriceY(cl, pane));
             }
-            dc->MoveTo(x, PriceY(c.high, pane));
-            dc->LineTo(x, PriceY(c.low, pane));
-        });
+            dc->MoveTo(x, PriceY(Or(b->GetHigh(), cl), pane));
+            dc->LineTo(x, PriceY(Or(b->GetLow(), cl), pane));
+        }
         dc->SelectObject(oldBrush);
         dc->SelectObject(oldPen);
     }
@@ -313,7 +274,6 @@ void CKvPDAChartPage::DrawLiveTexts(CDC* dc, int top, int right) {
     int y0 = top + ScaleY(20), y1 = top + ScaleY(35);
     int x = right;
     auto draw = [&](const CString& text, COLORREF fore, COLORREF back, bool opaque) {
-        if (text.IsEmpty()) return;
         int w = dc->GetTextExtent(text).cx;
         CRect r(x - w, y0, x, y1);
         dc->SetTextColor(fore);
@@ -324,16 +284,12 @@ void CKvPDAChartPage::DrawLiveTexts(CDC* dc, int top, int right) {
         int oldMode = dc->SetBkMode(TRANSPARENT);
         dc->DrawText(text, &r, DT_CENTER | DT_TOP | DT_SINGLELINE);
         dc->SetBkMode(oldMode);
-        x -= w + 2;
+        x -= w + ScaleX(2);
     };
-    CString price = m_priceText;
-    price.Trim();
-    draw(price, 0xFF0000, 0xFFFFFF, false);
-    CString t130 = m_text130, t129 = m_text129;
-    t130.Trim();
-    t129.Trim();
-    draw(t130, 0xFFFFFF, 0x0000FF, true);
-    draw(t129, 0xFFFFFF, 0xFF0000, true);
+    // The texts as they came, each as wide as itself, 2 pixels apart.
+    draw(m_priceText, 0xFF0000, 0xFFFFFF, false);
+    if (!m_text130.IsEmpty()) draw(m_text130, 0xFFFFFF, 0x0000FF, true);
+    if (!m_text129.IsEmpty()) draw(m_text129, 0xFFFFFF, 0xFF0000, true);
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);
 }

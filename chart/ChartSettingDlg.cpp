@@ -38,7 +38,6 @@ void FieldsOf(int row, CStudySettings& s, Field f[3]) {
         break;
     }
     case 3: f[0] = toN(L"Period(1~%d)", &s.m_nBOLLPeriod); f[1] = {L"warp(0.0~10.0)", nullptr, &s.m_dBOLLWarp, WARP, 0}; break;
-    // The SAR's step and cap must be above 0 to make a curve.
     case 4: f[0] = toN(L"Period(1~%d)", &s.m_nSARPeriod); f[1] = {L"Step", nullptr, &s.m_dSARAccelerationCap, ANY_DOUBLE, 0};
             f[2] = {L"MAX", nullptr, &s.m_dSARAccelerationStep, ANY_DOUBLE, 0}; break;
     case 5: f[0] = {L"Buy:(1~10)", &s.m_nF1Period1, nullptr, FIXED, 10}; f[1] = {L"Sell:(1~10)", &s.m_nF1Period2, nullptr, FIXED, 10}; break;
@@ -58,8 +57,7 @@ void FieldsOf(int row, CStudySettings& s, Field f[3]) {
         f[2] = {L"%D Ave Period(1~100)", d, nullptr, FIXED, 100};
         break;
     }
-    // The SMI period takes the range of every other period: 0 would leave the study without a window.
-    case 16: f[0] = toN(L"Period:(1~%d)", &s.m_nSMIPeriod1); break;
+    case 16: f[0] = {L"Period:(1~%d)", &s.m_nSMIPeriod1, nullptr, ANY_INT, 0}; break;
     case 17: f[0] = toN(L"Period:(1~%d)", &s.m_nWILLPeriod); break;
     case 18: f[0] = toN(L"Period:(1~%d)", &s.m_nDMIPeriod); break;
     case 19: f[0] = toN(L"Period:(1~%d)", &s.m_nARBRPeriod); break;
@@ -180,11 +178,20 @@ void CChartSettingDlg::StoreEdits() {
         if (!f[k].label || !m_edits[k].GetSafeHwnd()) continue;
         CString text;
         m_edits[k].GetWindowText(text);
+        // The SMI period and the SAR's two factors are taken as typed, a
+        // text that is no number as 0; the studies stay safe with any value.
+        if (f[k].range == ANY_DOUBLE) {
+            *f[k].d = ParseDecimal(text);
+            continue;
+        }
+        if (f[k].range == ANY_INT) {
+            *f[k].i = WideToInt(text);
+            continue;
+        }
         if (f[k].d) {
             double v = 0;
             if (!ReadDouble(text, v)) continue;
             if (f[k].range == WARP && !(v >= 0.0 && v < 10.0)) continue;
-            if (f[k].range == ANY_DOUBLE && !(v > 0.0)) continue;
             *f[k].d = v;
         } else {
             int v = 0;

@@ -127,8 +127,8 @@ std::int64_t PeriodStart(int type, std::int64_t now) {
     case 3: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute, 0);
     case 4: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute - f.minute % 5, 0);
     case 5: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute - f.minute % 15, 0);
-    // Minute 30 belongs to the second half hour.
-    case 6: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute < 30 ? 0 : 30, 0);
+    // The first half hour runs to minute 30 inclusive.
+    case 6: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute <= 30 ? 0 : 30, 0);
     case 7: return ChartFromLocal(f.year, f.month, f.day, f.hour, 0, 0);
     case 8: return ChartFromLocal(f.year, f.month, f.day, 0, 0, 0);
     case 9: return ChartFromLocal(f.year, f.month, f.day - f.weekday, 0, 0, 0);
@@ -163,11 +163,12 @@ std::int64_t NextBarTime(int type, std::int64_t now) {
     ChartLocalTime f = ChartLocalFields(now);
     switch (type) {
     case 3: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute + 1, 0);
-    case 4: case 5: case 6: case 7: case 12: {
-        static const int span[] = {300, 900, 1800, 3600};
+    case 4: case 5: case 7: case 12: {
         if (type == 12) return PeriodStart(12, now) + 28800;
-        return PeriodStart(type, now) + span[type - 4];
+        return PeriodStart(type, now) + (type == 4 ? 300 : type == 5 ? 900 : 3600);
     }
+    // The half hour the minute falls in, whatever the period start says of minute 30.
+    case 6: return ChartFromLocal(f.year, f.month, f.day, f.hour, f.minute - f.minute % 30, 0) + 1800;
     case 8: return LocalMidnight(now) + kDay;
     case 9: return LocalMidnight(now) + static_cast<std::int64_t>(7 - f.weekday) * kDay;
     default: return now;

@@ -285,7 +285,7 @@ CString CKvPDAChartPage::StoreSymbol() const {
 }
 
 void CKvPDAChartPage::StartData() {
-    m_bReleased = 0;
+    if (IsAppConnected()) m_bNotStarted = 0;
     m_nFirst = 0;
     m_nLast = GetHistNumRec();
     m_bWaiting = 1;
@@ -311,12 +311,13 @@ void CKvPDAChartPage::StopData() {
     }
 }
 
-// The data start with the first show only: a page shown again keeps its
-// series, subscriptions and zoom. After a disconnect let them go (the new
-// session's data manager holds none of them) they start again.
+// The data start with the first show online only: a page shown again keeps
+// its series, subscriptions and zoom. A page first shown before the logon,
+// or whose data a disconnect let go (the new session's data manager holds
+// none of them), starts them at its next show.
 void CKvPDAChartPage::ShowPage() {
     if (GetSafeHwnd()) ShowWindow(SW_SHOWNORMAL);
-    if (m_bVisible && !m_bReleased) return;
+    if (m_bVisible && !m_bNotStarted) return;
     m_bVisible = 1;
     if (IsAppConnected()) StartData();
 }
@@ -406,15 +407,17 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     if (m_bWaiting && kind == SERIES_COMPLETE) {
         BuildDataList(s);
     } else if (m_pDataList && m_pDataList->GetColumnCount() > 0) {
-        // A new bar gets a row of its own beside the newest one, which goes
-        // back to the common background; then the newest row is rewritten.
-        int rows = m_pDataList->GetRowCount();
-        if (kind == SERIES_APPENDED && rows > 0) {
-            int newest = NewestDataRow();
-            m_pDataList->SetCellBackColor(0, newest, m_pDataList->GetColumnCount() - 1, newest, 0x00FF00);
-            m_pDataList->InsertRows(newest == 0 ? 0 : rows, 1, 0x000000, 0x0000FF, nullptr);
+        // A new bar gets a row of its own at the top, marked; the row below
+        // goes back to the common background. Then the top row is rewritten.
+        bool first = m_pDataList->GetRowCount() == 0;
+        if (kind == SERIES_APPENDED) {
+            int last = m_pDataList->GetColumnCount() - 1;
+            m_pDataList->InsertRows(0, 1, 0x000000, 0x0000FF, nullptr);
+            if (!first) m_pDataList->SetCellBackColor(0, 1, last, 1, 0x00FF00);
         }
         WriteNewestRow(s);
+        // The time column of a list that was made empty takes its first row's text.
+        if (first && m_pDataList->GetRowCount() > 0) m_pDataList->FitColumn(0);
     }
     if ((!m_bOverlayChanged && !m_bPanelChanged) || m_bWaiting) {
         if (m_bWaiting && (!m_pPageSeries || m_pPageSeries->GetCount() != s->GetCount())) m_nBusy = 5;
@@ -455,20 +458,22 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     const CStudySettings& settings = Settings() ? *Settings() : kDefaults;
     int ov = std::max(0, m_overlayCombo.GetCurSel());
     if (ov == OVERLAY_BOLL || ov == OVERLAY_F1) {
-        // Kept across deliveries: made anew by a complete series, brought up
-        // to date by a live tick of the series it was made over, left as it
-        // is (or not made) by a part of a load, a zoom or a resize.
-        if (!m_bRangeChanged && !m_bResized) {
-            if (kind == SERIES_COMPLETE) {
-                m_pOverlay.reset();
-                m_pOverlay = CreateOverlayStudy(ov, settings);
-                if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
-                ++m_nStudiesMade;
-            } else if ((kind == SERIES_APPENDED || kind == SERIES_CHANGED) && m_pOverlay && OwnSeries(s)) {
-                int change = kind == SERIES_APPENDED ? 0 : 1;
-                if (auto* boll = dynamic_cast<CStudyBOLL*>(m_pOverlay.get())) boll->UpdateLast(s->GetBarList(), change);
-                else if (auto* f1 = dynamic_cast<CStudyF1*>(m_pOverlay.get())) f1->UpdateLast(s->GetBarList(), change);
-            }
+        // Kept across deliveries: made anew by a complete series, except
+        // that the one a zoom or a resize asks for again keeps it; brought
+        // up to date by a live tick of the series it was made over; left as
+        // it is (or not made) by a part of a load. One just chosen, or kept
+        // from another series, is made whatever the zoom and resize flags
+        // say, which a resize can leave set.
+        bool kept = m_pOverlay && m_pOverlay->GetStudyId() == ov && OwnSeries(s);
+        if (kind == SERIES_COMPLETE && (!kept || (!m_bRangeChanged && !m_bResized))) {
+            m_pOverlay.reset();
+            m_pOverlay = CreateOverlayStudy(ov, settings);
+            if (m_pOverlay) m_pOverlay->Calculate(s->GetBarList());
+            ++m_nStudiesMade;
+        } else if ((kind == SERIES_APPENDED || kind == SERIES_CHANGED) && kept) {
+            int change = kind == SERIES_APPENDED ? 0 : 1;
+            if (auto* boll = dynamic_cast<CStudyBOLL*>(m_pOverlay.get())) boll->UpdateLast(s->GetBarList(), change);
+            else if (auto* f1 = dynamic_cast<CStudyF1*>(m_pOverlay.get())) f1->UpdateLast(s->GetBarList(), change);
         }
     } else if (ov >= 1 && ov < OVERLAY_COUNT) {
         // A live tick brings the study kept from the last pass up to date;
@@ -594,13 +599,12 @@ void CKvPDAChartPage::BuildDataList(CChartSeries* s) {
         m_pDataList->SetColumnTitle(static_cast<int>(c), title);
     }
     int n = s->GetCount();
-    // Trades, changes and ticks (time and close) fill through the list's own
-    // fill, the oldest bar in the first row; the others newest first with
-    // open, high and low. The newest bar's row stands out.
+    // One row per bar, newest first, the newest row marked. Trades, changes
+    // and ticks (time and close) fill through the list's own fill; the
+    // others with open, high and low.
     if (n > 0) {
         m_pDataList->InsertRows(0, n, 0x000000, 0x00FF00, nullptr);
-        int newest = NewestDataRow();
-        m_pDataList->SetCellBackColor(0, newest, static_cast<int>(cols.size()) - 1, newest, 0x0000FF);
+        m_pDataList->SetCellBackColor(0, 0, static_cast<int>(cols.size()) - 1, 0, 0x0000FF);
     }
     if (type <= 2) m_pDataList->FillFromBars(s->GetBarList(), m_nVolumeColumn, m_nTurnoverColumn, m_nOpenInterestColumn);
     else FillDataListRows(s);
@@ -633,15 +637,10 @@ void CKvPDAChartPage::FillDataListRows(CChartSeries* s) {
     }
 }
 
-int CKvPDAChartPage::NewestDataRow() const {
-    if (!m_pDataList || m_pDataList->GetRowCount() == 0) return 0;
-    return m_nDataListType <= 2 ? m_pDataList->GetRowCount() - 1 : 0;
-}
-
 void CKvPDAChartPage::WriteNewestRow(CChartSeries* s) {
     const CChartBar* b = s->GetLastBar();
     if (!b || m_pDataList->GetRowCount() == 0) return;
-    const int r = NewestDataRow();
+    const int r = 0;
     int type = m_nDataListType;
     ChartLocalTime f = ChartLocalFields(b->GetTime());
     CString t;

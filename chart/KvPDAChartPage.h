@@ -41,7 +41,7 @@ public:
     void OnSecondTick() override;
     void RestartData() override { StandardRestartData(); }
     // Let go at disconnect and exit: the page's data start again at its next show.
-    void ReleaseData() override { StandardReleaseData(); m_bReleased = 1; }
+    void ReleaseData() override { StandardReleaseData(); m_bNotStarted = 1; }
     void ShowPage() override;
     // Only hides the window: the visible flag and the subscriptions stay.
     void HidePage() override;
@@ -118,9 +118,7 @@ private:
     // The newest-first rows of a list of bars with open, high and low.
     void FillDataListRows(CChartSeries* series);
     void BuildDataList(CChartSeries* series);
-    // The bar list's row of the newest bar: the last of a list filled oldest
-    // first (trades, changes, ticks), else the first.
-    int NewestDataRow() const;
+    // The top row of the bar list from the newest bar.
     void WriteNewestRow(CChartSeries* series);
     void ComputePriceRange();
     // The series the studies were last calculated over.
@@ -185,6 +183,8 @@ private:
     int m_nPeriodType = 0;
     // The settings file's text taken as the window went.
     CString m_savedSettings;
-    // The data were let go (a disconnect) and not started since.
-    int m_bReleased = 0;
+    // The data have not started online since the page was made or let them
+    // go (a page shown before the logon, or through a disconnect): the next
+    // show starts them.
+    int m_bNotStarted = 1;
 };

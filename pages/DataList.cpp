@@ -28,8 +28,8 @@ void CDataList::FillFromBars(const CChartBarList* bars, int volume, int turnover
     if (!bars) return;
     int row = 0;
     int columns = GetColumnCount();
-    for (POSITION pos = bars->GetHeadPosition(); pos && row < GetRowCount(); ++row) {
-        const CChartBar* bar = bars->GetNext(pos);
+    for (POSITION pos = bars->GetTailPosition(); pos && row < GetRowCount(); ++row) {
+        const CChartBar* bar = bars->GetPrev(pos);
         if (!bar) continue;
         CString text[5];
         FormatRow(*bar, volume, turnover, openInterest, text);

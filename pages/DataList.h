@@ -9,9 +9,9 @@
 class CDataList : public CKVGrid {
 public:
     CDataList() = default;
-    // Pairs bars (oldest first) with rows from the top until either ends;
-    // -1 for volume, turnover or open interest leaves that column empty.
-    // The caller repaints.
+    // Pairs the bars from the newest (the end of the list) with the rows
+    // from the top until either ends; -1 for volume, turnover or open
+    // interest leaves that column empty. The caller repaints.
     void FillFromBars(const CChartBarList* bars, int volume, int turnover, int openInterest);
     // The texts FillFromBars puts into one row (time, price, volume, turnover, open interest).
     static void FormatRow(const CChartBar& bar, int volume, int turnover, int openInterest, CString out[5]);

@@ -176,7 +176,9 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
         case 'W': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return (b.time + kHk) / 86400 - t.tm_wday; }); break;
         case 'O': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return t.tm_year * 12LL + t.tm_mon; }); break;
         case '?': all = Group(days, [](const Bar& b) { return static_cast<long long>(HkFields(b.time).tm_year); }); break;
-        case 'T': case 'R': case ';': all = market.MinuteBars(s->code, now); break;
+        case 'T': case 'R': all = market.MinuteBars(s->code, now); break;
+        // The day's trades, of the day a dated request names.
+        case ';': all = market.DayMinutes(s->code, CMarketData::HkMidnight(std::min(to, now)), now); break;
         default: all = std::move(days); break;
         }
     }

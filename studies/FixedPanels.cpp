@@ -663,10 +663,8 @@ void CStudyRSIAverage::DrawTitle(CDC* dc, int left, int top, int right, int bott
         x = DrawLegendItem(dc, x, top, bottom, s, m_line.color, dpi.X(5));
     }
     if (!m_average.empty()) {
-        // While there are fewer RSI values than the period the average has no value to show.
-        double v = m_average.back();
-        if (v == kNoValue) s.Format(m_kind == SMA ? L"SMA(%d) " : L"EMA(%d) ", Period2());
-        else s.Format(m_kind == SMA ? L"SMA(%d) %.2lf " : L"EMA(%d) %.2lf ", Period2(), v);
+        // The newest entry as it is, the no-value mark too.
+        s.Format(m_kind == SMA ? L"SMA(%d) %.2lf " : L"EMA(%d) %.2lf ", Period2(), m_average.back());
         DrawLegendItem(dc, x, top, bottom, s, Color2(), 5);
     }
 }
@@ -675,7 +673,7 @@ std::unique_ptr<StudyValueTextList> CStudyRSIAverage::GetValueTexts(int index) c
     if (index < 0) return nullptr;
     auto list = std::make_unique<StudyValueTextList>();
     AddValueText(*list, m_line.values, index, m_line.color, L"RSI %.2lf");
-    AddValueText(*list, CValueList(m_average), index, Color2(), m_kind == SMA ? L"SMA %.5lf" : L"EMA %.5lf", true);
+    AddValueText(*list, CValueList(m_average), index, Color2(), m_kind == SMA ? L"SMA %.5lf" : L"EMA %.5lf");
     return list;
 }
 

@@ -138,24 +138,24 @@ double CStudyMovingAverage::GetMax(unsigned last, unsigned first) const {
     return m;
 }
 
-// A line takes part only where it has a visible value: a line that is empty
-// or ends before the visible range must not pull the price axis down to 0.
+// The smallest of the three lines' visible minima. An SMA or WMA line with
+// no visible value gives 0.0; an EMA line falls back to its cached minimum,
+// so an empty EMA line gives -1.0 (none).
 double CStudyMovingAverage::GetMin(unsigned last, unsigned first) const {
-    bool any = false;
-    double m = -1.0;
-    for (const CMALine& line : m_lines) {
-        if (line.values.IsEmpty()) continue;
+    double m = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const CMALine& line = m_lines[k];
         double v;
-        if (first == 0 && line.values.GetCount() == static_cast<long long>(last) + 1) {
+        if (m_kind == EMA) {
+            v = VisibleMinB(line.values, last, first, line.cachedMin);
+        } else if (first == 0 && line.values.GetCount() == static_cast<long long>(last) + 1) {
             v = line.cachedMin;
-        } else {
-            if (!VisibleMin(line.values, last, first, v)) continue;
-            if (m_kind == EMA && v == 0.0) v = line.cachedMin;
+        } else if (!VisibleMin(line.values, last, first, v)) {
+            v = 0.0;
         }
-        if (!any || v < m) m = v;
-        any = true;
+        if (k == 0 || v < m) m = v;
     }
-    return any ? m : -1.0;
+    return m;
 }
 
 void CStudyMovingAverage::Draw(CDC* dc, int left, int top, int right, int bottom, unsigned last,

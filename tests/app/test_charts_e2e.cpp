@@ -78,6 +78,18 @@ protected:
     bool Loaded(CKvPDAChartPage* page) {
         return RunUntil([page] { return !page->IsWaiting() && page->GetPageSeries() && page->GetPageSeries()->GetCount() > 0; }, 400);
     }
+    // Every row of a trades list shows the bar of its place from the newest
+    // (time and close), the top row marked and the others not.
+    static void ExpectNewestFirst(CDataList* l, CChartSeries* s, const std::string& tag) {
+        int row = 0;
+        for (POSITION p = s->GetBarList()->GetTailPosition(); p && row < l->GetRowCount(); ++row) {
+            CString want[5];
+            CDataList::FormatRow(*s->GetBarList()->GetPrev(p), 0, 0, 0, want);
+            EXPECT_TRUE(l->GetCell(0, row)->GetText() == want[0]) << tag << " row " << row;
+            EXPECT_TRUE(l->GetCell(1, row)->GetText() == want[1]) << tag << " row " << row;
+            EXPECT_EQ(l->GetCell(0, row)->GetBackColor(), row == 0 ? 0x0000FFu : 0x00FF00u) << tag << " row " << row;
+        }
+    }
 };
 
 TEST_F(ChartE2E, daily_chart_of_a_symbol_in_each_style_with_studies) {
@@ -408,8 +420,14 @@ TEST(IntradayFormat, trade_lines_and_volume_texts) {
     EXPECT_TRUE(cols[1] == L"12.3K");
     EXPECT_TRUE(cols[2] == L"9.870B");
     CChartBar big(ChartFromLocal(2026, 3, 2, 9, 31, 0), 0, 1234.5, 0, 0, 999999, 0, 0, 'D', L'A');
-    CKvPDAIntradayPage::FormatTradeLine(big, cols);
-    EXPECT_TRUE(cols[1] == L"1000.0K");  // a wide volume keeps the price in its own column
+    CString line = CKvPDAIntradayPage::FormatTradeLine(big, cols);
+    // A wide volume keeps the price in its own column: the columns split at
+    // the fields' own ends. Split at 6 and 12 characters, the "K" of the
+    // volume would go to the price column.
+    EXPECT_TRUE(line == L"09:31D1000.0K 1234.5A");
+    EXPECT_TRUE(line.Mid(6, 6) == L"1000.0" && line.Mid(12) == L"K 1234.5A");
+    EXPECT_TRUE(cols[0] == L"09:31D");
+    EXPECT_TRUE(cols[1] == L"1000.0K");
     EXPECT_TRUE(cols[2] == L"1234.5A");
     struct { long long n; const wchar_t* text; } v[] = {{9999, L"9999"}, {10000, L"10.00K"}, {999999, L"1000.00K"},
                                                         {1000000, L"1.00M"}, {3000000000LL, L"3.00B"}};
@@ -454,6 +472,42 @@ TEST_F(ChartE2E, intraday_page_lists_the_days_trades_and_their_volume_by_price) 
     // The same symbol again does nothing; "GO" reloads it.
     page->GetEdit()->SendMessage(WM_CHAR, 13, 0);
     EXPECT_EQ(page->GetTradeCount() > 0, true);
+    Stop();
+}
+
+// A past day chosen in the date picker (at 10:15 of the day) and Enter in
+// the symbol box with the same symbol: the page asks again, for the whole
+// chosen day (up to 23:59:59), and lists that day's last trades, up to
+// 15:59. Asked up to the picker's own time it would end at 10:15; and the
+// same symbol entered again would change nothing.
+TEST_F(ChartE2E, intraday_page_enter_reloads_and_a_past_day_comes_whole) {
+    ASSERT_TRUE(Connect());
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00005"), 1);
+    CKvPDAIntradayPage* page = Intraday();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([page] { return page->GetTradeCount() > 0; }, 400));
+    SYSTEMTIME st{};
+    st.wYear = 2026, st.wMonth = 12, st.wDay = 11, st.wHour = 10, st.wMinute = 15;  // Friday
+    page->GetDatePicker()->SetTime(&st);
+    page->GetEdit()->SendMessage(WM_CHAR, 13, 0);
+    ASSERT_TRUE(RunUntil([] {
+        CChartSeries* d = theApp.m_pChartData->FindSeries(L"00005", PERIOD_TRADES, 1);
+        return d && d->GetCount() > 0;
+    }, 400));
+    RunUntil([] { return false; }, 5);
+    CChartSeries* day = theApp.m_pChartData->FindSeries(L"00005", PERIOD_TRADES, 1);
+    EXPECT_EQ(page->GetTradeCount(), day->GetCount());
+    bool asked = false;
+    const std::string whole = EncodeChartTime(PERIOD_TRADES, ChartFromLocal(2026, 12, 11, 23, 59, 59));
+    for (const std::string& r : m_server->Received()) asked |= r.find(" ; #50 " + whole + " CVT") != std::string::npos;
+    EXPECT_TRUE(asked);
+    ChartLocalTime newest = ChartLocalFields(day->GetLastBar()->GetTime());
+    EXPECT_EQ(newest.day, 11);
+    EXPECT_EQ(newest.hour * 60 + newest.minute, 15 * 60 + 59);
+    CString cols[3];
+    CKvPDAIntradayPage::FormatTradeLine(*day->GetLastBar(), cols);
+    EXPECT_TRUE(page->GetTradeList()->GetItemText(0, 0) == cols[0]);  // the newest trade at the top
+    TestDriver::SaveScreen("intraday_past_day_whole");
     Stop();
 }
 
@@ -586,6 +640,167 @@ TEST_F(ChartE2E, after_a_reconnect_the_chart_and_intraday_pages_start_again) {
     Stop();
 }
 
+// The list style against the stand-in at 09:31, when the day has one trade:
+// the list is made with one row, and every live trade (the first value of
+// the trade field, two "tick"s and a "pair") comes in at the top without
+// overwriting a row. Then the 1-minute and daily bars, newest first, the
+// newest row following a live price.
+TEST_F(ChartE2E, list_style_live_trades_come_in_at_the_top_of_a_list_of_one_row) {
+    CServerOptions o = Options();
+    o.clockStart = "20261214013100";  // 09:31:00 in Hong Kong
+    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 1, 31, 0));
+    ASSERT_TRUE(Connect(1, &o));
+    CKvPDAChartPage* page = OpenChart(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    ASSERT_NE(trades, nullptr);
+    CDataList* list = page->GetDataList();
+    ASSERT_NE(list, nullptr);
+    // Built from the day's one trade; the first value of the trade field
+    // follows it as a trade of its own.
+    ASSERT_TRUE(RunUntil([trades] { return trades->GetCount() >= 2; }, 100));
+    RunUntil([] { return false; }, 5);
+    EXPECT_EQ(list->GetRowCount(), trades->GetCount());
+    ExpectNewestFirst(list, trades, "first value");
+    TestDriver::SaveScreen("chart_list_trades_one_row_then_live");
+    int step = 0;
+    for (auto act : {&CQuoteServer::StepMarket, &CQuoteServer::StepMarket, &CQuoteServer::RepeatTradeNow}) {
+        int before = trades->GetCount();
+        ((*m_server).*act)();
+        ASSERT_TRUE(RunUntil([trades, before] { return trades->GetCount() > before; }, 100)) << step;
+        RunUntil([] { return false; }, 5);
+        EXPECT_EQ(list->GetRowCount(), trades->GetCount()) << step;
+        ExpectNewestFirst(list, trades, "live " + std::to_string(step++));
+    }
+    TestDriver::SaveScreen("chart_list_trades_tick_tick_pair");
+
+    // 1-minute and daily bars: newest first, the top row marked.
+    for (int type : {PERIOD_MINUTE, PERIOD_DAY}) {
+        Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
+        ASSERT_TRUE(Loaded(page)) << type;
+        Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+        CChartSeries* bars = theApp.m_pChartData->FindSeries(L"00941", type, 0);
+        ASSERT_NE(bars, nullptr);
+        CDataList* l = page->GetDataList();
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->GetRowCount(), bars->GetCount()) << type;
+        auto close = [&](int row) { return l->GetCell(4, row)->GetText(); };
+        auto text = [](double v) { CString t; t.Format(v >= 10 ? L"%.02f" : L"%.04f", v); return t; };
+        EXPECT_TRUE(close(0) == text(bars->GetLastBar()->GetClose())) << type;
+        EXPECT_TRUE(close(l->GetRowCount() - 1) == text(bars->GetFirstBar()->GetClose())) << type;
+        EXPECT_EQ(l->GetCell(0, 0)->GetBackColor(), 0x0000FFu);
+        EXPECT_EQ(l->GetCell(0, 1)->GetBackColor(), 0x00FF00u);
+        // A live price moves the newest bar: its row, the top one, follows.
+        int rows = l->GetRowCount();
+        m_server->StepMarket();
+        RunUntil([] { return false; }, 10);
+        EXPECT_EQ(l->GetRowCount(), rows + (bars->GetCount() - rows));
+        EXPECT_TRUE(close(0) == text(bars->GetLastBar()->GetClose())) << type;
+        TestDriver::SaveScreen(type == PERIOD_MINUTE ? "chart_list_minute_newest_first" : "chart_list_daily_newest_first");
+    }
+    Stop();
+}
+
+// Before the day's first trade (09:29:30) the trades reply is empty: the
+// request stays and nothing is told. A chart page that joins the intraday
+// page's series then makes its list with no row; once the refresh brings
+// the day's trades and the live trade field follows, each live trade comes
+// in at the top.
+TEST_F(ChartE2E, list_style_live_trades_come_in_at_the_top_of_an_empty_list) {
+    CServerOptions o = Options();
+    o.clockStart = "20261214012930";  // 09:29:30 in Hong Kong
+    o.timeStepMs = 60000;             // each time message a minute on
+    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 1, 29, 30));
+    ASSERT_TRUE(Connect(1, &o));
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0) != nullptr; }, 200));
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    RunUntil([] { return false; }, 20);
+    ASSERT_EQ(trades->GetCount(), 0);
+    EXPECT_EQ(theApp.m_pChartData->GetOutstandingCount(), 1);  // the empty reply kept its request
+    CKvPDAChartPage* page = OpenChart(L"00941");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([page] { return page->GetDataList() != nullptr; }, 200));
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    CDataList* list = page->GetDataList();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_EQ(list->GetColumnCount(), 2);
+    TestDriver::SaveScreen("chart_list_trades_empty");
+    // Two minutes on the stand-in's clock, and the refresh after 120 s.
+    m_server->SendTimeNow();
+    m_server->SendTimeNow();
+    ASSERT_TRUE(RunUntil([list] { return list->GetRowCount() > 0; }, 2500));
+    RunUntil([] { return false; }, 5);
+    ASSERT_GT(trades->GetCount(), list->GetRowCount());  // the history came while the list stood
+    ExpectNewestFirst(list, trades, "first live trade");
+    for (int k = 0; k < 2; ++k) {
+        int rows = list->GetRowCount();
+        m_server->StepMarket();
+        ASSERT_TRUE(RunUntil([list, rows] { return list->GetRowCount() > rows; }, 100)) << k;
+        ExpectNewestFirst(list, trades, "live trade " + std::to_string(k));
+    }
+    TestDriver::SaveScreen("chart_list_trades_from_empty_live");
+    Stop();
+}
+
+// A chart page shown before the logon and hidden through it: the logon
+// restarts the current page only; the chart page starts its data when it
+// is next shown.
+TEST_F(ChartE2E, a_chart_page_shown_before_the_logon_fills_when_shown_after_it) {
+    StartServer(Options());
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    CKvPDAChartPage* page = OpenDaily(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(theApp.m_bConnected, 0);
+    EXPECT_TRUE(page->IsWindowVisible());
+    ASSERT_EQ(theApp.OpenIntradayPage(L"00941"), 1);  // the chart page hidden
+    EXPECT_FALSE(page->IsWindowVisible());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    CKvPDAIntradayPage* intraday = Intraday();
+    ASSERT_TRUE(RunUntil([intraday] { return intraday->GetTradeCount() > 0; }, 400));
+    EXPECT_EQ(theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0), nullptr);
+    theApp.OnBackward();
+    EXPECT_TRUE(page->IsWindowVisible());
+    ASSERT_TRUE(Loaded(page));
+    CChartSeries* daily = theApp.m_pChartData->FindSeries(L"00005", PERIOD_DAY, 0);
+    ASSERT_NE(daily, nullptr);
+    EXPECT_EQ(page->GetPageSeries()->GetCount(), daily->GetCount());
+    TestDriver::SaveScreen("chart_shown_before_the_logon");
+    Stop();
+}
+
+// BOLL and F1 chosen after a turn of the screen and after a resize of the
+// page are made and drawn.
+TEST_F(ChartE2E, BOLL_and_F1_after_a_screen_turn_and_a_resize) {
+    ASSERT_TRUE(Connect());
+    CKvPDAChartPage* page = OpenDaily(L"00005");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Loaded(page));
+    auto choose = [&](int ov, const char* shot) {
+        Select(page, CKvPDAChartPage::ID_OVERLAY, ov);
+        bool made = RunUntil([page, ov] { return page->GetOverlay() && page->GetOverlay()->GetStudyId() == ov; }, 100);
+        EXPECT_TRUE(made) << ov << " " << shot;
+        RunUntil([] { return false; }, 15);
+        TestDriver::SaveScreen(shot);
+    };
+    Rotate(page);
+    choose(OVERLAY_BOLL, "chart_boll_after_turn");
+    choose(OVERLAY_F1, "chart_f1_after_turn");
+    Rotate(page);
+    choose(OVERLAY_BOLL, "chart_boll_after_turning_back");
+    // A resize of the page (the client area changed).
+    RECT r;
+    page->GetClientRect(&r);
+    page->MoveWindow(0, 0, r.right, r.bottom - 30);
+    RunUntil([page] { return !page->IsWaiting(); }, 50);
+    choose(OVERLAY_F1, "chart_f1_after_resize");
+    choose(OVERLAY_BOLL, "chart_boll_after_resize");
+    Stop();
+}
+
 TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
     CKvPDAChartPage* page = StartOffline(L"00005");
     ASSERT_NE(page, nullptr);
@@ -614,8 +829,8 @@ TEST_F(ChartE2E, a_chart_page_deleted_after_its_window_keeps_its_settings) {
 }
 
 // From a cold start in each language: the chart's list style (the day's
-// trades through the list's own fill, oldest first, and five-minute bars
-// newest first) with a time column that takes its date and time, in both
+// trades through the list's own fill and five-minute bars, both newest
+// first) with a time column that takes its date and time, in both
 // orientations, and the intraday page with its titles in the language.
 class ChartColdStart : public ChartE2E, public ::testing::WithParamInterface<int> {};
 
@@ -634,13 +849,13 @@ TEST_P(ChartColdStart, list_style_and_intraday_page) {
     ASSERT_NE(trades, nullptr);
     ASSERT_EQ(list->GetRowCount(), trades->GetCount());
     ASSERT_EQ(list->GetColumnCount(), 5);
-    // The oldest trade in the first row, the newest in the last.
-    CString first[5], newest[5];
-    CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, first);
+    // The newest trade in the first row, the oldest in the last.
+    CString oldest[5], newest[5];
+    CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, oldest);
     CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, newest);
-    EXPECT_TRUE(list->GetCell(0, 0)->GetText() == first[0]);
-    EXPECT_TRUE(list->GetCell(1, 0)->GetText() == first[1]);
-    EXPECT_TRUE(list->GetCell(0, list->GetRowCount() - 1)->GetText() == newest[0]);
+    EXPECT_TRUE(list->GetCell(0, 0)->GetText() == newest[0]);
+    EXPECT_TRUE(list->GetCell(1, 0)->GetText() == newest[1]);
+    EXPECT_TRUE(list->GetCell(0, list->GetRowCount() - 1)->GetText() == oldest[0]);
     const CString timeTitle = language == 1 ? CString(L"Time") : language == 2 ? ConvertBig5ToGb(L"時間") : CString(L"時間");
     EXPECT_TRUE(list->GetColumnTitle(0) == timeTitle);
     auto fitted = [](CDataList* l) {
@@ -648,23 +863,14 @@ TEST_P(ChartColdStart, list_style_and_intraday_page) {
         l->FitColumn(0);
         return l->GetColumnWidth(0) <= w;
     };
-    // The list of the day's trades stays oldest first, the newest trade in
-    // the last row, marked: after a delivery that does not build it anew (a
+    // The list of the day's trades stays newest first, the newest trade in
+    // the top row, marked: after a delivery that does not build it anew (a
     // turn of the screen) and after a live trade that adds a row.
     auto inOrder = [&](const std::string& tag) {
         CDataList* l = page->GetDataList();
         ASSERT_NE(l, nullptr) << tag;
         ASSERT_EQ(l->GetRowCount(), trades->GetCount()) << tag;
-        int lastRow = l->GetRowCount() - 1;
-        CString a[5], z[5];
-        CDataList::FormatRow(*trades->GetFirstBar(), 0, 0, 0, a);
-        CDataList::FormatRow(*trades->GetLastBar(), 0, 0, 0, z);
-        EXPECT_TRUE(l->GetCell(0, 0)->GetText() == a[0]) << tag;
-        EXPECT_TRUE(l->GetCell(0, lastRow)->GetText() == z[0]) << tag;
-        EXPECT_TRUE(l->GetCell(1, lastRow)->GetText() == z[1]) << tag;
-        EXPECT_EQ(l->GetCell(0, lastRow)->GetBackColor(), 0x0000FFu) << tag;
-        EXPECT_EQ(l->GetCell(0, 0)->GetBackColor(), 0x00FF00u) << tag;
-        if (lastRow > 0) { EXPECT_EQ(l->GetCell(0, lastRow - 1)->GetBackColor(), 0x00FF00u) << tag; }
+        ExpectNewestFirst(l, trades, tag);
     };
     inOrder("built");
     int rows = list->GetRowCount();
@@ -741,15 +947,21 @@ TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
         dlg->GetEdit(0)->SetWindowText(L"60");
         dlg->GetEdit(1)->SetWindowText(L"40");
         dlg->GetEdit(2)->SetWindowText(L"abc");
-        study->SetCurSel(16);  // SMI: 0 is refused too
+        study->SetCurSel(16);  // SMI: the period is taken as typed
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
         EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[0], oldSma);
         EXPECT_EQ(dlg->GetWorkingCopy().m_nSMANumRec[1], 40);
         EXPECT_FALSE(dlg->GetEdit(1)->IsWindowVisible());
         dlg->GetEdit(0)->SetWindowText(L"0");
+        study->SetCurSel(4);  // SAR: "Step" and "MAX" taken as typed too
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 0);
+        dlg->GetEdit(1)->SetWindowText(L"-0.5");
+        dlg->GetEdit(2)->SetWindowText(L"abc");
         study->SetCurSel(14);  // SKDL: K up to 100 whatever N is
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_STUDY, CBN_SELCHANGE), 0);
-        EXPECT_EQ(dlg->GetWorkingCopy().m_nSMIPeriod1, 9);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_dSARAccelerationCap, -0.5);
+        EXPECT_EQ(dlg->GetWorkingCopy().m_dSARAccelerationStep, 0.0);
         dlg->GetEdit(1)->SetWindowText(L"100");
         TestDriver::SaveScreen("chart_setting_dialog");
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -759,6 +971,9 @@ TEST_F(AppTest, chart_setting_dialog_checks_ranges_and_saves_the_studies) {
     EXPECT_EQ(theApp.m_settings.m_nHistNumRec, 50);
     EXPECT_EQ(theApp.m_settings.m_nSMANumRec[1], 40);
     EXPECT_EQ(theApp.m_settings.m_nSKDLKPeriod, 100);
+    EXPECT_EQ(theApp.m_settings.m_nSMIPeriod1, 0);
+    EXPECT_EQ(theApp.m_settings.m_dSARAccelerationCap, -0.5);
+    EXPECT_EQ(theApp.m_settings.m_dSARAccelerationStep, 0.0);
     // Default resets everything at once.
     TestDriver::WhenModal([&](CWnd* modal) {
         modal->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_CHART_DEFAULT, BN_CLICKED), 0);

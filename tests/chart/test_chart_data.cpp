@@ -88,7 +88,6 @@ TEST(ChartTime, period_table_letters_and_minute_rules) {
     EXPECT_STREQ(PeriodFieldSet(8), "HLCOVTI");
     EXPECT_EQ(PeriodWireLetter(99), '?');
     std::int64_t t = ChartFromLocal(2026, 3, 2, 10, 30, 20);
-    EXPECT_EQ(PeriodStart(6, t), ChartFromLocal(2026, 3, 2, 10, 30, 0));  // minute 30 opens the second half
     EXPECT_EQ(PeriodStart(4, t), ChartFromLocal(2026, 3, 2, 10, 30, 0));
     EXPECT_EQ(PeriodStart(12, t), ChartFromLocal(2026, 3, 2, 8, 0, 0));
     EXPECT_EQ(PeriodStart(9, t), ChartFromLocal(2026, 3, 1, 0, 0, 0));  // 2 March 2026 is a Monday
@@ -99,6 +98,21 @@ TEST(ChartTime, period_table_letters_and_minute_rules) {
     EXPECT_FALSE(IsNewBarDue(10, ChartFromLocal(2026, 3, 1, 0, 0, 0), ChartFromLocal(2026, 3, 31, 23, 59, 0)));
     EXPECT_TRUE(IsNewBarDue(10, ChartFromLocal(2026, 3, 1, 0, 0, 0), ChartFromLocal(2026, 4, 1, 0, 0, 0)));
     EXPECT_FALSE(IsNewBarDue(11, ChartFromLocal(2026, 1, 1, 0, 0, 0), ChartFromLocal(2026, 12, 31, 0, 0, 0)));
+}
+
+// The half hour starts at :00 up to minute 30 inclusive, else at :30; the
+// flat bar of the minute pass is stamped at the end of the half hour the
+// minute falls in.
+TEST(ChartTime, thirty_minute_period_start_and_next_bar) {
+    struct Case { int minute, second, startMinute, nextHour, nextMinute; } cases[] = {
+        {0, 0, 0, 10, 30}, {29, 59, 0, 10, 30}, {30, 0, 0, 11, 0}, {30, 59, 0, 11, 0},
+        {31, 0, 30, 11, 0}, {59, 59, 30, 11, 0},
+    };
+    for (const Case& c : cases) {
+        std::int64_t t = ChartFromLocal(2026, 3, 2, 10, c.minute, c.second);
+        EXPECT_EQ(PeriodStart(PERIOD_30MIN, t), ChartFromLocal(2026, 3, 2, 10, c.startMinute, 0)) << c.minute;
+        EXPECT_EQ(NextBarTime(PERIOD_30MIN, t), ChartFromLocal(2026, 3, 2, c.nextHour, c.nextMinute, 0)) << c.minute;
+    }
 }
 
 TEST(ChartBar, same_within_a_hundred_thousandth_and_flags_default_to_blanks) {
@@ -151,7 +165,7 @@ TEST_F(ChartDataTest, a_full_batch_asks_for_older_bars_without_doubling_the_over
     EXPECT_EQ(page.events.back().code, SERIES_PARTIAL);
     ASSERT_EQ(ctx.sent.size(), 2u);
     int next = ctx.sent[1].tag - 650;
-    EXPECT_NE(next, slot);  // a slot just freed is not handed out again at once
+    EXPECT_EQ(next, slot);  // the lowest slot not in use: the one just freed
     char want[64];
     std::snprintf(want, sizeof want, "DR%02d 0005 D #50 %s HLCOVTI", next, Code(8, 2025, 1, 20).c_str());
     EXPECT_EQ(ctx.sent[1].text, want);
@@ -193,32 +207,73 @@ TEST_F(ChartDataTest, shared_series_answers_the_second_page_at_once) {
     EXPECT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&other, 0, 0), 10), 0);
 }
 
-TEST_F(ChartDataTest, an_empty_reply_frees_its_slot_and_says_so) {
-    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
+// A reply without bars keeps its request: nothing is told, the refresh
+// asks again, and what comes then is followed by older bars until a batch
+// falls short, since the series now wants every bar.
+TEST_F(ChartDataTest, an_empty_reply_keeps_its_request_and_the_refresh_asks_again) {
+    mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 60);
     int slot = ctx.sent[0].tag - 650;
     Reply(slot, {});
-    EXPECT_FALSE(mgr->HasRequest(slot));
-    ASSERT_EQ(page.events.size(), 1u);
-    EXPECT_EQ(page.events[0].code, SERIES_COMPLETE);
-    // Asked again later, the empty series is requested again.
+    EXPECT_TRUE(mgr->HasRequest(slot));
+    EXPECT_TRUE(page.events.empty());
+    CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetCount(), 0);
+    EXPECT_EQ(s->m_wanted, 0xFFFFFFFFu);
+    // A second page joins while the request is out: more is coming.
     SeriesListener other;
     ASSERT_EQ(mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&other, 0, 0), 300), 1);
-    EXPECT_EQ(ctx.sent.size(), 2u);
+    ASSERT_EQ(other.events.size(), 1u);
+    EXPECT_EQ(other.events[0].code, SERIES_PARTIAL);
+    EXPECT_EQ(ctx.sent.size(), 1u);
+    // The refresh sends it again under the same slot.
+    ProgramClock::Advance(121000);
+    mgr->OnTick();
+    ASSERT_EQ(ctx.sent.size(), 2u);
+    EXPECT_EQ(ctx.sent[1].tag, 650 + slot);
+    // A full batch now: older bars follow, past the 60 first asked for.
+    Reply(slot, Days(50, 20));
+    EXPECT_EQ(s->GetCount(), 50);
+    ASSERT_EQ(ctx.sent.size(), 3u);
+    Reply(ctx.sent[2].tag - 650, Days(50, 1));  // overlaps by 31 days
+    EXPECT_GT(s->GetCount(), 60);
+    ASSERT_EQ(ctx.sent.size(), 4u);
+    Reply(ctx.sent[3].tag - 650, {});  // the start of the history: the request stays again
+    EXPECT_EQ(mgr->GetOutstandingCount(), 1);
 }
 
-TEST_F(ChartDataTest, a_late_reply_for_a_reloaded_series_lands_nowhere) {
+// Slots are handed out lowest first: 0, 1, 2, then a freed 1 again.
+TEST_F(ChartDataTest, the_lowest_free_slot_is_taken) {
+    ctx.AddSymbol("0011");
+    ctx.AddSymbol("0012");
+    ctx.AddSymbol("0013");
+    for (const wchar_t* sym : {L"0005", L"0011", L"0012"})
+        ASSERT_EQ(mgr->RequestSeries(sym, 8, new CFieldWatcher(&page, 0, 0), 10), 1);
+    ASSERT_EQ(ctx.sent.size(), 3u);
+    EXPECT_EQ(ctx.sent[0].tag, 650);
+    EXPECT_EQ(ctx.sent[1].tag, 651);
+    EXPECT_EQ(ctx.sent[2].tag, 652);
+    Reply(1, Days(3));
+    EXPECT_FALSE(mgr->HasRequest(1));
+    EXPECT_EQ(mgr->AllocSlotId(), 1);
+    ASSERT_EQ(mgr->RequestSeries(L"0013", 8, new CFieldWatcher(&page, 0, 0), 10), 1);
+    EXPECT_EQ(ctx.sent.back().tag, 651);
+}
+
+TEST_F(ChartDataTest, a_reload_drops_the_old_request_and_its_observers_move) {
     mgr->RequestSeries(L"0005", 8, new CFieldWatcher(&page, 0, 0), 300);
     int first = ctx.sent[0].tag - 650;
+    CChartSeries* old = mgr->FindSeries(L"0005", 8, 0);
     ASSERT_EQ(mgr->ReloadSeries(L"0005", 8, 300), 1);
-    int second = ctx.sent[1].tag - 650;
-    EXPECT_NE(first, second);
-    EXPECT_FALSE(mgr->HasRequest(first));
-    Reply(first, Days(10));  // the old answer: dropped
+    // The old request went with its series; the new one takes the lowest slot.
+    EXPECT_EQ(mgr->GetOutstandingCount(), 1);
+    EXPECT_EQ(ctx.sent[1].tag - 650, first);
     CChartSeries* s = mgr->FindSeries(L"0005", 8, 0);
-    EXPECT_EQ(s->GetCount(), 0);
-    Reply(second, Days(5));
+    EXPECT_NE(s, old);
+    Reply(first, Days(5));
     EXPECT_EQ(s->GetCount(), 5);
     EXPECT_EQ(page.events.back().code, SERIES_COMPLETE);  // the observer moved with the reload
+    EXPECT_EQ(page.events.back().series, s);
 }
 
 TEST_F(ChartDataTest, bad_replies_keep_the_series_sound) {
@@ -364,15 +419,19 @@ TEST_F(ChartDataTest, a_request_sent_again_asks_for_a_whole_batch) {
 }
 
 TEST_F(ChartDataTest, live_fields_move_the_newest_bar) {
-    struct Case { int type; int field; int change; const wchar_t* value; int wantCount; double close, high, low; int code; };
+    struct Case { int type; int field; int change; const wchar_t* value; int wantCount; double close, high, low; int code; wchar_t mark = 0; };
     const Case cases[] = {
         {3, 129, 2, L"0", 2, 10.0, 10.5, 9.5, -1},        // a price of 0 changes nothing
         {3, 129, 2, L"10.8", 2, 10.8, 10.8, 9.5, SERIES_CHANGED},
         {3, 129, 2, L"9.2", 2, 9.2, 10.5, 9.2, SERIES_CHANGED},
         {1, 129, 2, L"10.0", 2, 10.0, 10.5, 9.5, -1},     // no change of price: no tick
         {1, 129, 2, L"10.1", 3, 10.1, 0, 0, SERIES_APPENDED},
-        {2, 129, 0, L"10.1", 2, 10.0, 10.5, 9.5, -1},     // the first value repeats the last trade
-        {2, 129, 2, L"10.1A", 3, 10.1, 0, 0, SERIES_APPENDED},
+        {2, 129, 0, L"10.0", 2, 10.0, 10.5, 9.5, -1},     // a first value naming the newest tick is that tick
+        {2, 129, 1, L"10.0", 2, 10.0, 10.5, 9.5, -1},     // so is a refresh
+        {2, 129, 0, L"10.1", 3, 10.1, 0, 0, SERIES_APPENDED, L' '},  // a first value of another price is a tick
+        {2, 129, 1, L"10.1B", 3, 10.1, 0, 0, SERIES_APPENDED, L'B'}, // so is a refresh
+        {2, 129, 2, L"10.0", 3, 10.0, 0, 0, SERIES_APPENDED, L' '},  // an update is a tick, at any price
+        {2, 129, 2, L"10.1A", 3, 10.1, 0, 0, SERIES_APPENDED, L'A'},
         {11, 129, 2, L"10.9", 2, 10.0, 10.5, 9.5, -1},    // yearly bars ignore prices
         {8, 147, 2, L"1,234,567", 2, 10.0, 10.5, 9.5, SERIES_CHANGED},
     };
@@ -397,7 +456,7 @@ TEST_F(ChartDataTest, live_fields_move_the_newest_bar) {
             EXPECT_DOUBLE_EQ(s->GetLastBar()->GetLow(), c.low);
         }
         if (c.field == 147) { EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 1234567.0); }
-        if (c.type == 2 && c.code == SERIES_APPENDED) { EXPECT_EQ(s->GetLastBar()->GetFFlag(), L'A'); }
+        if (c.mark) { EXPECT_EQ(s->GetLastBar()->GetFFlag(), c.mark); }
         if (c.code < 0) EXPECT_TRUE(l.events.empty()) << c.type;
         else {
             ASSERT_EQ(l.events.size(), 1u);
@@ -448,6 +507,40 @@ TEST_F(ChartDataTest, trades_of_the_day_follow_the_trade_text) {
     mgr->ApplyFieldValue('Z', L"0005", 129, 2, L"1.0");
 }
 
+// The trade text has minute resolution: the first value (or a refresh) that
+// names the history's newest trade (09:30:05, 9.950, 1000, B) is that trade
+// again, whatever the clock offset; an update is another trade, and a
+// trade that differs in minute, price, volume or side is one too.
+TEST_F(ChartDataTest, a_first_value_naming_the_historys_newest_trade_adds_no_bar) {
+    struct Case { const wchar_t* text; int change; int appended; } cases[] = {
+        {L"09:30  1000  9.950B", 0, 0},
+        {L"09:30  1000  9.950B", 1, 0},
+        {L"09:30  1000  9.950B", 2, 1},
+        {L"09:31  1000  9.950B", 0, 1},
+        {L"09:30  1000  9.960B", 0, 1},
+        {L"09:30  1100  9.950B", 0, 1},
+        {L"09:30  1000  9.950A", 0, 1},
+    };
+    for (LONGLONG offset : {0LL, 17LL, -3600LL}) {
+        ctx.offset = offset;
+        for (const Case& c : cases) {
+            auto m = std::make_unique<CChartDataManager>(&ctx);
+            SeriesListener l;
+            m->RequestSeries(L"0005", PERIOD_TRADES, new CFieldWatcher(&l, 0, 0), 300);
+            int slot = ctx.sent.back().tag - 650;
+            std::string head = std::string(slot < 10 ? "0" : "") + std::to_string(slot);
+            m->OnSeriesReply(("DS" + head).c_str(), 0);
+            m->OnSeriesReply(("DT" + head + "+ R" + Code(0, 2026, 3, 2, 9, 30, 5) + " C26DE3 V3E80 FB").c_str(), 0);
+            m->OnSeriesReply(("DT" + head + "-").c_str(), 0);
+            CChartSeries* s = m->FindSeries(L"0005", PERIOD_TRADES, 0);
+            ASSERT_EQ(s->GetCount(), 1);
+            m->ApplyFieldValue(';', L"0005", 59, c.change, c.text);
+            EXPECT_EQ(s->GetCount() - 1, c.appended) << CString(c.text).str().size() << " " << c.change << " " << offset;
+        }
+    }
+    ctx.offset = 0;
+}
+
 TEST_F(ChartDataTest, the_minute_pass_appends_a_flat_bar_when_a_period_turns) {
     mgr->RequestSeries(L"0005", 4, new CFieldWatcher(&page, 0, 0), 50);
     Reply(ctx.sent[0].tag - 650, {Rec(Code(4, 2026, 3, 2, 9, 55), 10000, 10100, 9900, 10000, 500)});
@@ -465,13 +558,15 @@ TEST_F(ChartDataTest, the_minute_pass_appends_a_flat_bar_when_a_period_turns) {
     EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 500.0);
     ASSERT_EQ(page.events.size(), 1u);
     EXPECT_EQ(page.events[0].code, SERIES_APPENDED);
-    // A minute handled a few seconds late still turns the next period on time.
-    ProgramClock::Advance(4 * 60000 + 28000);  // 10:09:58
+    // The period now starts at the pass that appended (10:05:30): the next
+    // bar is due five whole minutes after it.
+    ProgramClock::Advance(4 * 60000 + 59000);  // 10:10:29
     mgr->OnMinuteTick();
     EXPECT_EQ(s->GetCount(), 2);
-    ProgramClock::Advance(5000);  // 10:10:03
+    ProgramClock::Advance(1000);  // 10:10:30
     mgr->OnMinuteTick();
-    EXPECT_EQ(s->GetCount(), 3);
+    ASSERT_EQ(s->GetCount(), 3);
+    EXPECT_EQ(s->GetLastBar()->GetTime(), ChartFromLocal(2026, 3, 2, 10, 15, 0));
 }
 
 TEST_F(ChartDataTest, dated_series_follow_the_date_asked_for) {

@@ -1,7 +1,7 @@
 // The chart page's own copy of the bars under live changes, and long series
 // drawn a pixel column at a time: a column shows every extreme of the bars
 // that fall in it, in each style, and the studies keep their spikes too.
-#include <gtest/gtest.h>
+#include "ChartPageFixture.h"
 
 #include "chart/ChartSeries.h"
 #include "chart/ChartTime.h"
@@ -65,28 +65,13 @@ TEST(ChartSeriesLive, replacing_the_newest_bar_keeps_the_statistics_of_a_full_pa
 
 constexpr int kBars = 3000;
 
-class LongHost : public PageHost {
-public:
-    LongHost() { settings.m_nHistNumRec = kBars; }
-    int IsConnected() const override { return 0; }
-    CStudySettings* GetStudySettings() override { return &settings; }
-    CStudySettings settings;
-};
-
-struct LongChart : ::testing::Test {
-    LongHost host;
-    CWnd parent;
-    std::unique_ptr<CKvPDAChartPage> page;
+struct LongChart : PageOnHost<CKvPDAChartPage> {
+    LongChart() { host.settings.m_nHistNumRec = kBars; }
     std::unique_ptr<CChartSeries> series;
     int spike = kBars / 2;  // the bar with the far high, low and close
 
     void SetUp() override {
-        TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
-        page = std::make_unique<CKvPDAChartPage>();
-        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &parent, 1));
-        page->OnInitialUpdate();
+        PageOnHost::SetUp();
         series = std::make_unique<CChartSeries>(L"0005", PERIOD_DAY, 0);
         std::int64_t t = ChartFromLocal(2010, 1, 4, 0, 0, 0);
         for (int i = 0; i < kBars; ++i) {
@@ -94,17 +79,6 @@ struct LongChart : ::testing::Test {
             if (i == spike) { h = 150; l = 60; }
             series->AppendBar(new CChartBar(t + i * 86400LL, c - 0.2, c, h, l, 1000 + (i == spike ? 90000 : 0), 1.0, 0.0, ' ', L' '));
         }
-    }
-    void TearDown() override {
-        if (page && page->GetSafeHwnd()) page->DestroyWindow();
-        page.reset();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-        TestDriver::Reset();
-    }
-    void Select(int id, int index) {
-        page->GetCombo(id)->SetCurSel(index);
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
     }
     void Load() {
         page->StartData();
@@ -130,6 +104,35 @@ struct LongChart : ::testing::Test {
         return static_cast<int>(pane - (v - page->GetPriceMin()) * ppu + 0.5);
     }
 };
+
+// Two neighbours in one pixel column, a rising bar high above the others and
+// a falling one far below: each is drawn in its own colour, the rising one
+// red (0x0000FF), the falling one blue (0xFF0000); in the bar style every bar
+// is blue.
+TEST_F(LongChart, every_bar_of_a_shared_column_is_drawn_in_its_own_colour) {
+    int rising = spike - 10, falling = spike - 9;
+    int i = 0;
+    for (POSITION p = series->GetBarList()->GetHeadPosition(); p; ++i) {
+        CChartBar* b = series->GetBarList()->GetNext(p);
+        if (i == rising) b->SetOpen(120), b->SetClose(140), b->SetHigh(140), b->SetLow(120);
+        if (i == falling) b->SetOpen(85), b->SetClose(65), b->SetHigh(85), b->SetLow(65);
+    }
+    series->Refold();
+    for (int style : {CKvPDAChartPage::STYLE_CANDLE, CKvPDAChartPage::STYLE_BAR}) {
+        Select(CKvPDAChartPage::ID_STYLE, style);
+        Load();
+        double sp = page->GetBarSpacing();
+        int x = static_cast<int>((rising + 1) * sp);
+        ASSERT_EQ(static_cast<int>((falling + 1) * sp), x);  // one column
+        RECT r;
+        page->GetClientRect(&r);
+        int pane = r.bottom - 20;
+        COLORREF up = style == CKvPDAChartPage::STYLE_CANDLE ? 0x0000FF : 0xFF0000;
+        EXPECT_EQ(TestDriver::PixelAt(x, PriceY(130, pane)), up) << style;
+        EXPECT_EQ(TestDriver::PixelAt(x, PriceY(75, pane)), 0xFF0000u) << style;
+        if (style == CKvPDAChartPage::STYLE_CANDLE) TestDriver::SaveScreen("chart_dense_candle_shared_columns");
+    }
+}
 
 TEST_F(LongChart, every_style_shows_the_extremes_of_a_column_of_merged_bars) {
     for (int style : {CKvPDAChartPage::STYLE_CANDLE, CKvPDAChartPage::STYLE_BAR}) {
@@ -203,6 +206,40 @@ TEST_F(LongChart, a_live_change_of_the_newest_bar_moves_the_page_and_its_range) 
     EXPECT_EQ(page->GetPageSeries()->GetCount(), kBars + 1);
     page->UpdateWindow();
     TestDriver::SaveScreen("chart_long_candle");
+}
+
+// The live texts as they came, blanks and all, right-aligned in the header
+// band: the price ending at the right edge, field 130 two pixels to its
+// left, field 129 two pixels further left.
+TEST_F(LongChart, live_texts_keep_their_blanks_and_their_two_pixel_gaps) {
+    Load();
+    TestDriver::RecordDrawnTexts();
+    const CString price = L" 101.500", t130 = L"+1.25 ", t129 = L" 1.25% ";
+    page->OnFieldUpdate(0, 0, L"0005", 129, 2, price);
+    page->OnFieldUpdate(0, 2, L"0005", 130, 2, t130);
+    page->OnFieldUpdate(0, 1, L"0005", 129, 2, t129);
+    TextLog::Clear();
+    page->Invalidate(FALSE);
+    page->UpdateWindow();
+    TestDriver::Pump();
+    auto find = [](const CString& text) {
+        for (const DrawnText& d : TextLog::Entries())
+            if (d.text == text) return d;
+        ADD_FAILURE() << "not drawn: " << text.str().size();
+        return DrawnText{};
+    };
+    DrawnText p = find(price), a = find(t130), b = find(t129);
+    RECT r;
+    page->GetClientRect(&r);
+    EXPECT_EQ(p.rect.right, r.right);
+    EXPECT_EQ(p.color, 0xFF0000u);
+    EXPECT_EQ(a.rect.right, p.rect.left - 2);
+    EXPECT_EQ(b.rect.right, a.rect.left - 2);
+    EXPECT_GT(a.rect.Width(), 0);
+    EXPECT_EQ(TestDriver::PixelAt(a.rect.left, (a.rect.top + a.rect.bottom) / 2), 0x0000FFu);  // white on red
+    EXPECT_EQ(TestDriver::PixelAt(b.rect.left, (b.rect.top + b.rect.bottom) / 2), 0xFF0000u);  // white on blue
+    TestDriver::SaveScreen("chart_live_texts");
+    TextLog::Clear();
 }
 
 }  // namespace

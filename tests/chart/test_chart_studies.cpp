@@ -3,7 +3,7 @@
 // way the page ends up with exactly the values of studies calculated afresh
 // over the same bars. New study parameters, another series and a reload
 // make them anew.
-#include <gtest/gtest.h>
+#include "ChartPageFixture.h"
 
 #include "chart/ChartSeries.h"
 #include "chart/ChartTime.h"
@@ -24,14 +24,6 @@
 namespace {
 
 constexpr int kBars = 400;
-
-class StudyHost : public PageHost {
-public:
-    StudyHost() { settings.m_nHistNumRec = kBars; }
-    int IsConnected() const override { return 0; }
-    CStudySettings* GetStudySettings() override { return &settings; }
-    CStudySettings settings;
-};
 
 std::unique_ptr<CChartSeries> MakeSeries(const wchar_t* symbol, int n, unsigned seed) {
     auto s = std::make_unique<CChartSeries>(symbol, PERIOD_DAY, 0);
@@ -113,31 +105,13 @@ void ExpectFresh(CKvPDAChartPage& page, const CChartBarList* bars, const CStudyS
     }
 }
 
-struct ChartStudies : ::testing::Test {
-    StudyHost host;
-    CWnd parent;
-    std::unique_ptr<CKvPDAChartPage> page;
+struct ChartStudies : PageOnHost<CKvPDAChartPage> {
+    ChartStudies() { host.settings.m_nHistNumRec = kBars; }
     std::unique_ptr<CChartSeries> series;
 
     void SetUp() override {
-        TestDriver::Reset();
-        PageHost::Set(&host);
-        ASSERT_TRUE(parent.CreateEx(0, nullptr, L"chart", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0));
-        page = std::make_unique<CKvPDAChartPage>();
-        ASSERT_TRUE(page->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 240, 320}, &parent, 1));
-        page->OnInitialUpdate();
+        PageOnHost::SetUp();
         series = MakeSeries(L"0005", kBars, 777);
-    }
-    void TearDown() override {
-        if (page && page->GetSafeHwnd()) page->DestroyWindow();
-        page.reset();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-        TestDriver::Reset();
-    }
-    void Select(int id, int index) {
-        page->GetCombo(id)->SetCurSel(index);
-        page->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), 0);
     }
     void Load(CChartSeries* s) {
         page->StartData();
@@ -219,8 +193,7 @@ TEST_F(ChartStudies, live_ticks_leave_the_values_of_a_fresh_calculation) {
         }
         EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << what;
         // A fresh page for the next case.
-        TearDown();
-        SetUp();
+        Renew();
     }
 }
 
@@ -254,8 +227,7 @@ TEST_F(ChartStudies, a_part_of_a_load_neither_remakes_nor_makes_a_BOLL_or_F1) {
         page->OnSeriesData(0, 0, SERIES_COMPLETE, longer.get());
         ASSERT_NE(page->GetOverlay(), nullptr) << what;
         EXPECT_EQ(page->GetOverlay()->GetStudyId(), ov) << what;
-        TearDown();
-        SetUp();
+        Renew();
     }
 }
 

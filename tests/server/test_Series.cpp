@@ -193,6 +193,31 @@ TEST(ServerSeries, past_days_have_minutes_inside_their_daily_bar)
     EXPECT_TRUE(a.DayMinutes("00005", d.time + 4 * 86400, now).empty());
 }
 
+// The day's trades of a past day: a dated request gets that day's trades up
+// to the time it names, the newest 50 of them.
+TEST(ServerSeries, a_dated_trades_request_gets_that_days_trades)
+{
+    const std::int64_t now = 1797213600;  // Monday 14 December 2026, 10:00 in Hong Kong
+    CMarketData m(7, now);
+    const std::int64_t friday = CMarketData::HkMidnight(now) - 3 * 86400;
+    auto minutes = m.DayMinutes("00005", friday, now);
+    ASSERT_EQ(minutes.size(), 330u);
+    struct Case { int hour, minute; std::size_t count; int newestMinuteOfDay; } cases[] = {
+        {23, 59, 50, 15 * 60 + 59}, {10, 15, 46, 10 * 60 + 15}};  // 09:30 to 10:15: 46 trades
+    for (const Case& c : cases) {
+        std::int64_t to = friday + c.hour * 3600 + c.minute * 60 + 59;
+        auto r = Built(m, "DR04 00005 ; #50 " + CSeriesReply::EncodeTime(';', to) + " CVT", now);
+        ASSERT_EQ(r.size(), c.count) << c.hour;
+        std::int64_t newest = CSeriesReply::DecodeTime(r.back().time);
+        EXPECT_EQ(HkMinuteOfDay(newest), c.newestMinuteOfDay) << c.hour;
+        EXPECT_EQ(CMarketData::HkMidnight(newest), friday) << c.hour;
+    }
+    // Without a time: today's trades.
+    auto today = Built(m, "DR05 00005 ; #50  ***** CVT", now);
+    ASSERT_FALSE(today.empty());
+    EXPECT_EQ(CMarketData::HkMidnight(CSeriesReply::DecodeTime(today.back().time)), CMarketData::HkMidnight(now));
+}
+
 TEST(ServerSeries, minute_periods_reach_back_over_past_days)
 {
     const std::int64_t now = 1797213600;

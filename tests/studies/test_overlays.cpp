@@ -29,20 +29,57 @@ TEST(MovingAverages, LinesFollowTheirDefinitions) {
     }
 }
 
-// A line without a visible value must not pull the price axis down to 0:
-// 30 bars with periods 10, 100, 250 leave lines 2 and 3 empty.
-TEST(MovingAverages, EmptyLinesTakeNoPartInTheMinimum) {
+// 30 bars with periods 10, 100 and 250: line 1 has 21 values (SMA, WMA) or
+// 30 (EMA), lines 2 and 3 none. An SMA or WMA line without a visible value
+// gives 0.0, so the overlay's minimum is 0.0; an empty EMA line gives its
+// unset cached minimum, so the EMA overlay's minimum is -1.0 (none). The
+// maximum is the largest visible line-1 value.
+TEST(MovingAverages, EmptyLinesGiveTheMinimumOfTheirKind) {
     CStudySettings s;
     TestBars bars = TestBars::Walk(30);
     for (auto kind : {CStudyMovingAverage::SMA, CStudyMovingAverage::WMA, CStudyMovingAverage::EMA}) {
+        bool ema = kind == CStudyMovingAverage::EMA;
         CStudyMovingAverage ma(kind, s);
         ma.Calculate(&bars.list);
-        EXPECT_EQ(ma.Line(0).values.GetCount(), kind == CStudyMovingAverage::EMA ? 30 : 21);
-        double min = ma.GetMin(19, 5);
-        EXPECT_GT(min, 30.0) << kind;
-        EXPECT_EQ(ma.GetMin(29, 25), kind == CStudyMovingAverage::EMA ? ma.GetMin(29, 25) : -1.0);
-        EXPECT_GT(ma.GetMax(19, 5), min);
+        const CValueList& line = ma.Line(0).values;
+        ASSERT_EQ(line.GetCount(), ema ? 30 : 21) << kind;
+        EXPECT_TRUE(ma.Line(1).values.IsEmpty());
+        EXPECT_TRUE(ma.Line(2).values.IsEmpty());
+        for (auto [last, first] : {std::pair<unsigned, unsigned>{29, 0}, {19, 5}, {29, 25}}) {
+            EXPECT_EQ(ma.GetMin(last, first), ema ? -1.0 : 0.0) << kind << " " << last << " " << first;
+            double want = 0.0;
+            for (long long i = first; i <= last && line.Has(i); ++i) want = std::max(want, line.At(i));
+            if (want == 0.0 || (first == 0 && line.GetCount() == static_cast<int>(last) + 1)) want = ma.Line(0).cachedMax;
+            EXPECT_EQ(ma.GetMax(last, first), want) << kind << " " << last << " " << first;
+        }
     }
+}
+
+// Three lines with values: the smallest visible value of the three; with
+// the whole of a line visible its cached minimum; an SMA line that ends
+// before the visible range gives 0.0.
+TEST(MovingAverages, MinimumOfLinesWithValues) {
+    CStudySettings s;
+    s.m_nSMANumRec[0] = 2, s.m_nSMANumRec[1] = 3, s.m_nSMANumRec[2] = 25;
+    TestBars bars = TestBars::Walk(30);
+    CStudySMA ma(s);
+    ma.Calculate(&bars.list);
+    ASSERT_EQ(ma.Line(2).values.GetCount(), 6);
+    auto smallest = [&](unsigned last, unsigned first) {
+        double m = 0.0;
+        bool any = false;
+        for (int k = 0; k < 3; ++k) {
+            const CValueList& l = ma.Line(k).values;
+            for (long long i = first; i <= last && l.Has(i); ++i)
+                if (!any || l.At(i) < m) m = l.At(i), any = true;
+        }
+        return m;
+    };
+    EXPECT_EQ(ma.GetMin(5, 0), smallest(5, 0));
+    EXPECT_EQ(ma.GetMin(5, 2), smallest(5, 2));
+    // Line 3 holds exactly indices 0..5: its cached minimum.
+    EXPECT_EQ(ma.GetMin(5, 0), std::min({smallest(5, 0), ma.Line(2).cachedMin}));
+    EXPECT_EQ(ma.GetMin(20, 10), 0.0);  // line 3 ends before index 10
 }
 
 // Closes 1..5 then 6 (period 5, width 2): the window 1..5 has mean 3 and

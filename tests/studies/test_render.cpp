@@ -5,12 +5,15 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/TestDriver.h"
+#include "studies/FixedPanels.h"
 #include "studies/StudyFactory.h"
 #include "studies/StudyPaint.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 
 namespace {
@@ -27,10 +30,11 @@ struct Canvas {
         dc.FillSolidRect(&r, 0xFFFFFF);
     }
     ~Canvas() { dc.SelectObject(old); }
-    int CountColor(COLORREF c) const {
+    // Pixels of a colour from row y0 down.
+    int CountColor(COLORREF c, int y0 = 0) const {
         Surface* s = bmp.GetSurface();
         int n = 0;
-        for (int y = 0; y < s->Height(); ++y)
+        for (int y = y0; y < s->Height(); ++y)
             for (int x = 0; x < s->Width(); ++x) n += s->GetPixel(x, y) == Surface::FromColorRef(c);
         return n;
     }
@@ -160,4 +164,62 @@ TEST(StudyRendering, GalleryOfLowerPanes) {
         st->Draw(&c.dc, col * 240 + 2, row * 110 + 2, col * 240 + 238, row * 110 + 106, 59, 0, 3.4);
     }
     c.Save("studies_gallery.png");
+}
+
+// RSI_SMA with fewer RSI values than its average period (20 bars: 8 RSI
+// values, period 50): every average is the no-value mark; none is drawn,
+// and the legend and the value text show that number.
+TEST(StudyRendering, RsiSmaShowsTheNoValueMarkWhileTheAverageIsShort) {
+    TestDriver::RecordDrawnTexts();
+    TextLog::Clear();
+    CStudySettings s;
+    s.m_crRSISMA2 = 0x00FF00;
+    TestBars bars = TestBars::Walk(20);
+    CStudyRSISMA st(s);
+    st.Calculate(&bars.list);
+    ASSERT_EQ(st.Line().values.GetCount(), 8);
+    for (double v : st.Average()) EXPECT_EQ(v, kNoValue);
+    Canvas c(240, 120);
+    st.Draw(&c.dc, 0, 0, 240, 120, 19, 0, 10.0);
+    EXPECT_FALSE(TextLog::Find(L"SMA(50) -100000.00").empty());
+    EXPECT_GT(c.CountColor(0x00FF00), 0);      // the legend item
+    EXPECT_EQ(c.CountColor(0x00FF00, 12), 0);  // no average below the title band
+    auto texts = st.GetValueTexts(0);
+    ASSERT_EQ(texts->size(), 2u);
+    EXPECT_TRUE((*texts)[1].text == L"SMA -100000.00000");
+    EXPECT_EQ((*texts)[1].color, 0x00FF00u);
+    TextLog::Clear();
+    TextLog::Enable(false);
+}
+
+// The SMI period and the SAR's two factors are stored as typed: any value
+// calculates, draws, writes its legend and value texts and ends.
+TEST(StudyRendering, ValuesTakenAsTypedStaySafe) {
+    const double inf = std::numeric_limits<double>::infinity();
+    TestBars bars = TestBars::Walk(60);
+    for (int p : {std::numeric_limits<int>::min(), -1, 0, 1, 59, 60, std::numeric_limits<int>::max()}) {
+        CStudySettings s;
+        s.m_nHistNumRec = std::numeric_limits<int>::max();
+        s.m_nSMIPeriod1 = p;
+        Canvas c(240, 120);
+        auto st = CreatePanelStudy(PANEL_SMI, s);
+        st->Calculate(&bars.list);
+        st->Draw(&c.dc, 0, 0, 240, 120, 59, 0, 3.0);
+        for (int i : {0, 30, 59}) st->GetValueTexts(i);
+    }
+    const double factors[] = {0.0, -0.5, 1e300, inf, -inf, std::nan("")};
+    for (double step : factors)
+        for (double max : factors) {
+            CStudySettings s;
+            s.m_dSARAccelerationCap = step;   // under "Step"
+            s.m_dSARAccelerationStep = max;   // under "Max"
+            Canvas c(240, 120);
+            auto st = CreateOverlayStudy(OVERLAY_SAR, s);
+            st->Calculate(&bars.list);
+            double hi = st->GetMax(59, 0), lo = st->GetMin(59, 0);
+            (void)hi, (void)lo;
+            st->Draw(&c.dc, 0, 0, 240, 120, 59, 0, 40.0, 3.0, 4.0);
+            st->DrawTitle(&c.dc, 0, 0, 190, 15);
+            for (int i : {0, 30, 59}) st->DrawValueText(&c.dc, i, 0);
+        }
 }
