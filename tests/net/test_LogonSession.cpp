@@ -167,10 +167,23 @@ TEST(LogonSession, eleven_empty_reads_give_up_and_an_unreachable_host_retries) {
     for (int i = 0; i < 10; ++i) ASSERT_EQ(rig.Step(), CLogonSession::STATE_QUESTION);
     EXPECT_EQ(rig.Step(), CLogonSession::STATE_IDLE);
 
+    // A refused server counts as dialled: Question finds the connection
+    // closed and the attempt ends in Idle, to be tried again.
     rig.host.settings.m_strServer[0] = CString(("127.0.0.1:" + std::to_string(FreePort())).c_str());
-    rig.StepUntil(CLogonSession::STATE_INITIALISING, 3);
+    rig.host.sink.status.clear();
+    ASSERT_TRUE(rig.StepUntil(CLogonSession::STATE_QUESTION, 4));
+    EXPECT_TRUE(rig.host.sink.HasStatus(L" network"));
+    EXPECT_FALSE(rig.host.sink.HasStatus(L" Discon"));
+    EXPECT_TRUE(rig.StepUntil(CLogonSession::STATE_IDLE, 5));
+    EXPECT_NE(rig.home.Read("oxlsock.log").find("LoadData -- recv() = 10061"), std::string::npos);
+
+    // A name that does not resolve fails the dial at once.
+    rig.host.settings.m_strServer[0] = L"no-such-host.invalid:4200";
+    rig.host.sink.status.clear();
+    rig.StepUntil(CLogonSession::STATE_INITIALISING, 4);
     EXPECT_EQ(rig.logon->GetState(), CLogonSession::STATE_IDLE);
     EXPECT_TRUE(rig.host.sink.HasStatus(L" Discon"));
+    EXPECT_FALSE(rig.host.sink.HasStatus(L" network"));
 }
 
 TEST(LogonSession, a_silly_buffer_size_still_makes_a_working_port) {
