@@ -507,8 +507,9 @@ void CSession::Reload(const std::string& base, bool downloaded) {
         call(EReferenceFile::MonitorItems);
     } else if (IEquals(base, "LME.conf")) {
         if (downloaded) call(EReferenceFile::ProductList);
+    } else if (IEquals(base, "kvsymbols.menu")) {
+        // The symbol menu is read where it is used, when it is used.
     } else if (NetFiles::Lower(base).rfind("kvsymbols.", 0) == 0) {
-        // The menu too: a search page opened before it arrived reads it then.
         call(EReferenceFile::SymbolFile);
     }
 }
