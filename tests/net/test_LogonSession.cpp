@@ -281,11 +281,36 @@ TEST(LogonSession, a_proxy_without_a_port_is_dialled_at_8080) {
     ::close(l);
 }
 
+// The decoded script goes out byte for byte, a NUL from "^@" included, and
+// the question is matched with its decoded bytes.
+TEST(LogonSession, sends_the_decoded_answer_byte_for_byte) {
+    LogonRig rig;
+    rig.host.settings.m_strQuestion = L"Q^?";
+    rig.host.settings.m_strAnswer = L"A^@B^M";
+    rig.Start();
+    ASSERT_TRUE(rig.peer.Accept());
+    rig.Say("Q?");
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_QUESTION);  // "^?" is 0x3F - 64: 0xFF
+    rig.Say("Q\xff");
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_ANSWER);
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_LOGIN);
+    EXPECT_EQ(rig.peer.Receive(100), std::string("A\0B\r", 4));
+}
+
 TEST(LogonSession, decodes_caret_texts) {
     struct Case {
         std::string in, out;
-    } cases[] = {{"IZNG^K", "IZNG\x0b"}, {"a^Mb", "a\rb"}, {"a^mb", "a\rb"}, {"^", "^"},
-                 {"x^", "x^"},           {"^1", "^1"},     {"^@", "^@"},     {"^^", "\x1e"}};
+    } cases[] = {{"IZNG^K", "IZNG\x0b"},
+                 {"a^Mb", "a\rb"},
+                 {"a^mb", "a\rb"},
+                 {"^", "^"},
+                 {"x^", "x^"},
+                 {"^@X", std::string("\0X", 2)},
+                 {"^1", "\xf1"},        // '1' (0x31) - 64, in 8 bits
+                 {"^ ", "\xe0"},
+                 {"^^M", "\x1eM"},      // the second '^' is the first one's character
+                 {"^[^?", "\x1b\xff"},
+                 {"^\xa4", "\x64"}};
     for (const auto& c : cases) {
         std::string s = c.in;
         CLogonSession::DecodeCaretText(s);
