@@ -210,3 +210,28 @@ TEST(ServerFiles, symbol_file_with_contract_months_is_dated_no_earlier_than_the_
     EXPECT_EQ(std::stoll(dfv[0].text.substr(3, 10)), 2056291200LL);
     EXPECT_LT(std::stoll(dfv[1].text.substr(3, 10)), 2056291200LL);  // no contracts in it
 }
+
+TEST(ServerFiles, huge_size_fault_announces_4_gib_and_sends_the_file_over_and_over)
+{
+    CServerOptions o = TestOptions();
+    o.blockSize = 999;
+    o.faults.push_back({"huge-size", 0});
+    LoggedOn l;
+    LogOn(l, o);
+    l.client.Send("RFVBroker_E.Txt");
+    l.client.Send("RDL         0Broker_E.Txt");
+    l.client.Drain(*l.server, 200);
+    std::string want = FileBytes("Broker_E.Txt");
+    bool described = false;
+    for (const RawFrame& f : l.client.Frames())
+        described |= f.text.compare(0, 3, "DFV") == 0 && f.text.substr(13, 10) == "4294967295";
+    EXPECT_TRUE(described);
+    Download d = Collect(l.client.Frames(), "00");
+    EXPECT_EQ(d.bod.substr(5, 10), "4294967295");
+    EXPECT_FALSE(d.ended);
+    ASSERT_GT(d.data.size(), 3 * want.size());
+    EXPECT_EQ(d.data.substr(0, want.size()), want);
+    EXPECT_EQ(d.data.substr(want.size(), want.size()), want);
+    l.client.Send("RCD00");
+    l.client.Drain(*l.server, 50);
+}
