@@ -207,32 +207,40 @@ TEST_F(DialogTest, setting_copies_in_and_back_caps_the_buffer_size_keeps_the_tim
     EXPECT_EQ(GetProfileString(L"General", L"Server2"), L"10.0.0.2:4201");
 }
 
-TEST_F(DialogTest, setting_refuses_letters_and_buffer_sizes_below_one_and_keeps_the_dialog_open) {
+TEST_F(DialogTest, setting_refuses_letters_and_keeps_the_dialog_open) {
     ASSERT_TRUE(StartIn(1));
-    struct Case {
-        const wchar_t* typed;
-        const wchar_t* message;
-    };
-    const Case cases[] = {{L"12ab", L"Please enter an integer."},
-                          {L"lots", L"Please enter an integer."},
-                          {L"0", L"Please enter a buffer size from 1 to 1000."},
-                          {L"-5", L"Please enter a buffer size from 1 to 1000."}};
-    for (const Case& c : cases) {
+    for (const wchar_t* typed : {L"12ab", L"lots"}) {
         std::size_t before = TestDriver::MessageBoxTexts().size();
         bool stillOpen = false;
         TestDriver::AnswerMessageBox(IDOK);
         ASSERT_TRUE(ThroughMenu(L"Setting...", [&](CWnd* dlg) {
             dlg->SetDlgItemText(IDC_SET_SERVER3, L"typed");
-            dlg->SetDlgItemText(IDC_SET_BUFFER, c.typed);
+            dlg->SetDlgItemText(IDC_SET_BUFFER, typed);
             Tap(dlg, IDOK);
             stillOpen = dlg->GetSafeHwnd() && dlg->IsWindowVisible();
             Tap(dlg, IDCANCEL);
         }));
-        EXPECT_TRUE(stillOpen) << c.typed;
-        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << c.typed;
-        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), c.message);
+        EXPECT_TRUE(stillOpen) << typed;
+        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << typed;
+        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"Please enter an integer.");
         EXPECT_EQ(theApp.m_settings.m_nBufferSize, 500);
         EXPECT_NE(theApp.m_settings.m_strServer[2], L"typed");
+    }
+}
+
+// No lower bound: a buffer size of none or less is stored as typed (the
+// connection still makes a working ring of it).
+TEST_F(DialogTest, setting_stores_a_buffer_size_below_one_as_typed) {
+    ASSERT_TRUE(StartIn(1));
+    for (int size : {0, -5, 1}) {
+        std::size_t before = TestDriver::MessageBoxTexts().size();
+        ASSERT_TRUE(ThroughMenu(L"Setting...", [&](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_SET_BUFFER, CString(std::to_wstring(size).c_str()));
+            Tap(dlg, IDOK);
+        }));
+        EXPECT_EQ(TestDriver::MessageBoxTexts().size(), before) << size;
+        EXPECT_EQ(theApp.m_settings.m_nBufferSize, size);
+        EXPECT_EQ(static_cast<int>(GetProfileInt(L"General", L"BufferSize", 500)), size);
     }
 }
 
