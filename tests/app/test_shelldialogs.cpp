@@ -295,7 +295,7 @@ TEST_F(DialogTest, ticker_setting_offline_shows_the_file_and_ok_rewrites_it_with
         // Row 4: a symbol typed in lower case; row 5: checked but empty.
         Tap(dlg, IDC_TICKER_SYMBOL_FIRST + 3);
         EXPECT_TRUE(dlg->GetDlgItem(IDC_TICKER_EDIT_FIRST + 3)->IsWindowEnabled());
-        dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST + 3, L" hsiz6 ");
+        dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST + 3, L"hsiz6");
         Tap(dlg, IDC_TICKER_SYMBOL_FIRST + 4);
         // Row 3 turns from a symbol into a news slot: the two exclude each other.
         Tap(dlg, IDC_TICKER_NEWS_FIRST + 2);
@@ -317,7 +317,7 @@ TEST_F(DialogTest, ticker_setting_cancel_and_a_bad_symbol_leave_the_file_alone) 
         Tap(dlg, IDCANCEL);
     }));
     EXPECT_EQ(ReadData("ticker.conf"), original);
-    for (const wchar_t* bad : {L"A=B", L"[X]", L"NEWS", L"ABCDEFGHIJK"}) {
+    for (const wchar_t* bad : {L"A=B", L"[X", L"X]", L"A,B", L"news", L"NEWS", L"A\tB", L"A\x7f"}) {
         bool stillOpen = false;
         TestDriver::AnswerMessageBox(IDOK);
         ASSERT_TRUE(ThroughMenu(L"Ticker Setting...", [&](CWnd* dlg) {
@@ -331,6 +331,33 @@ TEST_F(DialogTest, ticker_setting_cancel_and_a_bad_symbol_leave_the_file_alone) 
         EXPECT_EQ(ReadData("ticker.conf"), original) << bad;
     }
     EXPECT_NE(TestDriver::MessageBoxTexts().back().Find(L"is not valid"), -1);
+}
+
+// Whatever else is typed goes into the file upper-cased, as typed: no
+// trimming and no length limit.
+TEST_F(DialogTest, ticker_setting_writes_any_other_text_upper_cased_as_typed) {
+    ASSERT_TRUE(StartIn(1));
+    struct Case {
+        const wchar_t* typed;
+        const char* line;
+    } cases[] = {
+        {L" hsi ", " HSI =133,140\n"},
+        {L"abcdefghijklmnop", "ABCDEFGHIJKLMNOP=133,140\n"},
+        {L"   ", "   =133,140\n"},
+        {L"newsx", "NEWSX=133,140\n"},
+        {L"\u6052\u6307", "\xe6\x81\x92\xe6\x8c\x87=133,140\n"},  // UTF-8 in the file
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ThroughMenu(L"Ticker Setting...", [&](CWnd* dlg) {
+            for (int k = 0; k < CTickerSettingDlg::kRows; ++k)
+                if (dlg->IsDlgButtonChecked(IDC_TICKER_NEWS_FIRST + k) == BST_CHECKED) Tap(dlg, IDC_TICKER_NEWS_FIRST + k);
+            if (dlg->IsDlgButtonChecked(IDC_TICKER_SYMBOL_FIRST) != BST_CHECKED) Tap(dlg, IDC_TICKER_SYMBOL_FIRST);
+            dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST, c.typed);
+            Tap(dlg, IDOK);
+        }));
+        EXPECT_EQ(ReadData("ticker.conf"), std::string("[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\n") + c.line)
+            << CString(c.typed).GetString();
+    }
 }
 
 TEST_F(DialogTest, ticker_setting_ok_keeps_a_file_the_band_could_not_read_beside_as_bak) {
