@@ -316,7 +316,8 @@ namespace {
 
 struct HostileValues {
     const char* name;
-    int number;             // every study period and count, HistNumRec, BufferSize
+    int number;             // every study period and count, and BufferSize
+    int history;            // HistNumRec
     DWORD colour;           // every study colour
     const wchar_t* decimal; // every study decimal
     int language;
@@ -342,7 +343,7 @@ protected:
             else
                 WriteProfileString(r.section, r.name, v.decimal);
         }
-        WriteProfileInt(L"General", L"HistNumRec", v.number);
+        WriteProfileInt(L"General", L"HistNumRec", v.history);
         WriteProfileInt(L"General", L"BufferSize", v.number);
         WriteProfileInt(L"General", L"Language", v.language);
     }
@@ -365,7 +366,7 @@ TEST_P(HostileSettingsTest, every_stored_value_is_taken_and_its_users_cope) {
     ASSERT_TRUE(Start());
     // Taken as stored.
     EXPECT_EQ(theApp.m_settings.m_nLanguage, v.language);
-    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, v.number);
+    EXPECT_EQ(theApp.m_settings.m_nHistNumRec, v.history);
     EXPECT_EQ(theApp.m_settings.m_nBufferSize, v.number);
     EXPECT_EQ(theApp.m_settings.m_nSMANumRec[0], v.number);
     EXPECT_EQ(theApp.m_settings.m_crPSY, v.colour);
@@ -399,6 +400,34 @@ TEST_P(HostileSettingsTest, every_stored_value_is_taken_and_its_users_cope) {
     std::string dir = ".";
     if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
     SaveScreenPng((dir + "/hostile_settings_chart_" + v.name + ".png").c_str());
+    // The study dialog shows these values.
+    bool shown = false;
+    TestDriver::WhenModal([&](CWnd* dlg) {
+        shown = true;
+        SaveScreenPng((dir + "/hostile_settings_study_dialog_" + v.name + ".png").c_str());
+        dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    theApp.m_pMainWnd->SendMessage(WM_COMMAND, ID_CHART_SETTING, 0);
+    TestDriver::Pump();
+    EXPECT_TRUE(shown);
+
+    // The other pages in this Language, each shown for a second.
+    const std::function<int()> openers[] = {
+        [] { return theApp.OpenNewsPage(); },
+        [] { return theApp.OpenFuturesPage(L"", L"HSI"); },
+        [] { return theApp.OpenOptionPage(L"", L"HSI"); },
+        [] { return theApp.OpenPortfolioPage(); },
+        [] { return theApp.OpenSearchPage(); },
+        [] { return theApp.OpenNewsSearchPage(); },
+        [] { return theApp.OpenIntradayPage(L"00005"); },
+        [] { return theApp.OpenFullPage(L"QUOTE.FPG", L"00005"); },
+        [] { return theApp.OpenFullPage(L"HKEXS.FPG", L"00700"); },
+    };
+    for (const auto& open : openers) {
+        open();
+        RunUntil([] { return false; }, 13);
+    }
+    SaveScreenPng((dir + "/hostile_settings_stock_" + v.name + ".png").c_str());
 
     // The statistics screen and the band in this Language.
     for (int i = 0; i < 16 && theApp.m_pCurrentPage; ++i) theApp.OnDeletePage();
@@ -410,7 +439,12 @@ TEST_P(HostileSettingsTest, every_stored_value_is_taken_and_its_users_cope) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, HostileSettingsTest,
-    ::testing::Values(HostileValues{"zero", 0, 0xFFFFFFFFu, L"0", 7},
-                      HostileValues{"negative", -3, 0x7F000000u, L"-5", -1},
-                      HostileValues{"huge", 2147483647, 0x01FFFFFFu, kHugeDecimal.c_str(), 1000}),
+    ::testing::Values(HostileValues{"zero", 0, 0, 0xFFFFFFFFu, L"0", 7},
+                      HostileValues{"zero_periods", 0, 300, 0xFFFFFFFFu, L"0", 0},
+                      HostileValues{"negative", -3, 300, 0x7F000000u, L"-5", -1},
+                      HostileValues{"negative_history", -3, -3, 0x7F000000u, L"-0.5", 2},
+                      HostileValues{"one", 1, 300, 0x00FFFFFFu, L"1", 1},
+                      HostileValues{"huge", 100000000, 100000000, 0x01FFFFFFu, kHugeDecimal.c_str(), 1000},
+                      HostileValues{"huge_periods", 100000000, 300, 0x01FFFFFFu, kHugeDecimal.c_str(), 1},
+                      HostileValues{"huge_history", 12, 100000000, 0x00000000u, L"0.02", 1}),
     [](const ::testing::TestParamInfo<HostileValues>& i) { return std::string(i.param.name); });
