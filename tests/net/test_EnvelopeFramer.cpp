@@ -20,6 +20,14 @@ int Feed(CEnvelopeFramer& f, const std::string& bytes) {
     return CEnvelopeFramer::FRAME_NONE;
 }
 
+// Feeds a frame `chunk` bytes at a time; the first non-zero result (or 0).
+int FeedInChunks(CEnvelopeFramer& f, const std::string& frame, int chunk) {
+    int r = 0;
+    for (std::size_t i = 0; i < frame.size() && r == 0; i += static_cast<std::size_t>(chunk))
+        r = Feed(f, frame.substr(i, static_cast<std::size_t>(chunk)));
+    return r;
+}
+
 std::string Take(CEnvelopeFramer& f) {
     int len = f.GetFrameLength() - 7;
     char buf[CEnvelopeFramer::kBufferSize];
@@ -119,10 +127,7 @@ TEST(EnvelopeFramer, reads_a_ddt_payload_with_eot_cr_and_nul_to_its_declared_len
     ASSERT_EQ(frame.size(), payload.size() + 20);
     for (int chunk : {1, 3, 1000}) {
         CEnvelopeFramer f(nullptr);
-        int r = 0;
-        for (std::size_t i = 0; i < frame.size() && r == 0; i += static_cast<std::size_t>(chunk))
-            r = Feed(f, frame.substr(i, static_cast<std::size_t>(chunk)));
-        ASSERT_EQ(r, CEnvelopeFramer::FRAME_GOOD) << chunk;
+        ASSERT_EQ(FeedInChunks(f, frame, chunk), CEnvelopeFramer::FRAME_GOOD) << chunk;
         EXPECT_EQ(Take(f), text);
     }
 }
@@ -160,10 +165,7 @@ TEST(EnvelopeFramer, the_last_two_bytes_of_a_declared_length_are_not_checked) {
     frame.replace(frame.size() - 2, 2, "zz");
     for (int chunk : {1, 1000}) {
         CEnvelopeFramer f(nullptr);
-        int r = 0;
-        for (std::size_t i = 0; i < frame.size() && r == 0; i += static_cast<std::size_t>(chunk))
-            r = Feed(f, frame.substr(i, static_cast<std::size_t>(chunk)));
-        EXPECT_EQ(r, CEnvelopeFramer::FRAME_GOOD) << chunk;
+        EXPECT_EQ(FeedInChunks(f, frame, chunk), CEnvelopeFramer::FRAME_GOOD) << chunk;
         EXPECT_EQ(Take(f), text);
         EXPECT_EQ(Feed(f, HandFrame(1, 0, "EOD01")), CEnvelopeFramer::FRAME_GOOD);  // the next frame follows
         EXPECT_EQ(Take(f), "EOD01");

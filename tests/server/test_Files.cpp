@@ -53,6 +53,15 @@ void LogOn(LoggedOn& l, CServerOptions o = TestOptions())
     ASSERT_TRUE(l.client.Logon(*l.server));
     l.client.Send("HNI        000005" "0000000" "KVPDA-P " "090507v3.1  " "E" "Linux");
 }
+
+// Logged on to a server with one injected fault and the given block size.
+void LogOnWithFault(LoggedOn& l, const char* kind, int blockSize)
+{
+    CServerOptions o = TestOptions();
+    o.blockSize = blockSize;
+    o.faults.push_back({kind, 0});
+    LogOn(l, o);
+}
 }
 
 TEST(ServerFiles, file_query_is_answered_with_time_size_and_the_name_as_asked)
@@ -184,11 +193,8 @@ TEST(ServerFiles, symbol_file_carries_the_current_contract_months)
 
 TEST(ServerFiles, block_counter_fault_skips_one_counter_in_the_first_download)
 {
-    CServerOptions o = TestOptions();
-    o.blockSize = 50;
-    o.faults.push_back({"block-counter", 0});
     LoggedOn l;
-    LogOn(l, o);
+    LogOnWithFault(l, "block-counter", 50);
     l.client.Send("RDL         0Broker_E.Txt");
     ASSERT_TRUE(l.client.WaitForFrame(*l.server, "EOD"));
     Download d = Collect(l.client.Frames(), "00");
@@ -213,11 +219,8 @@ TEST(ServerFiles, symbol_file_with_contract_months_is_dated_no_earlier_than_the_
 
 TEST(ServerFiles, huge_size_fault_announces_4_gib_and_sends_the_file_over_and_over)
 {
-    CServerOptions o = TestOptions();
-    o.blockSize = 999;
-    o.faults.push_back({"huge-size", 0});
     LoggedOn l;
-    LogOn(l, o);
+    LogOnWithFault(l, "huge-size", 999);
     l.client.Send("RFVBroker_E.Txt");
     l.client.Send("RDL         0Broker_E.Txt");
     l.client.Drain(*l.server, 200);
