@@ -5,7 +5,6 @@
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
 
-#include <cmath>
 #include <cwchar>
 #include <cstdlib>
 #include <vector>
@@ -141,43 +140,6 @@ std::vector<StudyField> StudyFields(CAppSettings& s) {
     return f;
 }
 
-// What a damaged settings file may hold in place of a study setting: a
-// period of 0, a negative or huge one, a colour beyond 24 bits, a decimal
-// that is not a number. Such values load as their defaults; the file is
-// left as it is until the user saves.
-constexpr int kMaxStudyPeriod = 10000;       // longer than any history the chart asks for
-constexpr COLORREF kMaxColor = 0xFFFFFF;     // 0x00BBGGRR
-constexpr double kMaxStudyDecimal = 1.0e6;
-
-bool ValidStudyValue(const StudyField& f, double v) {
-    if (f.i) return v >= 1 && v <= kMaxStudyPeriod;
-    if (f.c) return v >= 0 && v <= kMaxColor;
-    if (!std::isfinite(v)) return false;
-    // The band width runs from 0 up to (not including) 10; the SAR
-    // acceleration start and cap must be positive.
-    if (f.d == nullptr) return false;
-    if (std::wcscmp(f.key, L"WARP") == 0) return v >= 0.0 && v < 10.0;
-    return v > 0.0 && v < kMaxStudyDecimal;
-}
-
-// A decimal setting as text: an optional sign, digits and at most one
-// point, with at least one digit and nothing else around but spaces; else
-// no value. ParseDecimal reads it with a "." whatever the C locale says.
-bool ParseStudyDecimal(const CString& text, double& v) {
-    CString t(text);
-    t.Trim();
-    int i = 0, digits = 0, points = 0;
-    if (i < t.GetLength() && (t[i] == L'+' || t[i] == L'-')) ++i;
-    for (; i < t.GetLength(); ++i) {
-        if (t[i] >= L'0' && t[i] <= L'9') ++digits;
-        else if (t[i] == L'.' && points == 0) ++points;
-        else return false;
-    }
-    if (digits == 0 || digits > 30) return false;
-    v = ParseDecimal(t);
-    return true;
-}
-
 void SetField(const StudyField& f, double v) {
     if (f.i) *f.i = static_cast<int>(v);
     else if (f.c) *f.c = static_cast<COLORREF>(v);
@@ -234,24 +196,20 @@ void CAppSettings::Load() {
     m_strServer[2] = ReadString(L"Server3", kDefaultQuoteServerA);
     m_strProxy = GetProfileString(kGeneral, L"Proxy", L"");
     m_nIsProxy = static_cast<int>(GetProfileInt(kGeneral, L"IsProxy", 0));
-    // A missing Language, or one outside 0..2 (which would show a mix of
-    // languages), comes from the device's language.
-    int language = static_cast<int>(GetProfileInt(kGeneral, L"Language", -1));
-    m_nLanguage = (language >= 0 && language <= 2) ? language : LanguageForLangId(GetSystemDefaultLangID());
+    // A missing Language comes from the device's language; a stored one is
+    // taken as it is (every use reads 1 as English, 2 as Simplified and any
+    // other value as Traditional).
+    m_nLanguage = GetProfileValueType(kGeneral, L"Language") == RegValueType::Dword
+                      ? static_cast<int>(GetProfileInt(kGeneral, L"Language", 0))
+                      : LanguageForLangId(GetSystemDefaultLangID());
     m_strTimeZone = ReadString(L"TimeZone", L"+8");
     m_strQuestion = ReadString(L"Question", L"SELECT");
     m_strAnswer = ReadString(L"Answer", L"IZNG^K");
     m_nNewsAlert = static_cast<int>(GetProfileInt(kGeneral, L"NewAlert", 0));
     m_nBrokenAlert = static_cast<int>(GetProfileInt(kGeneral, L"BrokenAlert", 0));
-    // The history length caps every study period: none (0), a negative or
-    // a huge one from a damaged file loads as the default.
-    UINT hist = GetProfileInt(kGeneral, L"HistNumRec", 300);
-    m_nHistNumRec = (hist >= 1 && hist <= static_cast<UINT>(kMaxStudyPeriod)) ? static_cast<int>(hist) : 300;
-    // The socket rings are this many thousand bytes: none at all, or more
-    // than the settings dialog allows, would break the connection.
+    // Numbers load as stored; the places that use them take any value.
+    m_nHistNumRec = static_cast<int>(GetProfileInt(kGeneral, L"HistNumRec", 300));
     m_nBufferSize = static_cast<int>(GetProfileInt(kGeneral, L"BufferSize", 500));
-    if (m_nBufferSize <= 0) m_nBufferSize = 500;
-    if (m_nBufferSize > 1000) m_nBufferSize = 1000;
     m_strGridSize = ReadString(L"GridSize", L"SMALL");
     // 8-bit text follows the language: Big5 for 0 and 1, GB2312 for 2.
     SetACP(CodePageForLanguage(m_nLanguage));
@@ -283,14 +241,13 @@ void CAppSettings::LoadStudySettings() {
         if (f.fixed) {
             SetField(f, f.def);
         } else if (f.d) {
-            double v = 0.0;
-            bool ok = ParseStudyDecimal(GetProfileString(f.section, f.key, L""), v) && ValidStudyValue(f, v);
-            *f.d = ok ? v : f.def;
+            // Text through the decimal parser; an empty text is the default.
+            CString text = GetProfileString(f.section, f.key, L"");
+            *f.d = text.IsEmpty() ? f.def : ParseDecimal(text);
         } else {
-            // Read unsigned: a stored "negative" period arrives as a huge number.
             UINT raw = GetProfileInt(f.section, f.key, static_cast<int>(static_cast<COLORREF>(f.def)));
-            double v = static_cast<double>(raw);
-            SetField(f, ValidStudyValue(f, v) ? v : f.def);
+            if (f.i) *f.i = static_cast<int>(raw);
+            else *f.c = static_cast<COLORREF>(raw);
         }
     }
 }

@@ -80,15 +80,9 @@ void CKVPDAApp::OnNewsSearchResult(const WireNews& entry, const char* dateText) 
     if (!page || page->m_kind != PAGE_NEWSSEARCH) return;
     auto* search = dynamic_cast<CKvPDANewsHistory*>(page->m_pPage);
     if (!search) return;
-    // A result cut short (no language, no time or no '*' before a headline)
-    // is not listed.
+    // Every result is listed as it came, also one cut short: what it lacks
+    // stays empty (no language letter, time 0, no headline).
     const char letter = entry.lang;
-    const bool language = letter == 'E' || letter == 'C' || letter == 'S';
-    if (!language || entry.time <= 0 || entry.headline[0] == '\0') {
-        SetStatusText(Lang(L"Incomplete news search result dropped", L"不完整的新聞搜尋結果已略去",
-                           L"不完整的新闻搜寻结果已略去"));
-        return;
-    }
     CNewsItem item;
     item.m_kind = entry.kind;
     item.m_language = letter;

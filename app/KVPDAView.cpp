@@ -166,40 +166,10 @@ void CKVPDAView::DrawStatistics(CDC* dc) {
     // last texts shows through.
     RECT area{c.left, c.top, c.right, band.top};
     dc->FillSolidRect(&area, dc->GetBkColor());
-    CFont* base = dc->GetCurrentFont();
-    LOGFONT lf{};
-    bool haveFont = base && base->GetLogFont(&lf) && lf.lfHeight != 0;
-    for (StatEntry& e : entries) {
+    // Each text in the current font, clipped to its place.
+    for (const StatEntry& e : entries) {
         RECT r{SX(e.rect.left), SY(e.rect.top), SX(e.rect.right), SY(e.rect.bottom)};
-        // A text wider than its place (the narrow third column of a
-        // landscape screen, the longer Chinese labels) is drawn in a
-        // smaller size of the same font rather than cut off.
-        CString shown = e.text;
-        shown.TrimRight();
-        // Two pixels are kept free before the next column.
-        int room = r.right - r.left - SX(2);
-        CFont smaller;
-        CFont* old = nullptr;
-        if (haveFont && dc->GetTextExtent(shown).cx > room) {
-            int size = lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight;
-            for (int h = size - 1; h >= std::max(1, size * 3 / 5); --h) {
-                LOGFONT fit = lf;
-                fit.lfHeight = lf.lfHeight < 0 ? -h : h;
-                fit.lfWidth = 0;
-                CFont candidate;
-                if (!candidate.CreateFontIndirect(&fit)) break;
-                CFont* previous = dc->SelectObject(&candidate);
-                bool fits = dc->GetTextExtent(shown).cx <= room;
-                dc->SelectObject(previous);
-                if (fits || h == std::max(1, size * 3 / 5)) {
-                    smaller.CreateFontIndirect(&fit);
-                    break;
-                }
-            }
-            if (smaller.GetSafeHandle()) old = dc->SelectObject(&smaller);
-        }
         dc->DrawText(e.text, &r, DT_LEFT | DT_TOP | DT_NOPREFIX);
-        if (old) dc->SelectObject(old);
     }
 }
 
@@ -242,10 +212,9 @@ void CKVPDAView::DrawIcon(CDC* dc) {
 void CKVPDAView::OnLButtonDblClk(UINT flags, CPoint pt) {
     RECT c;
     GetClientRect(&c);
-    // The whole width of the band's height, the icon square included; only
-    // when the band shows the ticker (not a status text over it).
-    if (pt.x >= c.left && pt.x <= c.right && pt.y >= c.bottom - SY(20) && pt.y <= c.bottom &&
-        theApp.m_pTicker && theApp.m_statusText.IsEmpty())
+    // The whole width of the band's height, the icon square included,
+    // whenever the ticker exists (a status text over it too).
+    if (pt.x >= c.left && pt.x <= c.right && pt.y >= c.bottom - SY(20) && pt.y <= c.bottom && theApp.m_pTicker)
         theApp.OpenTickerStory();
     CView::OnLButtonDblClk(flags, pt);
 }

@@ -78,9 +78,8 @@ void CPageCache::Parse(const std::vector<CString>& lines, std::vector<CPageCache
 
         const std::wstring& s = line.str();
         std::size_t eq = s.find(L'=');
-        // The name runs to the last comma, so a name that holds a comma
-        // keeps its kind; names without one read as before.
-        std::size_t comma = s.rfind(L',');
+        // The name runs from the first '=' to the first ','.
+        std::size_t comma = s.find(L',');
         if (eq == std::wstring::npos || comma == std::wstring::npos || comma < eq) continue;
         CString name(s.substr(eq + 1, comma - eq - 1));
         int kind = 0;

@@ -67,12 +67,9 @@ void CSettingDlg::DoDataExchange(CDataExchange* dx) {
     // user's language.
     if (dx->m_bSaveAndValidate && !IsInteger(this, dx, IDC_SET_BUFFER))
         dx->Fail(theApp.Lang(L"Please enter an integer.", L"請輸入整數。", L"请输入整数。"));
+    // Any whole number is taken; above 1000 the command stores 1000. The
+    // connection makes a working ring of whatever is stored.
     DDX_Text(dx, IDC_SET_BUFFER, m_nBufferSize);
-    // Above 1000 the command stores 1000; none or fewer buffers than one
-    // would leave the next connection without its rings.
-    if (dx->m_bSaveAndValidate && m_nBufferSize < 1)
-        dx->Fail(theApp.Lang(L"Please enter a buffer size from 1 to 1000.", L"請輸入 1 至 1000 的緩衝大小。",
-                             L"请输入 1 至 1000 的缓冲大小。"));
     DDX_CBString(dx, IDC_SET_GRID, m_strGridSize);
 }
 

@@ -88,8 +88,13 @@ CString CTicker::FieldLabel(int field, int language) {
 }
 
 CString CTicker::TodayKey() {
-    // Headlines are filed by their Hong Kong date, whatever the device's zone.
-    return CNewsStore::MakeDayKey(NowSeconds(), theApp.m_settings.m_nLanguage == 1 ? 'E' : 'C');
+    // Today is the device's local date (headlines are filed by their Hong
+    // Kong date, so in another zone the two may differ near midnight).
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    CString key;
+    key.Format(L"%04d%02d%02d%c", st.wYear, st.wMonth, st.wDay, theApp.m_settings.m_nLanguage == 1 ? L'E' : L'C');
+    return key;
 }
 
 // ---- loading ----
@@ -285,7 +290,7 @@ void CTicker::Rotate() {
     // caught up again.
     if (m_nextRotation - now > m_period) m_nextRotation = now + m_period;
     if (now <= m_nextRotation) return;
-    // A new Hong Kong day: watch its headlines from now on.
+    // A new day: watch its headlines from now on.
     if (!m_watchedKey.IsEmpty() && theApp.m_pNewsStore && TodayKey() != m_watchedKey) {
         theApp.m_pNewsStore->RemoveWatcher(m_watchedKey, m_listener.get(), kNewsRow, 0);
         m_watchedKey = TodayKey();

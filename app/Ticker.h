@@ -54,7 +54,7 @@ public:
 
     // The label of a field number in a language (empty: none).
     static CString FieldLabel(int field, int language);
-    // The news day the ticker watches now: today's Hong Kong date and 'E'
+    // The news day the ticker watches now: the device's local date and 'E'
     // (English) or 'C'.
     static CString TodayKey();
     // A symbol as the stores file it (without the wire's padding).

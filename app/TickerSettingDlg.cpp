@@ -17,13 +17,13 @@ CTickerSettingDlg::~CTickerSettingDlg() = default;
 
 bool CTickerSettingDlg::CleanSymbol(const CString& typed, CString& out) {
     out = typed;
-    out.Trim();
     out.MakeUpper();
-    if (out.IsEmpty()) return true;
-    if (out.GetLength() > 10 || out == L"NEWS") return false;
+    // Refused only what would break the file: a character that ends the
+    // symbol, starts a section or splits the line, and the news slot's word.
+    if (out == L"NEWS") return false;
     for (int i = 0; i < out.GetLength(); ++i) {
         wchar_t c = out[i];
-        if (c == L'=' || c == L'[' || c == L']' || c == L',' || c < 0x20) return false;
+        if (c == L'=' || c == L'[' || c == L']' || c == L',' || c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;
     }
     return true;
 }

@@ -27,9 +27,9 @@ public:
     // The text "ticker.conf" gets for the rows (a news row: "NEWS"; a symbol
     // row: the symbol; anything else: nothing).
     static CString FormatFile(const std::vector<CString>& rows);
-    // A typed symbol made ready for the file: trimmed and upper case. False
-    // when it cannot be written as one (a character that would break the
-    // file, the word NEWS, or longer than 10 characters).
+    // A typed symbol made ready for the file: upper case, otherwise as
+    // typed. False when it would break the file ('=', '[', ']', ',', a
+    // control character, or the word NEWS).
     static bool CleanSymbol(const CString& typed, CString& out);
 
 private:

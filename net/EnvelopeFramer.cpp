@@ -165,13 +165,10 @@ int CEnvelopeFramer::Assemble(BYTE b) {
 
     if (m_nExpectedLength > 0) {
         if (m_nLength >= m_nExpectedLength) {
-            // The declared end must be EOT CR after a good checksum; else the
-            // length was wrong and may have swallowed the frames after it.
+            // Complete at its declared length, whatever its last two bytes.
+            // A checksum that fails means the length was wrong and may have
+            // swallowed the frames after it: they are read again.
             const int held = m_nLength;
-            if (m_buffer[held - 2] != EOT || m_buffer[held - 1] != CR) {
-                DropFrame();
-                return Resync(held, FRAME_ENVELOPE);
-            }
             int r = Finish();
             return r == FRAME_CHECKSUM ? Resync(held, r) : r;
         }
@@ -192,13 +189,9 @@ int CEnvelopeFramer::Assemble(BYTE b) {
             while (p < end && text[p] == ' ') ++p;
             while (p < end && text[p] >= '0' && text[p] <= '9') len = len * 10 + (text[p++] - '0');
             m_nExpectedLength = len + extra;
-            if (m_nLength > m_nExpectedLength) {
-                // The declared length ends before the bytes already held:
-                // there is no place for the checksum.
-                DropFrame();
-                return FRAME_ENVELOPE;
-            }
-            if (m_nLength == m_nExpectedLength) return Finish();
+            // The bytes held already reach the declared length: the frame
+            // is complete as it stands, at this EOT CR.
+            if (m_nLength >= m_nExpectedLength) return Finish();
             return FRAME_NONE;
         }
         return Finish();

@@ -69,14 +69,12 @@ void CLogonSession::DecodeCaretText(std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (c == '^' && i + 1 < text.size()) {
-            unsigned char n = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
-            if (n >= 'A' && n <= '_') {
-                out += static_cast<char>(n - 64);
-                ++i;
-                continue;
-            }
+            // Whatever follows: its upper-case form minus 64, in 8 bits.
+            unsigned char n = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(text[++i])));
+            out += static_cast<char>(static_cast<unsigned char>(n - 64));
+            continue;
         }
-        out += c;
+        out += c;  // a '^' at the very end stays as it is
     }
     text.swap(out);
 }

@@ -34,8 +34,9 @@ public:
     // current state (the owner deletes the machine at Ready).
     int Poll();
 
-    // In place: "^x" becomes the control character of x ("^M" and "^m" are
-    // CR); a '^' before anything else, or at the end, stays as it is.
+    // In place: each '^' is removed and the character after it becomes its
+    // upper-case form minus 64 ("^M" and "^m" are CR, "^@" is NUL); a '^'
+    // at the very end stays as it is.
     static void DecodeCaretText(std::string& text);
 
     const std::string& GetReceivedText() const { return m_received; }

@@ -21,14 +21,26 @@ bool IsDotted(const char* host) {
     return true;
 }
 
-// Errors that mean the connection is gone. A refused or timed-out connect
-// shows up on the first read or write and counts as lost too, so a dead
-// dial is noticed at once instead of being logged on every pump.
+// Errors that mean the connection is gone; every other error is logged and
+// the port stays connected. A dial that never completed shows up here: its
+// refusal is logged once, and the next read finds the connection closed.
 bool IsLostOnReceive(int e) {
-    return e == WSAENETDOWN || e == WSAECONNABORTED || e == WSAECONNRESET || e == WSAENOTCONN ||
-           e == WSAESHUTDOWN || e == WSAECONNREFUSED || e == WSAETIMEDOUT;
+    return e == WSAENETDOWN || e == WSAECONNABORTED || e == WSAECONNRESET || e == WSAENOTCONN || e == WSAESHUTDOWN;
 }
 bool IsLostOnSend(int e) { return IsLostOnReceive(e) || e == WSAENETRESET; }
+
+// The decimal value of a port text: leading digits, 0 when there are none
+// ("80x" is 80). The socket takes its low 16 bits.
+long PortValue(const char* text) {
+    long v = 0;
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (v < 1000000000L) v = v * 10 + (*p - '0');
+    return negative ? -v : v;
+}
 
 }  // namespace
 
@@ -48,8 +60,9 @@ int COXLSockPort::Close() {
 }
 
 int COXLSockPort::Connect(const char* text) {
-    // A re-dial on the same port starts clean: the old socket is closed and
-    // stale bytes of the old connection are dropped.
+    // A re-dial on the same port (the logon dials again after a silent
+    // server) starts clean: the old socket is closed rather than leaked, and
+    // bytes of the old connection never reach the new one.
     Close();
     m_send.Clear();
     m_receive.Clear();
@@ -58,23 +71,14 @@ int COXLSockPort::Connect(const char* text) {
     const char* colon = text ? std::strchr(text, ':') : nullptr;
     char host[256];
     std::size_t hostLen = text ? (colon ? static_cast<std::size_t>(colon - text) : std::strlen(text)) : 0;
-    if (hostLen == 0 || hostLen >= sizeof host) return 0;
-    std::memcpy(host, text, hostLen);
+    if (hostLen >= sizeof host) return 0;  // no such host name
+    if (hostLen) std::memcpy(host, text, hostLen);
     host[hostLen] = '\0';
-
-    long port = 4200;
-    if (colon) {
-        char* end = nullptr;
-        errno = 0;
-        port = std::strtol(colon + 1, &end, 10);
-        if (end == colon + 1 || *end != '\0' || errno != 0 || port < 1 || port > 65535) return 0;
-    }
+    long port = colon ? PortValue(colon + 1) : 4200;
 
     in_addr addr{};
     if (IsDotted(host)) {
-        in_addr_t a = inet_addr(host);
-        if (a == INADDR_NONE && std::strcmp(host, "255.255.255.255") != 0) return 0;
-        addr.s_addr = a;
+        addr.s_addr = inet_addr(host);
     } else {
         hostent* he = Winsock::gethostbyname(host);
         if (!he || !he->h_addr_list || !he->h_addr_list[0]) return 0;
@@ -90,31 +94,19 @@ int COXLSockPort::Connect(const char* text) {
     sa.sin_port = htons(static_cast<unsigned short>(port));
     sa.sin_addr = addr;
     m_socket = s;
-    if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 && errno != EINPROGRESS) {
-        Close();
-        return 0;
-    }
+    ::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
 
+    // Only a failing select fails the dial. Everything else, a refusal and
+    // the time-out included, counts as connected: the first read or write
+    // finds out a connection that never completed.
     fd_set wr;
     FD_ZERO(&wr);
     FD_SET(s, &wr);
     timeval tv{3, 0};
-    int rc = ::select(s + 1, nullptr, &wr, nullptr, &tv);
-    if (rc == -1) {
+    if (::select(s + 1, nullptr, &wr, nullptr, &tv) == -1) {
         Close();
         return 0;
     }
-    if (rc > 0) {
-        // Writable: the connect has finished, for good or ill.
-        int err = 0;
-        socklen_t len = sizeof err;
-        if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) {
-            Close();
-            return 0;
-        }
-    }
-    // A time-out still counts as success (slow links); the first read or
-    // write finds out a connection that never completed.
     m_nPort = static_cast<int>(port);
     ioctlsocket(s, FIONBIO, &on);
     m_bConnected = 1;
@@ -196,18 +188,12 @@ void COXLSockPort::SendData() {
 void COXLSockPort::WriteLog(const char* fmt, int value) {
     char message[128];
     std::snprintf(message, sizeof message, fmt, value);
-    // The same line again within a second is not written: a persistent error
-    // would otherwise add a line on every pump.
-    std::int64_t now = ProgramClock::MonotonicMs();
-    if (m_lastLogMs >= 0 && now - m_lastLogMs < 1000 && std::strcmp(message, m_lastLog) == 0) return;
-    m_lastLogMs = now;
-    std::strcpy(m_lastLog, message);
-
     SYSTEMTIME st;
     GetLocalTime(&st);
     std::string path = NetFiles::DataPath("oxlsock.log");
-    // Keep the log bounded: past about a megabyte it starts again.
-    if (NetFiles::Size(path) > 1024 * 1024) NetFiles::Remove(path);
+    // Keep the log bounded: past a megabyte it starts again, so an error
+    // that repeats on every pump cannot fill the disk.
+    if (NetFiles::Size(path) > kMaxLogBytes) NetFiles::Remove(path);
     FILE* f = OpenRegularStream(path, "a");
     if (!f) return;
     std::fprintf(f, "Week:%d %2d/%2d/%4d %2d:%2d:%2d %p  %s\n", st.wDayOfWeek + 1, st.wDay, st.wMonth, st.wYear,

@@ -21,7 +21,10 @@ public:
     const char* GetVersion() const override { return "OXL Sock v2.02"; }
     const char* GetClassName() const override { return "COXLSockPort"; }
 
-    // "host" or "host:port" (default 4200). Returns the connected flag.
+    // "host" or "host:port" (default 4200; the port is the decimal value of
+    // its text). Returns the connected flag: only a failed look-up, socket
+    // or select fails; a dial not yet answered or refused counts as
+    // connected until the first read or write finds it out.
     int Connect(const char* text) override;
     int Close() override;
     int Read(void* buffer, int n) override;
@@ -63,10 +66,10 @@ public:
     // Where "The Send Buffer is full" goes (the status line).
     void SetSink(ISessionSink* sink) { m_pSink = sink; }
 
-    // Appends one stamped line to "oxlsock.log" (repeated identical lines
-    // within a second are written once, so a persistent error cannot flood
-    // the file).
+    // Appends one stamped line to "oxlsock.log"; a log past kMaxLogBytes is
+    // started again.
     void WriteLog(const char* fmt, int value);
+    static constexpr std::int64_t kMaxLogBytes = 1024 * 1024;
 
 protected:
     void LoadData();
@@ -78,6 +81,4 @@ private:
     COXLSockPort* m_pAccepted = nullptr;
     int m_bClient = 0;
     ISessionSink* m_pSink = nullptr;
-    std::int64_t m_lastLogMs = -1;
-    char m_lastLog[128] = {};
 };

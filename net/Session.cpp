@@ -4,6 +4,7 @@
 #include "net/NetFiles.h"
 #include "net/WireCodec.h"
 #include "platform/Files.h"
+#include "platform/TextFile.h"
 #include "platform/Time.h"
 
 #include <algorithm>
@@ -30,6 +31,19 @@ bool IEquals(const std::string& a, const char* b) { return NetFiles::Lower(a) ==
 bool IsRankSheetName(const std::string& base) {
     std::string l = NetFiles::Lower(base);
     return l.size() > 3 && l.compare(l.size() - 3, 3, ".rk") == 0 && NetFiles::IsPlainName(base);
+}
+
+// The largest copy of a downloaded file that is taken: the most its reader
+// reads back (a larger copy could never be used), so a server that announces
+// up to 4 GiB cannot fill the disk with it.
+std::uint64_t MaxDownloadBytes(const std::string& base) {
+    constexpr std::uint64_t KiB = 1024, MiB = 1024 * KiB;
+    const std::string l = NetFiles::Lower(base);
+    if (l == "broker_c.txt" || l == "broker_e.txt") return 1 * MiB;                   // the broker-name table
+    if (l == "main.rk" || l == "mainsgx.rk" || l == "mainmy.rk" || l == "mainwt.rk") return 64 * KiB;  // rank menus
+    if (l == "kvsymbols.menu") return 4 * MiB;                                        // the symbol menu
+    if (l.rfind("kvsymbols.", 0) == 0) return 16 * MiB;                               // a market's symbol file
+    return kMaxTextFileBytes;  // the calendar, group names, item set, product list, rank sheets
 }
 
 std::string WithCrLf(const char* text, std::size_t n) {
@@ -293,8 +307,15 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
     return false;
 }
 
+bool CSession::RefuseOversize(const std::string& base, std::uint64_t size) {
+    if (size <= MaxDownloadBytes(base)) return false;
+    Status(Say(L"Download too large, refused: ", L"下載檔案過大，已拒絕: ", L"下载文件过大，已拒绝: ") + Printable(base));
+    return true;
+}
+
 void CSession::Queue(const std::string& name, const std::string& base, const WireDFV& info) {
     std::string key = NetFiles::Lower(base);
+    if (RefuseOversize(base, info.size)) return;  // not fetched; what was under way stays as it was
     FileInfo& fi = m_files[key];
     fi.time = info.time;
     fi.size = info.size;
@@ -340,8 +361,13 @@ void CSession::OnBeginDownload(const WireBOD& b) {
     if (!AcceptName(name, base)) return;
     std::string key = NetFiles::Lower(base);
     std::string partial = NetFiles::DataPath(base) + "~";
-    FileInfo& fi = m_files[key];
     m_lastTransferMs = ProgramClock::MonotonicMs();
+    if (RefuseOversize(base, b.size)) {
+        // Its blocks then find no transfer and are cancelled one by one.
+        DropTransfer(key);
+        return;
+    }
+    FileInfo& fi = m_files[key];
 
     // After an out-of-order block the rest was asked from the bytes already
     // held: keep them and append. Otherwise start an empty copy.
@@ -380,7 +406,7 @@ void CSession::OnDownloadData(const WireDDT& b) {
         Download& d = it->second;
         const std::string key = NetFiles::Lower(d.base);
         auto fi = m_files.find(key);
-        std::uint64_t limit = d.size;
+        std::uint64_t limit = std::min<std::uint64_t>(d.size, MaxDownloadBytes(d.base));
         if (fi != m_files.end() && fi->second.sizeKnown && fi->second.size < limit) limit = fi->second.size;
         std::uint64_t length = b.length > 0 ? static_cast<std::uint64_t>(b.length) : 0;
         // The transfer is cancelled and the name dropped with its partial
@@ -507,8 +533,9 @@ void CSession::Reload(const std::string& base, bool downloaded) {
         call(EReferenceFile::MonitorItems);
     } else if (IEquals(base, "LME.conf")) {
         if (downloaded) call(EReferenceFile::ProductList);
+    } else if (IEquals(base, "kvsymbols.menu")) {
+        // The symbol menu is read where it is used, when it is used.
     } else if (NetFiles::Lower(base).rfind("kvsymbols.", 0) == 0) {
-        // The menu too: a search page opened before it arrived reads it then.
         call(EReferenceFile::SymbolFile);
     }
 }

@@ -85,6 +85,9 @@ private:
     // folder: a plain name this session asked for, or "LME.conf".
     bool AcceptName(const std::string& name, std::string& base);
     void Queue(const std::string& name, const std::string& base, const WireDFV& info);
+    // True (and said on the status line) when an announced size is more
+    // than the file can sensibly be.
+    bool RefuseOversize(const std::string& base, std::uint64_t size);
     void RemoveInTransfer(const std::string& base);
     void DropTransfer(const std::string& base);
     // Closes an open download and removes its partial copy.

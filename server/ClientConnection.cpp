@@ -485,8 +485,21 @@ bool CClientConnection::AnnounceFile(unsigned tag, const std::string& name)
     long long t = o.fileTime >= 0 ? o.fileTime : CDataFolder::ModifiedTime(path);
     // A symbol file with this month's contracts is new when the month is.
     if (expanded && o.fileTime < 0) t = std::max<long long>(t, m_server.Market().MonthStart());
-    SendFrame(tag, Printf("DFV%10lld%10u%s", t, static_cast<unsigned>(content.size()), name.c_str()));
+    SendFrame(tag, Printf("DFV%10lld%10u%s", t, AnnouncedSize(content), name.c_str()));
     return true;
+}
+
+bool CClientConnection::HasFault(const char* kind) const
+{
+    for (const CServerFault& f : m_server.Options().faults)
+        if (f.kind == kind) return true;
+    return false;
+}
+
+unsigned CClientConnection::AnnouncedSize(const std::string& content) const
+{
+    // "huge-size": every file is said to be 4 GiB - 1 bytes long.
+    return HasFault("huge-size") ? 0xFFFFFFFFu : static_cast<unsigned>(content.size());
 }
 
 void CClientConnection::OnFileQuery(unsigned tag, const std::string& name)
@@ -525,9 +538,11 @@ void CClientConnection::OnDownload(unsigned tag, const std::string& text)
     }
     m_nextTransfer = (t.number + 1) % 100;
     t.name = name;
-    t.offset = offset < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(offset), t.content.size());
+    // Under "huge-size" the file is sent over and over up to its announced size.
+    t.length = t.content.empty() ? 0 : AnnouncedSize(t.content);
+    t.offset = offset < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(offset), t.length);
     t.counter = '0';
-    SendFrame(tag, Printf("BOD%02u%010u%010u%s", t.number, static_cast<unsigned>(t.content.size()), 0u, name.c_str()));
+    SendFrame(tag, Printf("BOD%02u%010u%010u%s", t.number, AnnouncedSize(t.content), 0u, name.c_str()));
     m_transfers.push_back(std::move(t));
 }
 
@@ -547,11 +562,11 @@ void CClientConnection::PumpDownloads()
     while (!m_transfers.empty() && m_phase == Session && m_out.size() < OutHighWater) {
         Transfer t = std::move(m_transfers.front());
         m_transfers.pop_front();
-        if (t.offset >= t.content.size()) {
+        if (t.offset >= t.length) {
             SendFrame(0, Printf("EOD%02u", t.number));
             continue;
         }
-        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(o.blockSize), t.content.size() - t.offset);
+        std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(o.blockSize), t.length - t.offset);
         char counter = t.counter;
         for (const CServerFault& f : o.faults) {
             // One block of the first download goes out with a counter one ahead.
@@ -561,7 +576,7 @@ void CClientConnection::PumpDownloads()
             }
         }
         std::string text = Printf("DDT%02u%c%03u", t.number, counter, static_cast<unsigned>(n));
-        text.append(t.content, t.offset, n);
+        for (std::size_t i = 0; i < n; ++i) text += t.content[(t.offset + i) % t.content.size()];
         SendFrame(0, text);
         t.offset += n;
         t.counter = t.counter == '9' ? '0' : static_cast<char>(t.counter + 1);

@@ -53,6 +53,7 @@ private:
         unsigned number;
         std::string name;     // as the client gave it
         std::string content;  // the whole file
+        std::size_t length;   // bytes sent in all: the file's size, or more under "huge-size"
         std::size_t offset;
         char counter;
     };
@@ -83,6 +84,9 @@ private:
     void OnCancel(const std::string& text);
     void PumpDownloads();
     bool AnnounceFile(unsigned tag, const std::string& name);
+    bool HasFault(const char* kind) const;
+    // The size a file is announced with ("DFV", "BOD").
+    unsigned AnnouncedSize(const std::string& content) const;
     bool LoadFile(const std::string& name, std::string& path, std::string& content, bool* expanded = nullptr);
 
     void OnSecurityRequest(unsigned tag, const std::string& text);

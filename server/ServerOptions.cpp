@@ -63,7 +63,9 @@ std::string CServerOptions::Usage()
            "                         10,240 bytes), sequence-wrap (numbers jump to 9999)\n"
            "                         (at server frame FRAME, default 1; 0 is the hello),\n"
            "                         block-counter (a skipped block counter in the first\n"
-           "                         download), split-writes (one byte per write)\n"
+           "                         download), split-writes (one byte per write),\n"
+           "                         huge-size (every file announced at 4 GiB - 1 bytes\n"
+           "                         and sent over and over up to that length)\n"
            "  --drop-reset           end the drops with a reset instead of a close\n"
            "  --bar SYMBOL           refuse SYMBOL as not available (\"HKK\" 'S')\n"
            "  --silent SYMBOL        never answer for SYMBOL (records and values)\n"
@@ -146,7 +148,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
             if (colon != std::string::npos && !ToLong(s.substr(colon + 1), f.frame)) { error = "--fault: bad frame number"; return false; }
             static const char* kinds[] = {"bad-checksum", "dot-checksum", "out-of-sequence", "junk-before-soh",
                                           "unknown-class", "unknown-subletter", "envelope-error", "block-counter",
-                                          "split-writes", "sequence-wrap", "over-long"};
+                                          "split-writes", "sequence-wrap", "over-long", "huge-size"};
             bool known = false;
             for (const char* k : kinds) known = known || f.kind == k;
             if (!known) { error = "--fault: unknown kind " + f.kind; return false; }

@@ -7,7 +7,7 @@
 struct CServerFault {
     std::string kind;  // bad-checksum, dot-checksum, out-of-sequence, junk-before-soh,
                        // unknown-class, unknown-subletter, envelope-error, block-counter,
-                       // sequence-wrap, over-long
+                       // sequence-wrap, over-long, huge-size
     long frame = 1;    // the server frame (0 = the hello) it applies to
 };
 

@@ -9,6 +9,7 @@
 #include "pages/KvPDAFuturesPage.h"
 #include "pages/KvPDAOptionPage.h"
 #include "pages/KvPDARankPage.h"
+#include "net/Session.h"
 #include "pages/KvPDASearch.h"
 #include "platform/Time.h"
 #include "store/SecurityStore.h"
@@ -39,6 +40,14 @@ protected:
         return RunUntil([] { return theApp.m_bConnected == 1; });
     }
     void Idle(int steps) { RunUntil([] { return false; }, steps); }
+    // The search page reads the symbol menu when it opens: the logon's
+    // downloads are waited for first.
+    bool SymbolMenuArrived() {
+        return RunUntil([this] {
+            return !ReadData("kvsymbols.menu").empty() && theApp.GetSession() &&
+                   theApp.GetSession()->GetFilesInTransfer().empty();
+        });
+    }
     // Portrait and landscape in English, Traditional and Simplified Chinese;
     // ready() tells when the page shows its values again after a relabel.
     void Shots(const std::string& stem, const std::function<bool()>& ready) {
@@ -325,11 +334,11 @@ TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arriv
 TEST_F(ChainsE2E, symbol_search_finds_by_market_sector_code_and_name_and_opens_a_futures_root) {
     TestDriver::RecordDrawnTexts();
     ASSERT_TRUE(Connect());
+    ASSERT_TRUE(SymbolMenuArrived());
     ASSERT_EQ(theApp.OpenSearchPage(), 1);
     auto* search = Current<CKvPDASearch>();
     ASSERT_NE(search, nullptr);
-    // Opened at once after the logon: the menu may still be on its way.
-    ASSERT_TRUE(RunUntil([&] { return search->SelectedMarketKey() == L"HKSE"; }));
+    EXPECT_EQ(search->SelectedMarketKey(), L"HKSE");
     auto listed = [&] { return search->GetGrid() && search->GetGrid()->GetRowCount() > 0; };
     ASSERT_TRUE(RunUntil(listed));
     EXPECT_EQ(search->GetGrid()->GetRowCount(), 8);  // "ALL" of HKSE
@@ -379,6 +388,7 @@ TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
     ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
     auto* rank = Named<CKvPDARankPage>(L"Rank1");
+    ASSERT_TRUE(SymbolMenuArrived());
     ASSERT_EQ(theApp.OpenSearchPage(), 1);
     auto* search = Current<CKvPDASearch>();
     ASSERT_TRUE(RunUntil([&] { return rank->GetCurrentEntry() && search->GetGrid(); }));

@@ -137,7 +137,7 @@ TEST_F(E2ETest, a_user_disconnect_stops_the_watch_and_keeps_reconnection_on) {
 }
 
 TEST_F(E2ETest, a_server_name_that_does_not_resolve_keeps_retrying_and_says_so) {
-    Provision(L":4200");  // an empty host name: the look-up fails here
+    Provision(L"no-such-host.invalid:4200");  // the look-up fails
     ASSERT_TRUE(Start());
     RunUntil([] { return false; }, 100);
     EXPECT_NE(theApp.m_pLogon, nullptr);

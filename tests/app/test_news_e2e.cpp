@@ -268,7 +268,7 @@ TEST_F(NewsE2ETest, a_search_lists_results_newest_first_and_opens_one_as_a_story
     EXPECT_EQ(from, until + 1 + 86400 * 2) << sent;
 }
 
-TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_a_date_before_1970_is_sent) {
+TEST_F(NewsE2ETest, search_results_cut_short_are_listed_with_what_they_hold_and_a_date_before_1970_is_sent) {
     CServerOptions o = Options();
     o.logFile = m_home + "/server.log";
     StartConnected(1, &o);
@@ -276,27 +276,41 @@ TEST_F(NewsE2ETest, search_results_cut_short_are_dropped_with_a_message_and_a_da
     CKvPDANewsHistory* page = SearchPage();
     ASSERT_TRUE(SearchFor(L"bank", 2));
     RunUntil([] { return false; }, 10);
-    const int had = page->GetResultCount();
+    int had = page->GetResultCount();
     struct Case {
         const char* name;
         std::string text;
+        const wchar_t* headline;  // the listed line after its date
     };
     const Case cases[] = {
-        {"cut inside the time", "DQRENE17972"},
-        {"no headline after the search text", "DQRENE1797213000002000077N00005 no star"},
-        {"no language", "DQRE"},
+        {"cut inside the time", "DQRENE17972", L""},
+        {"no headline after the search text", "DQRENE1797213000002000077N00005 no star", L""},
+        {"no language", "DQRE", L""},
     };
     for (const Case& c : cases) {
         theApp.m_statusText.Empty();
         m_server->SendTextNow(800, c.text);
-        ASSERT_TRUE(RunUntil([] { return theApp.m_statusText.Find(L"Incomplete news search result") >= 0; }, 40))
-            << c.name;
-        EXPECT_EQ(page->GetResultCount(), had) << c.name;
+        ASSERT_TRUE(RunUntil([&] { return page->GetResultCount() == had + 1; }, 40)) << c.name;
+        ++had;
+        EXPECT_TRUE(theApp.m_statusText.IsEmpty()) << c.name;
+        // Times before the others': listed last, a date and what it holds.
+        const CNewsItem& last = page->GetResult(had - 1);
+        EXPECT_EQ(last.m_headline.GetLength(), 9) << c.name << " " << last.m_headline.GetString();
+        EXPECT_EQ(last.m_headline.Mid(9), c.headline) << c.name;
     }
     // A whole result is still listed after them.
     // Results are not matched by their tag: one without a tag is listed too.
     m_server->SendTextNow(0, "DQRENE1797213000002000077N00005*A late whole result");
     ASSERT_TRUE(RunUntil([&] { return page->GetResultCount() == had + 1; }, 40));
+    ++had;
+    RunUntil([] { return false; }, 15);
+    std::string dir = ".";
+    if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
+    SaveScreenPng((dir + "/newssearch_cut_short.png").c_str());
+    // A story asked for a result without a language or a code goes out
+    // without a crash.
+    TestDriver::DoubleTap(RowPoint(*page->GetResultList(), had - 2));
+    RunUntil([] { return false; }, 10);
 
     // A from date before 1970 does not stop the search.
     const CTime to = CTime(m_server->Now());

@@ -66,11 +66,32 @@ TEST(PageCache, binary_noise_gives_no_pages) {
     for (const auto& e : out) EXPECT_TRUE(CPageCache::IsKnownKind(e.kind));
 }
 
-TEST(PageCache, a_name_with_a_comma_keeps_its_kind) {
-    auto out = ParseLines({L"[CACHE]", L"0=A,B.FPG,0"});
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].name, L"A,B.FPG");
-    EXPECT_EQ(out[0].kind, 0);
+TEST(PageCache, the_name_ends_at_the_first_comma) {
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* name;  // nullptr: the line gives no page
+        int kind;
+    } cases[] = {
+        {L"0=Monitor0,1,extra", L"Monitor0", 1},
+        {L"0=QUOTE.FPG,0,7", L"QUOTE.FPG", 0},
+        {L"0=A,B.FPG,0", nullptr, 0},  // the kind would be "B.FPG,0": no number
+        {L"0=A,7B.FPG,0", L"A", 7},
+        {L"1,0=Monitor0,1", nullptr, 0},  // the first ',' stands before the '='
+    };
+    for (const Case& c : cases) {
+        auto out = ParseLines({L"[CACHE]", c.line});
+        if (!c.name) {
+            EXPECT_TRUE(out.empty()) << CString(c.line).GetString();
+            continue;
+        }
+        ASSERT_EQ(out.size(), 1u) << CString(c.line).GetString();
+        EXPECT_EQ(out[0].name, c.name);
+        EXPECT_EQ(out[0].kind, c.kind);
+    }
+    auto current = ParseLines({L"[OTHERS]", L"current=Rank1,7,0"});
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].name, L"Rank1");
+    EXPECT_EQ(current[0].kind, 7);
 }
 
 TEST(PageCache, restorable_kinds) {

@@ -207,32 +207,40 @@ TEST_F(DialogTest, setting_copies_in_and_back_caps_the_buffer_size_keeps_the_tim
     EXPECT_EQ(GetProfileString(L"General", L"Server2"), L"10.0.0.2:4201");
 }
 
-TEST_F(DialogTest, setting_refuses_letters_and_buffer_sizes_below_one_and_keeps_the_dialog_open) {
+TEST_F(DialogTest, setting_refuses_letters_and_keeps_the_dialog_open) {
     ASSERT_TRUE(StartIn(1));
-    struct Case {
-        const wchar_t* typed;
-        const wchar_t* message;
-    };
-    const Case cases[] = {{L"12ab", L"Please enter an integer."},
-                          {L"lots", L"Please enter an integer."},
-                          {L"0", L"Please enter a buffer size from 1 to 1000."},
-                          {L"-5", L"Please enter a buffer size from 1 to 1000."}};
-    for (const Case& c : cases) {
+    for (const wchar_t* typed : {L"12ab", L"lots"}) {
         std::size_t before = TestDriver::MessageBoxTexts().size();
         bool stillOpen = false;
         TestDriver::AnswerMessageBox(IDOK);
         ASSERT_TRUE(ThroughMenu(L"Setting...", [&](CWnd* dlg) {
             dlg->SetDlgItemText(IDC_SET_SERVER3, L"typed");
-            dlg->SetDlgItemText(IDC_SET_BUFFER, c.typed);
+            dlg->SetDlgItemText(IDC_SET_BUFFER, typed);
             Tap(dlg, IDOK);
             stillOpen = dlg->GetSafeHwnd() && dlg->IsWindowVisible();
             Tap(dlg, IDCANCEL);
         }));
-        EXPECT_TRUE(stillOpen) << c.typed;
-        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << c.typed;
-        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), c.message);
+        EXPECT_TRUE(stillOpen) << typed;
+        ASSERT_EQ(TestDriver::MessageBoxTexts().size(), before + 1) << typed;
+        EXPECT_EQ(TestDriver::MessageBoxTexts().back(), L"Please enter an integer.");
         EXPECT_EQ(theApp.m_settings.m_nBufferSize, 500);
         EXPECT_NE(theApp.m_settings.m_strServer[2], L"typed");
+    }
+}
+
+// No lower bound: a buffer size of none or less is stored as typed (the
+// connection still makes a working ring of it).
+TEST_F(DialogTest, setting_stores_a_buffer_size_below_one_as_typed) {
+    ASSERT_TRUE(StartIn(1));
+    for (int size : {0, -5, 1}) {
+        std::size_t before = TestDriver::MessageBoxTexts().size();
+        ASSERT_TRUE(ThroughMenu(L"Setting...", [&](CWnd* dlg) {
+            dlg->SetDlgItemText(IDC_SET_BUFFER, CString(std::to_wstring(size).c_str()));
+            Tap(dlg, IDOK);
+        }));
+        EXPECT_EQ(TestDriver::MessageBoxTexts().size(), before) << size;
+        EXPECT_EQ(theApp.m_settings.m_nBufferSize, size);
+        EXPECT_EQ(static_cast<int>(GetProfileInt(L"General", L"BufferSize", 500)), size);
     }
 }
 
@@ -287,7 +295,7 @@ TEST_F(DialogTest, ticker_setting_offline_shows_the_file_and_ok_rewrites_it_with
         // Row 4: a symbol typed in lower case; row 5: checked but empty.
         Tap(dlg, IDC_TICKER_SYMBOL_FIRST + 3);
         EXPECT_TRUE(dlg->GetDlgItem(IDC_TICKER_EDIT_FIRST + 3)->IsWindowEnabled());
-        dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST + 3, L" hsiz6 ");
+        dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST + 3, L"hsiz6");
         Tap(dlg, IDC_TICKER_SYMBOL_FIRST + 4);
         // Row 3 turns from a symbol into a news slot: the two exclude each other.
         Tap(dlg, IDC_TICKER_NEWS_FIRST + 2);
@@ -309,7 +317,7 @@ TEST_F(DialogTest, ticker_setting_cancel_and_a_bad_symbol_leave_the_file_alone) 
         Tap(dlg, IDCANCEL);
     }));
     EXPECT_EQ(ReadData("ticker.conf"), original);
-    for (const wchar_t* bad : {L"A=B", L"[X]", L"NEWS", L"ABCDEFGHIJK"}) {
+    for (const wchar_t* bad : {L"A=B", L"[X", L"X]", L"A,B", L"news", L"NEWS", L"A\tB", L"A\x7f"}) {
         bool stillOpen = false;
         TestDriver::AnswerMessageBox(IDOK);
         ASSERT_TRUE(ThroughMenu(L"Ticker Setting...", [&](CWnd* dlg) {
@@ -323,6 +331,33 @@ TEST_F(DialogTest, ticker_setting_cancel_and_a_bad_symbol_leave_the_file_alone) 
         EXPECT_EQ(ReadData("ticker.conf"), original) << bad;
     }
     EXPECT_NE(TestDriver::MessageBoxTexts().back().Find(L"is not valid"), -1);
+}
+
+// Whatever else is typed goes into the file upper-cased, as typed: no
+// trimming and no length limit.
+TEST_F(DialogTest, ticker_setting_writes_any_other_text_upper_cased_as_typed) {
+    ASSERT_TRUE(StartIn(1));
+    struct Case {
+        const wchar_t* typed;
+        const char* line;
+    } cases[] = {
+        {L" hsi ", " HSI =133,140\n"},
+        {L"abcdefghijklmnop", "ABCDEFGHIJKLMNOP=133,140\n"},
+        {L"   ", "   =133,140\n"},
+        {L"newsx", "NEWSX=133,140\n"},
+        {L"\u6052\u6307", "\xe6\x81\x92\xe6\x8c\x87=133,140\n"},  // UTF-8 in the file
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ThroughMenu(L"Ticker Setting...", [&](CWnd* dlg) {
+            for (int k = 0; k < CTickerSettingDlg::kRows; ++k)
+                if (dlg->IsDlgButtonChecked(IDC_TICKER_NEWS_FIRST + k) == BST_CHECKED) Tap(dlg, IDC_TICKER_NEWS_FIRST + k);
+            if (dlg->IsDlgButtonChecked(IDC_TICKER_SYMBOL_FIRST) != BST_CHECKED) Tap(dlg, IDC_TICKER_SYMBOL_FIRST);
+            dlg->SetDlgItemText(IDC_TICKER_EDIT_FIRST, c.typed);
+            Tap(dlg, IDOK);
+        }));
+        EXPECT_EQ(ReadData("ticker.conf"), std::string("[Record]\nHSI=133,140,148\nHSINF1=133,118,147,155\n") + c.line)
+            << CString(c.typed).GetString();
+    }
 }
 
 TEST_F(DialogTest, ticker_setting_ok_keeps_a_file_the_band_could_not_read_beside_as_bak) {

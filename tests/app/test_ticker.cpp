@@ -133,6 +133,31 @@ TEST_F(TickerTest, a_missing_file_changes_nothing_and_a_damaged_one_loads_what_i
     EXPECT_TRUE(t.GetItem(2).IsEmpty());
 }
 
+// Today is the device's local date, whatever Hong Kong's date is.
+TEST_F(TickerTest, todays_news_key_is_the_device_local_date) {
+    struct Case {
+        int zoneMinutesEast;
+        int utcDay, utcHour;
+        int language;
+        const wchar_t* key;
+    } cases[] = {
+        {480, 2, 15, 1, L"20260302E"},   // Hong Kong, 23:00 there
+        {480, 2, 16, 1, L"20260303E"},   // Hong Kong, just past midnight
+        {0, 2, 20, 1, L"20260302E"},     // London, while it is already the 3rd in Hong Kong
+        {-300, 3, 2, 0, L"20260302C"},   // New York, the 2nd; in Hong Kong the 3rd
+        {600, 2, 14, 2, L"20260303C"},   // Sydney, the 3rd; in Hong Kong still the 2nd
+    };
+    const int zone = ProgramClock::ZoneMinutesEast();
+    for (const Case& c : cases) {
+        ProgramClock::SetZoneMinutesEast(c.zoneMinutesEast);
+        ProgramClock::UseManual(ProgramClock::FromUtc(2026, 3, c.utcDay, c.utcHour, 0, 0));
+        theApp.m_settings.m_nLanguage = c.language;
+        EXPECT_EQ(CTicker::TodayKey(), c.key) << c.zoneMinutesEast << " " << c.utcHour;
+    }
+    theApp.m_settings.m_nLanguage = 1;
+    ProgramClock::SetZoneMinutesEast(zone);
+}
+
 TEST_F(TickerTest, rotation_moves_to_the_next_entry_only_after_the_period) {
     CTicker t;
     t.LoadLines(Lines({L"[Record]", L"A=1", L"B=1", L"C=1"}));

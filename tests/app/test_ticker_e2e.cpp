@@ -100,6 +100,8 @@ TEST_F(TickerE2ETest, the_band_shows_live_values_of_the_default_symbols_and_toda
     ShowEntry(0, "app_ticker_e2e_hsi_lang2");
 }
 
+// A double tap anywhere along the band's height, the icon square included,
+// opens the story of the headline shown, a status text over the band too.
 TEST_F(TickerE2ETest, a_double_tap_on_a_headline_opens_its_story) {
     StartServer();
     ASSERT_TRUE(Start());
@@ -109,21 +111,35 @@ TEST_F(TickerE2ETest, a_double_tap_on_a_headline_opens_its_story) {
     int news = 2;
     while (news < 5 && Entry(news).m_newsText.IsEmpty()) ++news;
     ASSERT_LT(news, 5);
-    theApp.m_statusText.Empty();
-    theApp.m_pTicker->SetCurrentIndex(news);
-    CString story;
-    TestDriver::WhenModal([&](CWnd* dlg) {
-        dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, story);
-        TestDriver::SaveScreen("app_ticker_e2e_story_lang1");
-        dlg->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    RECT band;
+    RECT band, icon;
     theApp.m_pMainView->GetBandRect(band);
-    POINT pt{band.left + 30, (band.top + band.bottom) / 2};
-    theApp.m_pMainView->ClientToScreen(&pt);
-    TestDriver::DoubleTap(pt);
-    ASSERT_TRUE(RunUntil([&] { return !story.IsEmpty(); }, 300));
-    EXPECT_NE(story.Find(L"\r\n"), -1);
+    theApp.m_pMainView->GetIconRect(icon);
+    struct Case {
+        const char* what;
+        POINT at;
+        const wchar_t* status;
+    } cases[] = {
+        {"band", {band.left + 30, (band.top + band.bottom) / 2}, L""},
+        {"band under a status text", {band.left + 30, (band.top + band.bottom) / 2}, L"A status text"},
+        {"icon square", {(icon.left + icon.right) / 2, (icon.top + icon.bottom) / 2}, L"A status text"},
+    };
+    for (const Case& c : cases) {
+        theApp.m_statusText = c.status;
+        theApp.m_pTicker->SetCurrentIndex(news);
+        CString story;
+        TestDriver::WhenModal([&](CWnd* dlg) {
+            dlg->GetDlgItemText(IDC_NEWS_BODY_TEXT, story);
+            if (c.status[0] != 0) TestDriver::SaveScreen("app_ticker_e2e_story_under_status_lang1");
+            else TestDriver::SaveScreen("app_ticker_e2e_story_lang1");
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        POINT pt = c.at;
+        theApp.m_pMainView->ClientToScreen(&pt);
+        TestDriver::DoubleTap(pt);
+        ASSERT_TRUE(RunUntil([&] { return !story.IsEmpty(); }, 300)) << c.what;
+        EXPECT_NE(story.Find(L"\r\n"), -1) << c.what;
+        RunUntil([] { return false; }, 30);  // past the double tap's time
+    }
 }
 
 TEST_F(TickerE2ETest, ticker_setting_while_connected_subscribes_the_new_symbols_and_drops_the_old) {

@@ -20,6 +20,14 @@ int Feed(CEnvelopeFramer& f, const std::string& bytes) {
     return CEnvelopeFramer::FRAME_NONE;
 }
 
+// Feeds a frame `chunk` bytes at a time; the first non-zero result (or 0).
+int FeedInChunks(CEnvelopeFramer& f, const std::string& frame, int chunk) {
+    int r = 0;
+    for (std::size_t i = 0; i < frame.size() && r == 0; i += static_cast<std::size_t>(chunk))
+        r = Feed(f, frame.substr(i, static_cast<std::size_t>(chunk)));
+    return r;
+}
+
 std::string Take(CEnvelopeFramer& f) {
     int len = f.GetFrameLength() - 7;
     char buf[CEnvelopeFramer::kBufferSize];
@@ -119,20 +127,49 @@ TEST(EnvelopeFramer, reads_a_ddt_payload_with_eot_cr_and_nul_to_its_declared_len
     ASSERT_EQ(frame.size(), payload.size() + 20);
     for (int chunk : {1, 3, 1000}) {
         CEnvelopeFramer f(nullptr);
-        int r = 0;
-        for (std::size_t i = 0; i < frame.size() && r == 0; i += static_cast<std::size_t>(chunk))
-            r = Feed(f, frame.substr(i, static_cast<std::size_t>(chunk)));
-        ASSERT_EQ(r, CEnvelopeFramer::FRAME_GOOD) << chunk;
+        ASSERT_EQ(FeedInChunks(f, frame, chunk), CEnvelopeFramer::FRAME_GOOD) << chunk;
         EXPECT_EQ(Take(f), text);
     }
 }
 
-TEST(EnvelopeFramer, declared_length_shorter_than_the_bytes_held_is_an_envelope_error) {
-    // "DDT01000" + length 000 declares a frame of 20 bytes, but the EOT CR
-    // that ended the scan already stands further on.
-    std::string frame = HandFrame(0, 0, "DDT010000xxxxxxxxxx");
-    CEnvelopeFramer f(nullptr);
-    EXPECT_EQ(Feed(f, frame), CEnvelopeFramer::FRAME_ENVELOPE);
+// A declared length at or below the bytes held when the EOT CR comes ends
+// the frame there: it is finished like a text frame (checksum before the
+// EOT CR, sequence, tag).
+TEST(EnvelopeFramer, declared_length_reached_by_the_bytes_held_completes_the_frame) {
+    struct Case {
+        std::string text;
+    } cases[] = {
+        {"DDT010000xxxxxxxxxx"},  // declares 20 bytes, holds 30
+        {"DDT010001x"},           // declares exactly the 21 bytes held
+        {"GDTx000"},              // the shortest of each class
+        {"DFT01  0yy"},
+    };
+    for (const Case& c : cases) {
+        CEnvelopeFramer f(nullptr);
+        EXPECT_EQ(Feed(f, HandFrame(0, 7, c.text)), CEnvelopeFramer::FRAME_GOOD) << c.text;
+        EXPECT_EQ(f.GetReceivedTag(), 7);
+        EXPECT_EQ(Take(f), c.text);
+        // A damaged checksum is still found.
+        std::string bad = HandFrame(1, 7, c.text);
+        bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
+        EXPECT_EQ(Feed(f, bad), CEnvelopeFramer::FRAME_CHECKSUM) << c.text;
+    }
+}
+
+// At its declared length the frame is complete whatever its last two bytes:
+// the EOT CR inside the payload sets the length, "zz" stands where the
+// closing EOT CR would, and the checksum before it is good.
+TEST(EnvelopeFramer, the_last_two_bytes_of_a_declared_length_are_not_checked) {
+    std::string text("DDT010006ab\x04\rcd", 15);
+    std::string frame = HandFrame(0, 0, text);
+    frame.replace(frame.size() - 2, 2, "zz");
+    for (int chunk : {1, 1000}) {
+        CEnvelopeFramer f(nullptr);
+        EXPECT_EQ(FeedInChunks(f, frame, chunk), CEnvelopeFramer::FRAME_GOOD) << chunk;
+        EXPECT_EQ(Take(f), text);
+        EXPECT_EQ(Feed(f, HandFrame(1, 0, "EOD01")), CEnvelopeFramer::FRAME_GOOD);  // the next frame follows
+        EXPECT_EQ(Take(f), "EOD01");
+    }
 }
 
 TEST(EnvelopeFramer, loses_an_over_long_frame_and_waits_for_the_next_soh) {

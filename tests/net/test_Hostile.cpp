@@ -67,6 +67,61 @@ TEST(Hostile, a_download_that_passes_its_announced_size_is_stopped_and_its_copy_
     }
 }
 
+// A server may announce up to 4 GiB. Each file is taken up to the most its
+// reader reads back; an announcement above that is refused with a status
+// text, whether it comes with the file's description or its transfer.
+TEST(Hostile, an_announced_size_beyond_what_the_file_can_be_is_refused) {
+    constexpr unsigned KiB = 1024, MiB = 1024 * KiB;
+    struct Case {
+        const char* offered;
+        const char* local;
+        unsigned bound;
+        bool query;  // asked for beyond the logon's seven
+    } cases[] = {
+        {"Broker_C.Txt", "Broker_C.Txt", 1 * MiB, false},
+        {"kvppc\\Main.rk", "Main.rk", 64 * KiB, false},
+        {"kvppc\\MainSGX.rk", "MainSGX.rk", 64 * KiB, false},
+        {"kvsymbols.menu", "kvsymbols.menu", 4 * MiB, false},
+        {"kvsymbols.hkse", "kvsymbols.hkse", 16 * MiB, true},
+        {"TimeTable.conf", "TimeTable.conf", 4 * MiB, false},
+        {"LME.conf", "LME.conf", 4 * MiB, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        const std::string refused = std::string("Download too large, refused: ") + c.local;
+        SessionRig rig;
+        rig.Hello();
+        if (c.query) {
+            rig.session().SendFileQuery(c.local);
+            rig.Texts(1);
+        }
+        // Described too large: not asked for.
+        for (unsigned size : {c.bound + 1, 0xFFFFFFFFu}) {
+            rig.sink.status.clear();
+            rig.Send(Dfv(1700000000, size, c.offered));
+            rig.Settle();
+            EXPECT_TRUE(rig.Texts(1, 100).empty()) << size;
+            EXPECT_TRUE(rig.sink.HasStatus(CString(refused.c_str()))) << size;
+            EXPECT_TRUE(rig.session().GetWaitingFiles().empty()) << size;
+        }
+        // At the bound it is fetched; a transfer announced at 4 GiB is then
+        // refused without a copy, its blocks are cancelled and the queue
+        // goes on.
+        rig.sink.status.clear();
+        rig.Send(Dfv(1700000000, c.bound, c.offered));
+        rig.Settle();
+        ASSERT_EQ(rig.Texts(1).size(), 1u);
+        rig.Send(Bod(3, 0xFFFFFFFFu, c.offered));
+        rig.Send(Ddt(3, '0', std::string(999, 'x')));
+        rig.Settle(100);
+        EXPECT_TRUE(rig.sink.HasStatus(CString(refused.c_str())));
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File(std::string(c.local) + "~")));
+        EXPECT_EQ(rig.session().GetOpenDownloads(), 0);
+        EXPECT_TRUE(rig.session().GetFilesInTransfer().empty());
+        EXPECT_EQ(rig.Texts(1).at(0), "RCD03");
+    }
+}
+
 TEST(Hostile, a_partial_copy_never_outlives_its_transfer) {
     {  // the server stops answering: the batch is given up with its copy
         SessionRig rig;

@@ -167,10 +167,23 @@ TEST(LogonSession, eleven_empty_reads_give_up_and_an_unreachable_host_retries) {
     for (int i = 0; i < 10; ++i) ASSERT_EQ(rig.Step(), CLogonSession::STATE_QUESTION);
     EXPECT_EQ(rig.Step(), CLogonSession::STATE_IDLE);
 
+    // A refused server counts as dialled: Question finds the connection
+    // closed and the attempt ends in Idle, to be tried again.
     rig.host.settings.m_strServer[0] = CString(("127.0.0.1:" + std::to_string(FreePort())).c_str());
-    rig.StepUntil(CLogonSession::STATE_INITIALISING, 3);
+    rig.host.sink.status.clear();
+    ASSERT_TRUE(rig.StepUntil(CLogonSession::STATE_QUESTION, 4));
+    EXPECT_TRUE(rig.host.sink.HasStatus(L" network"));
+    EXPECT_FALSE(rig.host.sink.HasStatus(L" Discon"));
+    EXPECT_TRUE(rig.StepUntil(CLogonSession::STATE_IDLE, 5));
+    EXPECT_NE(rig.home.Read("oxlsock.log").find("LoadData -- recv() = 10061"), std::string::npos);
+
+    // A name that does not resolve fails the dial at once.
+    rig.host.settings.m_strServer[0] = L"no-such-host.invalid:4200";
+    rig.host.sink.status.clear();
+    rig.StepUntil(CLogonSession::STATE_INITIALISING, 4);
     EXPECT_EQ(rig.logon->GetState(), CLogonSession::STATE_IDLE);
     EXPECT_TRUE(rig.host.sink.HasStatus(L" Discon"));
+    EXPECT_FALSE(rig.host.sink.HasStatus(L" network"));
 }
 
 TEST(LogonSession, a_silly_buffer_size_still_makes_a_working_port) {
@@ -268,11 +281,36 @@ TEST(LogonSession, a_proxy_without_a_port_is_dialled_at_8080) {
     ::close(l);
 }
 
+// The decoded script goes out byte for byte, a NUL from "^@" included, and
+// the question is matched with its decoded bytes.
+TEST(LogonSession, sends_the_decoded_answer_byte_for_byte) {
+    LogonRig rig;
+    rig.host.settings.m_strQuestion = L"Q^?";
+    rig.host.settings.m_strAnswer = L"A^@B^M";
+    rig.Start();
+    ASSERT_TRUE(rig.peer.Accept());
+    rig.Say("Q?");
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_QUESTION);  // "^?" is 0x3F - 64: 0xFF
+    rig.Say("Q\xff");
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_ANSWER);
+    EXPECT_EQ(rig.Step(), CLogonSession::STATE_LOGIN);
+    EXPECT_EQ(rig.peer.Receive(100), std::string("A\0B\r", 4));
+}
+
 TEST(LogonSession, decodes_caret_texts) {
     struct Case {
         std::string in, out;
-    } cases[] = {{"IZNG^K", "IZNG\x0b"}, {"a^Mb", "a\rb"}, {"a^mb", "a\rb"}, {"^", "^"},
-                 {"x^", "x^"},           {"^1", "^1"},     {"^@", "^@"},     {"^^", "\x1e"}};
+    } cases[] = {{"IZNG^K", "IZNG\x0b"},
+                 {"a^Mb", "a\rb"},
+                 {"a^mb", "a\rb"},
+                 {"^", "^"},
+                 {"x^", "x^"},
+                 {"^@X", std::string("\0X", 2)},
+                 {"^1", "\xf1"},        // '1' (0x31) - 64, in 8 bits
+                 {"^ ", "\xe0"},
+                 {"^^M", "\x1eM"},      // the second '^' is the first one's character
+                 {"^[^?", "\x1b\xff"},
+                 {"^\xa4", "\x64"}};
     for (const auto& c : cases) {
         std::string s = c.in;
         CLogonSession::DecodeCaretText(s);

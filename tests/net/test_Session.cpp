@@ -262,6 +262,59 @@ TEST(Session, a_name_in_another_case_is_written_under_the_name_asked_for) {
     EXPECT_EQ(rig.home.Read("Broker_C.Txt"), "ok");
 }
 
+// Which file is reloaded after a download, and which when the local copy is
+// already current.
+TEST(Session, reloads_each_reference_file_by_its_name) {
+    struct Case {
+        const char* offered;  // as the server names it
+        const char* local;    // the file in the data folder
+        bool queried;         // asked for beyond the seven of the logon
+        bool downloaded;
+        bool current;
+    } cases[] = {
+        {"Broker_C.Txt", "Broker_C.Txt", false, true, false},
+        {"Broker_E.Txt", "Broker_E.Txt", false, true, false},
+        {"TimeTable.conf", "TimeTable.conf", false, true, false},
+        {"newsgroupname.txt", "newsgroupname.txt", false, true, true},
+        {"kvsymbols.menu", "kvsymbols.menu", false, false, false},
+        {"KVSymbols.Menu", "kvsymbols.menu", false, false, false},
+        {"MonitorDBItem.cfg", "MonitorDBItem.cfg", false, true, true},
+        {"kvppc\\Main.rk", "Main.rk", false, true, true},
+        {"LME.conf", "LME.conf", false, true, false},
+        {"kvsymbols.hkse", "kvsymbols.hkse", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        SessionRig rig;
+        rig.Hello();
+        if (c.queried) {
+            rig.session().SendFileQuery(c.local);
+            rig.Texts(1);
+        }
+        // Downloaded.
+        rig.Send(Dfv(1700000000, 3, c.offered));
+        rig.Settle();
+        ASSERT_EQ(rig.Texts(1).size(), 1u);
+        rig.Send(Bod(1, 3, c.offered));
+        rig.Send(Ddt(1, '0', "abc"));
+        rig.Send(Eod(1));
+        rig.Settle(150);
+        ASSERT_EQ(rig.home.Read(c.local), "abc");
+        ASSERT_EQ(rig.sink.Of("file").size(), c.downloaded ? 1u : 0u);
+        if (c.downloaded) {
+            EXPECT_EQ(rig.sink.Of("file")[0].a, c.local);
+            EXPECT_EQ(rig.sink.Of("file")[0].n, 1);
+        }
+        // Current: the same time again.
+        rig.sink.calls.clear();
+        rig.Send(Dfv(1700000000, 3, c.offered));
+        rig.Settle(150);
+        EXPECT_TRUE(rig.Texts(1, 50).empty());  // not fetched again
+        ASSERT_EQ(rig.sink.Of("file").size(), c.current ? 1u : 0u);
+        if (c.current) EXPECT_EQ(rig.sink.Of("file")[0].n, 0);
+    }
+}
+
 TEST(Session, a_partial_copy_that_cannot_be_created_does_not_stall_the_queue) {
     SessionRig rig;
     rig.Hello();

@@ -23,37 +23,70 @@ struct PortRig {
 
 }  // namespace
 
-TEST(SockPort, parses_host_and_port_texts) {
+TEST(SockPort, the_port_is_the_decimal_value_of_its_text) {
     TempHome home;
     RawPeer peer;
+    const std::string p = std::to_string(peer.Port());
+    struct Case {
+        std::string text;
+    } cases[] = {
+        {peer.Address()},
+        {"localhost:" + p},
+        {"127.0.0.1:" + p + "x"},    // digits up to the first other character
+        {"127.0.0.1: " + p + ";q"},
+        {"127.0.0.1:" + p + ":443"},
+    };
+    for (const auto& c : cases) {
+        COXLSockPort port(1024);
+        EXPECT_EQ(port.Connect(c.text.c_str()), 1) << c.text;
+        EXPECT_EQ(port.IsConnected(), 1) << c.text;
+        EXPECT_EQ(port.GetPortNumber(), peer.Port()) << c.text;
+        EXPECT_TRUE(peer.Accept()) << c.text;  // the dial really reached that port
+    }
+    COXLSockPort port(1024);
+    EXPECT_STREQ(port.GetVersion(), "OXL Sock v2.02");
+    EXPECT_STREQ(port.GetClassName(), "COXLSockPort");
+}
+
+TEST(SockPort, only_a_failed_look_up_fails_the_dial_at_once) {
+    TempHome home;
+    const int refused = FreePort();
     struct Case {
         std::string text;
         int connected;
         int port;
     } cases[] = {
-        {peer.Address(), 1, peer.Port()},
-        {"localhost:" + std::to_string(peer.Port()), 1, peer.Port()},
-        {"", 0, -1},
-        {":" + std::to_string(peer.Port()), 0, -1},
-        {"127.0.0.1:abc", 0, -1},
-        {"127.0.0.1:0", 0, -1},
-        {"127.0.0.1:70000", 0, -1},
-        {"999.1.1.1:" + std::to_string(peer.Port()), 0, -1},
         {"no-such-host.invalid:4200", 0, -1},
-        {"127.0.0.1:" + std::to_string(FreePort()), 0, -1},  // refused: not connected at once
+        {"no-such-host.invalid", 0, -1},
+        // Answered or not, these count as connected (the port as its value).
+        {"127.0.0.1:abc", 1, 0},
+        {"127.0.0.1:", 1, 0},
+        {"127.0.0.1:" + std::to_string(refused) + "x", 1, refused},
+        {"999.1.1.1:80", 1, 80},
     };
     for (const auto& c : cases) {
         COXLSockPort port(1024);
         EXPECT_EQ(port.Connect(c.text.c_str()), c.connected) << c.text;
         EXPECT_EQ(port.IsConnected(), c.connected) << c.text;
-        if (c.connected) {
-            EXPECT_EQ(port.GetPortNumber(), c.port);
-            EXPECT_TRUE(peer.Accept());
-        }
+        EXPECT_EQ(port.GetPortNumber(), c.port) << c.text;
     }
+}
+
+// A refused dial counts as connected; the first read logs the refusal
+// (10061 is not a lost-connection error) and the next one finds the
+// connection closed, so a logon in progress gives up on its own.
+TEST(SockPort, a_refused_dial_is_found_out_by_the_first_reads) {
+    TempHome home;
     COXLSockPort port(1024);
-    EXPECT_STREQ(port.GetVersion(), "OXL Sock v2.02");
-    EXPECT_STREQ(port.GetClassName(), "COXLSockPort");
+    ASSERT_EQ(port.Connect(("127.0.0.1:" + std::to_string(FreePort())).c_str()), 1);
+    EXPECT_EQ(port.IsConnected(), 1);
+    WaitUntil([&] { return !port.IsConnected(); }, [&] { port.Poll(); });
+    EXPECT_EQ(port.IsConnected(), 0);
+    std::regex line(R"(Week:\d  ?\d+/ ?\d+/\d{4} ?\d+: ?\d+: ?\d+ 0x[0-9a-f]+  LoadData -- recv\(\) = 10061\n)");
+    std::string log = home.Read("oxlsock.log");
+    EXPECT_TRUE(std::regex_match(log, line)) << log;
+    char b;
+    EXPECT_EQ(port.Read(&b, 1), 0);
 }
 
 TEST(SockPort, a_host_without_a_port_dials_4200) {
@@ -110,24 +143,65 @@ TEST(SockPort, sending_to_a_closed_peer_loses_the_port_without_a_signal) {
 TEST(SockPort, other_errors_are_logged_with_the_stamp_and_keep_the_port) {
     PortRig rig;
     ProgramClock::UseManual(ProgramClock::FromLocal(2026, 3, 1, 9, 5, 7));  // a Sunday
-    Winsock::InjectError('r', WSAENETRESET);
-    rig.port.Poll();
-    EXPECT_EQ(rig.port.IsConnected(), 1);  // receive: logged only
-    Winsock::InjectError('r', WSAENETRESET);
-    rig.port.Poll();  // the same line within a second is not repeated
-    ProgramClock::Advance(1500);
-    Winsock::InjectError('r', WSAENOBUFS);
-    rig.port.Poll();
+    // Receive: only these end the connection; every other number is logged.
+    for (int e : {WSAENETRESET, WSAENETRESET, WSAETIMEDOUT, WSAECONNREFUSED, WSAENETUNREACH, WSAENOBUFS, WSAEISCONN}) {
+        Winsock::InjectError('r', e);
+        rig.port.Poll();
+        EXPECT_EQ(rig.port.IsConnected(), 1) << e;
+    }
+    // Every line is written, a repeat within the same second too.
+    std::string stamp = R"(Week:1  1/ 3/2026  9: 5: 7 0x[0-9a-f]+  LoadData -- recv\(\) = )";
+    std::regex lines("(" + stamp + R"(10052\n){2})" + stamp + R"(10060\n)" + stamp + R"(10061\n)" + stamp +
+                     R"(10051\n)" + stamp + R"(10055\n)" + stamp + R"(10056\n)");
     std::string log = rig.home.Read("oxlsock.log");
-    std::regex line(R"(Week:1  1/ 3/2026  9: 5: 7 0x[0-9a-f]+  LoadData -- recv\(\) = 10052\n)"
-                    R"(Week:1  1/ 3/2026  9: 5: 8 0x[0-9a-f]+  LoadData -- recv\(\) = 10055\n)");
-    EXPECT_TRUE(std::regex_match(log, line)) << log;
+    EXPECT_TRUE(std::regex_match(log, lines)) << log;
 
     rig.port.Write("abc", 3);
+    Winsock::InjectError('s', WSAETIMEDOUT);
+    rig.port.Flush();
+    EXPECT_EQ(rig.port.IsConnected(), 1);  // send: logged only
+    EXPECT_NE(rig.home.Read("oxlsock.log").find("SendData -- send() = 10060\n"), std::string::npos);
     Winsock::InjectError('s', WSAENETRESET);
     rig.port.Flush();
     EXPECT_EQ(rig.port.IsConnected(), 0);  // send: lost
     ProgramClock::UseReal();
+}
+
+TEST(SockPort, each_lost_connection_error_ends_the_connection_unlogged) {
+    struct Case {
+        char op;
+        int error;
+    } cases[] = {{'r', WSAENETDOWN}, {'r', WSAECONNABORTED}, {'r', WSAECONNRESET}, {'r', WSAENOTCONN},
+                 {'r', WSAESHUTDOWN}, {'s', WSAENETDOWN}, {'s', WSAENETRESET}, {'s', WSAECONNABORTED},
+                 {'s', WSAECONNRESET}, {'s', WSAENOTCONN}, {'s', WSAESHUTDOWN}};
+    for (const Case& c : cases) {
+        PortRig rig;
+        Winsock::InjectError(c.op, c.error);
+        if (c.op == 'r') {
+            rig.port.Poll();
+        } else {
+            rig.port.Write("abc", 3);
+            rig.port.Flush();
+        }
+        EXPECT_EQ(rig.port.IsConnected(), 0) << c.op << c.error;
+        EXPECT_EQ(rig.home.Read("oxlsock.log"), "") << c.op << c.error;
+    }
+}
+
+// Kept beyond the plain append: the log starts again past a megabyte, so an
+// error repeated on every pump cannot fill the disk.
+TEST(SockPort, the_log_starts_again_past_its_bound) {
+    PortRig rig;
+    rig.home.Write("oxlsock.log", std::string(COXLSockPort::kMaxLogBytes, 'x'));
+    Winsock::InjectError('r', WSAENOBUFS);
+    rig.port.Poll();
+    std::string grown = rig.home.Read("oxlsock.log");
+    ASSERT_GT(grown.size(), static_cast<std::size_t>(COXLSockPort::kMaxLogBytes));  // at the bound: appended
+    Winsock::InjectError('r', WSAENOBUFS);
+    rig.port.Poll();
+    std::string again = rig.home.Read("oxlsock.log");
+    EXPECT_LT(again.size(), 200u);  // past it: started again with the new line
+    EXPECT_NE(again.find("LoadData -- recv() = 10055\n"), std::string::npos);
 }
 
 TEST(SockPort, a_write_that_fills_the_ring_says_so_and_drops_the_rest) {

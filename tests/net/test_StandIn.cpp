@@ -158,6 +158,28 @@ TEST(StandIn, a_skipped_block_counter_is_resumed_and_the_file_is_still_whole) {
     EXPECT_EQ(ReadAll(rig.home.File("Broker_C.Txt")), ReadAll(std::string(KVPDA_NET_SERVER_DATA) + "/Broker_C.Txt"));
 }
 
+// A server that announces every file at 4 GiB: each is refused with a
+// status text, nothing is asked for or written, and the session goes on.
+TEST(StandIn, files_announced_at_4_gib_are_refused_and_nothing_is_written) {
+    StandInRig rig;
+    rig.options.faults.push_back({"huge-size", 0});
+    rig.Start();
+    ASSERT_TRUE(rig.PumpUntil([&] { return rig.LoggedOn(); }));
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        return rig.host.sink.HasStatus(L"Download too large, refused: MonitorDBItem.cfg") &&
+               rig.host.sink.HasStatus(L"Download too large, refused: LME.conf");
+    }));
+    for (int i = 0; i < 20; ++i) rig.Pump();
+    for (const char* f : {"Broker_C.Txt", "Broker_E.Txt", "TimeTable.conf", "newsgroupname.txt", "kvsymbols.menu",
+                          "MonitorDBItem.cfg", "Main.rk", "LME.conf", "MainSGX.rk"}) {
+        EXPECT_TRUE(rig.host.sink.HasStatus((L"Download too large, refused: " + CString(f)).GetString())) << f;
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File(f))) << f;
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File(std::string(f) + "~"))) << f;
+    }
+    for (const auto& t : rig.ClientTexts()) EXPECT_NE(t.substr(0, 3), "RDL") << t;
+    EXPECT_TRUE(rig.host.stack.IsConnected());
+}
+
 TEST(StandIn, a_wrong_password_is_reported_and_never_succeeds) {
     StandInRig rig;
     rig.host.settings.m_strPassword = L"wrong";

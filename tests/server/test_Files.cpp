@@ -53,6 +53,15 @@ void LogOn(LoggedOn& l, CServerOptions o = TestOptions())
     ASSERT_TRUE(l.client.Logon(*l.server));
     l.client.Send("HNI        000005" "0000000" "KVPDA-P " "090507v3.1  " "E" "Linux");
 }
+
+// Logged on to a server with one injected fault and the given block size.
+void LogOnWithFault(LoggedOn& l, const char* kind, int blockSize)
+{
+    CServerOptions o = TestOptions();
+    o.blockSize = blockSize;
+    o.faults.push_back({kind, 0});
+    LogOn(l, o);
+}
 }
 
 TEST(ServerFiles, file_query_is_answered_with_time_size_and_the_name_as_asked)
@@ -184,11 +193,8 @@ TEST(ServerFiles, symbol_file_carries_the_current_contract_months)
 
 TEST(ServerFiles, block_counter_fault_skips_one_counter_in_the_first_download)
 {
-    CServerOptions o = TestOptions();
-    o.blockSize = 50;
-    o.faults.push_back({"block-counter", 0});
     LoggedOn l;
-    LogOn(l, o);
+    LogOnWithFault(l, "block-counter", 50);
     l.client.Send("RDL         0Broker_E.Txt");
     ASSERT_TRUE(l.client.WaitForFrame(*l.server, "EOD"));
     Download d = Collect(l.client.Frames(), "00");
@@ -209,4 +215,26 @@ TEST(ServerFiles, symbol_file_with_contract_months_is_dated_no_earlier_than_the_
     // 1 March 2035 00:00 in Hong Kong is 2035-02-28 16:00 UTC: 2056291200.
     EXPECT_EQ(std::stoll(dfv[0].text.substr(3, 10)), 2056291200LL);
     EXPECT_LT(std::stoll(dfv[1].text.substr(3, 10)), 2056291200LL);  // no contracts in it
+}
+
+TEST(ServerFiles, huge_size_fault_announces_4_gib_and_sends_the_file_over_and_over)
+{
+    LoggedOn l;
+    LogOnWithFault(l, "huge-size", 999);
+    l.client.Send("RFVBroker_E.Txt");
+    l.client.Send("RDL         0Broker_E.Txt");
+    l.client.Drain(*l.server, 200);
+    std::string want = FileBytes("Broker_E.Txt");
+    bool described = false;
+    for (const RawFrame& f : l.client.Frames())
+        described |= f.text.compare(0, 3, "DFV") == 0 && f.text.substr(13, 10) == "4294967295";
+    EXPECT_TRUE(described);
+    Download d = Collect(l.client.Frames(), "00");
+    EXPECT_EQ(d.bod.substr(5, 10), "4294967295");
+    EXPECT_FALSE(d.ended);
+    ASSERT_GT(d.data.size(), 3 * want.size());
+    EXPECT_EQ(d.data.substr(0, want.size()), want);
+    EXPECT_EQ(d.data.substr(want.size(), want.size()), want);
+    l.client.Send("RCD00");
+    l.client.Drain(*l.server, 50);
 }
