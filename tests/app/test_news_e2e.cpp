@@ -187,7 +187,12 @@ TEST_F(NewsE2ETest, the_news_settings_come_back_at_the_next_start) {
     ASSERT_EQ(theApp.OpenNewsPage(), 1);
     CKVPDANewsPage* page = NewsPage();
     ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == 2; }, 200));
-    ASSERT_GE(page->GetGroups().size(), 1u);
+    // Two groups met, so that one stays chosen when the first goes off.
+    for (int i = 0; i < 20 && page->GetGroups().size() < 2; ++i) {
+        m_server->PushNewsNow();
+        RunUntil([&] { return page->GetHeadlineCount() == 3 + i; }, 40);
+    }
+    ASSERT_GE(page->GetGroups().size(), 2u);
     const WORD off = page->GetGroups()[0].group;
     page->OnGroupCommand(CKVPDANewsPage::kFirstGroupCommand);  // the first group met, off
     TestDriver::TapWindow(TestDriver::FindById(page, CKVPDANewsPage::IDC_SYMBOL_CHECK));
@@ -202,6 +207,7 @@ TEST_F(NewsE2ETest, the_news_settings_come_back_at_the_next_start) {
     page = NewsPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetSelectedGroups(), chosen);
+    EXPECT_FALSE(chosen.empty());
     EXPECT_EQ(std::count(chosen.begin(), chosen.end(), off), 0);
     EXPECT_FALSE(page->IsAllGroups());
     EXPECT_EQ(page->GetFilterSymbol(), L"00005");
