@@ -17,9 +17,7 @@
 #include "platform/ui/HeadlessBackend.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
-#include "res/ConvTables.h"
 #include "res/NewsDialogs.h"
-#include "res/ShellResources.h"
 #include "server/QuoteServer.h"
 #include "store/NewsStore.h"
 
@@ -263,8 +261,6 @@ TEST_F(NewsE2ETest, a_flood_of_headlines_stops_at_the_days_bound_and_the_page_ke
     ASSERT_NO_FATAL_FAILURE(StandInAppTest::StartServer(Options(m_port)));
     CKVPDAApp::RecreateForTest();
     TestDriver::Reset();
-    RegisterConversionTableResources();
-    RegisterShellResources();
     UseStandInClock();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
