@@ -1,7 +1,8 @@
 // The news page: a day of 2,000 headlines listed and painted, that list
 // scrolled from its top to its end one screen at a time (each screen
 // painted), and one pushed headline going from the store to the painted
-// list.
+// list, into a day of 2,000 headlines and into one near the day's bound (the
+// cost per headline must not grow with the day).
 #include "pages/NewsPage.h"
 #include "pages/PageHost.h"
 #include "platform/Registry.h"
@@ -49,7 +50,7 @@ struct NewsPageRig {
     CWnd parent;
     std::unique_ptr<CKVPDANewsPage> page;
 
-    NewsPageRig() {
+    explicit NewsPageRig(int headlines = kHeadlines) {
         char tmpl[] = "/tmp/kvpda-newspagebench-XXXXXX";
         dir = mkdtemp(tmpl);
         setenv("KVPDA_HOME", dir.c_str(), 1);
@@ -60,11 +61,11 @@ struct NewsPageRig {
         context.SetSession(&session);
         store = std::make_unique<CNewsStore>(&context);
         store->Watch(L"20261214E", nullptr);
-        for (int i = 0; i < kHeadlines; ++i) {
+        for (int i = 0; i < headlines; ++i) {
             CString code, headline;
             code.Format(L"N%05d", i);
             headline.Format(L"Company %d announces interim results; revenue up %d.%d per cent", i, i % 40, i % 10);
-            store->StoreList(i + 1 == kHeadlines ? 'Y' : 'N', 'E', kDayStart + 18 * i, static_cast<WORD>(1 + i % 4),
+            store->StoreList(i + 1 == headlines ? 'Y' : 'N', 'E', kDayStart + i, static_cast<WORD>(1 + i % 4),
                              code, 'N', headline, L"00005");
         }
         host.store = store.get();
@@ -120,19 +121,24 @@ void BM_NewsPageScrolledEndToEnd(benchmark::State& state) {
 BENCHMARK(BM_NewsPageScrolledEndToEnd)->Unit(benchmark::kMillisecond);
 
 void BM_NewsPushReachesTheShownList(benchmark::State& state) {
-    NewsPageRig rig;
+    NewsPageRig rig(static_cast<int>(state.range(0)));
     rig.page->StartData();
     TestDriver::Pump();
     int n = 0;
     for (auto _ : state) {
         CString code;
         code.Format(L"P%05d", n % 100000);
-        rig.store->AddItem('Y', 'E', kDayStart + 36000 + n, 2, code, 'N', L"Pushed headline of the session", L"push");
+        rig.store->AddItem('Y', 'E', kDayStart + 72000 + n, 2, code, 'N', L"Pushed headline of the session", L"push");
         TestDriver::Pump();
         ++n;
     }
     state.counters["rows"] = rig.page->GetList().GetItemCount();
 }
-BENCHMARK(BM_NewsPushReachesTheShownList)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_NewsPushReachesTheShownList)
+    ->Arg(200)
+    ->Arg(kHeadlines)
+    ->Arg(static_cast<int>(CNewsStore::kMaxDayItems) - 2000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
 
 }  // namespace

@@ -25,10 +25,6 @@ constexpr int kDayRow = 1;  // the day watcher
 int SX(int v) { return ScaleX(v); }
 int SY(int v) { return ScaleY(v); }
 
-// What "GroupList" holds when the user has turned every group off: an
-// empty value would mean every group at the next start.
-constexpr const wchar_t* kNoGroup = L"none";
-
 CString JoinGroups(const std::vector<WORD>& groups) {
     CString out;
     for (std::size_t i = 0; i < groups.size(); ++i) {
@@ -150,8 +146,8 @@ int CKVPDANewsPage::LoadSettings(CString) {
         m_symbolEdit.SetWindowText(m_filterSymbol);
         m_symbolEdit.EnableWindow(m_isSymbol);
     }
-    // Any value (numbers, or "none" when every group was turned off) is the
-    // user's choice; only an empty one means every group.
+    // A value is the user's choice of groups; an empty one means every
+    // group.
     CString list = GetProfileString(kSection, L"GroupList", L"");
     list.Trim();
     m_bAllGroups = list.IsEmpty() ? 1 : 0;
@@ -164,9 +160,7 @@ int CKVPDANewsPage::LoadSettings(CString) {
 void CKVPDANewsPage::SaveSettings() {
     if (m_symbolCheck.GetSafeHwnd()) m_isSymbol = m_symbolCheck.GetCheck() == BST_CHECKED ? 1 : 0;
     CProfileWriteBatch batch;
-    CString list = JoinGroups(m_selectedGroups);
-    if (list.IsEmpty() && IsGroupChoiceMade()) list = kNoGroup;
-    WriteProfileString(kSection, L"GroupList", list);
+    WriteProfileString(kSection, L"GroupList", JoinGroups(m_selectedGroups));
     WriteProfileString(kSection, L"Symbol", m_filterSymbol);
     WriteProfileInt(kSection, L"IsSymbol", m_isSymbol);
 }
@@ -193,13 +187,13 @@ void CKVPDANewsPage::StartData() {
     CTime day = CTime::GetCurrentTime();
     if (m_date.GetSafeHwnd()) m_date.GetTime(day);
     m_dayKey = MakeDayKey(day.GetYear(), day.GetMonth(), day.GetDay(), HostLanguage());
-    UpdateAlertGroups();
     // Set first: the store delivers the day's headlines inside Watch. They
     // reach the list in one block, laid out once, not a row at a time.
     m_bWatching = 1;
     m_bLoadingDay = true;
     store->Watch(m_dayKey, new CFieldWatcher(m_adapter.get(), kDayRow, 0));
     m_bLoadingDay = false;
+    UpdateAlertGroups();
     if (m_list.GetSafeHwnd() && !m_items.empty()) {
         if (m_list.GetItemCount() != 0) m_list.DeleteAllItems();  // row i shows item i
         std::vector<LPCTSTR> texts;
@@ -237,7 +231,12 @@ void CKVPDANewsPage::ClearList() {
 
 bool CKVPDANewsPage::MatchesSymbol(const CNewsItem& item, const CString& symbol) {
     if (symbol.IsEmpty()) return false;
-    if (AnyEntry(item.m_searchText, [&](const CString& entry) { return entry == symbol; })) return true;
+    const CString& search = item.m_searchText;
+    const int at = search.Find(symbol.GetString());
+    if (at >= 0) {
+        const int end = at + symbol.GetLength();
+        if (end == search.GetLength() || search[end] == L',') return true;
+    }
     CString headline = item.m_headline;
     headline.MakeUpper();
     return headline.Find(symbol.GetString()) >= 0;
@@ -254,9 +253,12 @@ bool CKVPDANewsPage::PassesFilters(const CNewsItem& item) {
     entry.language = item.m_language;
     const bool chosen =
         std::find(m_selectedGroups.begin(), m_selectedGroups.end(), item.m_group) != m_selectedGroups.end();
-    if (m_bAllGroups && !chosen) m_selectedGroups.push_back(item.m_group);
     entry.selected = m_bAllGroups || chosen;
     m_groups.push_back(entry);
+    if (m_bAllGroups && !chosen) {
+        m_selectedGroups.push_back(item.m_group);
+        UpdateAlertGroups();
+    }
     return entry.selected != 0;
 }
 
@@ -294,15 +296,7 @@ void CKVPDANewsPage::OpenStory(int row) {
 }
 
 void CKVPDANewsPage::UpdateAlertGroups() {
-    CNewsStore* store = Store();
-    if (store && IsGroupChoiceMade()) store->SetAlertGroups(m_selectedGroups);
-}
-
-bool CKVPDANewsPage::IsGroupChoiceMade() const {
-    if (!m_bAllGroups) return true;
-    for (const NewsGroupEntry& g : m_groups)
-        if (!g.selected) return true;
-    return false;
+    if (CNewsStore* store = Store()) store->SetAlertGroups(m_selectedGroups);
 }
 
 // ---------------------------------------------------------------------------

@@ -107,9 +107,9 @@ public:
     CMenu& GetGroupMenu() { return m_groupMenu; }
     // The day key of a date and the user's language ("%04d%02d%02d%c").
     static CString MakeDayKey(int year, int month, int day, int language);
-    // Whether a headline is about the symbol: the symbol is one of the
-    // comma-separated entries of its search text, or its headline (upper
-    // case) contains it.
+    // Whether a headline is about the symbol: the symbol's first occurrence
+    // in its search text is followed by a comma or ends the text, or else
+    // its headline (upper case) contains the symbol.
     static bool MatchesSymbol(const CNewsItem& item, const CString& symbol);
 
 protected:
@@ -136,9 +136,6 @@ private:
     void ClearList();
     // Hands the store the groups shown, as the groups that sound "Notify".
     void UpdateAlertGroups();
-    // Whether the user has narrowed the groups (every group counts until
-    // one is turned off).
-    bool IsGroupChoiceMade() const;
     void SetGoCaption();
 
     CDateTimeCtrl m_date;

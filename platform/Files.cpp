@@ -240,26 +240,39 @@ std::string NativePath(const CString& path) {
 std::string ResolvePath(const CString& path) {
     std::string native = NativePath(path);
     struct stat st;
-    if (native.empty() || StatPath(native, st)) return native;
+    const std::size_t root = DataPrefixOf(native);
+    // Below the data folder nothing is looked at through a link: a path on
+    // which a folder is a link is left as given (every operation then
+    // refuses it), and each name is tested without following it.
+    if (root && PassesDataLink(native)) return native;
+    auto exists = [&](const std::string& p) { return root ? ::lstat(p.c_str(), &st) == 0 : StatPath(p, st); };
+    if (native.empty() || exists(native)) return native;
     // Walk the names from the root (below the data folder: from the data
     // folder as given), taking each one as it is when it exists and else the
     // entry that matches it without regard to case.
-    const std::size_t root = DataPrefixOf(native);
     std::string built = root ? native.substr(0, root) : native[0] == '/' ? "/" : "";
     std::size_t pos = root ? root : native[0] == '/' ? 1 : 0;
     while (pos <= native.size()) {
         std::size_t slash = native.find('/', pos);
         std::string part = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        const std::string rest = slash == std::string::npos ? std::string() : native.substr(slash);
         if (!part.empty()) {
             std::string candidate = JoinNative(built, part);
-            if (!StatPath(candidate, st)) {
+            if (!exists(candidate)) {
                 std::string found;
                 if (!FindNoCase(built, part, found)) {
                     // A new name under existing folders: keep the folders as
                     // found and the rest as given.
-                    return slash == std::string::npos ? candidate : candidate + native.substr(slash);
+                    return candidate + rest;
                 }
                 candidate = JoinNative(built, found);
+                if (root && !rest.empty() && ::lstat(candidate.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+                    // A folder found under another case is a link: nothing
+                    // behind it is listed or looked at.
+                    return candidate + rest;
+                }
+            } else if (root && !rest.empty() && S_ISLNK(st.st_mode)) {
+                return candidate + rest;
             }
             built = candidate;
         }

@@ -66,6 +66,7 @@ CNewsFeed::CNewsFeed(unsigned seed, std::int64_t now, int extraPerDay) : m_rng(s
             Add(t, story++ % kStoryCount);
         }
     }
+    m_madeAtStart = m_items.size();
 }
 
 void CNewsFeed::Add(std::int64_t time, int index)
@@ -81,10 +82,18 @@ void CNewsFeed::Add(std::int64_t time, int index)
     m_items.push_back(c);
 }
 
-std::vector<std::size_t> CNewsFeed::Publish(std::int64_t now)
+std::vector<std::size_t> CNewsFeed::Publish(std::int64_t now, int count)
 {
+    const std::size_t adding = 2 * static_cast<std::size_t>(count < 1 ? 1 : count);
+    if (m_items.size() - m_madeAtStart + adding > kKeptPushed) {
+        // Drop the older half of the pushed headlines at once, so a flood
+        // costs no more per headline than a trickle.
+        const std::size_t pushed = m_items.size() - m_madeAtStart;
+        const auto from = m_items.begin() + static_cast<std::ptrdiff_t>(m_madeAtStart);
+        m_items.erase(from, from + static_cast<std::ptrdiff_t>(std::min(pushed, pushed / 2 + adding)));
+    }
     std::size_t first = m_items.size();
-    Add(now, static_cast<int>(m_rng() % kStoryCount));
+    for (int k = 0; k < count || k == 0; ++k) Add(now, static_cast<int>(m_rng() % kStoryCount));
     std::vector<std::size_t> added;
     for (std::size_t i = first; i < m_items.size(); ++i) added.push_back(i);
     return added;

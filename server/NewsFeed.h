@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,10 +25,13 @@ class CNewsFeed {
 public:
     // extraPerDay more headlines on each earlier day (large days for benchmarks).
     CNewsFeed(unsigned seed, std::int64_t now, int extraPerDay = 0);
-    const std::vector<CServerHeadline>& Items() const { return m_items; }
-    // Adds a new headline in each language at the given time; returns the
-    // indexes added.
-    std::vector<std::size_t> Publish(std::int64_t now);
+    const std::deque<CServerHeadline>& Items() const { return m_items; }
+    // Adds count new headlines in each language at the given time; returns
+    // the indexes added (valid until the next call). Under a flood only the
+    // newest kKeptPushed pushed headlines are kept (the days made at start
+    // always are), so the stand-in's memory stays small.
+    static constexpr std::size_t kKeptPushed = 40000;
+    std::vector<std::size_t> Publish(std::int64_t now, int count = 1);
     // Adds one Chinese headline of the given text (UTF-8, kept in Big5) with
     // no story at the given time; returns its index.
     std::size_t PublishChinese(std::int64_t now, const std::string& utf8);
@@ -35,7 +39,8 @@ public:
 
 private:
     void Add(std::int64_t time, int story);
-    std::vector<CServerHeadline> m_items;
+    std::deque<CServerHeadline> m_items;
+    std::size_t m_madeAtStart = 0;
     std::mt19937 m_rng;
     int m_serial = 0;
 };

@@ -211,7 +211,7 @@ void CQuoteServer::RepeatTradeNow()
 
 void CQuoteServer::PushNewsNow()
 {
-    for (std::size_t i : m_news->Publish(Now())) {
+    for (std::size_t i : m_news->Publish(Now(), m_options.newsBurst)) {
         const CServerHeadline& h = m_news->Items()[i];
         for (auto& c : m_clients) c->PushHeadline(h.language, i);
     }

@@ -42,6 +42,8 @@ std::string CServerOptions::Usage()
            "  --update-interval-ms N price step period (default 1000; 0 = on demand)\n"
            "  --news-interval-ms N   pushed headline period (default 20000; 0 = on demand)\n"
            "  --news-per-day N       N more headlines on each earlier day\n"
+           "  --news-burst N         N headlines in each language per push (default 1; a\n"
+           "                         flood with a short --news-interval-ms)\n"
            "  --news-newest-first    headline lists newest first\n"
            "  --block-size N         download block size 1..999 (default 500)\n"
            "  --file-time T          file time (seconds) announced for every file\n"
@@ -127,6 +129,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
         else if (a == "--update-interval-ms") { if (!number(updateIntervalMs, 0, 86400000)) return false; }
         else if (a == "--news-interval-ms") { if (!number(newsIntervalMs, 0, 86400000)) return false; }
         else if (a == "--news-per-day") { if (!number(n, 0, 100000)) return false; newsPerDay = static_cast<int>(n); }
+        else if (a == "--news-burst") { if (!number(n, 1, 100000)) return false; newsBurst = static_cast<int>(n); }
         else if (a == "--news-newest-first") newsNewestFirst = true;
         else if (a == "--block-size") { if (!number(n, 1, 999)) return false; blockSize = static_cast<int>(n); }
         else if (a == "--file-time") { if (!number(fileTime, 0, 0x7FFFFFFF)) return false; }

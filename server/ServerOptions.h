@@ -28,6 +28,7 @@ public:
     long updateIntervalMs = 1000;      // price steps; 0 = on demand only
     long newsIntervalMs = 20000;       // pushed headlines; 0 = on demand only
     int newsPerDay = 0;                // extra headlines on each earlier day
+    int newsBurst = 1;                 // headlines in each language per push
     bool newsNewestFirst = false;      // lists newest first instead of oldest first
     int blockSize = 500;               // download block payload, 1..999
     long fileTime = -1;                // file time sent in "DFV"; -1 = the file's own

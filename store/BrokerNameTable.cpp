@@ -65,30 +65,21 @@ void CBrokerNameTable::EnterRun(NameMap& map, std::string_view numberText, const
         map[static_cast<WORD>(first + static_cast<unsigned>(k))] = name;
 }
 
-// "n1 n2 name" or "n name". A second word that is no number starts the name,
-// so a name holding a blank is kept whole instead of naming broker 0.
+// Split into words as "%s %s %s": three or more words name the first two
+// numbers (or runs) with the third word; two words name the first with the
+// second.
 void CBrokerNameTable::ParseChineseLine(std::string_view line) {
     std::string_view rest = Trim(line);
     if (rest.empty()) return;
-    std::string_view first = NextWord(rest);
-    rest = Trim(rest);
-    std::string_view save = rest;
-    std::string_view second = NextWord(rest);
-    unsigned n = 0;
-    int c = 0;
-    std::string_view nameText;
-    bool twoNumbers = false;
-    if (!second.empty() && ParseRun(second, n, c) && !Trim(rest).empty()) {
-        twoNumbers = true;
-        nameText = Trim(rest);
-    } else {
-        nameText = save;
-    }
-    if (nameText.empty()) return;
+    const std::string_view first = NextWord(rest);
+    const std::string_view second = NextWord(rest);
+    const std::string_view third = NextWord(rest);
+    if (second.empty()) return;
+    const std::string_view nameText = third.empty() ? second : third;
     // The Chinese file holds Big5 names whatever the language setting.
     CString name = ServerTextToCString(nameText.data(), nameText.size());
     EnterRun(m_chinese, first, name);
-    if (twoNumbers) EnterRun(m_chinese, second, name);
+    if (!third.empty()) EnterRun(m_chinese, second, name);
 }
 
 // Fixed columns: 0-5 a number or run, 9-14 another, the name from 18.

@@ -255,10 +255,10 @@ void GetSourceFieldsFor(int n, const CCodeMask& s, std::vector<int>& out, bool q
         for (int c : codes)
             if (s.Has(c)) add(c);
     };
-    // '1' with '2': the ask is added only when offered, so that no item is
-    // created and registered for a field the server never sends.
+    // '1' with '2': the bid is required; the ask then comes along whether
+    // or not the set offers it.
     auto bidWithAsk = [&]() {
-        if (s.Has('1')) { add('1'); if (s.Has('2')) add('2'); }
+        if (s.Has('1')) { add('1'); add('2'); }
     };
     switch (n) {
     case 129: first({'1', '9'}); break;

@@ -17,7 +17,6 @@ namespace {
 constexpr std::int64_t kHongKongOffset = 8 * 3600;
 // Times the day keys can hold: 1970 to the end of 9999, Hong Kong time.
 constexpr std::int64_t kLatestTime = 253402300799LL - 8 * 3600;
-constexpr std::size_t kMaxArchiveBytes = 16u << 20;
 constexpr std::size_t kMaxGroupSectionBytes = 64u << 10;
 const wchar_t* const kStampFile = L"NewsHdrRef.txt";
 constexpr std::size_t kSearchWidth = 101;
@@ -311,13 +310,9 @@ BOOL CNewsStore::GetGroupName(BOOL english, int group, CString& name) const {
     return TRUE;
 }
 
-void CNewsStore::SetAlertGroups(const std::vector<WORD>& groups) {
-    m_alertGroups = groups;
-    m_alertGroupsSet = true;
-}
+void CNewsStore::SetAlertGroups(const std::vector<WORD>& groups) { m_alertGroups = groups; }
 
 BOOL CNewsStore::IsAlertGroup(WORD group) const {
-    if (!m_alertGroupsSet) return TRUE;
     for (WORD g : m_alertGroups)
         if (g == group) return TRUE;
     return FALSE;
@@ -328,9 +323,14 @@ BOOL CNewsStore::IsAlertGroup(WORD group) const {
 
 CNewsStore::Day& CNewsStore::DayOf(const CString& key) { return m_days[key]; }
 
-CNewsItem* CNewsStore::Insert(Day& day, std::unique_ptr<CNewsItem> item) {
+CNewsItem* CNewsStore::Insert(Day& day, std::unique_ptr<CNewsItem> item, bool fromServer) {
+    if (day.items.size() >= kMaxDayItems) return nullptr;
+    // Past the store's bound only the days someone watches take more from
+    // the server (an archive is always read up to its day's bound).
+    if (fromServer && m_itemTotal >= kMaxStoreItems && day.watchers.Live() == 0) return nullptr;
     if (!day.stories.insert(StoryId(*item)).second) return nullptr;
     day.items.push_back(std::move(item));
+    ++m_itemTotal;
     return day.items.back().get();
 }
 
@@ -347,20 +347,23 @@ void CNewsStore::LoadArchive(const CString& key, Day& day) {
     if (!opened && StoreFiles::Exists(name)) day.archiveUnsafe = true;
     if (opened && bytes.size() >= kMaxArchiveBytes) day.archiveUnsafe = true;
     if (opened) {
+        day.archiveBytes = bytes.size();
+        day.archiveOpenLine = !bytes.empty() && bytes.back() != '\n';
         // Every line is written with its line end: a last line without one
         // was cut short and is left to the history request to fetch again.
         const std::size_t end = bytes.find_last_of('\n');
         bytes.resize(end == std::string::npos ? 0 : end + 1);
         std::vector<std::unique_ptr<CNewsItem>> pushed = std::move(day.items);
+        m_itemTotal -= pushed.size();
         day.items.clear();
         day.stories.clear();
         StoreFiles::ForEachLine(bytes, [&](std::string_view l) {
             auto item = std::make_unique<CNewsItem>();
             if (!ParseArchiveLine(l, *item)) return;
             if (item->m_time > history) history = item->m_time;
-            Insert(day, std::move(item));
+            Insert(day, std::move(item), false);
         });
-        for (auto& p : pushed) Insert(day, std::move(p));
+        for (auto& p : pushed) Insert(day, std::move(p), false);
         StampDay(number, false);
     }
     if (history > day.historyTime) day.historyTime = history;
@@ -371,8 +374,29 @@ void CNewsStore::RewriteArchive(const CString& key, Day& day) {
     if (day.archiveUnsafe || day.items.empty()) return;
     std::string out;
     out.reserve(day.items.size() * 200);
-    for (const auto& item : day.items) out += FormatArchiveLine(*item);
-    StoreFiles::WriteAll(ArchiveName(DayNumberOf(key), key[8]), out);
+    for (const auto& item : day.items) {
+        const std::string line = FormatArchiveLine(*item);
+        // What the next start reads back: the lines that fit below the limit.
+        if (out.size() + line.size() >= kMaxArchiveBytes) break;
+        out += line;
+    }
+    if (StoreFiles::WriteAll(ArchiveName(DayNumberOf(key), key[8]), out)) {
+        day.archiveBytes = out.size();
+        day.archiveOpenLine = false;
+    }
+}
+
+void CNewsStore::AppendToArchive(const CString& key, Day& day, const CNewsItem& item) {
+    if (day.archiveUnsafe) return;
+    // A line cut short by an earlier write would glue the new line to it:
+    // the archive is written anew from what the day holds instead.
+    if (day.archiveOpenLine) {
+        RewriteArchive(key, day);
+        return;
+    }
+    const std::string line = FormatArchiveLine(item);
+    if (day.archiveBytes + line.size() >= kMaxArchiveBytes) return;
+    if (StoreFiles::Append(ArchiveName(DayNumberOf(key), key[8]), line)) day.archiveBytes += line.size();
 }
 
 void CNewsStore::NotifyWatchers(Day& day, CNewsItem* item) {
@@ -484,7 +508,7 @@ void CNewsStore::StoreList(char endFlag, char language, std::int64_t time, WORD 
         // so the rewrite below cannot drop what was archived.
         if (archived && !day.archiveLoaded) LoadArchive(key, day);
         if (time > day.historyTime) day.historyTime = time;
-        if (CNewsItem* item = Insert(day, MakeItem(language, time, group, code, kind, headline, searchText, true))) {
+        if (CNewsItem* item = Insert(day, MakeItem(language, time, group, code, kind, headline, searchText, true), true)) {
             if (archived) day.dirty = true;
             NotifyWatchers(day, item);
         }
@@ -517,26 +541,33 @@ void CNewsStore::TrimDays() {
             }
         }
         if (victim == m_days.end()) return;
+        m_itemTotal -= victim->second.items.size();
         m_days.erase(victim);
     }
 }
 
 void CNewsStore::AddItem(char endFlag, char language, std::int64_t time, WORD group, const CString& code, char kind,
                          const CString& headline, const CString& searchText) {
+    (void)endFlag;  // always 'Y' for a pushed headline
     if (!ValidTime(time) || group > 999) return;
     const CString key = MakeDayKey(time, language);
+    const bool archived = IsArchivedDay(key);
     Day& day = DayOf(key);
-    CNewsItem* item = Insert(day, MakeItem(language, time, group, code, kind, headline, searchText, false));
+    // The archive is merged first, so that a headline it holds is not
+    // appended twice and the day's bound counts what it holds.
+    if (archived && !day.archiveLoaded) LoadArchive(key, day);
+    CNewsItem* item = Insert(day, MakeItem(language, time, group, code, kind, headline, searchText, false), true);
     if (!item) return;
     const int lang = m_context->GetLanguage();
     const bool matches = language == 'E' ? lang == 1 : (lang == 0 || lang == 2);
     if (m_context->IsNewAlertOn() && IsAlertGroup(group) && matches) m_context->PlaySound(L"Notify");
     NotifyWatchers(day, item);
-    // A day whose history was not asked for keeps the pushed headline in
-    // memory only: its archive stays a gap-free history, and the first
-    // watch asks for everything after its newest line.
-    if (day.requested && !day.archiveUnsafe && IsArchivedDay(key))
-        StoreFiles::Append(ArchiveName(DayNumberOf(key), key[8]), FormatArchiveLine(*item));
+    // Every new headline of a day within the archives' life goes to its
+    // archive, whether or not the day's history was asked for.
+    if (archived) {
+        AppendToArchive(key, day, *item);
+        StampDay(DayNumberOf(key), true);
+    }
     TrimDays();
 }
 

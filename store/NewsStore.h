@@ -31,6 +31,16 @@ public:
     // The days one store holds at most: past it the oldest day nobody
     // watches goes (days outside the archives' life first).
     static constexpr std::size_t kMaxDays = 32;
+    // The headlines one day (one key) holds at most, in memory and in its
+    // archive; further headlines of a full day are dropped. Together with
+    // kMaxArchiveBytes this bounds a flood.
+    static constexpr std::size_t kMaxDayItems = 20000;
+    // The headlines all days hold together, past which only watched days
+    // take more from the server.
+    static constexpr std::size_t kMaxStoreItems = 2 * kMaxDayItems;
+    // An archive is read back only while it is smaller than this; it is
+    // never written past it.
+    static constexpr std::size_t kMaxArchiveBytes = 16u << 20;
     static constexpr WORD kFirstListTag = 751;
 
     explicit CNewsStore(CNewsContext* context);
@@ -77,8 +87,8 @@ public:
     const std::map<CString, CString>& GetEnglishGroupNames() const { return m_englishGroups; }
     const std::map<CString, CString>& GetChineseGroupNames() const { return m_chineseGroups; }
 
-    // Groups whose new headlines play "Notify" when NewAlert is on. Until a
-    // list is set every group counts.
+    // Groups whose new headlines play "Notify" when NewAlert is on; with the
+    // list empty no sound plays.
     void SetAlertGroups(const std::vector<WORD>& groups);
     BOOL IsAlertGroup(WORD group) const;
 
@@ -109,6 +119,7 @@ public:
     DWORD GetDayStamp(DWORD dayNumber) const;
     int GetRequestCounter() const { return m_counter; }
     std::size_t GetDayCount() const { return m_days.size(); }
+    std::size_t GetItemTotal() const { return m_itemTotal; }
 
 private:
     struct Watchers {
@@ -125,6 +136,8 @@ private:
         bool archiveLoaded = false;      // the archive has been merged in
         bool requested = false;          // the server was asked for its history
         bool archiveUnsafe = false;      // unreadable or oversized: never rewritten
+        bool archiveOpenLine = false;    // its last line was cut short (no line end)
+        std::size_t archiveBytes = 0;    // the archive's size as written or read
         bool dirty = false;              // list entries not yet archived
         std::int64_t historyTime = 0;    // newest headline of the known history
         Watchers watchers;
@@ -133,8 +146,12 @@ private:
     static std::string StoryId(const CNewsItem& item);
     Day& DayOf(const CString& key);
     void LoadArchive(const CString& key, Day& day);
-    // Appends the item unless the day holds the story already.
-    CNewsItem* Insert(Day& day, std::unique_ptr<CNewsItem> item);
+    // Appends the item unless the day holds the story already or is full
+    // (or, for an item from the server, the store is full and nobody
+    // watches the day).
+    CNewsItem* Insert(Day& day, std::unique_ptr<CNewsItem> item, bool fromServer);
+    // Appends one item's line to the day's archive while it stays readable.
+    void AppendToArchive(const CString& key, Day& day, const CNewsItem& item);
     void NotifyWatchers(Day& day, CNewsItem* item);
     void RewriteArchive(const CString& key, Day& day);
     // Drops days past kMaxDays: only days nobody watches and with nothing
@@ -148,11 +165,11 @@ private:
 
     CNewsContext* m_context;
     int m_counter = 0;
+    std::size_t m_itemTotal = 0;  // items of every day
     std::unordered_map<CString, Day> m_days;
     std::map<CString, std::vector<CFieldWatcher*>> m_storyWatchers;
     std::map<DWORD, DWORD> m_stamps;
     std::vector<WORD> m_alertGroups;
-    bool m_alertGroupsSet = false;
     std::map<CString, CString> m_englishGroups;
     std::map<CString, CString> m_chineseGroups;
 };

@@ -283,12 +283,15 @@ void CQuoteStore::OnFieldValue(unsigned short rowIndex, unsigned short, const CS
     for (wchar_t c : strike)
         if (c != L'C' && c != L'P') sb[sn++] = c;
     const std::wstring_view s(sb, sn);
-    const long long now = m_ctx ? m_ctx->GetTime() : 0;
-    if (!s.empty() && std::wstring_view(row.symbol.str()).find(s) == std::wstring_view::npos && sec->GetRecordBase() != row.acceptedBase &&
-        now - row.lastRefetch >= 60) {
+    if (!s.empty() && std::wstring_view(row.symbol.str()).find(s) == std::wstring_view::npos) {
+        // Not this symbol's record any more: the text is dropped, and the
+        // security record is fetched again, at most once a minute (a server
+        // that keeps answering with the same record would otherwise be asked
+        // on every update).
+        const long long now = m_ctx ? m_ctx->GetTime() : 0;
+        if (now - row.lastRefetch < 60) return;
         if (m_realTime && row.watchedBase >= 0)
             m_realTime->Unwatch(RecordKey(row.watchedBase), kRecordField, this, rowIndex, 0);
-        row.baseBeforeRefetch = row.watchedBase >= 0 ? row.watchedBase : sec->GetRecordBase();
         row.watchedBase = -1;
         row.lastRefetch = now;
         ++m_refetches;
@@ -315,9 +318,6 @@ int CQuoteStore::OnRecord(unsigned short rowIndex, unsigned short)
     Row& row = *m_rows[rowIndex];
     const CSecurity* sec = m_securities ? m_securities->Find(row.symbol) : nullptr;
     if (!sec || !sec->IsAvailable()) return 0;
-    // The server confirmed the same record base: its strike text simply does
-    // not match the code, so it is not checked again.
-    if (sec->GetRecordBase() == row.baseBeforeRefetch) row.acceptedBase = sec->GetRecordBase();
     WatchRecord(row, rowIndex, sec->GetRecordBase());
     return 1;
 }

@@ -67,8 +67,6 @@ private:
         std::unique_ptr<CQuoteField> derived[128];                     // 128..255
         std::unordered_map<int, std::unique_ptr<CQuoteField>> others;  // any other number
         long watchedBase = -1;      // record base watched now, -1 none
-        long baseBeforeRefetch = -1;
-        long acceptedBase = -1;     // a base the server confirmed by a re-fetch
         long long lastRefetch = -1000000;
         // Derived numbers the record offers, cached for the record seen last.
         const CSecurity* maskOf = nullptr;

@@ -101,19 +101,16 @@ public:
     {
         return HasDerived(n) ? std::wstring_view(m_s->derived[n - 128]->m_value.str()) : std::wstring_view();
     }
-    // Writes only the derived items of this mask (numbers minus 128); null:
-    // all.
-    void OnlyNew(const CCodeMask* mask) { m_only = mask; }
     void SetDerived(int n, std::wstring_view text, int flag) override
     {
-        if (!HasDerived(n) || (m_only && !m_only->Has(n - 128))) return;
+        if (!HasDerived(n)) return;
         CRealTimeItem* d = m_s->derived[n - 128];
         d->m_value.str().assign(text.data(), text.size());
         d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
     }
     void CopyDerived(int n, int from, int flag) override
     {
-        if (!HasDerived(n) || (m_only && !m_only->Has(n - 128))) return;
+        if (!HasDerived(n)) return;
         CRealTimeItem* d = m_s->derived[n - 128];
         if (HasDerived(from)) d->m_value.str().assign(m_s->derived[from - 128]->m_value.str());
         else d->m_value.str().clear();
@@ -133,7 +130,6 @@ private:
     CRealTimeStore* m_st;
     CRealTimeSymbol* m_s;
     const CSecurity* m_sec = nullptr;
-    const CCodeMask* m_only = nullptr;
     bool m_looked = false;
 };
 
@@ -393,27 +389,15 @@ void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, 
         }
     }
     CRealTimeSymbol* s = Symbol(symbol);
-    CCodeMask created;  // derived numbers minus 128
     for (int i = 0; i < derived.count; ++i)
-        if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i])) {
-            created.Set(derived.n[i] - 128);
-            if (!s) s = Symbol(symbol);
-        }
+        if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i]) && !s) s = Symbol(symbol);
     for (int i = 0; i < base.count; ++i) {
         const int c = base.n[i];
         if (CRealTimeItem* it = FindItem(symbol, c)) {
-            // A new derived item takes its value from the held base values
-            // at once (a load: flag 0). Nothing is recomputed when no item
-            // is new (the others already hold these values), nor from a
-            // base item still waiting for its first value: that would hand
-            // watchers texts made from an empty price. Only the new items are
-            // written: the others' watchers see no repeated value.
-            if (!created.Empty() && !it->m_value.IsEmpty() && s) {
-                BusyScope busy(m_busy);
-                CRealTimeSource src(this, s);
-                src.OnlyNew(&created);
-                CDerivedFields::Update(src, it->m_field, it->m_value.str(), 0, std::wstring_view());
-            }
+            // A held base item feeds the derived items at once, as a load
+            // (flag 0) with no previous value.
+            BusyScope busy(m_busy);
+            RunDerived(it, 0, std::wstring_view());
             continue;
         }
         if (CRealTimeItem* it = CreateBase(symbol, c)) {
@@ -460,21 +444,24 @@ int CRealTimeStore::Watch(const CString& symbol, int field, CFieldWatcher* watch
         delete watcher;
         return -1;
     }
-    // Added first, then given its value: a listener that unwatches from
-    // inside that first delivery really removes its watcher.
-    if (!it->m_watchers.Add(watcher)) {
+    const int held = it->m_slot;
+    if (it->m_watchers.Find(watcher->GetListener(), watcher->GetRow(), watcher->GetColumn())) {
+        // The same watcher again: it is given the value, then deleted.
+        DeliverAtOnce(it, watcher);
         delete watcher;
-        return it->m_slot;
+        return held;
     }
+    // A new watcher is added first, then given its value: a listener that
+    // unwatches from inside that first delivery really removes it.
+    it->m_watchers.Add(watcher);
     switch (TableOf(field)) {
     case kBaseWatch: ++m_baseWatchers; break;
     case kDerivedWatch: ++m_derivedWatchers; break;
     default: ++m_fileWatchers; break;
     }
     ++m_totalWatchers;
-    const int slot = it->m_slot;
     DeliverAtOnce(it, watcher);
-    return slot;
+    return held;
 }
 
 bool CRealTimeStore::ContractMonth(const CString& symbol, CString& out)

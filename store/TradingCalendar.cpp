@@ -30,9 +30,9 @@ int RowNumber(std::string_view line, std::string_view& after) {
     return static_cast<int>(v);
 }
 
-long ReadDecimal(std::string_view s, std::size_t& i, bool& ok) {
+// A decimal after any blanks; no digits read as 0.
+long ReadDecimal(std::string_view s, std::size_t& i) {
     while (i < s.size() && s[i] == ' ') ++i;
-    ok = i < s.size() && IsDigit(s[i]);
     long v = 0;
     while (i < s.size() && IsDigit(s[i])) {
         if (v < 100000) v = v * 10 + (s[i] - '0');
@@ -40,11 +40,6 @@ long ReadDecimal(std::string_view s, std::size_t& i, bool& ok) {
     }
     return v;
 }
-
-// An hour-and-minute value the day can hold: 0000 to 2400, minutes below 60.
-bool IsClockValue(long v) { return v >= 0 && v <= 2400 && v % 100 < 60; }
-
-int Minutes(long hhmm) { return static_cast<int>(hhmm / 100 * 60 + hhmm % 100); }
 
 }  // namespace
 
@@ -67,23 +62,19 @@ void CTradingCalendar::ParseSessionLine(std::string_view line) {
     if (n < 1 || n > kMaxRow) return;
     std::size_t i = 0;
     for (int k = 0; k < kMaxSessions && i < s.size(); ++k) {
-        bool ok1 = false, ok2 = false;
-        long start = ReadDecimal(s, i, ok1);
-        while (i < s.size() && s[i] != '-' && s[i] != ',') ++i;
-        if (i >= s.size() || s[i] != '-') {
-            // No end for this session: skip to the next one.
-            if (i < s.size()) ++i;
-            continue;
-        }
-        ++i;
-        long end = ReadDecimal(s, i, ok2);
+        // Start, on to the '-', end, past digits and blanks, the name up to
+        // the ',', past it. Sessions are kept as they stand.
+        const long start = ReadDecimal(s, i);
+        while (i < s.size() && s[i] != '-') ++i;
+        if (i < s.size()) ++i;
+        const long end = ReadDecimal(s, i);
         while (i < s.size() && (IsDigit(s[i]) || s[i] == ' ')) ++i;
         std::size_t nameStart = i;
         while (i < s.size() && s[i] != ',') ++i;
         std::string_view name = s.substr(nameStart, i - nameStart);
         while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
         if (i < s.size()) ++i;
-        if (!ok1 || !ok2 || !IsClockValue(start) || !IsClockValue(end) || start == end) continue;
+        if (start < 0 || end < 0 || start == end) continue;
         Row& r = RowAt(n);
         if (static_cast<int>(r.sessions.size()) >= kMaxSessions) return;
         Session ses;
@@ -136,13 +127,11 @@ int CTradingCalendar::IsTradingTime(const CString& symbol, int row, std::int64_t
     date.Format(L"%02d%02d", month, day);
     if (r->holidays.Find(date) >= 0) return 0;
     if (r->sessions.empty()) return 2;
-    const int m = hour * 60 + minute;
-    // Grace and session ends are counted in minutes, so a grace carries over
-    // the hour (11:58 plus 5 reaches 12:03, not "1163").
+    // Hour and minute as hhmm, like the sessions and the grace.
+    const long m = hour * 100 + minute;
     auto contains = [&](const Session& s) {
-        const int start = Minutes(s.start), end = Minutes(s.end) + grace;
-        if (s.end >= s.start) return m >= start && m < end;
-        return m >= start || m < end;  // over midnight
+        if (m >= s.start && m < s.end + grace) return true;
+        return s.end < s.start && (m < s.end || m > s.start);  // over midnight
     };
     bool anyNamed = false;
     for (const Session& s : r->sessions) {

@@ -38,7 +38,8 @@ public:
     BOOL ReloadIfOwnFile(const CString& baseName);
 
     // 0 closed, 1 trading, 2 not known. time: seconds since 1970 on the
-    // program's clock; grace: minutes added to each session's end.
+    // program's clock; grace: added to each session's end, in the same
+    // hour-and-minute units (hhmm).
     int IsTradingTime(const CString& symbol, int row, std::int64_t time, int grace) const;
 
     // The application's clock offset (server time back to device time);

@@ -184,7 +184,12 @@ TEST_F(NewsE2ETest, the_news_settings_come_back_at_the_next_start) {
     ASSERT_EQ(theApp.OpenNewsPage(), 1);
     CKVPDANewsPage* page = NewsPage();
     ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == 2; }, 200));
-    ASSERT_GE(page->GetGroups().size(), 1u);
+    // Two groups met, so that one stays chosen when the first goes off.
+    for (int i = 0; i < 20 && page->GetGroups().size() < 2; ++i) {
+        m_server->PushNewsNow();
+        RunUntil([&] { return page->GetHeadlineCount() == 3 + i; }, 40);
+    }
+    ASSERT_GE(page->GetGroups().size(), 2u);
     const WORD off = page->GetGroups()[0].group;
     page->OnGroupCommand(CKVPDANewsPage::kFirstGroupCommand);  // the first group met, off
     TestDriver::TapWindow(TestDriver::FindById(page, CKVPDANewsPage::IDC_SYMBOL_CHECK));
@@ -199,6 +204,7 @@ TEST_F(NewsE2ETest, the_news_settings_come_back_at_the_next_start) {
     page = NewsPage();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->GetSelectedGroups(), chosen);
+    EXPECT_FALSE(chosen.empty());
     EXPECT_EQ(std::count(chosen.begin(), chosen.end(), off), 0);
     EXPECT_FALSE(page->IsAllGroups());
     EXPECT_EQ(page->GetFilterSymbol(), L"00005");
@@ -222,6 +228,44 @@ TEST_F(NewsE2ETest, no_notify_for_pushes_of_groups_not_shown) {
     RunUntil([] { return false; }, 20);
     EXPECT_TRUE(backend->SoundsPlayed().empty());
     EXPECT_EQ(NewsPage()->GetHeadlineCount(), 0);
+}
+
+// A flood of distinct pushed headlines for today: the day stops at its
+// bound in the store, on the page and in its archive, the program keeps
+// answering (a tap on "GO" lists the day again) and the archive reads back.
+TEST_F(NewsE2ETest, a_flood_of_headlines_stops_at_the_days_bound_and_the_page_keeps_answering) {
+    CServerOptions o = Options();
+    o.newsBurst = 6000;
+    StartConnected(1, &o);
+    ASSERT_EQ(theApp.OpenNewsPage(), 1);
+    CKVPDANewsPage* page = NewsPage();
+    ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == 2; }, 200));
+    for (int i = 0; i < 4; ++i) m_server->PushNewsNow();  // 24,000 in each language
+    const int bound = static_cast<int>(CNewsStore::kMaxDayItems);
+    ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == bound; }, 2000)) << page->GetHeadlineCount();
+    RunUntil([] { return false; }, 20);
+    const CString today = page->GetDayKey();
+    EXPECT_EQ(theApp.m_pNewsStore->GetItemCount(today), bound);
+    EXPECT_EQ(page->GetList().GetItemCount(), bound);
+    const std::string archive = ReadData((std::to_string(CNewsStore::DayNumberOf(today)) + "E.ar").c_str());
+    EXPECT_LT(archive.size(), CNewsStore::kMaxArchiveBytes);
+    EXPECT_EQ(std::count(archive.begin(), archive.end(), '\n'), bound);
+    ShowScreen("app_news_e2e_flood");
+    TestDriver::TapWindow(TestDriver::FindById(page, CKVPDANewsPage::IDC_GO));
+    EXPECT_EQ(page->GetHeadlineCount(), bound);
+    // The next start (against a stand-in without the flood) reads the whole
+    // archive back.
+    Stop();
+    m_server.reset();
+    ASSERT_NO_FATAL_FAILURE(StandInAppTest::StartServer(Options(m_port)));
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    UseStandInClock();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    page = NewsPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return page->GetHeadlineCount() == bound; }, 400)) << page->GetHeadlineCount();
 }
 
 TEST_F(NewsE2ETest, a_search_lists_results_newest_first_and_opens_one_as_a_story) {

@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
+#include "platform/ui/FontInstance.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScreenScale.h"
@@ -371,7 +372,7 @@ TEST_F(NewsPageTest, the_group_menu_opens_at_the_scaled_screen_point_30_30) {
     apply(nullptr);
 }
 
-TEST_F(NewsPageTest, the_symbol_filter_takes_whole_entries_of_the_search_text_or_the_headline) {
+TEST_F(NewsPageTest, the_symbol_filter_takes_the_first_occurrence_ended_by_a_comma_or_the_text_else_the_headline) {
     struct Case {
         const wchar_t* search;
         const wchar_t* headline;
@@ -380,10 +381,13 @@ TEST_F(NewsPageTest, the_symbol_filter_takes_whole_entries_of_the_search_text_or
     const Case cases[] = {
         {L"0005,0011", L"a", true},
         {L"0011,0005", L"b", true},
+        {L"0011,10005", L"ends the text", true},
+        {L"10005,0011", L"followed by a comma", true},
         {L"00050", L"c", false},
-        {L"10005", L"d", false},
-        {L"00050,10005", L"e", false},
+        {L"00050,0005", L"only the first occurrence counts", false},
+        {L"0005 0011", L"followed by a blank", false},
         {L"", L"Results of 0005 today", true},
+        {L"00050", L"results of 0005 in lower case", true},
         {L"HSI", L"f", false},
     };
     for (const Case& c : cases) {
@@ -392,6 +396,9 @@ TEST_F(NewsPageTest, the_symbol_filter_takes_whole_entries_of_the_search_text_or
         item.m_headline = c.headline;
         EXPECT_EQ(CKVPDANewsPage::MatchesSymbol(item, L"0005"), c.listed) << c.search << " / " << c.headline;
     }
+    CNewsItem hsi;
+    hsi.m_headline = L"Hsi opens higher";
+    EXPECT_TRUE(CKVPDANewsPage::MatchesSymbol(hsi, L"HSI"));
     WriteProfileInt(L"NEWS", L"IsSymbol", 1);
     WriteProfileString(L"NEWS", L"Symbol", L"0005");
     CKVPDANewsPage page;
@@ -421,7 +428,9 @@ TEST_F(NewsPageTest, settings_of_the_news_section_are_read_when_the_page_is_made
     EXPECT_EQ(GetProfileInt(L"NEWS", L"IsSymbol", 0), 1u);
 }
 
-TEST_F(NewsPageTest, every_group_turned_off_stays_off_at_the_next_start) {
+// With no group chosen "GroupList" is empty, which the next start reads
+// as every group.
+TEST_F(NewsPageTest, every_group_turned_off_saves_an_empty_group_list) {
     auto* page = new CKVPDANewsPage;
     Create(*page);
     page->ShowPage();
@@ -430,13 +439,12 @@ TEST_F(NewsPageTest, every_group_turned_off_stays_off_at_the_next_start) {
     EXPECT_EQ(page->GetHeadlineCount(), 0);
     page->DestroyWindow();
     delete page;
-    EXPECT_EQ(GetProfileString(L"NEWS", L"GroupList", L""), L"none");
+    EXPECT_EQ(GetProfileString(L"NEWS", L"GroupList", L"?"), L"");
     CKVPDANewsPage again;
     Create(again);
     again.ShowPage();
-    EXPECT_FALSE(again.IsAllGroups());
-    EXPECT_TRUE(again.GetSelectedGroups().empty());
-    EXPECT_EQ(again.GetHeadlineCount(), 0);
+    EXPECT_TRUE(again.IsAllGroups());
+    EXPECT_EQ(again.GetHeadlineCount(), 1);
 }
 
 TEST_F(NewsPageTest, after_the_store_goes_with_its_session_the_page_watches_the_new_one) {
@@ -502,7 +510,31 @@ TEST_F(NewsPageTest, chinese_headlines_show_in_simplified_for_language_2_and_go_
     EXPECT_EQ(page.GetDayKey(), L"20261214E");
 }
 
-TEST_F(NewsPageTest, new_headlines_of_groups_turned_off_play_no_notify) {
+// The Simplified "GO" caption stays the Traditional "去": the private-use
+// U+F7EF would draw as the missing-glyph box, the same box any other
+// unassigned private-use character gets, in every face the page uses.
+TEST(NewsGoCaption, u_f7ef_has_no_glyph_in_the_faces_here_and_draws_the_missing_box) {
+    auto bits = [](FontInstance* f, std::uint32_t ch) {
+        const Glyph& g = f->GetGlyph(ch);
+        const std::uint8_t* c = f->Coverage(g);
+        return std::make_pair(std::vector<int>{g.width, g.height, g.left, g.top, g.advance},
+                              std::vector<std::uint8_t>(c, c + g.width * g.height));
+    };
+    std::vector<FontInstance*> fonts{FontInstance::Default()};
+    for (const wchar_t* face : {L"Courier", L"Tahoma", L"細明體"}) {
+        LOGFONT lf{};
+        lf.lfHeight = -14;
+        std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+        fonts.push_back(FontInstance::Get(lf));
+    }
+    for (FontInstance* f : fonts) {
+        SCOPED_TRACE(f->FilePath());
+        EXPECT_EQ(bits(f, 0xF7EF), bits(f, 0xE000));
+        EXPECT_NE(bits(f, 0x53BB), bits(f, 0xE000));  // 去
+    }
+}
+
+TEST_F(NewsPageTest, new_headlines_of_the_groups_shown_play_notify_and_others_do_not) {
     context.SetNewAlert(true);
     WriteProfileString(L"NEWS", L"GroupList", L"3");
     CKVPDANewsPage page;
@@ -512,6 +544,25 @@ TEST_F(NewsPageTest, new_headlines_of_groups_turned_off_play_no_notify) {
     Push(2, 4, L"four");
     ASSERT_EQ(context.sounds.size(), 1u);
     EXPECT_EQ(context.sounds[0], L"Notify");
+}
+
+// Every group shown: each group becomes an alert group once the page has met
+// it; before any page has chosen, no group alerts.
+TEST_F(NewsPageTest, with_every_group_shown_the_groups_met_alert) {
+    context.SetNewAlert(true);
+    Push(1, 3, L"before the page");
+    EXPECT_TRUE(context.sounds.empty());
+    WriteProfileString(L"NEWS", L"GroupList", L"");
+    CKVPDANewsPage page;
+    Create(page);
+    page.ShowPage();
+    EXPECT_TRUE(context.sounds.empty());
+    Push(2, 3, L"a group met");
+    Push(3, 4, L"a new group: met with this headline");
+    Push(4, 4, L"now an alert group");
+    EXPECT_EQ(context.sounds.size(), 2u);
+    EXPECT_TRUE(store->IsAlertGroup(3));
+    EXPECT_TRUE(store->IsAlertGroup(4));
 }
 
 // ---- the news search page ----

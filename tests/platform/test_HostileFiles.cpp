@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,46 @@ TEST(HostileFiles, no_operation_reaches_through_a_linked_folder_below_the_data_f
         EXPECT_FALSE(home.Exists("copied"));
         EXPECT_TRUE(IsLink(home.path() + folder));
     }
+}
+
+// The lookup that finds a name whatever its case refuses a linked folder
+// before it looks: the outside folder is never opened (listed), and what
+// lies behind the link never shapes the path it gives.
+TEST(HostileFiles, the_lookup_that_ignores_case_never_lists_a_linked_folder) {
+    Outside outside;
+    std::ofstream(outside.dir + "/EH700") << "outside text";
+    std::filesystem::create_directory(outside.dir + "/Inner");
+    TempHome home;
+    ASSERT_EQ(::symlink(outside.dir.c_str(), (home.path() + "Company").c_str()), 0);
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, outside.dir.c_str(), IN_OPEN | IN_ACCESS | IN_ATTRIB | IN_MODIFY), 0);
+    ASSERT_GE(::inotify_add_watch(watch, (outside.dir + "/Inner").c_str(), IN_OPEN | IN_ACCESS), 0);
+
+    for (const wchar_t* name : {L"company\\eh700", L"Company\\eh700", L"COMPANY\\EH700", L"Company\\EH700",
+                                L"company\\inner\\x", L"Company\\INNER\\x", L"company\\"}) {
+        SCOPED_TRACE(CString(name).GetString());
+        const CString path = MakeDataPath(name);
+        std::string bytes;
+        EXPECT_NE(ReadFileBytesChecked(path, bytes, 1024), FileRead::Ok);
+        EXPECT_FALSE(FileExists(path));
+        EXPECT_EQ(GetFileSizeByName(path), -1);
+        EXPECT_EQ(_wfopen(path, L"rb"), nullptr);
+        EXPECT_FALSE(DeleteFile(path));
+    }
+    // Names behind the link keep the case they were asked in: the outside's
+    // own spelling ("EH700", "Inner") is never learned.
+    EXPECT_EQ(ResolvePath(MakeDataPath(L"company\\eh700")), NativePath(MakeDataPath(L"Company\\eh700")));
+    EXPECT_EQ(ResolvePath(MakeDataPath(L"company\\inner\\x")), NativePath(MakeDataPath(L"Company\\inner\\x")));
+    WIN32_FIND_DATA data;
+    EXPECT_EQ(FindFirstFile(MakeDataPath(L"company\\*"), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindFirstFile(MakeDataPath(L"COMPANY\\inner\\*"), &data), INVALID_HANDLE_VALUE);
+
+    char events[4096];
+    const ssize_t n = ::read(watch, events, sizeof events);
+    EXPECT_EQ(n, -1) << "the outside folder was opened or read";
+    ::close(watch);
+    EXPECT_EQ(ReadPlain(outside.dir + "/EH700"), "outside text");
 }
 
 TEST(HostileFiles, a_real_folder_below_the_data_folder_works_as_before) {

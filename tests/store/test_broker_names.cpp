@@ -21,23 +21,27 @@ TEST(BrokerNames, ChineseFileLoadsSingleNumbersPairsAndRuns) {
                                "\r\n"
                                "2001 2002 ABCD\n"
                                "3001 Name With Blanks\n"
+                               "1234 5678 ABC DEF\n"
                                "4001/2 Falling\n"
                                "5005/3 Descending\n"
                                "x99 Bad\n"
                                "7000/x Bad\n");
     CBrokerNameTable t;
     t.Load();
-    for (WORD n : {1234, 1235, 1236}) EXPECT_EQ(t.GetBrokerName(n, 0), CString(kWideName) + L"      ") << n;
+    for (WORD n : {1235, 1236}) EXPECT_EQ(t.GetBrokerName(n, 0), CString(kWideName) + L"      ") << n;
     EXPECT_EQ(t.GetBrokerName(1237, 0), L"1237    ");
     EXPECT_EQ(t.GetBrokerName(2001, 0), L"ABCD    ");
     EXPECT_EQ(t.GetBrokerName(2002, 0), L"ABCD    ");
-    // A name holding blanks is one name, not a second "number" 0.
-    EXPECT_EQ(t.GetBrokerName(3001, 2), L"Name With Blanks");
+    // Three words and more: the first two are numbers named by the third
+    // word; a second word that is no number names nothing.
+    EXPECT_EQ(t.GetBrokerName(3001, 2), L"With    ");
     EXPECT_EQ(t.GetBrokerName(0, 0), L"0    ");
+    EXPECT_EQ(t.GetBrokerName(1234, 0), L"ABC     ");
+    EXPECT_EQ(t.GetBrokerName(5678, 0), L"ABC     ");
     // 4001/2: digit 2 is above 1, so 4001 and 4002. 5005/3: below, nothing.
     EXPECT_EQ(t.GetBrokerName(4002, 0), L"Falling ");
     EXPECT_EQ(t.GetBrokerName(5005, 0), L"5005    ");
-    EXPECT_EQ(t.GetCount(0), 3 + 2 + 1 + 2);
+    EXPECT_EQ(t.GetCount(0), 3 + 2 + 1 + 1 + 2);
     EXPECT_EQ(t.GetCount(1), 0);
 }
 

@@ -65,10 +65,16 @@ TEST(TradingCalendar, LoadsSessionsAndHolidaysAndSkipsBadLines) {
     EXPECT_EQ(c.GetRow(3)->sessions[1].name, L"");
     // A start equal to its end is not stored.
     EXPECT_EQ(c.GetRow(4)->sessions.size(), 1u);
-    EXPECT_TRUE(c.GetRow(6) == nullptr || c.GetRow(6)->sessions.empty());
-    // Out-of-range clock values are dropped, the good session kept.
+    // Sessions are kept as they stand: a missing end reads 0, and values no
+    // clock shows are kept too.
+    ASSERT_NE(c.GetRow(6), nullptr);
+    ASSERT_EQ(c.GetRow(6)->sessions.size(), 1u);
+    EXPECT_EQ(c.GetRow(6)->sessions[0].start, 930);
+    EXPECT_EQ(c.GetRow(6)->sessions[0].end, 0);
     ASSERT_NE(c.GetRow(7), nullptr);
-    EXPECT_EQ(c.GetRow(7)->sessions.size(), 1u);
+    ASSERT_EQ(c.GetRow(7)->sessions.size(), 3u);
+    EXPECT_EQ(c.GetRow(7)->sessions[0].start, 2500);
+    EXPECT_EQ(c.GetRow(7)->sessions[1].start, 961);
     EXPECT_TRUE(c.GetRow(8) == nullptr || c.GetRow(8)->sessions.empty());
     EXPECT_LE(c.GetRowCount(), 101);
     EXPECT_TRUE(c.GetRow(0) == nullptr || c.GetRow(0)->sessions.empty());
@@ -93,10 +99,12 @@ TEST(TradingCalendar, AnswersSessionsHolidaysAndUnknowns) {
         {L"00005", 1, 9, 29, 0, 0},
         {L"00005", 2, 23, 30, 0, 1},
         {L"00005", 2, 0, 30, 0, 1},
-        {L"00005", 2, 23, 0, 0, 1},   // an over-midnight session opens at its start
+        {L"00005", 2, 23, 0, 0, 0},   // over midnight: after its start ...
+        {L"00005", 2, 23, 1, 0, 1},
+        {L"00005", 2, 0, 59, 0, 1},   // ... or before its end
         {L"00005", 2, 1, 0, 0, 0},
-        {L"00005", 2, 1, 4, 5, 1},    // ... and takes the grace at its end
-        {L"00005", 4, 13, 4, 5, 1},   // 13:00 plus 5 minutes, across no hour
+        {L"00005", 2, 1, 4, 5, 0},    // no grace over midnight
+        {L"00005", 4, 13, 4, 5, 1},   // 1300 plus 5
         {L"00005", 4, 13, 5, 5, 0},
         {L"HSIZ6", 3, 9, 30, 0, 1},   // named session
         {L"hsiz6", 3, 10, 30, 0, 0},  // judged only by its named sessions
@@ -113,10 +121,12 @@ TEST(TradingCalendar, AnswersSessionsHolidaysAndUnknowns) {
     for (const Case& k : cases)
         EXPECT_EQ(c.IsTradingTime(k.symbol, k.row, At(2026, 3, 2, k.h, k.m), k.grace), k.expected)
             << k.row << " " << k.h << ":" << k.m << " grace " << k.grace;
-    // Grace counts minutes: 11:58 plus 5 reaches 12:03.
+    // The grace is in hhmm units too: 1158 plus 5 is 1163, which no minute
+    // of the next hour reaches.
     home.Write("TimeTable.conf", "[Session Time]\n1=0930-1158\n");
     ASSERT_TRUE(c.Load());
-    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 12, 0), 5), 1);
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 11, 59), 5), 1);
+    EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 12, 0), 5), 0);
     EXPECT_EQ(c.IsTradingTime(L"1", 1, At(2026, 3, 2, 12, 3), 5), 0);
 }
 

@@ -71,7 +71,7 @@ TEST(FieldSet, source_chains_take_the_first_offered_code)
     struct { int n; const char* offered; const char* want; } cases[] = {
         {133, "L", "L"},        {133, "H1", "H"},     {134, "LH", "H"},     {129, "19", "1"},
         {129, "9", "9"},        {131, "12", "12"},    {131, "912", "9"},    {132, "M9", "M"},
-        {139, "P12", "P12"},    {139, "Y0", "Y"},     {139, "03", "03"},    {140, "P1", "P1"},
+        {139, "P12", "P12"},    {139, "Y0", "Y"},     {139, "03", "03"},    {140, "P1", "P12"},
         {146, "4", "4"},        {146, "5", "5"},      {146, "45", "45"},    {156, "AB<", "AB<"},
         {156, "{A<", "{<"},     {164, "(A", "(A"},    {164, "()AC", "()AC"}, {190, ";", ";"},
         {155, "XI", "X"},       {209, "=", "="},      {142, "123", ""},     {175, "1", ""},
@@ -79,12 +79,16 @@ TEST(FieldSet, source_chains_take_the_first_offered_code)
     for (auto& c : cases) EXPECT_EQ(Sources(c.n, c.offered), c.want) << c.n << " " << c.offered;
 }
 
-TEST(FieldSet, bid_with_ask_adds_the_ask_only_when_it_is_offered)
+TEST(FieldSet, bid_with_ask_requires_the_bid_and_adds_the_ask_untested)
 {
-    // Adding an ask the record does not offer would make the store register
-    // a field the server never sends, and re-send it forever.
-    EXPECT_EQ(Sources(131, "1"), "1");
-    EXPECT_EQ(Sources(139, "P1"), "P1");
+    // Where '9' (131, 132) or '3' (139, 140) is missing, '1' is required and
+    // '2' follows it whether offered or not; without '1' nothing follows.
+    struct { int n; const char* offered; const char* want; } cases[] = {
+        {131, "1", "12"}, {132, "1", "12"}, {139, "P1", "P12"}, {140, "01", "012"},
+        {131, "2", ""},   {139, "P2", "P"}, {139, "P3", "P3"},  {132, "9", "9"},
+    };
+    for (auto& c : cases) EXPECT_EQ(Sources(c.n, c.offered), c.want) << c.n << " " << c.offered;
+    EXPECT_EQ(Sources(131, "1", true), "12");
 }
 
 TEST(FieldSet, quote_variant_differs_in_four_rules)

@@ -149,9 +149,13 @@ TEST_F(NewsStoreTest, PushBeforeTheFirstWatchDoesNotStopTheHistory) {
     }
     session.sent.clear();
     CNewsStore store(&context);
-    // A headline pushed for the day before anyone watches it.
+    // A headline pushed for the day before anyone watches it: it goes to the
+    // day's archive at once.
+    context.now += 5;
     Push(store, 'E', kNov1Hk + 900, 2, L"E9", L"pushed");
     EXPECT_TRUE(session.sent.empty());
+    EXPECT_NE(home.Read("20101101E.ar").find("pushed"), std::string::npos);
+    EXPECT_EQ(store.GetDayStamp(20101101), static_cast<DWORD>(context.now));
     store.Watch(L"20101101E", new CFieldWatcher(&listener, 1, 0));
     EXPECT_EQ(listener.Headlines(), (std::vector<std::wstring>{L"first", L"second", L"pushed"}));
     ASSERT_EQ(session.Count("RQRR"), 1);
@@ -257,20 +261,27 @@ TEST_F(NewsStoreTest, TimesAndGroupsOutOfRangeAndBadKeysAreDropped) {
     EXPECT_EQ(store.GetItemCount(L"19691231E"), 0);
 }
 
-TEST_F(NewsStoreTest, NotifySoundForNewHeadlinesOfTheUsersLanguage) {
+TEST_F(NewsStoreTest, NotifySoundForNewHeadlinesOfTheAlertGroupsInTheUsersLanguage) {
     CNewsStore store(&context);
-    Push(store, 'E', kNov1Hk + 1, 1, L"A", L"off");
     context.SetNewAlert(true);
     context.SetLanguage(1);
-    Push(store, 'E', kNov1Hk + 2, 1, L"A", L"english");
-    Push(store, 'E', kNov1Hk + 2, 1, L"A", L"english again");  // the same story
-    Push(store, 'C', kNov1Hk + 3, 1, L"A", L"chinese");
+    Push(store, 'E', kNov1Hk + 1, 1, L"A", L"the alert groups are empty");
+    EXPECT_TRUE(context.sounds.empty());
+    store.SetAlertGroups({1, 7});
+    context.SetNewAlert(false);
+    Push(store, 'E', kNov1Hk + 2, 1, L"B", L"news alert off");
+    context.SetNewAlert(true);
+    Push(store, 'E', kNov1Hk + 3, 1, L"A", L"english");
+    Push(store, 'E', kNov1Hk + 3, 1, L"A", L"english again");  // the same story
+    Push(store, 'C', kNov1Hk + 4, 1, L"A", L"chinese");
     context.SetLanguage(2);
-    Push(store, 'C', kNov1Hk + 4, 1, L"A", L"chinese for language 2");
+    Push(store, 'C', kNov1Hk + 5, 1, L"A", L"chinese for language 2");
     store.SetAlertGroups({7});
-    Push(store, 'C', kNov1Hk + 5, 1, L"A", L"group 1 no longer alerts");
-    Push(store, 'C', kNov1Hk + 6, 7, L"A", L"group 7 alerts");
-    List(store, 'Y', 'C', kNov1Hk + 7, 7, L"A", L"lists never sound");
+    Push(store, 'C', kNov1Hk + 6, 1, L"A", L"group 1 no longer alerts");
+    Push(store, 'C', kNov1Hk + 7, 7, L"A", L"group 7 alerts");
+    List(store, 'Y', 'C', kNov1Hk + 8, 7, L"A", L"lists never sound");
+    store.SetAlertGroups({});
+    Push(store, 'C', kNov1Hk + 9, 7, L"A", L"empty again");
     EXPECT_EQ(context.sounds, (std::vector<std::wstring>{L"Notify", L"Notify", L"Notify"}));
 }
 
@@ -390,10 +401,108 @@ TEST_F(NewsStoreTest, ArchiveLineCutAtEveryLengthNeverMisparses) {
     earlier.m_time -= 10;
     earlier.m_code = L"XY8";
     home.Write("20101101C.ar", CNewsStore::FormatArchiveLine(earlier) + line.substr(0, line.size() - 4));
+    {
+        CNewsStore store(&context);
+        store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
+        EXPECT_EQ(store.GetItemCount(L"20101101C"), 1);
+        EXPECT_EQ(session.sent[0].number, static_cast<LONG>(earlier.m_time));
+        // A pushed headline is not glued to the line cut short.
+        Push(store, 'C', item.m_time + 5, 45, L"XZ1", L"after the cut");
+    }
     CNewsStore store(&context);
-    store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
-    EXPECT_EQ(store.GetItemCount(L"20101101C"), 1);
-    EXPECT_EQ(session.sent[0].number, static_cast<LONG>(earlier.m_time));
+    store.Watch(L"20101101C", nullptr);
+    ASSERT_EQ(store.GetItemCount(L"20101101C"), 2);
+    EXPECT_EQ(store.GetItem(L"20101101C", 1)->m_headline, L"after the cut");
+}
+
+// A flood of distinct headlines for one day: the day holds and archives
+// at most its bound, and the archive reads back whole at the next start.
+TEST_F(NewsStoreTest, AFloodOfHeadlinesStaysWithinTheDaysBoundAndItsArchiveReadsBack) {
+    const std::size_t pushed = CNewsStore::kMaxDayItems + 500;
+    // The longest lines the wire allows: Chinese search texts and headlines
+    // of 100 characters (three UTF-8 bytes each).
+    const std::wstring search(100, L'\u4e2d'), headline(100, L'\u570b');
+    {
+        CNewsStore store(&context);
+        store.Watch(L"20101101C", new CFieldWatcher(&listener, 1, 0));
+        for (std::size_t i = 0; i < pushed; ++i) {
+            wchar_t code[8];
+            std::swprintf(code, 8, L"%06zu", i);
+            store.AddItem('Y', 'C', kNov1Hk + 3600 + static_cast<std::int64_t>(i % 40000), 1, code, 'A',
+                          headline.c_str(), search.c_str());
+        }
+        EXPECT_EQ(static_cast<std::size_t>(store.GetItemCount(L"20101101C")), CNewsStore::kMaxDayItems);
+        EXPECT_EQ(listener.got.size(), CNewsStore::kMaxDayItems);
+        // A list reply for the full day rewrites what it holds.
+        List(store, 'Y', 'C', kNov1Hk + 100, 1, L"LATE", L"one more");
+        EXPECT_EQ(static_cast<std::size_t>(store.GetItemCount(L"20101101C")), CNewsStore::kMaxDayItems);
+    }
+    const std::string archive = home.Read("20101101C.ar");
+    EXPECT_LT(archive.size(), CNewsStore::kMaxArchiveBytes);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(archive.begin(), archive.end(), '\n')), CNewsStore::kMaxDayItems);
+    CNewsStore store(&context);
+    RecordingListener next;
+    store.Watch(L"20101101C", new CFieldWatcher(&next, 1, 0));
+    ASSERT_EQ(next.got.size(), CNewsStore::kMaxDayItems);
+    EXPECT_EQ(next.got.back().item.m_headline.str(), headline);
+    EXPECT_EQ(next.got.back().item.m_code, L"019999");
+}
+
+// Lines longer than the wire gives (an archive's headline is read to the
+// end of its line) still never make an archive the next start refuses.
+TEST_F(NewsStoreTest, AnArchiveNeverGrowsPastWhatTheNextStartReads) {
+    CNewsItem item;
+    item.m_language = 'E';
+    item.m_headline = std::wstring(5000, L'w').c_str();
+    std::string big;
+    for (int i = 0; big.size() + 6000 < CNewsStore::kMaxArchiveBytes; ++i) {
+        item.m_time = kNov1Hk + i;
+        item.m_code.Format(L"%06d", i);
+        big += CNewsStore::FormatArchiveLine(item);
+    }
+    home.Write("20101101E.ar", big);
+    const std::wstring headline(100, L'p');
+    {
+        CNewsStore store(&context);
+        // Some fit below the limit; the rest are held but not archived.
+        for (int i = 0; i < 40; ++i) {
+            Push(store, 'E', kNov1Hk + 70000 + i, 1, std::to_wstring(i).c_str(), headline.c_str());
+            EXPECT_LT(home.Read("20101101E.ar").size(), CNewsStore::kMaxArchiveBytes) << i;
+        }
+        EXPECT_GT(home.Read("20101101E.ar").size(), big.size());
+        EXPECT_EQ(static_cast<std::size_t>(store.GetItemCount(L"20101101E")), std::count(big.begin(), big.end(), '\n') + 40);
+        // A list's end rewrites the day: what fits.
+        store.Watch(L"20101101E", nullptr);
+        for (int i = 0; i < 3; ++i) List(store, i == 2 ? 'Y' : 'N', 'E', kNov1Hk + 80000 + i, 1, L"L", L"listed");
+    }
+    const std::string archive = home.Read("20101101E.ar");
+    EXPECT_LT(archive.size(), CNewsStore::kMaxArchiveBytes);
+    CNewsStore store(&context);
+    store.Watch(L"20101101E", nullptr);
+    EXPECT_EQ(static_cast<std::size_t>(store.GetItemCount(L"20101101E")),
+              static_cast<std::size_t>(std::count(archive.begin(), archive.end(), '\n')));
+}
+
+// Days nobody watches hold at most the store's bound together; a watched day
+// still takes its headlines.
+TEST_F(NewsStoreTest, UnwatchedDaysShareTheStoresBoundAndAWatchedDayStillTakesMore) {
+    CNewsStore store(&context);
+    // Days long past: kept in memory only.
+    const std::int64_t day1990 = CNewsStore::HongKongMidnight(L"19900101E");
+    const std::size_t perDay = CNewsStore::kMaxDayItems;
+    const std::size_t days = CNewsStore::kMaxStoreItems / perDay;
+    for (std::size_t d = 0; d < days; ++d)
+        for (std::size_t i = 0; i < perDay; ++i)
+            Push(store, 'E', day1990 + static_cast<std::int64_t>(d) * kDay + static_cast<std::int64_t>(i % 80000), 1,
+                 std::to_wstring(i).c_str(), L"old");
+    EXPECT_EQ(store.GetItemTotal(), CNewsStore::kMaxStoreItems);
+    const CString unwatched = CNewsStore::MakeDayKey(day1990 + static_cast<std::int64_t>(days) * kDay, 'E');
+    Push(store, 'E', CNewsStore::HongKongMidnight(unwatched) + 5, 1, L"U", L"refused");
+    EXPECT_EQ(store.GetItemCount(unwatched), 0);
+    store.Watch(L"19891231E", new CFieldWatcher(&listener, 1, 0));
+    Push(store, 'E', CNewsStore::HongKongMidnight(L"19891231E") + 5, 1, L"W", L"taken");
+    EXPECT_EQ(listener.Headlines(), std::vector<std::wstring>{L"taken"});
+    EXPECT_EQ(store.GetItemTotal(), CNewsStore::kMaxStoreItems + 1);
 }
 
 TEST_F(NewsStoreTest, HeadlineLateInTheUtcDayFilesUnderTheNextHongKongDay) {

@@ -111,11 +111,12 @@ TEST_F(Quotes, an_unknown_symbol_is_refused_and_its_watcher_freed)
     EXPECT_EQ(quotes.GetRowCount(), 0);
 }
 
-TEST_F(Quotes, a_record_that_passed_to_another_symbol_is_fetched_again_once)
+TEST_F(Quotes, a_record_that_passed_to_another_symbol_is_dropped_and_fetched_again)
 {
     quotes.Watch(kOption, 139, new CFieldWatcher(&page, 0, 0));
     Push(Record("10", "11", "10.5", "10", "20000C"));   // strike in the code: fine
     EXPECT_EQ(quotes.GetRefetchCount(), 0);
+    EXPECT_EQ(page.Last(139), L"+5.00");
     Push(Record("10", "11", "10.6", "10", "21000C"));   // not ours any more
     EXPECT_EQ(quotes.GetRefetchCount(), 1);
     EXPECT_EQ(rt.GetBaseWatchers(), 0);
@@ -123,16 +124,43 @@ TEST_F(Quotes, a_record_that_passed_to_another_symbol_is_fetched_again_once)
     auto rq = ctx.session.Of("RQRF");
     ASSERT_EQ(rq.size(), 1u);
     EXPECT_EQ(rq[0].key, kOption);
-    EXPECT_EQ(page.Last(139), L"+5.00");   // the row keeps its last texts
-    // The server answers with the same record base: that record's strike is
-    // simply printed differently, so the store keeps it and asks no more.
+    // The failing text was dropped: nothing was computed from it.
+    EXPECT_EQ(page.Of(139).size(), 2u);
+    // The server answers with the same record base; its texts still fail
+    // the check and are dropped too.
     securities.OnSecurityRecord(MakeSecurity(kOption, kCodes, 'O', 1, 7000), rq[0].id);
     EXPECT_EQ(rt.GetBaseWatchers(), 1);
     Push(Record("10", "11", "10.7", "10", "21000C"));
-    Push(Record("10", "11", "10.8", "10", "21000C"));
+    EXPECT_EQ(page.Last(139), L"+5.00");
+    EXPECT_EQ(quotes.CutField(kOption, '3', L" ").str(), L"10.5");
+    // A text that passes is used again.
+    Push(Record("10", "11", "10.8", "10", "20000C"));
+    EXPECT_EQ(page.Last(139), L"+8.00");
+}
+
+// Every failing text would ask for the security record again; the store asks
+// at most once a minute, so a server that keeps sending such texts is not
+// asked on every update.
+TEST_F(Quotes, a_failing_strike_check_fetches_the_record_again_at_most_once_a_minute)
+{
+    quotes.Watch(kOption, 139, new CFieldWatcher(&page, 0, 0));
+    Push(Record("10", "11", "10.5", "21000C", "21000C"));
+    EXPECT_EQ(quotes.GetRefetchCount(), 1);
+    auto rq = ctx.session.Of("RQRF");
+    securities.OnSecurityRecord(MakeSecurity(kOption, kCodes, 'O', 1, 7000), rq.back().id);
+    for (int i = 0; i < 5; ++i) {
+        ctx.now += 10;
+        Push(Record("10", "11", "10.5", "10", "21000C"));
+    }
     EXPECT_EQ(quotes.GetRefetchCount(), 1);
     EXPECT_EQ(ctx.session.Of("RQRF").size(), 1u);
-    EXPECT_EQ(page.Last(139), L"+8.00");
+    EXPECT_EQ(rt.GetBaseWatchers(), 1);
+    ctx.now += 10;   // a minute after the first
+    Push(Record("10", "11", "10.5", "10", "21000C"));
+    EXPECT_EQ(quotes.GetRefetchCount(), 2);
+    EXPECT_EQ(ctx.session.Of("RQRF").size(), 2u);
+    EXPECT_EQ(rt.GetBaseWatchers(), 0);
+    EXPECT_TRUE(page.Of(139).empty());
 }
 
 TEST_F(Quotes, a_refetch_delivered_at_once_that_fails_again_drops_its_watch_for_real)
@@ -153,6 +181,7 @@ TEST_F(Quotes, a_refetch_delivered_at_once_that_fails_again_drops_its_watch_for_
     rt.SetValueByKey(L"#000007005", '?', Record("1", "2", "3", "4", "99999C").c_str(), 2);
     EXPECT_EQ(quotes.GetRefetchCount(), 2);
     EXPECT_EQ(rt.GetBaseWatchers(), 0);
+    EXPECT_TRUE(page.Of(139).empty());
 }
 
 TEST_F(Quotes, destruction_unwatches_the_record_items)

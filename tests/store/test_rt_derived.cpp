@@ -425,32 +425,40 @@ TEST_F(Derived, a_field_asked_for_late_gets_the_value_of_the_held_base_items_at_
             const std::wstring want = first.Last(n);
             if (want.empty()) continue;  // nothing to compute from this set
             ++checked;
+            const std::wstring before = other.Last(133);
             other.got.clear();
             rt.RequestField(late, n);
             rt.Watch(late, n, new CFieldWatcher(&second, 0, n));
             ASSERT_FALSE(second.Of(n).empty()) << codes << " field " << n;
             EXPECT_EQ(second.Of(n).back().value, want) << codes << " field " << n;
             EXPECT_EQ(second.Of(n).back().flag, 0) << codes << " field " << n;
-            // The other watcher sees nothing new when its field is not new.
-            if (n != 133) { EXPECT_TRUE(other.got.empty()) << codes << " field " << n; }
+            // Every derived item the held base items feed is written again,
+            // as a load, with the value it held.
+            for (const Delivery& d : other.got) EXPECT_EQ(d.flag, 0) << codes << " field " << n;
+            if (!other.got.empty()) { EXPECT_EQ(other.Last(133), before) << codes << " field " << n; }
         }
     EXPECT_GE(checked, 20);
 }
 
-// A base item asked for again before its first value has arrived gives the
-// derived fields nothing, and fields that are not new are not written again.
-TEST_F(Derived, a_base_item_waiting_for_its_value_derives_nothing)
+// Asking for a field runs the derived update of every held base item it
+// reads, as a load with no previous value, also for a base item still
+// waiting for its first value and for derived items that are not new.
+TEST_F(Derived, asking_again_runs_the_update_of_each_held_base_item_as_a_load)
 {
     Show("0005", "12", {129});
     Put("0005", '1', L"10.20", 0);
     rt.RequestField("0005", 131);  // creates '2', still empty
     rt.Watch("0005", 131, new CFieldWatcher(&page, 0, 131));
     page.got.clear();
-    rt.RequestField("0005", 132);  // '2' exists but has no value yet
+    rt.RequestField("0005", 132);  // '1' holds 10.20, '2' is empty
     rt.Watch("0005", 132, new CFieldWatcher(&page, 0, 132));
-    // 131 is not new: its watcher gets nothing, neither "10.20/" from the
-    // empty ask nor a repeat.
-    EXPECT_TRUE(page.Of(131).empty());
+    // '1' gives 131 the bid alone (no ask text), then the empty '2' gives it
+    // the bid and the ask's empty end.
+    ASSERT_EQ(page.Of(131).size(), 2u);
+    EXPECT_EQ(page.Of(131)[0].value, L"10.20");
+    EXPECT_EQ(page.Of(131)[1].value, L"10.20/");
+    for (const Delivery& d : page.got) EXPECT_EQ(d.flag, 0);
+    EXPECT_EQ(page.Last(132), L"10.20");
     Put("0005", '2', L"10.30", 0);
     EXPECT_EQ(page.Last(131), L"10.20/.30");
     EXPECT_EQ(page.Last(132), L"10.25");

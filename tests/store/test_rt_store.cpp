@@ -165,17 +165,46 @@ TEST_F(Fixture, a_listener_may_watch_more_inside_its_callback)
     rt->RequestField("0005", '3');
     rt->RequestField("0005", '4');
     rt->SetValueByKey("0005", '4', L"9", 0);
+    int nested = 0;
     page.onValue = [&](const Delivery& d) {
-        if (d.field == '3') WatchIt("0005", '3', 5, 5);
+        // Inside the first update: a new watcher, then (inside its own first
+        // delivery) the same watcher again.
+        if (d.field == '3' && nested < 2) {
+            ++nested;
+            WatchIt("0005", '3', 5, 5);
+        }
     };
     WatchIt("0005", '3');
     rt->SetValueByKey("0005", '3', L"1", 2);
     page.onValue = nullptr;
     rt->SetValueByKey("0005", '3', L"2", 2);
-    // 1 for (0,0); 1 at once for the new (5,5), whose own callback tries
-    // (5,5) again and is refused as a duplicate; then 2 for the next value.
-    EXPECT_EQ(page.Of('3').size(), 4u);
+    // 1 for (0,0); 1 at once for the new (5,5); 1 for the repeated (5,5),
+    // which is given the value and then deleted; then 2 for the next value.
+    EXPECT_EQ(page.Of('3').size(), 5u);
     EXPECT_EQ(rt->GetBaseWatchers(), 2);
+}
+
+TEST_F(Fixture, a_second_watch_of_a_held_item_is_given_its_value_and_freed)
+{
+    Known("0005", "3");
+    rt->RequestField("0005", '3');
+    rt->RequestField("0005", 133);
+    rt->SetValueByKey("0005", '3', L"10.25", 0);
+    for (int field : {int('3'), 133}) {
+        SCOPED_TRACE(field);
+        WatchIt("0005", field, 1, 2);
+        page.got.clear();
+        EXPECT_EQ(WatchIt("0005", field, 1, 2), rt->Find("0005", field));
+        ASSERT_EQ(page.Of(field).size(), 1u);
+        EXPECT_EQ(page.Of(field)[0].value, L"10.25");
+        EXPECT_EQ(page.Of(field)[0].flag, 0);
+    }
+    EXPECT_EQ(rt->GetBaseWatchers(), 1);
+    EXPECT_EQ(rt->GetDerivedWatchers(), 1);
+    page.got.clear();
+    rt->SetValueByKey("0005", '3', L"10.30", 2);
+    EXPECT_EQ(page.Of('3').size(), 1u);
+    EXPECT_EQ(page.Of(133).size(), 1u);
 }
 
 TEST_F(Fixture, contract_month_follows_the_decade_and_language)
@@ -223,6 +252,19 @@ TEST_F(Fixture, three_codes_of_one_symbol_go_as_one_registration_from_slot_1)
     EXPECT_EQ(rar[0].list, "123");
     EXPECT_EQ(rar[0].sub, 'E');
     EXPECT_GT(ctx.session.flushes, 0);
+}
+
+TEST_F(Fixture, a_bid_ask_text_without_its_own_code_registers_the_ask_with_the_bid)
+{
+    // Offered '1' only: 131 reads '1' with '2', and '2' is registered too.
+    Known("0005", "1P");
+    rt->RequestField("0005", 131);
+    rt->RequestField("0005", 139);   // 'P', then '1' with '2' (both held now)
+    rt->OnTick();
+    auto rar = ctx.session.Of("RAR");
+    ASSERT_EQ(rar.size(), 1u);
+    EXPECT_EQ(rar[0].list, "12P");
+    EXPECT_GE(rt->Find("0005", '2'), 0);
 }
 
 TEST_F(Fixture, a_second_symbol_sends_the_first_run)
@@ -457,10 +499,12 @@ TEST_F(Fixture, purge_never_releases_an_id_a_pending_registration_holds)
 
 TEST_F(Fixture, history_entries_bring_the_earlier_ones_along)
 {
+    // Each entry moves down from the one before it and the newest from the
+    // last trade: 136 asked for alone would stay empty for ever.
     Known("0005", "3");
     rt->RequestField("0005", 136);   // Last 3 alone
     WatchIt("0005", 136);
-    rt->RequestField("0005", 133);
+    for (int n : {133, 134, 135}) EXPECT_GE(rt->Find("0005", n), 0) << n;
     rt->SetValueByKey("0005", '3', L"1", 2);
     rt->SetValueByKey("0005", '3', L"2", 2);
     rt->SetValueByKey("0005", '3', L"3", 2);
