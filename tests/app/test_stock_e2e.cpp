@@ -157,6 +157,12 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
     // The warrant links back to its underlying stock.
     ASSERT_TRUE(RunUntil([&] { return page->m_links.GetCount() == 2; }, 100));
     TestDriver::SaveScreen("stock_warrant_portrait_en");
+    // While it shows the warrant the page is "HKEXW.FPG", and so is its
+    // symbols file.
+    EXPECT_EQ(page->GetPageName(), CString(L"HKEXW.FPG"));
+    page->SaveSymbols();
+    EXPECT_NE(ReadData("HKEXW.rec").find("stock=H13456\r\n[HISTSYMBOL]\r\nSYM0=13456\r\n"), std::string::npos)
+        << ReadData("HKEXW.rec");
     PickLink(page, L"00700");
     ASSERT_TRUE(RunUntil([&] { return page->m_bWarrant == 0 && !Cell(page, L"P.E").IsEmpty(); }, 400));
     EXPECT_EQ(Caption(page, L"P.E"), CString(L"P.E"));
@@ -184,18 +190,27 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
             dlg->SendMessage(WM_COMMAND, IDOK, 0);
         });
     };
-    // The first time the text is asked for; it arrives, is kept and shown.
+    // The first time the text is asked for, and asked again while the first
+    // answer is on its way; it arrives, is kept and shown.
+    auto companyRequests = [&] {
+        int n = 0;
+        for (const std::string& r : m_server->Received()) n += r.find("RQRCEH5") != std::string::npos;
+        return n;
+    };
     watch();
     Choose(page, STOCK_BACKGROUND);
     EXPECT_EQ(page->m_sections.GetCurSel(), STOCK_SUMMARY);
+    Choose(page, STOCK_BACKGROUND);
     ASSERT_TRUE(RunUntil([&] { return shown == 1 && std::filesystem::exists(file); }, 200))
         << Narrow(theApp.m_statusText);
+    EXPECT_EQ(companyRequests(), 2);
     EXPECT_NE(ReadData("Company/EH5").find("PEARL BANK"), std::string::npos) << ReadData("Company/EH5");
     // The next time it comes from the file, without asking.
     watch();
     text.Empty();
     Choose(page, STOCK_BACKGROUND);
     ASSERT_TRUE(RunUntil([&] { return shown == 2; }, 20));
+    EXPECT_EQ(companyRequests(), 2);
     EXPECT_EQ(text.Left(17), CString(L"PEARL BANK (00005"));
     EXPECT_NE(text.Find(L"Board lot: 500\r\n"), -1);
 

@@ -110,6 +110,20 @@ TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
     EXPECT_NEAR((drawn[0].rect.left + drawn[0].rect.right) / 2, 60, 2);
 }
 
+// A value is drawn as it came: an "&" is text, not a mnemonic marker (drawn
+// with prefix processing "AT&T" would lose its "&").
+TEST_F(GadgetTest, a_cell_draws_an_ampersand_as_typed) {
+    TestDriver::RecordDrawnTexts();
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    CGadgetItemObj item;
+    item.m_rect = RECT{10, 10, 140, 40};
+    item.SetText(L"AT&T && CO");
+    TextLog::Clear();
+    item.Draw(&dc);
+    EXPECT_EQ(TextLog::Find(L"AT&T && CO").size(), 1u);
+}
+
 TEST_F(GadgetTest, a_caption_sits_at_the_top_or_is_centred_by_the_spare_height) {
     TestDriver::RecordDrawnTexts();
     CDC dc;
