@@ -84,7 +84,7 @@ TEST_F(GadgetTest, simplified_chinese_converts_a_cell_text) {
     EXPECT_EQ(item.GetText(), CString(L"国企"));
 }
 
-TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
+TEST_F(GadgetTest, a_cell_draws_red_while_changed_in_its_own_colour_after_and_its_text_as_it_came) {
     TestDriver::RecordDrawnTexts();
     CDC dc;
     dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
@@ -108,16 +108,8 @@ TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
     EXPECT_EQ(drawn[0].color, 0xFFFFFFu);
     // Centred in its cell.
     EXPECT_NEAR((drawn[0].rect.left + drawn[0].rect.right) / 2, 60, 2);
-}
-
-// A value is drawn as it came: an "&" is text, not a mnemonic marker (drawn
-// with prefix processing "AT&T" would lose its "&").
-TEST_F(GadgetTest, a_cell_draws_an_ampersand_as_typed) {
-    TestDriver::RecordDrawnTexts();
-    CDC dc;
-    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
-    CGadgetItemObj item;
-    item.m_rect = RECT{10, 10, 140, 40};
+    // An "&" is text, not a mnemonic marker (drawn with prefix processing
+    // "AT&T" would lose its "&").
     item.SetText(L"AT&T && CO");
     TextLog::Clear();
     item.Draw(&dc);

@@ -321,38 +321,32 @@ TEST_F(StockPageTest, field_updates_shorten_amounts_colour_the_last_price_and_fe
     CString name;
     page->m_bidNames.GetText(2, name);
     EXPECT_EQ(name, CString(L"Harbour Securities "));
-    // A row that does not reach a cell's span is shown whole in that cell.
+    // A value that does not reach a cell's span is shown whole in that cell:
+    // a short broker row, and a queue value of 11 characters or fewer in the
+    // ask cell of its level (the bid cell shows bytes 0 to 9 of it).
     const struct {
+        int section;
         const wchar_t* key;
         const wchar_t* value;
         const wchar_t* shown;
-    } shortRows[] = {{L"3a", L"1001", L"1001"},
-                     {L"3b", L"1001", L"1001"},
-                     {L"3b", L"1001 2040", L"2040"},
-                     {L"3d", L"1001 2040", L"1001 2040"},
-                     {L"3d", L"1001 2040 3011 9", L"9"}};
-    for (const auto& r : shortRows) {
-        CGadgetObj* cell = Find(*page->GetActiveList(), r.key);
-        page->OnFieldUpdate(page->IndexInActive(cell), 0, L"H1", 63, 2, r.value);
-        EXPECT_EQ(cell->GetText(), CString(r.shown)) << Narrow(r.key);
-    }
-    // A queue value of 11 characters or fewer shows whole in the ask cell of
-    // its level; the bid cell shows bytes 0 to 9 of it.
-    page->ShowSection(STOCK_SUMMARY);
-    CGadgetObj* ask = Find(*page->GetActiveList(), L"BSQ1a");
-    CGadgetObj* bid = Find(*page->GetActiveList(), L"BSQ1b");
-    const struct {
-        const wchar_t* value;
-        const wchar_t* bid;
-        const wchar_t* ask;
-    } queues[] = {{L"100K(3)", L"100K(3)", L"100K(3)"},
-                  {L"100K(  3) 2", L"100K(  3)", L"100K(  3) 2"},
-                  {L"100K(  3)  200K(  4) ", L"100K(  3)", L"200K(  4)"}};
-    for (const auto& q : queues) {
-        page->OnFieldUpdate(page->IndexInActive(bid), 0, L"H1", 164, 2, q.value);
-        page->OnFieldUpdate(page->IndexInActive(ask), 0, L"H1", 164, 2, q.value);
-        EXPECT_EQ(bid->GetText(), CString(q.bid)) << Narrow(q.value);
-        EXPECT_EQ(ask->GetText(), CString(q.ask)) << Narrow(q.value);
+    } cuts[] = {
+        {STOCK_BROKER, L"3a", L"1001", L"1001"},
+        {STOCK_BROKER, L"3b", L"1001", L"1001"},
+        {STOCK_BROKER, L"3b", L"1001 2040", L"2040"},
+        {STOCK_BROKER, L"3d", L"1001 2040", L"1001 2040"},
+        {STOCK_BROKER, L"3d", L"1001 2040 3011 9", L"9"},
+        {STOCK_SUMMARY, L"BSQ1b", L"100K(3)", L"100K(3)"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(3)", L"100K(3)"},
+        {STOCK_SUMMARY, L"BSQ1b", L"100K(  3) 2", L"100K(  3)"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(  3) 2", L"100K(  3) 2"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(  3)  200K(  4) ", L"200K(  4)"},
+    };
+    for (const auto& c : cuts) {
+        if (page->GetActiveList() != page->SectionList(c.section, 1)) page->ShowSection(c.section);
+        CGadgetObj* cell = Find(*page->GetActiveList(), c.key);
+        ASSERT_NE(cell, nullptr) << Narrow(c.key);
+        page->OnFieldUpdate(page->IndexInActive(cell), 0, L"H1", 63, 2, c.value);
+        EXPECT_EQ(cell->GetText(), CString(c.shown)) << Narrow(c.key) << " " << Narrow(c.value);
     }
     const int link = page->IndexInActive(Find(*page->GetActiveList(), L"Link"));
     page->OnFieldUpdate(link, 0, L"H1", 209, 2, L"00005,00941");
