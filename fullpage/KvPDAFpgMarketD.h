@@ -19,9 +19,9 @@ public:
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
     void OnLayoutChanged(int left, int top, int right, int bottom) override;
-    // A symbol given when the page opens (the full page's SetSymbol) becomes
-    // the followed symbol while the contract box stays on its entry; the next
-    // choice or language switch puts the box's contract back.
+    // (SetSymbol is the full page's: a symbol given when the page opens is
+    // followed while the contract box stays on its entry; the next choice or
+    // language switch puts the box's contract back.)
 
     void OnContractSelChange();
     void BuildLandscapeLayout(int width, int height);
