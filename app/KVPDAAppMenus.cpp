@@ -15,7 +15,6 @@
 #include "app/Ticker.h"
 #include "app/TickerSettingDlg.h"
 #include "pages/KvPDAPage.h"
-#include "platform/BinaryArchive.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/ui/WindowManager.h"
@@ -48,40 +47,58 @@ struct FullPageRecord {
 
 const wchar_t* const kFullPageMarker = L"!@#$%*Fullpage";
 
-bool IsBuiltInPageFile(const CString& name) {
-    for (const wchar_t* n : {L"HKEXS.FPG", L"MARKETD.FPG", L"HKEXT.FPG", L"QUOTE.FPG"})
-        if (name.CompareNoCase(n) == 0) return true;
-    return false;
-}
-
 }  // namespace
 
 // Reads the header of a page file: a 16-bit word, a 32-bit version (8 or
 // more), then seven text lines (the marker, the English title, group and
 // submenu label, the Traditional ones). The texts are 8-bit; the Chinese
-// ones Big5 whatever the language. Only the head of the file is read, and
-// a short, damaged or foreign file gives false.
+// ones Big5 whatever the language. A line ends at LF, at a CR together with
+// the byte after it, or at the end of the file; each is kept up to 4,096
+// bytes and read on to its end. Only the header is read (never more than
+// the largest page file a page opens), and a short, damaged or foreign file
+// gives false.
 bool ReadPageFileHeader(const CString& path, CString texts[7]) {
+    constexpr std::size_t kLineBytes = 4096;
+    constexpr std::size_t kMaxHeaderBytes = 4u << 20;
     std::FILE* f = OpenRegularStream(ResolvePath(path), "rb");
     if (!f) return false;
-    std::string head(4096, '\0');
-    std::size_t n = std::fread(head.data(), 1, head.size(), f);
-    std::fclose(f);
-    head.resize(n);
-    CArchiveReader ar(head);
-    WORD unused;
-    DWORD version;
-    if (!ar.ReadWord(unused) || !ar.ReadDWord(version) || version < 8) return false;
-    for (int i = 0; i < 7; ++i) {
-        std::string line;
-        bool hasEnd = false;
-        // No line end within the head: not a page file.
-        if (!ar.ReadLine8(line, &hasEnd, 200) || !hasEnd) return false;
-        texts[i] = ServerTextToCString(line.data(), line.size());
-        texts[i].Trim();
-        if (i == 0 && texts[0] != kFullPageMarker) return false;
+    std::size_t read = 0;
+    auto next = [&]() -> int {
+        if (read >= kMaxHeaderBytes) return EOF;
+        const int c = std::fgetc(f);
+        if (c != EOF) ++read;
+        return c;
+    };
+    bool ok = true;
+    unsigned char head[6];
+    for (unsigned char& b : head) {
+        const int c = next();
+        if (c == EOF) ok = false;
+        b = static_cast<unsigned char>(c);
     }
-    return true;
+    const DWORD version = ok ? (head[2] | (head[3] << 8) | (head[4] << 16) | (static_cast<DWORD>(head[5]) << 24)) : 0;
+    if (version < 8) ok = false;
+    for (int i = 0; ok && i < 7; ++i) {
+        std::string line;
+        int c = next();
+        // The end of the file before a line: no such line.
+        if (c == EOF) {
+            ok = false;
+            break;
+        }
+        for (; c != EOF; c = next()) {
+            if (c == '\n') break;
+            if (c == '\r') {
+                next();  // the byte after a CR belongs to the line end
+                break;
+            }
+            if (line.size() < kLineBytes) line += static_cast<char>(c);
+        }
+        texts[i] = ServerTextToCString(line.data(), line.size());
+        if (i == 0 && texts[0] != kFullPageMarker) ok = false;
+    }
+    std::fclose(f);
+    return ok;
 }
 
 void CKVPDAApp::RegisterCommands() {
@@ -266,9 +283,9 @@ void CKVPDAApp::BuildPageMenus() {
     if (find != INVALID_HANDLE_VALUE) {
         do {
             CString file(fd.cFileName);
-            // The built-in pages are listed above; a file of the same name is
-            // not a second entry. A name unfit for a page name is left out.
-            if (IsBuiltInPageFile(file) || !IsSafeFileName(file)) continue;
+            // Every page file found makes a record, one named like a built-in
+            // page too; a name unfit for a page name is left out.
+            if (!IsSafeFileName(file)) continue;
             CString texts[7];
             if (!ReadPageFileHeader(MakeDataPath(file), texts)) continue;
             FullPageRecord r;

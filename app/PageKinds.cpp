@@ -60,8 +60,6 @@ struct FullPageClass {
 };
 constexpr FullPageClass kFullPages[] = {
     {L"HKEXS.FPG", &Make<CKvPDAFpgHkexs>},
-    // The stock page under the name it takes while it shows a warrant.
-    {L"HKEXW.FPG", &Make<CKvPDAFpgHkexs>},
     {L"MARKETD.FPG", &Make<CKvPDAFpgMarketD>},
     {L"HKEXT.FPG", &Make<CKvPDAFpgHKEXT>},
     {L"QUOTE.FPG", &Make<CKvPDAFpgQuote>},

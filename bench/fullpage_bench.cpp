@@ -77,22 +77,19 @@ std::string ThreeHundredGadgetFile() {
     CPageFileData d;
     d.title = L"BENCH.fpg";
     for (auto* list : {&d.english, &d.chinese}) {
-        auto sym = std::make_unique<CGadgetSymbolObj>();
+        auto* sym = d.Add<CGadgetSymbolObj>(*list);
         sym->m_key = L"Main";
         sym->m_rect = RECT{0, 0, 60, 14};
-        list->push_back(std::move(sym));
         for (int k = 1; k < 150; ++k) {
             if (k % 2) {
-                auto g = std::make_unique<CGadgetItemObj>();
+                auto* g = d.Add<CGadgetItemObj>(*list);
                 g->m_rect = RECT{(k % 3) * 80, (k / 3) * 14, (k % 3) * 80 + 80, (k / 3) * 14 + 14};
                 g->m_sourceKey = L"Main";
                 g->m_fieldCode = L"L133";
-                list->push_back(std::move(g));
             } else {
-                auto g = std::make_unique<CGadgetStaticObj>();
+                auto* g = d.Add<CGadgetStaticObj>(*list);
                 g->m_rect = RECT{(k % 3) * 80, (k / 3) * 14, (k % 3) * 80 + 80, (k / 3) * 14 + 14};
                 g->m_caption = L"Caption";
-                list->push_back(std::move(g));
             }
         }
     }

@@ -4,7 +4,15 @@
 
 namespace {
 
-using GadgetList = std::vector<std::unique_ptr<CGadgetObj>>;
+// A list of a design being built: the gadgets are held by the design.
+struct GadgetList {
+    CPageFileData& design;
+    std::vector<CGadgetObj*>& list;
+    template <class G>
+    G* Add() {
+        return design.Add<G>(list);
+    }
+};
 
 LOGFONT Font(int height, int weight = 0) {
     LOGFONT lf{};
@@ -14,8 +22,8 @@ LOGFONT Font(int height, int weight = 0) {
     return lf;
 }
 
-void Caption(GadgetList& list, RECT r, const wchar_t* text, COLORREF back, COLORREF colour = 0x000000) {
-    auto g = std::make_unique<CGadgetStaticObj>();
+void Caption(GadgetList list, RECT r, const wchar_t* text, COLORREF back, COLORREF colour = 0x000000) {
+    auto* g = list.Add<CGadgetStaticObj>();
     g->m_rect = r;
     g->m_key = text;
     g->m_caption = text;
@@ -23,11 +31,10 @@ void Caption(GadgetList& list, RECT r, const wchar_t* text, COLORREF back, COLOR
     g->m_crText = colour;
     g->m_font = Font(14, 400);
     g->m_bFrame = 0;
-    list.push_back(std::move(g));
 }
 
-CGadgetSymbolObj* Box(GadgetList& list, RECT r, const wchar_t* key, const wchar_t* symbol) {
-    auto g = std::make_unique<CGadgetSymbolObj>();
+CGadgetSymbolObj* Box(GadgetList list, RECT r, const wchar_t* key, const wchar_t* symbol) {
+    auto* g = list.Add<CGadgetSymbolObj>();
     g->m_rect = r;
     g->m_key = key;
     g->m_symbol = symbol;
@@ -35,14 +42,12 @@ CGadgetSymbolObj* Box(GadgetList& list, RECT r, const wchar_t* key, const wchar_
     g->m_crFrame = g->m_crText = 0x0000FF;
     g->m_font = Font(15);
     g->m_bRequestWhenEmpty = 1;
-    CGadgetSymbolObj* raw = g.get();
-    list.push_back(std::move(g));
-    return raw;
+    return g;
 }
 
-void Cell(GadgetList& list, RECT r, const wchar_t* source, const wchar_t* field, COLORREF back, int height = 18,
+void Cell(GadgetList list, RECT r, const wchar_t* source, const wchar_t* field, COLORREF back, int height = 18,
           int align = ALIGN_CENTRE, COLORREF colour = 0x000000) {
-    auto g = std::make_unique<CGadgetItemObj>();
+    auto* g = list.Add<CGadgetItemObj>();
     g->m_rect = r;
     g->m_key = field;
     g->m_sourceKey = source;
@@ -52,7 +57,6 @@ void Cell(GadgetList& list, RECT r, const wchar_t* source, const wchar_t* field,
     g->m_align = align;
     g->m_font = Font(height);
     g->m_bFrame = 0;
-    list.push_back(std::move(g));
 }
 
 void Header(CPageFileData& d, const wchar_t* title, const wchar_t* group, const wchar_t* submenu,
@@ -68,7 +72,7 @@ void Header(CPageFileData& d, const wchar_t* title, const wchar_t* group, const 
 }
 
 // One pair's column: box, name, then labelled rows.
-void FxColumn(GadgetList& list, int x, const wchar_t* key, const wchar_t* symbol, bool english) {
+void FxColumn(GadgetList list, int x, const wchar_t* key, const wchar_t* symbol, bool english) {
     Box(list, RECT{x + 4, 2, x + 116, 22}, key, symbol);
     Cell(list, RECT{x, 24, x + 120, 46}, key, L"L142", 0xFFE3C6, 16);
     const struct {
@@ -95,7 +99,7 @@ CPageFileData ForexBoardDesign() {
     Header(d, L"Forex Board", L"FX", L"Forex", L"外匯報價板", L"FX", L"外匯", L"FXBOARD.fpg");
     d.backEnglish = d.backChinese = 0xC0C0C0;
     for (bool english : {true, false}) {
-        GadgetList& list = english ? d.english : d.chinese;
+        GadgetList list{d, english ? d.english : d.chinese};
         FxColumn(list, 0, L"Fx1", L"EURUSD", english);
         FxColumn(list, 120, L"Fx2", L"USDJPY", english);
     }
@@ -107,7 +111,7 @@ CPageFileData IndexFuturesDesign() {
     Header(d, L"Index and Futures", L"FX", L"Forex", L"指數及期指", L"FX", L"外匯", L"HSIFUT.fpg");
     d.backEnglish = d.backChinese = 0xFFEFDE;
     for (bool english : {true, false}) {
-        GadgetList& list = english ? d.english : d.chinese;
+        GadgetList list{d, english ? d.english : d.chinese};
         Box(list, RECT{2, 2, 80, 22}, L"Index", L"HSI");
         Cell(list, RECT{80, 0, 240, 24}, L"Index", L"L142", 0xFFE3C6, 16);
         Caption(list, RECT{0, 26, 50, 56}, english ? L"Last" : L"現價", 0x000000, 0xFFFFFF);

@@ -20,12 +20,7 @@ CString CKvPDAFullPage::SymbolFilePath() const {
     return MakeDataPath(name.Left(name.GetLength() - 4) + L".rec");
 }
 
-CString CKvPDAFullPage::OneLine(const CString& s) {
-    std::wstring out;
-    for (wchar_t c : s.str())
-        if (c >= 0x20 && c != 0x7F) out.push_back(c);
-    return CString(out.c_str());
-}
+bool CKvPDAFullPage::FitsOneLine(const CString& s) { return s.Find(L'\r') < 0 && s.Find(L'\n') < 0; }
 
 CString CKvPDAFullPage::SymbolSectionText() const {
     CString text = L"[Symbols]\r\n";
@@ -33,10 +28,13 @@ CString CKvPDAFullPage::SymbolSectionText() const {
     for (CGadgetObj* g : *m_pActive) {
         if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
-        const CString key = OneLine(s->m_key);
-        // A key the reader could not find again is not written.
-        if (key.IsEmpty() || key.Find(L'=') >= 0 || key[0] == L'[') continue;
-        text += key + L"=" + OneLine(s->m_symbol).Left(kMaxSymbolChars) + L"\r\n";
+        // Only a line that would break the file is left out: a key holding
+        // "=" or opening with "[", or a line break in the key or the symbol.
+        const CString& key = s->m_key;
+        if (key.Find(L'=') >= 0 || (!key.IsEmpty() && key[0] == L'[') || !FitsOneLine(key) ||
+            !FitsOneLine(s->m_symbol))
+            continue;
+        text += key + L"=" + s->m_symbol + L"\r\n";
     }
     return text;
 }
@@ -67,7 +65,6 @@ void CKvPDAFullPage::ReadSymbolFile(const CString& path) {
         auto* s = static_cast<CGadgetSymbolObj*>(g);
         CString value;
         if (!ReadIniValue(path, L"Symbols", s->m_key.str(), value, kMaxSymbolChars)) continue;
-        value = OneLine(value);
         value.Trim();
         s->m_symbol = value;
         s->SetTextAndBox(UnmaskSymbol(s));
@@ -93,8 +90,7 @@ int CKvPDAFullPage::LoadSettings(CString name) {
         break;
     }
     // Whatever the page had goes first (a page is loaded once, but be sure).
-    DeleteGadgets(m_english);
-    DeleteGadgets(m_chinese);
+    DeleteGadgets(m_english, m_chinese);
     m_fileVersion = data.version;
     for (int i = 0; i < 6; ++i) m_pageTexts[i] = data.texts[i];
     m_crBackChinese = data.backChinese;
@@ -117,8 +113,11 @@ int CKvPDAFullPage::LoadSettings(CString name) {
     m_fileValues[4] = data.value18;
     m_fileValues[5] = data.word19;
     m_fileValues[6] = data.word20;
-    for (auto& g : data.english) m_english.push_back(g.release());
-    for (auto& g : data.chinese) m_chinese.push_back(g.release());
+    // The page owns the gadgets from here on; one that stands in both lists
+    // (or twice in one) is one object, deleted once with the page.
+    m_english = data.english;
+    m_chinese = data.chinese;
+    for (auto& g : data.gadgets) (void)g.release();
     for (CGadgetList* list : {&m_english, &m_chinese})
         for (CGadgetObj* g : *list) {
             g->SetOwner(this);

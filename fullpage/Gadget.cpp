@@ -24,6 +24,19 @@ void SetFontFace(LOGFONT& lf, const wchar_t* face) {
     if (face) std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
 }
 
+LONG DrawCoordinate(LONG v) { return std::clamp<LONG>(v, -kMaxDrawCoordinate, kMaxDrawCoordinate); }
+
+CRect DrawRect(const RECT& r) {
+    return CRect(DrawCoordinate(r.left), DrawCoordinate(r.top), DrawCoordinate(r.right), DrawCoordinate(r.bottom));
+}
+
+LOGFONT DrawFont(const LOGFONT& lf) {
+    LOGFONT out = lf;
+    out.lfHeight = std::clamp<LONG>(lf.lfHeight, -kMaxDrawFontSize, kMaxDrawFontSize);
+    out.lfWidth = std::clamp<LONG>(lf.lfWidth, -kMaxDrawFontSize, kMaxDrawFontSize);
+    return out;
+}
+
 LOGFONT DefaultGadgetFont() {
     LOGFONT lf{};
     lf.lfHeight = -10;
@@ -44,7 +57,7 @@ bool IsBig5Pair(unsigned char lead, unsigned char trail) {
 }
 
 CRect Normalised(const RECT& r) {
-    CRect n(r);
+    CRect n = DrawRect(r);
     n.NormalizeRect();
     return n;
 }
@@ -59,10 +72,7 @@ CString CutByteSpan(const CString& value, DWORD first, DWORD last) {
     // The span counts the server's own bytes: Big5, whatever the language.
     std::string bytes = WideToMultiByte(CP_BIG5, w.data(), w.size());
     if (bytes.size() > 1000) bytes.resize(1000);
-    // A value that ends before the span (a list's short title row) is shown
-    // whole. The test is on bytes, the unit of the span: a value of
-    // double-byte characters long enough in bytes is cut like any other.
-    if (first >= bytes.size()) return CString(w.c_str());
+    if (bytes.empty() || first >= bytes.size()) return CString();
     const std::size_t end = std::min<std::size_t>(last, bytes.size() - 1);
     std::string out;
     for (std::size_t i = first; i <= end && bytes[i] != 0;) {
@@ -102,18 +112,19 @@ CString CutPiece(const CString& value, const CString& separators, int piece) {
 
 namespace {
 
-bool ReadText(CArchiveReader& ar, CString& out) {
+// A text of a gadget record: at most kMaxGadgetText bytes (a longer one
+// refuses the record), the first NUL ending it.
+bool ReadText(CArchiveReader& ar, CString& out, std::size_t maxChars = kMaxGadgetText) {
     std::string bytes;
     std::wstring wide;
     bool isWide = false;
-    if (!ar.ReadStringRaw(bytes, wide, isWide, kMaxGadgetText)) return false;
+    if (!ar.ReadStringRaw(bytes, wide, isWide, maxChars)) return false;
     if (isWide) {
-        // The first NUL ends the text.
         std::size_t z = wide.find(L'\0');
         if (z != std::wstring::npos) wide.resize(z);
         out = CString(wide.c_str());
     } else {
-        if (bytes.size() > kMaxGadgetText) return false;
+        if (bytes.size() > maxChars) return false;
         std::size_t z = bytes.find('\0');
         if (z != std::string::npos) bytes.resize(z);
         out = ServerTextToCString(bytes.data(), bytes.size());
@@ -128,19 +139,13 @@ bool ReadInt(CArchiveReader& ar, int& v) {
     return true;
 }
 
-// A page file's coordinates are used as they stand; anything beyond this is
-// not a screen position and refuses the record.
-constexpr LONG kMaxCoordinate = 20000;
-constexpr LONG kMaxFontHeight = 400;
-
 }  // namespace
 
 bool CGadgetObj::LoadBase(CArchiveReader& ar) {
     LONG r[4];
     for (LONG& v : r)
         if (!ar.ReadLong(v)) return false;
-    for (LONG v : r)
-        if (v < -kMaxCoordinate || v > kMaxCoordinate) return false;
+    // Kept as stored; drawing brings far-off values into range (DrawRect).
     m_rect = RECT{r[0], r[1], r[2], r[3]};
     DWORD back = 0, frame = 0, text = 0;
     if (!ar.ReadWord(m_fileWord) || !ar.ReadDWord(back) || !ar.ReadDWord(frame) || !ar.ReadDWord(text)) return false;
@@ -156,12 +161,12 @@ bool CGadgetObj::LoadBase(CArchiveReader& ar) {
     if (!ar.ReadBytes(b, 8)) return false;
     char face[32];
     if (!ar.ReadBytes(face, 32)) return false;
-    if (h < -kMaxFontHeight || h > kMaxFontHeight || w < 0 || w > kMaxFontHeight) return false;
+    // Kept as stored; drawing brings far-off sizes into range (DrawFont).
     lf.lfHeight = h;
     lf.lfWidth = w;
     lf.lfEscapement = esc;
     lf.lfOrientation = ori;
-    lf.lfWeight = std::clamp<LONG>(weight, 0, 1000);
+    lf.lfWeight = weight;
     lf.lfItalic = b[0];
     lf.lfUnderline = b[1];
     lf.lfStrikeOut = b[2];
@@ -217,8 +222,6 @@ bool CGadgetSymbolObj::Load(CArchiveReader& ar) {
     if (!ReadInt(ar, m_bMonthRoll) || !ReadInt(ar, m_bRequestWhenEmpty) || !ReadInt(ar, m_bNoBox) ||
         !ReadInt(ar, m_maxRolls) || !ReadInt(ar, m_spare) || !ReadInt(ar, m_bCheck))
         return false;
-    // A roll limit beyond a few years of months is no limit a page means.
-    m_maxRolls = std::clamp(m_maxRolls, 0, 60);
     return ReadText(ar, m_mask) && ReadText(ar, m_symbol) && ReadText(ar, m_followKey);
 }
 
@@ -240,7 +243,8 @@ void CGadgetSymbolObj::Store(CArchiveWriter& ar) const {
 bool CGadgetItemObj::Load(CArchiveReader& ar) {
     if (!LoadBase(ar)) return false;
     if (!ar.ReadDWord(m_formatter)) return false;
-    if (!ReadText(ar, m_sourceKey) || !ReadInt(ar, m_align) || !ReadText(ar, m_fieldCode) || !ReadInt(ar, m_mode))
+    // The source key has no gadget-text limit: only the file bounds it.
+    if (!ReadText(ar, m_sourceKey, static_cast<std::size_t>(-1)) || !ReadInt(ar, m_align) || !ReadText(ar, m_fieldCode) || !ReadInt(ar, m_mode))
         return false;
     m_bMode1 = m_mode == 1;
     m_bMode2 = m_mode == 2;
@@ -267,7 +271,8 @@ void CGadgetObj::Draw(CDC*) {}
 void CGadgetStaticObj::Draw(CDC* dc) {
     if (!dc) return;
     CFont font;
-    font.CreateFontIndirect(&m_font);
+    const LOGFONT lf = DrawFont(m_font);
+    font.CreateFontIndirect(&lf);
     CBrush brush;
     brush.CreateSolidBrush(m_crBack);
     CPen pen;
@@ -278,7 +283,7 @@ void CGadgetStaticObj::Draw(CDC* dc) {
     CFont* oldFont = dc->SelectObject(&font);
     CBrush* oldBrush = dc->SelectObject(&brush);
     CPen* oldPen = dc->SelectObject(&pen);
-    CRect r(m_rect);
+    CRect r = DrawRect(m_rect);
     dc->Rectangle(&r);
     if (!m_caption.IsEmpty()) {
         CString caption = ConvertBig5ToGb(m_caption);
@@ -303,11 +308,12 @@ void CGadgetItemObj::Draw(CDC* dc) {
     CBrush brush;
     brush.CreateSolidBrush(m_crBack);
     CFont font;
-    font.CreateFontIndirect(&m_font);
+    const LOGFONT lf = DrawFont(m_font);
+    font.CreateFontIndirect(&lf);
     CFont* oldFont = dc->SelectObject(&font);
     const COLORREF oldBack = dc->SetBkColor(m_crBack);
     const COLORREF oldText = dc->SetTextColor(colour);
-    CRect r(m_rect);
+    CRect r = DrawRect(m_rect);
     dc->FillRect(&r, &brush);
     // One line, centred vertically; "&" is text, not a mnemonic.
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
@@ -342,7 +348,10 @@ void CGadgetItemObj::SetByteSpan(DWORD first, DWORD last) {
 
 void CGadgetItemObj::SetText(const CString& value) {
     CString result;
-    if (m_spanFirst < m_spanLast)
+    // The span applies only to a value that reaches its first byte, counted
+    // in characters: a shorter value (a list's title row, a short queue)
+    // shows by its piece or whole.
+    if (m_spanFirst < m_spanLast && m_spanFirst < static_cast<DWORD>(value.GetLength()))
         result = CutByteSpan(value, m_spanFirst, m_spanLast);
     else if (m_piece > 0)
         result = CutPiece(value, m_separators, m_piece);
@@ -381,7 +390,8 @@ void CGadgetSymbolObj::CreateEdit() {
     m_edit.m_pGadget = this;
     m_edit.SetBoxText(m_text);
     m_edit.m_font.DeleteObject();
-    m_edit.m_font.CreateFontIndirect(&m_font);
+    const LOGFONT lf = DrawFont(m_font);
+    m_edit.m_font.CreateFontIndirect(&lf);
     m_edit.SetFont(&m_edit.m_font, TRUE);
     m_edit.m_bCreated = 1;
 }

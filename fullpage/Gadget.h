@@ -206,6 +206,16 @@ LOGFONT DefaultGadgetFont();
 // Sets a LOGFONT's face from text (cut to the face size).
 void SetFontFace(LOGFONT& lf, const wchar_t* face);
 
+// Page files may carry any 32-bit position, extent and font size. Drawing
+// and scrolling bring them into these ranges, far beyond any screen, where
+// clipping, centring and measuring cannot overflow; the stored values stay
+// as they are.
+constexpr LONG kMaxDrawCoordinate = 1 << 20;
+constexpr LONG kMaxDrawFontSize = 4096;
+LONG DrawCoordinate(LONG v);
+CRect DrawRect(const RECT& r);
+LOGFONT DrawFont(const LOGFONT& lf);
+
 // The value cut as an item's byte span takes it: bytes first..last of the
 // value in the 8-bit code page, a double-byte character never split.
 CString CutByteSpan(const CString& value, DWORD first, DWORD last);

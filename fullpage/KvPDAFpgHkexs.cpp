@@ -172,7 +172,7 @@ void CKvPDAFpgHkexs::ResetBrokerNames() {
     }
 }
 
-int CKvPDAFpgHkexs::LoadSettings(CString name) {
+int CKvPDAFpgHkexs::LoadSettings(CString) {
     m_extentEnglish = m_extentChinese = CSize(320, 168);
     if (GetSafeHwnd() && !m_sections.GetSafeHwnd()) CreateControls();
     DeleteAllGadgets();
@@ -183,15 +183,8 @@ int CKvPDAFpgHkexs::LoadSettings(CString name) {
         m_sections.SetCurSel(0);
     }
     m_crBack = m_crBackEnglish = m_crBackChinese = kPageBack;
+    // The name given is not used: the page is always "HKEXS.fpg" at set-up.
     m_pageName = L"HKEXS.fpg";
-    // Opened under the warrant name (a list page opens a warrant's page by
-    // its record): the page keeps that name, so the page manager finds it
-    // again, and starts in warrant mode.
-    if (name.CompareNoCase(kWarrantPageName) == 0) {
-        m_pageName = kWarrantPageName;
-        m_bWarrant = 1;
-        ApplyWarrantMode();
-    }
     m_fileValues[0] = m_fileValues[1] = 0;
     m_fileValues[2] = m_fileValues[3] = 1;
     ResetLinkBox();
@@ -485,32 +478,37 @@ int CKvPDAFpgHkexs::OnSymbolReply(int row, int column) {
 void CKvPDAFpgHkexs::OnHistorySymbolPicked() {
     if (!m_history.GetSafeHwnd() || !m_pActive) return;
     const int sel = m_history.GetCurSel();
-    if (sel < 0) return;
-    CString text;
-    m_history.GetText(sel, text);
-    text.MakeUpper();
+    CString picked;
+    if (sel >= 0) {
+        m_history.GetText(sel, picked);
+        picked.MakeUpper();
+    }
     // The gadgets are not added or removed by a commit; copy all the same.
     const CGadgetList list = *m_pActive;
     for (CGadgetObj* o : list) {
         if (o->GetKind() != GADGET_SYMBOL) continue;
         auto* g = static_cast<CGadgetSymbolObj*>(o);
-        g->m_edit.SetBoxText(text);
+        if (sel >= 0) g->m_edit.SetBoxText(picked);
         if (g->m_edit.GetSafeHwnd()) {
-            g->m_edit.SetSel(text.GetLength(), text.GetLength());
+            // The one-line box: the caret at the start, nothing selected.
+            const int lines = g->m_edit.GetLineCount();
+            if (lines > 0) g->m_edit.SetSel(0, lines - 1);
             g->m_edit.Invalidate();
             g->m_edit.SetFocus();
         }
-        g->CommitEditText(text);
+        // Without a pick the box's own text is committed: the same text as
+        // the gadget's changes nothing.
+        g->CommitEditText(g->m_edit.m_text);
     }
 }
 
 void CKvPDAFpgHkexs::SetSymbol(CString symbol) { CKvPDAFullPage::SetSymbol(symbol); }
 
-CString CKvPDAFpgHkexs::HistoryFilePath() const { return MakeDataPath(L"HKEXS.rec"); }
-
 void CKvPDAFpgHkexs::LoadSymbols() {
     if (!m_pActive) return;
-    const CString path = HistoryFilePath();
+    const CString path = SymbolFilePath();
+    if (path.IsEmpty()) return;
+    m_loadedSymbolPath = path;
     // A file that cannot be read whole is not read at all.
     if (m_symbolFile.Check(path) && FileExists(path)) ReadHistoryFile(path);
     m_symbolFile.Loaded(HistoryFileText(HistoryNow()));
@@ -523,7 +521,6 @@ void CKvPDAFpgHkexs::ReadHistoryFile(const CString& path) {
         CString value;
         if (!ReadIniValue(path, L"Symbols", s->m_key.str(), value, 100)) continue;
         value.Trim();
-        if (value.IsEmpty()) continue;
         s->m_symbol = value;
         s->SetTextAndBox(UnmaskSymbol(s));
     }
@@ -556,19 +553,30 @@ std::vector<CString> CKvPDAFpgHkexs::HistoryNow() const {
 void CKvPDAFpgHkexs::SaveSymbols() {
     if (!m_pActive) return;
     m_historySymbols = HistoryNow();
+    // The file follows the page name: "HKEXW.rec" while a warrant is shown.
+    const CString path = SymbolFilePath();
+    if (path.IsEmpty()) return;
     const CString text = HistoryFileText(m_historySymbols);
-    if (!m_symbolFile.MayRewrite(HistoryFilePath(), text)) return;
-    // One file whatever the mode: the warrant name would leave the symbols
-    // where the next start never looks. Written whole through a temporary.
-    WriteTextFile(HistoryFilePath(), text);
+    if (path == m_loadedSymbolPath) {
+        if (!m_symbolFile.MayRewrite(path, text)) return;
+    } else {
+        // A file the page did not load is looked at before it is replaced.
+        CSettingsFileGuard other;
+        other.Check(path);
+        if (!other.MayRewrite(path, text)) return;
+    }
+    // Written whole through a temporary.
+    WriteTextFile(path, text);
 }
 
 CString CKvPDAFpgHkexs::HistoryFileText(const std::vector<CString>& history) const {
     CString text = SymbolSectionText();
     text += L"[HISTSYMBOL]\r\n";
     for (std::size_t i = 0; i < history.size(); ++i) {
+        // An entry that would break its line is not written.
+        if (!FitsOneLine(history[i])) continue;
         CString line;
-        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), OneLine(history[i]).Left(kMaxHistoryText).GetString());
+        line.Format(L"SYM%d=%s\r\n", static_cast<int>(i), history[i].GetString());
         text += line;
     }
     return text;
@@ -680,15 +688,6 @@ int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD fiel
         } else if (key == L"Link") {
             FillLinkCodes(value);
         }
-        // A queue or broker row shorter than a cell's span leaves that cell
-        // empty: the cells cut their span only from a value that reaches
-        // it, and would otherwise show the whole row (the bid side's
-        // figures in the ask cell, one broker in all four cells).
-        if (g->GetKind() == GADGET_ITEM) {
-            const auto* item = static_cast<const CGadgetItemObj*>(g);
-            if (item->m_spanLast > item->m_spanFirst)
-                while (value.GetLength() <= static_cast<int>(item->m_spanLast)) value += L' ';
-        }
     }
     return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
 }
@@ -772,8 +771,8 @@ void CKvPDAFpgHkexs::ShowCompanyInfo() {
         PageHost* host = PageHost::Get();
         CSessionBase* session = host ? host->GetSession() : nullptr;
         if (!session) return;
-        // One request at a time: the answer to the first is still coming.
-        if (session->WasCompanyRequested(WideToMultiByte(CP_BIG5, code.str().c_str(), code.str().size()))) return;
+        // Asked for every time the file is not there; the user chooses
+        // "Background" again once the answer has been kept.
         const std::string narrow = WideToMultiByte(CP_BIG5, g->m_symbol.str().c_str(), g->m_symbol.str().size()).substr(0, 80);
         session->SendCompanyInfoRequest(language == 1 ? 'E' : 'C', narrow.c_str());
         host->FlushSendRing();

@@ -120,6 +120,8 @@ public:
     std::vector<CString> m_historySymbols;
     // The code whose broker names and link codes the page shows.
     CString m_shownCode;
+    // The symbols file read at set-up (the stock name's).
+    CString m_loadedSymbolPath;
 
     // The section list of a section in the language in force.
     CGadgetList* SectionList(int section, int language);
@@ -142,8 +144,6 @@ private:
     void ApplyWarrantMode();
     void RefreshHistoryBox();
     void AddToHistory(const CString& text);
-    // The symbols file: always the stock page's own, whatever the mode.
-    CString HistoryFilePath() const;
     void ReadHistoryFile(const CString& path);
     // The history as it stands and the symbols file's text with it.
     std::vector<CString> HistoryNow() const;

@@ -244,14 +244,6 @@ void CKvPDAFpgMarketD::OnLayoutChanged(int, int, int, int) {
     RebuildKeepingSymbols(this, [this, landscape] { BuildLayout(landscape); });
 }
 
-void CKvPDAFpgMarketD::SetSymbol(CString symbol) {
-    CKvPDAFullPage::SetSymbol(symbol);
-    symbol.Trim();
-    if (!m_contracts.GetSafeHwnd()) return;
-    for (int i = 0; i < 4; ++i)
-        if (symbol.CompareNoCase(kContracts[i].symbol) == 0) m_contracts.SetCurSel(i);
-}
-
 int CKvPDAFpgMarketD::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
     if (field == kRelativeField && m_pActive) {
         const long colour = RelativeColour(value);

@@ -19,9 +19,9 @@ public:
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
     void OnLayoutChanged(int left, int top, int right, int bottom) override;
-    // Puts the symbol on the hidden gadget and, when it is one of the four
-    // contracts, selects that entry, so the box and the data agree.
-    void SetSymbol(CString symbol) override;
+    // (SetSymbol is the full page's: a symbol given when the page opens is
+    // followed while the contract box stays on its entry; the next choice or
+    // language switch puts the box's contract back.)
 
     void OnContractSelChange();
     void BuildLandscapeLayout(int width, int height);

@@ -121,9 +121,9 @@ void CKvPDAFpgQuote::BuildPortraitLayout(int, int) {
 }
 
 void CKvPDAFpgQuote::BuildLayout(bool landscape) {
-    // The extent follows the screen's dots per inch like the gadgets, so the
-    // background and the scroll size cover what is drawn.
-    m_extent = m_extentEnglish = m_extentChinese = OrientationExtent(landscape);
+    // The extents are the design sizes as they stand, not scaled with the
+    // screen's dots per inch (the gadgets are).
+    m_extent = m_extentEnglish = m_extentChinese = landscape ? CSize(320, 168) : CSize(240, 248);
     if (landscape)
         BuildLandscapeLayout(320, 168);
     else

@@ -16,6 +16,7 @@
 
 #include <cwctype>
 #include <map>
+#include <set>
 
 IMPLEMENT_DYNCREATE(CKvPDAFullPage, CKvPDAPage)
 
@@ -57,13 +58,22 @@ CKvPDAFullPage::~CKvPDAFullPage() {
         if (CSecurityStore* s = PageHost::Get()->GetSecurityStore()) s->CancelListener(m_pListener.get());
         UnwatchAll();
     }
-    DeleteGadgets(m_english);
-    DeleteGadgets(m_chinese);
+    DeleteGadgets(m_english, m_chinese);
 }
 
 void CKvPDAFullPage::DeleteGadgets(CGadgetList& list) {
-    for (CGadgetObj* g : list) delete g;
-    list.clear();
+    CGadgetList none;
+    DeleteGadgets(list, none);
+}
+
+void CKvPDAFullPage::DeleteGadgets(CGadgetList& a, CGadgetList& b) {
+    // A page file may put one gadget in both lists, or twice in one: each
+    // is deleted once.
+    std::set<CGadgetObj*> all(a.begin(), a.end());
+    all.insert(b.begin(), b.end());
+    a.clear();
+    b.clear();
+    for (CGadgetObj* g : all) delete g;
 }
 
 bool CKvPDAFullPage::IsOnline() { return IsAppConnected() != 0; }
@@ -196,8 +206,15 @@ void CKvPDAFullPage::ChooseActiveByLanguage() {
     }
 }
 
+CSize CKvPDAFullPage::DrawExtent() const {
+    // An extent from a page file is used as stored; beyond this range (or
+    // below zero) it is no page size, and scrolling and painting stop there.
+    return CSize(std::clamp<LONG>(m_extent.cx, 0, kMaxDrawCoordinate),
+                 std::clamp<LONG>(m_extent.cy, 0, kMaxDrawCoordinate));
+}
+
 void CKvPDAFullPage::ApplyScrollSizes() {
-    if (GetSafeHwnd()) SetScrollSizes(MM_TEXT, m_extent);
+    if (GetSafeHwnd()) SetScrollSizes(MM_TEXT, DrawExtent());
 }
 
 bool CKvPDAFullPage::IsLandscapeArea() const {
@@ -529,11 +546,8 @@ void CKvPDAFullPage::StopData() {
     if (CRealTimeStore* rt = host->GetRealTimeStore()) rt->Purge(300);
 }
 
-int CKvPDAFullPage::UpdateExtraFields(const CString& text, const CString& code) {
+int CKvPDAFullPage::UpdateExtraFields(const CString&, const CString&) {
     StopData();
-    CString msg;
-    msg.Format(L"Symbol (%s) is shown on page %s.", code.GetString(), text.GetString());
-    Status(msg);
     return 1;
 }
 
@@ -569,7 +583,8 @@ void CKvPDAFullPage::DrawGadget(CGadgetObj* g) {
 
 void CKvPDAFullPage::OnDraw(CDC* dc) {
     // The DC carries the scroll offset: the page draws in page coordinates.
-    dc->FillSolidRect(0, 0, m_extent.cx, m_extent.cy, m_crBack);
+    const CSize extent = DrawExtent();
+    dc->FillSolidRect(0, 0, extent.cx, extent.cy, m_crBack);
     if (!m_pActive) return;
     for (CGadgetObj* g : *m_pActive) g->Draw(dc);
 }
@@ -687,8 +702,7 @@ void RebuildKeepingSymbols(CKvPDAFullPage* page, const std::function<void()>& bu
     const bool shown = page->IsPageVisible() != 0;
     if (shown && online) page->StopData();
     const SymbolsByKey kept = KeepSymbols(page->GetActiveList());
-    CKvPDAFullPage::DeleteGadgets(page->EnglishList());
-    CKvPDAFullPage::DeleteGadgets(page->ChineseList());
+    CKvPDAFullPage::DeleteGadgets(page->EnglishList(), page->ChineseList());
     build();
     page->ApplyScrollSizes();
     RestoreSymbols(page->GetActiveList(), kept);

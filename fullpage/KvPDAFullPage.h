@@ -54,8 +54,8 @@ public:
     void SetSymbol(CString symbol) override;
 
     // ---- the three operations a full page adds ----
-    // The record names another page for the symbol: the base stops the data
-    // and says so on the status line; returns 1 (handled).
+    // The record names another page for the symbol: the base stops the
+    // data and returns 1 (handled); a derived page may use the name.
     virtual int UpdateExtraFields(const CString& text, const CString& code);
     // Reads and writes the page's symbol file ("<stem>.rec").
     virtual void LoadSymbols();
@@ -119,8 +119,13 @@ public:
     // The page area of an orientation at the screen's dots per inch: 320 by
     // 168 in landscape, 240 by 248 in portrait at 96 dpi.
     static CSize OrientationExtent(bool landscape);
-    // Deletes every gadget of a list (the list stays).
+    // Deletes every gadget of a list, or of two lists, once each (the lists
+    // stay, emptied).
     static void DeleteGadgets(CGadgetList& list);
+    static void DeleteGadgets(CGadgetList& a, CGadgetList& b);
+    // The extent as scrolling and painting use it (kept within the drawing
+    // range).
+    CSize DrawExtent() const;
     // Whether the page may use the stores now.
     static bool IsOnline();
     static int Language();
@@ -153,9 +158,8 @@ protected:
     virtual std::vector<CGadgetList*> AllLists() { return {&m_english, &m_chinese}; }
     // Unwatches every cell of every list that still watches something.
     void UnwatchAll();
-    // Keys and symbols go into "key=value" lines of the symbol file: line
-    // ends and other control characters are dropped.
-    static CString OneLine(const CString& s);
+    // Whether a text can stand in one "key=value" line (no line break).
+    static bool FitsOneLine(const CString& s);
     // The "[Symbols]" section of the symbol file: a "key=symbol" line for
     // each symbol box of the active list.
     CString SymbolSectionText() const;

@@ -5,7 +5,6 @@
 #include "platform/TextHelpers.h"
 
 #include <map>
-#include <set>
 
 const wchar_t* const kPageFileMarker = L"!@#$%*Fullpage";
 
@@ -19,9 +18,13 @@ std::unique_ptr<CGadgetObj> NewGadget(std::string_view className) {
     return nullptr;
 }
 
+// Header lines are read into a buffer of this many bytes; the rest of a
+// longer line is passed over.
+constexpr std::size_t kHeaderLineBytes = 4096;
+
 bool ReadHeaderLine(CArchiveReader& ar, CString& out) {
     std::string line;
-    if (!ar.ReadLine8(line, nullptr, 1024)) return false;
+    if (!ar.ReadLine8(line, nullptr, kHeaderLineBytes)) return false;
     // The page menus read these lines as Big5 whatever the language.
     out = ServerTextToCString(line.data(), line.size());
     return true;
@@ -30,40 +33,11 @@ bool ReadHeaderLine(CArchiveReader& ar, CString& out) {
 bool ReadExtent(CArchiveReader& ar, SIZE& s) {
     LONG w = 0, h = 0;
     if (!ar.ReadLong(w) || !ar.ReadLong(h)) return false;
-    if (w < 0 || h < 0 || w > kMaxPageExtent || h > kMaxPageExtent) return false;
     s = SIZE{w, h};
     return true;
 }
 
 }  // namespace
-
-bool HasFollowCycle(const std::vector<std::unique_ptr<CGadgetObj>>& list) {
-    // Each symbol gadget follows at most the first gadget of its follow key;
-    // walking from every gadget must end within as many steps as there are
-    // gadgets. Keys compare ignoring case, as the release walk does.
-    std::map<std::wstring, const CGadgetSymbolObj*> byKey;
-    std::vector<const CGadgetSymbolObj*> symbols;
-    for (const auto& g : list) {
-        if (g->GetKind() != GADGET_SYMBOL) continue;
-        auto* s = static_cast<const CGadgetSymbolObj*>(g.get());
-        symbols.push_back(s);
-        CString k = s->m_key;
-        k.MakeUpper();
-        byKey.emplace(k.str(), s);
-    }
-    for (const CGadgetSymbolObj* start : symbols) {
-        const CGadgetSymbolObj* at = start;
-        for (std::size_t steps = 0; at && !at->m_followKey.IsEmpty(); ++steps) {
-            if (steps > symbols.size()) return true;
-            CString k = at->m_followKey;
-            k.MakeUpper();
-            auto it = byKey.find(k.str());
-            at = it == byKey.end() ? nullptr : it->second;
-            if (at == start) return true;
-        }
-    }
-    return false;
-}
 
 PageFileResult ReadPageFile(std::string_view bytes, CPageFileData& out, CString& error) {
     CArchiveReader ar(bytes);
@@ -71,8 +45,12 @@ PageFileResult ReadPageFile(std::string_view bytes, CPageFileData& out, CString&
         error = what;
         out.english.clear();
         out.chinese.clear();
+        out.gadgets.clear();
         return PageFileResult::Damaged;
     };
+    out.english.clear();
+    out.chinese.clear();
+    out.gadgets.clear();
     if (!ar.ReadWord(out.word1) || !ar.ReadDWord(out.version)) return damaged(L"too short");
     if (out.version < kMinPageFileVersion) return PageFileResult::OldVersion;
     if (!ReadHeaderLine(ar, out.marker)) return damaged(L"no header");
@@ -83,49 +61,35 @@ PageFileResult ReadPageFile(std::string_view bytes, CPageFileData& out, CString&
         return damaged(L"header ends early");
     out.backChinese = cn;
     out.backEnglish = en;
-    if (!ar.ReadString(out.title, kMaxGadgetText)) return damaged(L"bad title");
+    if (!ar.ReadString(out.title)) return damaged(L"bad title");
     if (!ar.ReadLong(out.value10) || !ar.ReadLong(out.value11)) return damaged(L"header ends early");
-    if (!ReadExtent(ar, out.extentChinese) || !ReadExtent(ar, out.extentEnglish)) return damaged(L"bad extent");
+    if (!ReadExtent(ar, out.extentChinese) || !ReadExtent(ar, out.extentEnglish)) return damaged(L"header ends early");
     if (!ar.ReadLong(out.value14) || !ar.ReadLong(out.value15) || !ar.ReadLong(out.flagsChinese) ||
         !ar.ReadLong(out.flagsEnglish) || !ar.ReadLong(out.value18) || !ar.ReadWord(out.word19) ||
         !ar.ReadWord(out.word20))
         return damaged(L"header ends early");
 
-    // Every gadget read goes to the pool; the lists then take each at most
-    // once, so no gadget can be owned twice.
-    std::vector<std::unique_ptr<CGadgetObj>> pool;
-    bool tooMany = false;
+    // Every gadget read goes to the data's own list once; the two lists
+    // refer to it, a back-reference naming a gadget read before.
     auto reader = [&](std::string_view className, WORD schema, CArchiveReader& a, std::size_t& id) {
         if (schema != 0) return false;
-        if (pool.size() >= 2 * kMaxPageGadgets) {
-            tooMany = true;
-            return false;
-        }
         std::unique_ptr<CGadgetObj> g = NewGadget(className);
         if (!g || !g->Load(a)) return false;
-        pool.push_back(std::move(g));
-        id = pool.size();  // from 1; 0 is never a finished gadget
+        out.gadgets.push_back(std::move(g));
+        id = out.gadgets.size();  // from 1; 0 is never a finished gadget
         return true;
     };
     std::vector<std::size_t> idsEnglish, idsChinese;
-    if (!ar.ReadObjectList(reader, idsEnglish) || !ar.ReadObjectList(reader, idsChinese)) {
-        if (tooMany) return damaged(L"too many gadgets");
+    if (!ar.ReadObjectList(reader, idsEnglish) || !ar.ReadObjectList(reader, idsChinese))
         return damaged(L"bad gadget list");
-    }
-    if (idsEnglish.size() > kMaxPageGadgets || idsChinese.size() > kMaxPageGadgets)
-        return damaged(L"too many gadgets");
-    std::set<std::size_t> used;
-    auto take = [&](const std::vector<std::size_t>& ids, std::vector<std::unique_ptr<CGadgetObj>>& list) {
+    auto take = [&](const std::vector<std::size_t>& ids, std::vector<CGadgetObj*>& list) {
         for (std::size_t id : ids) {
-            if (id == 0 || id > pool.size() || !used.insert(id).second) return false;
-            list.push_back(std::move(pool[id - 1]));
+            if (id == 0 || id > out.gadgets.size()) return false;
+            list.push_back(out.gadgets[id - 1].get());
         }
         return true;
     };
-    out.english.clear();
-    out.chinese.clear();
-    if (!take(idsEnglish, out.english) || !take(idsChinese, out.chinese)) return damaged(L"gadget used twice");
-    if (HasFollowCycle(out.english) || HasFollowCycle(out.chinese)) return damaged(L"symbols follow each other");
+    if (!take(idsEnglish, out.english) || !take(idsChinese, out.chinese)) return damaged(L"bad gadget list");
     return PageFileResult::Ok;
 }
 
@@ -157,10 +121,16 @@ std::string WritePageFile(const CPageFileData& d) {
     ar.WriteLong(d.value18);
     ar.WriteWord(d.word19);
     ar.WriteWord(d.word20);
+    std::map<const CGadgetObj*, DWORD> written;
     for (const auto* list : {&d.english, &d.chinese}) {
         ar.WriteCount(static_cast<DWORD>(list->size()));
-        for (const auto& g : *list)
-            ar.WriteObject(g->RecordClassName(), 0, [&g](CArchiveWriter& w) { g->Store(w); });
+        for (const CGadgetObj* g : *list) {
+            if (auto it = written.find(g); it != written.end()) {
+                ar.WriteObjectReference(it->second);
+                continue;
+            }
+            written[g] = ar.WriteObject(g->RecordClassName(), 0, [g](CArchiveWriter& w) { g->Store(w); });
+        }
     }
     return ar.Take();
 }

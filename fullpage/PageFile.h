@@ -10,11 +10,11 @@
 // height); two values; the Chinese and the English layout flags; a value
 // and two words; the English gadget list; the Chinese gadget list.
 //
-// The reader refuses what no page of ours could be: a file that ends early,
-// an unknown class or schema, a gadget that appears twice or is referred
-// back to, coordinates far off any screen, more than kMaxPageGadgets
-// gadgets in a list, and symbol gadgets whose follow keys go round in a
-// circle.
+// The reader refuses what the format does not allow: a file that ends
+// early, an unknown class or schema, a null gadget, a reference to no
+// gadget, and a gadget text (other than an item's source key) of more than
+// 1,023 bytes. Header lines are read up to 4,096 bytes each. One gadget may stand in both lists (a back-reference); the data
+// then holds it once.
 #pragma once
 
 #include "fullpage/Gadget.h"
@@ -26,8 +26,6 @@
 #include <vector>
 
 constexpr DWORD kMinPageFileVersion = 8;
-constexpr std::size_t kMaxPageGadgets = 1000;
-constexpr LONG kMaxPageExtent = 20000;
 extern const wchar_t* const kPageFileMarker;  // "!@#$%*Fullpage"
 
 struct CPageFileData {
@@ -44,15 +42,28 @@ struct CPageFileData {
     LONG flagsChinese = 0, flagsEnglish = 0;
     LONG value18 = 0;
     WORD word19 = 0, word20 = 0;
-    std::vector<std::unique_ptr<CGadgetObj>> english, chinese;
+    // Every gadget of the file once, in the order first read; the two lists
+    // refer to them, and one gadget may stand in both lists (or twice in
+    // one).
+    std::vector<std::unique_ptr<CGadgetObj>> gadgets;
+    std::vector<CGadgetObj*> english, chinese;
+
+    // A new gadget of class G, held by the data and put at the end of a list.
+    template <class G>
+    G* Add(std::vector<CGadgetObj*>& list) {
+        auto g = std::make_unique<G>();
+        G* raw = g.get();
+        gadgets.push_back(std::move(g));
+        list.push_back(raw);
+        return raw;
+    }
 };
 
 enum class PageFileResult { Ok, OldVersion, Damaged };
 
 // Reads a page file; on Damaged, error says what was wrong.
 PageFileResult ReadPageFile(std::string_view bytes, CPageFileData& out, CString& error);
-// Writes one (the texts of the header as Big5 lines, as the menus read them).
+// Writes one (the texts of the header as Big5 lines, as the menus read them);
+// a gadget met again is written as a reference to its first record.
 std::string WritePageFile(const CPageFileData& data);
 
-// True when some symbol gadget's follow keys lead back to itself.
-bool HasFollowCycle(const std::vector<std::unique_ptr<CGadgetObj>>& list);

@@ -249,6 +249,8 @@ FontInstance* FontInstance::Get(const LOGFONT& in) {
                   lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily);
     key += buf;
     key += WideToUtf8(Lower(lf.lfFaceName));
+    // Sizes and advances depend on the screen's density.
+    key += "@" + std::to_string(GetDeviceScreen().dpi);
     auto& lib = Lib();
     auto it = lib.instances.find(key);
     if (it != lib.instances.end()) return it->second.get();
@@ -289,6 +291,7 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
     if (primary) m_path = primary == cjk ? cjkMatch.key.path : primary == general ? genMatch.key.path : match.key.path;
 
     int dpi = GetDeviceScreen().dpi > 0 ? GetDeviceScreen().dpi : 96;
+    m_dpi = dpi;
     double asc = 0.8, desc = 0.2, avg = 0.5, units = 1.0;
     if (primary) {
         WinMetrics(primary, asc, desc, avg);
@@ -409,8 +412,16 @@ Glyph FontInstance::Render(std::uint32_t ch) {
             FT_Outline_Transform(&slot->outline, &shear);
         }
     }
+    // At 96 dpi the hinted advance; at another density the advance the
+    // glyph has at its 96-dpi size, scaled, so text keeps its 96-dpi width
+    // in proportion whatever the rounding at the larger size.
+    long advance = std::max<long>(0, (slot->advance.x + 32) >> 6) + extra;
+    if (m_dpi != 96) {
+        const double at96 = std::floor(static_cast<double>(slot->linearHoriAdvance) / 65536.0 * 96.0 / m_dpi + 0.5);
+        advance = std::lround((at96 + extra) * m_dpi / 96.0);
+    }
     if (FT_Render_Glyph(slot, im.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
-        g.advance = static_cast<std::int16_t>(std::max<long>(0, (slot->advance.x + 32) >> 6) + extra);
+        g.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
         return g;
     }
     const FT_Bitmap& bm = slot->bitmap;
@@ -418,7 +429,7 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     g.top = static_cast<std::int16_t>(slot->bitmap_top);
     g.width = static_cast<std::int16_t>(bm.width);
     g.height = static_cast<std::int16_t>(bm.rows);
-    g.advance = static_cast<std::int16_t>(std::max<long>(0, (slot->advance.x + 32) >> 6) + extra);
+    g.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
     g.offset = static_cast<std::uint32_t>(m_arena.size());
     m_arena.resize(m_arena.size() + static_cast<std::size_t>(g.width) * g.height);
     std::uint8_t* dst = m_arena.data() + g.offset;

@@ -2,6 +2,11 @@
 // with its glyph cache. Instances are made once per distinct LOGFONT and
 // kept for the life of the program (a program uses a handful).
 //
+// Screens are designed at 96 dots per inch: at another density a glyph
+// advances by its 96-dpi advance scaled (so 192-dpi text is exactly twice
+// as wide as at 96 dpi, and a value that fits its box at 96 dpi fits the
+// scaled box too), while its shape is drawn at the full size.
+//
 // Face mapping: Arial -> Liberation Sans, Courier/Courier New -> Liberation
 // Mono, Times New Roman -> Liberation Serif, Tahoma/System/MS Sans Serif ->
 // DejaVu Sans. A face the system does not have falls back by its pitch and
@@ -70,6 +75,9 @@ private:
     std::string m_path;
     int m_ascent = 0, m_descent = 0, m_internalLeading = 0, m_aveCharWidth = 0, m_maxCharWidth = 0;
     int m_weight = FW_NORMAL;
+    // The screen density the instance was made for: advances keep the
+    // proportions of the 96-dpi design (Render).
+    int m_dpi = 96;
     std::unique_ptr<Impl> m_impl;
     Glyph m_ascii[128];
     bool m_asciiDone[128] = {};

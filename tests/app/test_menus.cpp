@@ -15,6 +15,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/TestDriver.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -212,8 +213,16 @@ TEST_F(MenuTest, futures_and_option_items_take_the_symbol_of_their_settings_file
     EXPECT_EQ(Items(Submenu(L"期貨頁"))[2], L"HSIZ6");
 }
 
-TEST_F(MenuTest, page_files_join_groups_by_key_and_damaged_or_foreign_ones_are_left_out) {
+// Every "*.fpg" found makes one record, also a file named like a built-in
+// page; its header lines are read up to 4,096 bytes each, and the last may
+// end with the file.
+TEST_F(MenuTest, every_page_file_joins_its_group_by_key_and_damaged_or_foreign_ones_are_left_out) {
     const std::string marker = "!@#$%*Fullpage";
+    const std::string longTitle(3000, 'L');
+    WriteData("Long.fpg", PageFile(8, marker, longTitle, "WORLD", "World Pages", L"長", L"環球", L"環球頁"));
+    std::string unended = PageFile(8, marker, "Unended", "WORLD", "World Pages", L"末", L"環球", L"環球頁");
+    unended.resize(unended.find("\r\n" + WideToMultiByte(CP_BIG5, L"環球頁", 3)) + 8);  // no line end, no rest
+    WriteData("Unended.fpg", unended);
     WriteData("Mine.fpg", PageFile(8, marker, "My Page", "HK", "HK Stock", L"我的頁", L"港股", L"港股組"));
     WriteData("World.fpg", PageFile(9, marker, "World", "WORLD", "World Pages", L"環球", L"環球", L"環球頁"));
     WriteData("Old.fpg", PageFile(7, marker, "Old", "HK", "HK Stock", L"舊", L"港股", L"港股組"));
@@ -225,8 +234,20 @@ TEST_F(MenuTest, page_files_join_groups_by_key_and_damaged_or_foreign_ones_are_l
     EXPECT_EQ(Items(Submenu(L"HK Stock")),
               (std::vector<CString>{L"HK TeleText", L"Futures Bid/Ask Queues", L"First Queues Brokers History",
                                     L"My Page(Mine.fpg)"}));
-    EXPECT_EQ(Items(Submenu(L"World Pages")), (std::vector<CString>{L"World(World.fpg)"}));
-    EXPECT_EQ(Items(Submenu(L"Quote")), (std::vector<CString>{L"Quote"}));
+    // In the order the folder lists them; the long title whole in its entry.
+    std::vector<CString> world = Items(Submenu(L"World Pages"));
+    std::sort(world.begin(), world.end());
+    ASSERT_EQ(world.size(), 3u);
+    EXPECT_EQ(world[0].Left(100), CString(std::wstring(100, L'L').c_str()));
+    EXPECT_EQ(world[1], L"Unended(Unended.fpg)");
+    EXPECT_EQ(world[2], L"World(World.fpg)");
+    CString longLabel;
+    for (POSITION pos = theApp.m_pageMenuEntries.GetHeadPosition(); pos;) {
+        CPageMenuEntry* e = theApp.m_pageMenuEntries.GetNext(pos);
+        if (e->m_pageName == L"Long.fpg") longLabel = e->m_labelEnglish;
+    }
+    EXPECT_EQ(longLabel, CString((std::wstring(longTitle.begin(), longTitle.end()) + L"(Long.fpg)").c_str()));
+    EXPECT_EQ(Items(Submenu(L"Quote")), (std::vector<CString>{L"Quote", L"Twice(QUOTE.fpg)"}));
     std::vector<CString> top = Items(theApp.m_functionMenu);
     EXPECT_EQ(top.back(), L"World Pages");
     // The entry opens the page file by its name, as a full page.

@@ -289,15 +289,29 @@ TEST_F(AppTest, full_pages_are_chosen_by_file_name_and_unbuilt_classes_are_refus
     auto generic = created(L"MY.FPG");
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(generic->GetRuntimeClass(), RUNTIME_CLASS(CKvPDAFullPage));
-    // The stock page, under its own name and the one it takes for a warrant.
+    // The stock page by its own name; the name it takes while it shows a
+    // warrant is no built-in page: that is a page file like any other.
     EXPECT_NE(dynamic_cast<CKvPDAFpgHkexs*>(created(L"hkexs.fpg").get()), nullptr);
-    EXPECT_NE(dynamic_cast<CKvPDAFpgHkexs*>(created(L"HKEXW.FPG").get()), nullptr);
+    auto warrant = created(L"HKEXW.FPG");
+    ASSERT_NE(warrant, nullptr);
+    EXPECT_EQ(warrant->GetRuntimeClass(), RUNTIME_CLASS(CKvPDAFullPage));
     // A page file that is not there opens nothing.
     int before = theApp.GetPageCount();
     EXPECT_EQ(theApp.OpenFullPage(L"MY.FPG", CString()), 0);
     EXPECT_EQ(theApp.GetPageCount(), before);
     EXPECT_EQ(theApp.OpenFullPage(L"QUOTE.FPG", CString()), 1);
     EXPECT_EQ(theApp.GetPageCount(), before + 1);
+    // "HKEXW.FPG" opens only as the page file of that name.
+    EXPECT_EQ(theApp.OpenFullPage(L"HKEXW.FPG", CString()), 0);
+    EXPECT_EQ(theApp.GetPageCount(), before + 1);
+    WriteData("HKEXW.FPG", WritePageFile(ForexBoardDesign()));
+    ASSERT_EQ(theApp.OpenFullPage(L"HKEXW.FPG", CString()), 1);
+    auto* page = dynamic_cast<CKvPDAFullPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetRuntimeClass(), RUNTIME_CLASS(CKvPDAFullPage));
+    EXPECT_EQ(page->GetPageName(), CString(L"HKEXW.FPG"));
+    ASSERT_NE(page->FirstSymbolGadget(), nullptr);
+    EXPECT_EQ(page->FirstSymbolGadget()->m_symbol, CString(L"EURUSD"));
 }
 
 TEST_F(AppTest, the_application_is_the_page_host_and_opens_pages_through_it) {

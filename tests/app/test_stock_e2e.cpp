@@ -12,7 +12,11 @@
 #include "pages/NewsStory.h"
 #include "res/NewsDialogs.h"
 #include "platform/TextHelpers.h"
+#include "platform/Registry.h"
+#include "platform/SystemInfo.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/WindowDC.h"
 #include "platform/ui/TestDriver.h"
 
 #include <filesystem>
@@ -153,6 +157,12 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
     // The warrant links back to its underlying stock.
     ASSERT_TRUE(RunUntil([&] { return page->m_links.GetCount() == 2; }, 100));
     TestDriver::SaveScreen("stock_warrant_portrait_en");
+    // While it shows the warrant the page is "HKEXW.FPG", and so is its
+    // symbols file.
+    EXPECT_EQ(page->GetPageName(), CString(L"HKEXW.FPG"));
+    page->SaveSymbols();
+    EXPECT_NE(ReadData("HKEXW.rec").find("stock=H13456\r\n[HISTSYMBOL]\r\nSYM0=13456\r\n"), std::string::npos)
+        << ReadData("HKEXW.rec");
     PickLink(page, L"00700");
     ASSERT_TRUE(RunUntil([&] { return page->m_bWarrant == 0 && !Cell(page, L"P.E").IsEmpty(); }, 400));
     EXPECT_EQ(Caption(page, L"P.E"), CString(L"P.E"));
@@ -180,18 +190,27 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
             dlg->SendMessage(WM_COMMAND, IDOK, 0);
         });
     };
-    // The first time the text is asked for; it arrives, is kept and shown.
+    // The first time the text is asked for, and asked again while the first
+    // answer is on its way; it arrives, is kept and shown.
+    auto companyRequests = [&] {
+        int n = 0;
+        for (const std::string& r : m_server->Received()) n += r.find("RQRCEH5") != std::string::npos;
+        return n;
+    };
     watch();
     Choose(page, STOCK_BACKGROUND);
     EXPECT_EQ(page->m_sections.GetCurSel(), STOCK_SUMMARY);
+    Choose(page, STOCK_BACKGROUND);
     ASSERT_TRUE(RunUntil([&] { return shown == 1 && std::filesystem::exists(file); }, 200))
         << Narrow(theApp.m_statusText);
+    EXPECT_EQ(companyRequests(), 2);
     EXPECT_NE(ReadData("Company/EH5").find("PEARL BANK"), std::string::npos) << ReadData("Company/EH5");
     // The next time it comes from the file, without asking.
     watch();
     text.Empty();
     Choose(page, STOCK_BACKGROUND);
     ASSERT_TRUE(RunUntil([&] { return shown == 2; }, 20));
+    EXPECT_EQ(companyRequests(), 2);
     EXPECT_EQ(text.Left(17), CString(L"PEARL BANK (00005"));
     EXPECT_NE(text.Find(L"Board lot: 500\r\n"), -1);
 
@@ -223,6 +242,93 @@ TEST_F(StockE2E, warrants_company_information_chart_and_history) {
     ASSERT_GE(page->m_historySymbols.size(), 3u);
     EXPECT_EQ(page->m_historySymbols[0], CString(L"5"));
     EXPECT_EQ(page->m_history.GetCount(), static_cast<int>(page->m_historySymbols.size()));
+}
+
+}  // namespace
+
+namespace {
+
+// The stock page on a screen of another density.
+class StockDpiE2E : public StockE2E {
+protected:
+    void TearDown() override {
+        StockE2E::TearDown();
+        unsetenv("KVPDA_DPI");
+        unsetenv("KVPDA_SCREEN");
+        ResetDeviceScreen();
+        Screen::Instance().Reset();
+        ResetScreenDpiCache();
+    }
+    static void UseScreen(int dpi, const char* size) {
+        setenv("KVPDA_DPI", std::to_string(dpi).c_str(), 1);
+        setenv("KVPDA_SCREEN", size, 1);
+        ResetDeviceScreen();
+        Screen::Instance().Reset();
+        ResetScreenDpiCache();
+        TestDriver::Reset();
+    }
+    // The width of a text in a font on a screen of that density.
+    static int TextWidth(CWnd* wnd, LOGFONT lf, const CString& text, int dpi) {
+        SetDeviceScreenDpi(dpi);
+        CClientDC dc(wnd);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* old = dc.SelectObject(&font);
+        const int w = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        SetDeviceScreenDpi(192);
+        return w;
+    }
+};
+
+// At 192 dpi every value of every section, portrait and landscape, is drawn
+// exactly twice as wide as at 96 dpi, so none loses a character that shows
+// at 96 dpi: the 52-week figure keeps its first digit. Cold start in
+// Simplified Chinese, where "52周" heads that figure in portrait.
+TEST_F(StockDpiE2E, every_value_at_192_dpi_is_drawn_as_at_96_dpi_twice_the_size) {
+    UseScreen(192, "480x640");
+    StartServer(Options());
+    Provision(Address());
+    WriteProfileInt(L"General", L"Language", 2);
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.m_settings.m_nLanguage, 2);
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_EQ(theApp.OpenFullPage(L"HKEXS.FPG", L"700"), 1);
+    CKvPDAFpgHkexs* page = Stock();
+    ASSERT_NE(page, nullptr);
+    static const char* const kSection[] = {"summary", "broker", "studies"};
+    for (int turn = 0; turn < 2; ++turn) {
+        const bool landscape = turn == 1;  // the screen starts upright
+        for (int section = STOCK_SUMMARY; section <= STOCK_STUDIES; ++section) {
+            SCOPED_TRACE(std::string(kSection[section]) + (landscape ? " landscape" : " portrait"));
+            Choose(page, section);
+            ASSERT_TRUE(RunUntil([&] { return SectionFilled(page, section); }, 400)) << Narrow(theApp.m_statusText);
+            RunUntil([] { return false; }, 15);
+            int measured = 0;
+            for (CGadgetObj* g : *page->GetActiveList()) {
+                if (g->GetKind() != GADGET_ITEM || g->GetText().IsEmpty()) continue;
+                // The layout's 96-dpi height, doubled exactly by the scaling.
+                LOGFONT at96 = g->m_font;
+                ASSERT_EQ(at96.lfHeight % 2, 0) << Narrow(g->m_key);
+                at96.lfHeight /= 2;
+                const int w192 = TextWidth(page, g->m_font, g->GetText(), 192);
+                const int w96 = TextWidth(page, at96, g->GetText(), 96);
+                EXPECT_EQ(w192, 2 * w96) << Narrow(g->m_key) << " " << Narrow(g->GetText());
+                ++measured;
+                if (g->m_key == L"52w") {
+                    // Right-aligned: whole when it overruns its cell by no
+                    // more than the first digit's own margin.
+                    EXPECT_LE(w192 - (g->m_rect.right - g->m_rect.left), 2) << Narrow(g->GetText());
+                }
+            }
+            EXPECT_GT(measured, 10);
+            char name[80];
+            std::snprintf(name, sizeof name, "stock_%s_%s_192_sc", kSection[section], landscape ? "landscape" : "portrait");
+            TestDriver::SaveScreen(name);
+        }
+        Screen::Instance().Rotate();
+        ASSERT_TRUE(RunUntil([&] { return page->GetLandscape() == (turn == 0 ? 1 : 0); }, 100));
+    }
 }
 
 }  // namespace

@@ -183,13 +183,26 @@ TEST_F(BuiltinTest, depth_language_switch_relabels_and_keeps_the_entry) {
     EXPECT_EQ(text, CString(L"国企期指即月"));
 }
 
-TEST_F(BuiltinTest, depth_set_symbol_selects_its_contract) {
+// A symbol given when the page opens is followed while the contract box
+// still shows entry 0; the next choice or change of language puts the box's
+// contract back on the symbol gadget.
+TEST_F(BuiltinTest, depth_a_given_symbol_is_followed_until_the_box_is_used) {
     CKvPDAFpgMarketD page;
     Create(page);
     page.LoadSettings(L"MARKETD.FPG");
     page.SetSymbol(L".HSINF2");
-    EXPECT_EQ(page.m_contracts.GetCurSel(), 1);
+    EXPECT_EQ(page.m_contracts.GetCurSel(), 0);
     EXPECT_EQ(page.FirstSymbolGadget()->m_symbol, CString(L".HSINF2"));
+    page.ShowPage();
+    EXPECT_EQ(page.FirstSymbolGadget()->m_subscribedCode, CString(L".HSINF2"));
+    host->language = 0;
+    page.UpdateCommandBar();
+    EXPECT_EQ(page.FirstSymbolGadget()->m_symbol, CString(L".HSINF1"));
+    EXPECT_EQ(page.FirstSymbolGadget()->m_subscribedCode, CString(L".HSINF1"));
+    page.SetSymbol(L".HHI");
+    page.m_contracts.SetCurSel(3);
+    page.OnContractSelChange();
+    EXPECT_EQ(page.FirstSymbolGadget()->m_symbol, CString(L".HHIC2"));
 }
 
 TEST_F(BuiltinTest, count_lists_show_their_byte_span_of_the_same_records) {

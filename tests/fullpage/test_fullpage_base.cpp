@@ -203,6 +203,34 @@ TEST_F(BaseTest, a_symbol_not_found_rolls_its_month_then_reports) {
     EXPECT_EQ(host->statusTexts.back(), CString(L"Symbol (HSIG7) is not found."));
 }
 
+// A box with its check switch on: a record that names another page stops
+// the page's data and ends the reply, saying nothing; the page's own name,
+// in any case, and no name go on to the cells.
+TEST_F(BaseTest, a_record_naming_another_page_stops_the_data_quietly) {
+    struct Case {
+        const wchar_t* recordPage;
+        bool subscribed;
+    } cases[] = {{L"HKEXW.FPG", false}, {L"mine.fpg", true}, {L"", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.recordPage));
+        CKvPDAFullPage page;
+        Create(page);
+        page.SetPageName(L"MINE.FPG");
+        Symbol(page, L"Quote", L"*", L"", 0, 0, 0, 1);
+        CGadgetItemObj* last = Item(page, L"Quote", L"L133", 20);
+        page.ChooseActiveByLanguage();
+        page.SetSymbol(L"13456");
+        page.ShowPage();
+        host->statusTexts.clear();
+        host->Answer(L"13456", "3", 0, c.recordPage);
+        EXPECT_EQ(last->m_bWatching != 0, c.subscribed);
+        EXPECT_TRUE(host->statusTexts.empty());
+        host->Push(L"13456", '3', L"0.285");
+        EXPECT_EQ(last->GetText().IsEmpty(), !c.subscribed);
+        host->securities->Remove(L"13456");
+    }
+}
+
 TEST_F(BaseTest, a_symbol_not_available_is_reported) {
     CKvPDAFullPage page;
     Create(page);

@@ -197,7 +197,18 @@ TEST_P(FullPageE2E, every_full_page_shows_live_values_in_both_orientations_and_t
         Run(3);
     }
     EXPECT_NE(CellText(quote, L"L133"), before);
+    // The quote page's extent is its design size on any screen; its gadgets
+    // are scaled.
+    EXPECT_EQ(quote->m_extent, CSize(240, 248));
+    EXPECT_EQ(quote->GetActiveList()->back()->m_rect.right, ScaleX(240));
     Shoot(quote, "quote", 13);
+    EXPECT_EQ(quote->m_extent, CSize(240, 248));  // upright again after the two turns
+    Screen::Instance().Rotate();
+    ASSERT_TRUE(RunUntil([&] { return quote->GetLandscape() == 1; }, 100));
+    EXPECT_EQ(quote->m_extent, CSize(320, 168));
+    EXPECT_EQ(quote->GetActiveList()->back()->m_rect.bottom, ScaleY(168));
+    Screen::Instance().Rotate();
+    ASSERT_TRUE(RunUntil([&] { return quote->GetLandscape() == 0; }, 100));
 
     // A forex pair and an index on the quote page: change and open included.
     for (const wchar_t* symbol : {L"EURUSD", L"HSI", L"13456"}) {
@@ -218,6 +229,11 @@ TEST_P(FullPageE2E, every_full_page_shows_live_values_in_both_orientations_and_t
     depth->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE),
                        reinterpret_cast<LPARAM>(depthPage->m_contracts.GetSafeHwnd()));
     EXPECT_EQ(depth->FirstSymbolGadget()->m_symbol, CString(L".HHIC2"));
+    ASSERT_TRUE(RunUntil([&] { return Filled(depth) >= 28 && !CellText(depth, L"L133").IsEmpty(); }, 400));
+    // A symbol handed to the page is followed while the box keeps its entry.
+    ASSERT_EQ(theApp.OpenFullPage(L"MARKETD.FPG", L".HSINF2"), 1);
+    EXPECT_EQ(depthPage->m_contracts.GetCurSel(), 3);
+    EXPECT_EQ(depth->FirstSymbolGadget()->m_subscribedCode, CString(L".HSINF2"));
     ASSERT_TRUE(RunUntil([&] { return Filled(depth) >= 28 && !CellText(depth, L"L133").IsEmpty(); }, 400));
 
     ASSERT_TRUE(OpenFromMenu(L"HKEXT.FPG"));
@@ -299,6 +315,68 @@ TEST_P(FullPageE2E, exit_keeps_the_symbols_and_the_next_start_restores_the_pages
     CKvPDAFullPage* current = dynamic_cast<CKvPDAFullPage*>(theApp.m_pCurrentPage);
     ASSERT_NE(current, nullptr);
     EXPECT_TRUE(RunUntil([&] { return Filled(current) >= 5; }, 400)) << Narrow(current->GetPageName());
+}
+
+// A count list's title row in Chinese, from a cold start in each Chinese
+// language: fewer characters than the five-day list's first byte, so that
+// list shows it whole (its Big5 form is longer than that); the day's list
+// cuts it at its last byte.
+TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_where_its_span_does_not_reach) {
+    struct Case {
+        int language;
+        const wchar_t* whole;
+        const wchar_t* today;
+        const char* png;
+    } cases[] = {
+        {0, L"00005 明珠銀行 頭牌經紀次數記錄", L"00005 明珠銀行 頭牌經紀次數", "tc"},
+        {2, L"00005 明珠银行 头牌经纪次数记录", L"00005 明珠银行 头牌经纪次数", "sc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.png);
+        if (c.language == 2) {
+            // A fresh data folder for the second cold start.
+            Stop();
+            CKVPDAApp::RecreateForTest();
+            TestDriver::Reset();
+            RegisterShellResources();
+            UseStandInClock();
+            std::error_code ec;
+            std::filesystem::remove_all(m_home, ec);
+            std::filesystem::create_directories(m_home);
+            SetProfileAppKey(L"KVPPC");
+            for (const wchar_t* key : {L"Server1", L"Server2", L"Server3"})
+                WriteProfileString(L"General", key, LoopbackAddress(m_server->Port()));
+            WriteProfileString(L"General", L"Password", L"12345678");
+        }
+        WriteProfileInt(L"General", L"Language", c.language);
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(theApp.m_settings.m_nLanguage, c.language);
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << Narrow(theApp.m_statusText);
+        ASSERT_EQ(theApp.OpenFullPage(L"HKEXT.FPG", CString()), 1);
+        auto* counts = dynamic_cast<CKvPDAFpgHKEXT*>(Page(L"HKEXT.FPG"));
+        ASSERT_NE(counts, nullptr);
+        CGadgetObj* title = counts->m_today[1];
+        ASSERT_EQ(static_cast<CGadgetItemObj*>(title)->m_fieldCode, CString(L"+0"));
+        ASSERT_TRUE(RunUntil([&] { return !title->GetText().IsEmpty(); }, 400)) << Narrow(theApp.m_statusText);
+        EXPECT_EQ(title->GetText(), CString(c.today));
+        counts->m_period.SetCurSel(1);
+        counts->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE),
+                            reinterpret_cast<LPARAM>(counts->m_period.GetSafeHwnd()));
+        ASSERT_EQ(counts->GetActiveList(), &counts->m_fiveDay);
+        title = counts->m_fiveDay[1];
+        ASSERT_TRUE(RunUntil([&] { return !title->GetText().IsEmpty(); }, 400)) << Narrow(theApp.m_statusText);
+        EXPECT_EQ(title->GetText(), CString(c.whole));
+        // Turned, so the page's whole width is on the screen.
+        Screen::Instance().Rotate();
+        ASSERT_TRUE(RunUntil([&] { return counts->GetLandscape() == 1; }, 100));
+        EXPECT_EQ(counts->m_fiveDay[1]->GetText(), CString(c.whole));
+        Run(15);
+        char name[80];
+        std::snprintf(name, sizeof name, "fullpage_counts_title_%d_%s", GetParam(), c.png);
+        TestDriver::SaveScreen(name);
+        Screen::Instance().Rotate();
+        ASSERT_TRUE(RunUntil([&] { return counts->GetLandscape() == 0; }, 100));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, FullPageE2E, ::testing::Values(96, 192));

@@ -32,11 +32,17 @@ TEST_F(GadgetTest, an_item_cuts_its_value_by_span_or_piece_and_trims_it) {
         {0, 2, L"", 0, abChar, abChar},
         {0, 1, L"", 0, abChar, L"AB"},
         {1, 5, L"", 0, abChar, Big5Text("B\xA4\xA4")},
-        // A value that ends before the span is shown whole; the test is on
-        // bytes: 20 double-byte characters are 40 bytes, so bytes 26..51 of
-        // them are characters 14 to 20.
+        // The span applies only when its first byte is below the value's
+        // length in characters: 20 double-byte characters (40 bytes) are
+        // shown whole by a span from byte 26, and 30 of them (60 bytes) are
+        // cut to bytes 26..51, characters 14 to 26.
         {5, 9, L"", 0, L"ABC", L"ABC"},
-        {26, 51, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(7, L'中').c_str())},
+        {26, 51, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(20, L'中').c_str())},
+        {26, 51, L"", 0, CString(std::wstring(30, L'中').c_str()), CString(std::wstring(13, L'中').c_str())},
+        {20, 40, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(20, L'中').c_str())},
+        {18, 40, L"", 0, CString(std::wstring(20, L'中').c_str()), CString(std::wstring(11, L'中').c_str())},
+        // A value too short for the span goes on to its piece.
+        {11, 19, L"/", 2, L"1.20/1.30", L"1.30"},
         {2, 9, L"", 0, L"  ABC  ", L"ABC"},
         {0, 0, L"/", 2, L"1.20/1.30", L"1.30"},
         {0, 0, L"/", 3, L"1.20/1.30", L""},
@@ -78,7 +84,7 @@ TEST_F(GadgetTest, simplified_chinese_converts_a_cell_text) {
     EXPECT_EQ(item.GetText(), CString(L"国企"));
 }
 
-TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
+TEST_F(GadgetTest, a_cell_draws_red_while_changed_in_its_own_colour_after_and_its_text_as_it_came) {
     TestDriver::RecordDrawnTexts();
     CDC dc;
     dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
@@ -102,6 +108,12 @@ TEST_F(GadgetTest, a_cell_draws_red_while_changed_and_in_its_own_colour_after) {
     EXPECT_EQ(drawn[0].color, 0xFFFFFFu);
     // Centred in its cell.
     EXPECT_NEAR((drawn[0].rect.left + drawn[0].rect.right) / 2, 60, 2);
+    // An "&" is text, not a mnemonic marker (drawn with prefix processing
+    // "AT&T" would lose its "&").
+    item.SetText(L"AT&T && CO");
+    TextLog::Clear();
+    item.Draw(&dc);
+    EXPECT_EQ(TextLog::Find(L"AT&T && CO").size(), 1u);
 }
 
 TEST_F(GadgetTest, a_caption_sits_at_the_top_or_is_centred_by_the_spare_height) {
@@ -195,6 +207,19 @@ TEST_F(GadgetTest, the_symbol_box_commits_in_capitals_and_steps_numbers_with_the
     TestDriver::Pump();
     EXPECT_EQ(g->m_edit.m_text, CString(L"7"));
     EXPECT_EQ(page.applied.back(), CString(L"7"));
+    // The arrows step from the text last committed, not from what is typed
+    // and not yet entered.
+    TestDriver::Type(L"40");
+    TestDriver::Pump();
+    CString live;
+    g->m_edit.GetWindowText(live);
+    ASSERT_NE(live, CString(L"7"));
+    TestDriver::Key(VK_DOWN);
+    TestDriver::Pump();
+    EXPECT_EQ(g->m_edit.m_text, CString(L"8"));
+    EXPECT_EQ(page.applied.back(), CString(L"8"));
+    g->m_edit.GetWindowText(live);
+    EXPECT_EQ(live, CString(L"8"));
 }
 
 TEST_F(GadgetTest, a_symbol_gadget_without_a_box_never_makes_one) {

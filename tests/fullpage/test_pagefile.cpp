@@ -17,13 +17,11 @@
 namespace {
 
 template <class G>
-G* Add(std::vector<std::unique_ptr<CGadgetObj>>& list, RECT r, const wchar_t* key) {
-    auto g = std::make_unique<G>();
+G* Add(CPageFileData& d, std::vector<CGadgetObj*>& list, RECT r, const wchar_t* key) {
+    G* g = d.Add<G>(list);
     g->m_rect = r;
     g->m_key = key;
-    G* raw = g.get();
-    list.push_back(std::move(g));
-    return raw;
+    return g;
 }
 
 // A small design: in each list a caption, a symbol box and two cells.
@@ -42,17 +40,17 @@ CPageFileData Design() {
     d.extentChinese = SIZE{230, 190};
     for (auto* list : {&d.english, &d.chinese}) {
         const bool en = list == &d.english;
-        auto* s = Add<CGadgetStaticObj>(*list, RECT{0, 0, 60, 20}, L"Cap");
+        auto* s = Add<CGadgetStaticObj>(d, *list, RECT{0, 0, 60, 20}, L"Cap");
         s->m_caption = en ? L"Last" : L"成交";
-        auto* y = Add<CGadgetSymbolObj>(*list, RECT{60, 0, 120, 20}, L"Main");
+        auto* y = Add<CGadgetSymbolObj>(d, *list, RECT{60, 0, 120, 20}, L"Main");
         y->m_symbol = L"00005";
         y->m_bRequestWhenEmpty = 1;
-        auto* i = Add<CGadgetItemObj>(*list, RECT{0, 20, 120, 40}, L"Last");
+        auto* i = Add<CGadgetItemObj>(d, *list, RECT{0, 20, 120, 40}, L"Last");
         i->m_sourceKey = L"Main";
         i->m_fieldCode = L"L133";
         i->m_align = ALIGN_CENTRE;
         i->m_mode = 2;
-        auto* j = Add<CGadgetItemObj>(*list, RECT{0, 40, 120, 60}, L"Name");
+        auto* j = Add<CGadgetItemObj>(d, *list, RECT{0, 40, 120, 60}, L"Name");
         j->m_sourceKey = L"Main";
         j->m_fieldCode = L"L142";
     }
@@ -99,11 +97,11 @@ TEST_F(PageFileTest, a_design_reads_back_as_it_was_written) {
     ASSERT_EQ(back.english.size(), 4u);
     ASSERT_EQ(back.chinese.size(), 4u);
     EXPECT_EQ(back.chinese[0]->m_caption, CString(L"成交"));
-    auto* y = dynamic_cast<CGadgetSymbolObj*>(back.english[1].get());
+    auto* y = dynamic_cast<CGadgetSymbolObj*>(back.english[1]);
     ASSERT_NE(y, nullptr);
     EXPECT_EQ(y->m_symbol, CString(L"00005"));
     EXPECT_EQ(y->m_bRequestWhenEmpty, 1);
-    auto* i = dynamic_cast<CGadgetItemObj*>(back.english[2].get());
+    auto* i = dynamic_cast<CGadgetItemObj*>(back.english[2]);
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(i->m_fieldCode, CString(L"L133"));
     EXPECT_EQ(i->m_bMode2, 1);
@@ -120,7 +118,7 @@ TEST_F(PageFileTest, a_file_cut_anywhere_is_refused_and_never_read_past) {
         CPageFileData back;
         CString error;
         EXPECT_NE(ReadPageFile(cut, back, error), PageFileResult::Ok) << "at " << n;
-        EXPECT_TRUE(back.english.empty() && back.chinese.empty());
+        EXPECT_TRUE(back.english.empty() && back.chinese.empty() && back.gadgets.empty());
     }
 }
 
@@ -153,18 +151,6 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
              return head + w.Bytes();
          },
          PageFileResult::Damaged},
-        {"one gadget in both lists",
-         [] {
-             std::string head = HeadWithoutLists();
-             CArchiveWriter w;
-             w.WriteCount(1);
-             CGadgetStaticObj s;
-             DWORD n = w.WriteObject("CGadgetStaticObj", 0, [&](CArchiveWriter& a) { s.Store(a); });
-             w.WriteCount(1);
-             w.WriteObjectReference(n);
-             return head + w.Bytes();
-         },
-         PageFileResult::Damaged},
         {"a null gadget",
          [] {
              std::string head = HeadWithoutLists();
@@ -175,30 +161,18 @@ TEST_F(PageFileTest, damaged_designs_are_refused) {
              return head + w.Bytes();
          },
          PageFileResult::Damaged},
-        {"coordinates far off the screen",
-         [] { auto d = Design(); d.english[0]->m_rect.right = 5000000; return WritePageFile(d); },
+        {"a reference to no gadget",
+         [] {
+             std::string head = HeadWithoutLists();
+             CArchiveWriter w;
+             w.WriteCount(1);
+             w.WriteObjectReference(3);
+             w.WriteCount(0);
+             return head + w.Bytes();
+         },
          PageFileResult::Damaged},
-        {"an extent far off the screen",
-         [] { auto d = Design(); d.extentEnglish.cx = 900000; return WritePageFile(d); }, PageFileResult::Damaged},
         {"a text of 2,000 characters",
          [] { auto d = Design(); d.english[0]->m_caption = CString(std::wstring(2000, L'x').c_str()); return WritePageFile(d); },
-         PageFileResult::Damaged},
-        {"symbols that follow each other",
-         [] {
-             auto d = Design();
-             auto* a = Add<CGadgetSymbolObj>(d.english, RECT{0, 0, 1, 1}, L"P");
-             a->m_followKey = L"Q";
-             auto* b = Add<CGadgetSymbolObj>(d.english, RECT{0, 0, 1, 1}, L"Q");
-             b->m_followKey = L"p";
-             return WritePageFile(d);
-         },
-         PageFileResult::Damaged},
-        {"1,200 gadgets",
-         [] {
-             auto d = Design();
-             for (int k = 0; k < 1200; ++k) Add<CGadgetStaticObj>(d.english, RECT{0, 0, 1, 1}, L"");
-             return WritePageFile(d);
-         },
          PageFileResult::Damaged},
     };
     for (const Case& c : cases) {
@@ -270,10 +244,37 @@ TEST_F(PageFileTest, a_symbol_file_with_odd_lines_gives_clean_symbols) {
     ASSERT_EQ(page.LoadSettings(L"DEMO.fpg"), 1);
     // The reader takes at most 100 characters; the two leading blanks go.
     EXPECT_EQ(page.FirstSymbolGadget()->m_symbol.GetLength(), 98);
-    // A symbol that holds a line break cannot break the file.
-    page.FirstSymbolGadget()->m_symbol = L"AB\r\n[Symbols]\r\nMain=CD";
+}
+
+// One "key=symbol" line for every symbol box of the active list, the symbol
+// whole; only what would break the file is left out: a key with "=", a key
+// opening with "[", a line break in the key or the symbol.
+TEST_F(PageFileTest, every_symbol_box_is_saved_but_what_would_break_the_file) {
+    CPageFileData d = Design();
+    const std::string longSymbol(300, 'X');
+    const struct {
+        const wchar_t* key;
+        CString symbol;
+    } boxes[] = {
+        {L"Long", CString(std::wstring(longSymbol.begin(), longSymbol.end()).c_str())},
+        {L"", L"EMPTYKEY"},
+        {L"Tab\tKey", L"T\tB"},
+        {L"A=B", L"EQUALS"},
+        {L"[Other]", L"SECTION"},
+        {L"Break\nKey", L"KEYBREAK"},
+        {L"SymbolBreak", L"AB\r\n[Symbols]\r\nMain=CD"},
+    };
+    for (const auto& b : boxes) Add<CGadgetSymbolObj>(d, d.english, RECT{0, 0, 10, 10}, b.key)->m_symbol = b.symbol;
+    Write("Many.fpg", WritePageFile(d));
+    CKvPDAFullPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"Many.fpg"), 1);
+    // The file's symbols as loaded (no symbol file yet), with a change so
+    // the page writes.
+    for (CGadgetObj* g : page.EnglishList())
+        if (g->GetKind() == GADGET_SYMBOL && g->m_key == L"Main") static_cast<CGadgetSymbolObj*>(g)->m_symbol = L"00941";
     page.SaveSymbols();
-    EXPECT_EQ(Read("DEMO.rec"), "[Symbols]\r\nMain=AB[Symbols]Main=CD\r\n");
+    EXPECT_EQ(Read("Many.rec"), "[Symbols]\r\nMain=00941\r\nLong=" + longSymbol + "\r\n=EMPTYKEY\r\nTab\tKey=T\tB\r\n");
 }
 
 TEST_F(PageFileTest, a_page_without_symbol_gadgets_saves_only_the_header) {
@@ -376,6 +377,172 @@ TEST_F(PageFileTest, a_cr_in_a_header_line_takes_the_byte_after_it) {
         EXPECT_EQ(back.marker, CString(kPageFileMarker));
         EXPECT_EQ(back.texts[0], CString(L"Demo"));
         EXPECT_EQ(back.texts[5], CString(L"示範頁"));
+        EXPECT_EQ(back.title, CString(L"DEMO.fpg"));
+        EXPECT_EQ(back.english.size(), 4u);
+    }
+}
+
+// What the format allows opens: values are kept as stored, and a page built
+// from them is drawn, switched and closed without harm.
+TEST_F(PageFileTest, designs_the_format_allows_open_with_their_values_as_stored) {
+    const CString longKey(std::wstring(2000, L'K').c_str());
+    struct Case {
+        const char* what;
+        std::function<void(CPageFileData&)> change;
+        std::function<void(const CPageFileData&)> check;
+    } cases[] = {
+        {"an item source key of 2,000 characters",
+         [&](CPageFileData& d) { static_cast<CGadgetItemObj*>(d.english[2])->m_sourceKey = longKey; },
+         [&](const CPageFileData& d) { EXPECT_EQ(static_cast<CGadgetItemObj*>(d.english[2])->m_sourceKey, longKey); }},
+        {"extents beyond 20,000 and below zero",
+         [](CPageFileData& d) {
+             d.extentEnglish = SIZE{900000, 25000};
+             d.extentChinese = SIZE{-5, 0x7FFFFFFF};
+         },
+         [](const CPageFileData& d) {
+             EXPECT_EQ(d.extentEnglish.cx, 900000);
+             EXPECT_EQ(d.extentChinese.cy, 0x7FFFFFFF);
+         }},
+        {"rectangles anywhere in 32 bits",
+         [](CPageFileData& d) {
+             d.english[0]->m_rect = RECT{-2147483647 - 1, 5, 2147483647, 30};
+             d.english[1]->m_rect = RECT{5000000, -5000000, -5000000, 5000000};
+             d.chinese[2]->m_rect = RECT{100, 100, 30000, 40000};
+         },
+         [](const CPageFileData& d) {
+             EXPECT_EQ(d.english[0]->m_rect.left, -2147483647 - 1);
+             EXPECT_EQ(d.english[1]->m_rect.right, -5000000);
+         }},
+        {"font sizes and weights beyond any screen",
+         [](CPageFileData& d) {
+             d.english[0]->m_font.lfHeight = 100000;
+             d.english[0]->m_font.lfWeight = 5000;
+             d.english[1]->m_font.lfHeight = -2147483647 - 1;
+             d.english[2]->m_font.lfHeight = -900;
+             d.english[2]->m_font.lfWidth = 70000;
+             d.english[3]->m_font.lfWeight = -7;
+         },
+         [](const CPageFileData& d) {
+             EXPECT_EQ(d.english[0]->m_font.lfHeight, 100000);
+             EXPECT_EQ(d.english[0]->m_font.lfWeight, 5000);
+             EXPECT_EQ(d.english[1]->m_font.lfHeight, -2147483647 - 1);
+             EXPECT_EQ(d.english[2]->m_font.lfWidth, 70000);
+             EXPECT_EQ(d.english[3]->m_font.lfWeight, -7);
+         }},
+        {"a roll limit of a thousand months",
+         [](CPageFileData& d) {
+             auto* y = static_cast<CGadgetSymbolObj*>(d.english[1]);
+             y->m_bMonthRoll = 1;
+             y->m_maxRolls = 1000;
+         },
+         [](const CPageFileData& d) { EXPECT_EQ(static_cast<CGadgetSymbolObj*>(d.english[1])->m_maxRolls, 1000); }},
+        {"symbols that follow each other",
+         [](CPageFileData& d) {
+             auto* p = Add<CGadgetSymbolObj>(d, d.english, RECT{0, 60, 60, 80}, L"P");
+             p->m_followKey = L"Q";
+             p->m_symbol = L"00005";
+             auto* q = Add<CGadgetSymbolObj>(d, d.english, RECT{60, 60, 120, 80}, L"Q");
+             q->m_followKey = L"P";
+             q->m_symbol = L"00005";
+             Add<CGadgetItemObj>(d, d.english, RECT{0, 80, 120, 100}, L"PL")->m_sourceKey = L"P";
+         },
+         [](const CPageFileData& d) { EXPECT_EQ(d.english.size(), 7u); }},
+        {"1,200 gadgets in a list",
+         [](CPageFileData& d) {
+             for (int k = 0; k < 1200; ++k) Add<CGadgetStaticObj>(d, d.chinese, RECT{k % 240, k % 248, 240, 248}, L"");
+         },
+         [](const CPageFileData& d) { EXPECT_EQ(d.chinese.size(), 1204u); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPageFileData d = Design();
+        c.change(d);
+        const std::string bytes = WritePageFile(d);
+        CPageFileData back;
+        CString error;
+        ASSERT_EQ(ReadPageFile(bytes, back, error), PageFileResult::Ok) << Narrow(error);
+        c.check(back);
+        EXPECT_EQ(WritePageFile(back), bytes);
+
+        // Built into a page, shown, drawn in both languages, closed.
+        Write("Wide.fpg", bytes);
+        auto page = std::make_unique<CKvPDAFullPage>();
+        Create(*page);
+        ASSERT_EQ(page->LoadSettings(L"Wide.fpg"), 1);
+        page->ShowPage();
+        host->Answer(L"00005", "3P456EN");
+        TestDriver::SaveScreen("pagefile_wide_values");
+        host->language = 0;
+        page->UpdateCommandBar();
+        TestDriver::Pump();
+        page->DestroyWindow();
+        page.reset();
+        host->language = 1;
+    }
+}
+
+// One gadget may stand in both lists (a back-reference): it is one object,
+// written once, read back as one, and deleted once with its page.
+TEST_F(PageFileTest, a_gadget_in_both_lists_is_one_object_owned_once) {
+    CPageFileData d;
+    d.title = L"SHARED.fpg";
+    auto* box = Add<CGadgetSymbolObj>(d, d.english, RECT{0, 0, 60, 20}, L"Main");
+    box->m_symbol = L"00005";
+    box->m_bRequestWhenEmpty = 1;
+    auto* last = Add<CGadgetItemObj>(d, d.english, RECT{0, 20, 120, 40}, L"Last");
+    last->m_sourceKey = L"Main";
+    last->m_fieldCode = L"L133";
+    Add<CGadgetStaticObj>(d, d.chinese, RECT{0, 40, 60, 60}, L"Cap")->m_caption = L"現價";
+    d.chinese.push_back(box);
+    d.chinese.push_back(last);
+    d.chinese.push_back(last);  // twice in one list too
+    const std::string bytes = WritePageFile(d);
+    // Two records of the symbol box's class would mean it was written twice.
+    EXPECT_EQ(bytes.find("CGadgetSymbolObj"), bytes.rfind("CGadgetSymbolObj"));
+
+    CPageFileData back;
+    CString error;
+    ASSERT_EQ(ReadPageFile(bytes, back, error), PageFileResult::Ok) << Narrow(error);
+    EXPECT_EQ(back.gadgets.size(), 3u);
+    ASSERT_EQ(back.chinese.size(), 4u);
+    EXPECT_EQ(back.chinese[1], back.english[0]);
+    EXPECT_EQ(back.chinese[2], back.english[1]);
+    EXPECT_EQ(back.chinese[3], back.english[1]);
+    EXPECT_EQ(WritePageFile(back), bytes);
+
+    Write("Shared.fpg", bytes);
+    {
+        CKvPDAFullPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(L"Shared.fpg"), 1);
+        page.ShowPage();
+        host->Answer(L"00005", "3P456EN");
+        host->Push(L"00005", '3', L"72.60");
+        EXPECT_EQ(page.EnglishList()[1]->GetText(), CString(L"72.60"));
+        // The Chinese list shows the same objects.
+        host->language = 0;
+        page.UpdateCommandBar();
+        EXPECT_EQ(page.GetActiveList(), &page.ChineseList());
+        host->Answer(L"00005", "3P456EN");
+        host->Push(L"00005", '3', L"72.65");
+        EXPECT_EQ(page.ChineseList()[2]->GetText(), CString(L"72.65"));
+        host->language = 1;
+    }
+}
+
+// Header lines are read up to 4,096 bytes each; the rest of a longer line
+// is passed over and the file goes on after it.
+TEST_F(PageFileTest, header_lines_are_read_up_to_four_thousand_and_ninety_six_bytes) {
+    for (std::size_t length : {1000u, 1025u, 4096u, 6000u}) {
+        SCOPED_TRACE(length);
+        CPageFileData d = Design();
+        d.texts[0] = CString(std::wstring(length, L't').c_str());
+        d.texts[5] = CString(std::wstring(length, L'頁').c_str());  // two bytes a character in Big5
+        CPageFileData back;
+        CString error;
+        ASSERT_EQ(ReadPageFile(WritePageFile(d), back, error), PageFileResult::Ok) << Narrow(error);
+        EXPECT_EQ(back.texts[0].GetLength(), static_cast<int>(std::min<std::size_t>(length, 4096)));
+        EXPECT_EQ(back.texts[5].GetLength(), static_cast<int>(std::min<std::size_t>(length, 2048)));
         EXPECT_EQ(back.title, CString(L"DEMO.fpg"));
         EXPECT_EQ(back.english.size(), 4u);
     }

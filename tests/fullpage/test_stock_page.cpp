@@ -205,10 +205,33 @@ TEST_F(StockPageTest, history_file_with_gaps_and_commas_loads_in_order) {
     EXPECT_EQ(page->m_historySymbols[1], CString(L"5"));
     EXPECT_EQ(page->FirstSymbolGadget()->m_symbol, CString(L"H700"));
     EXPECT_EQ(page->FirstSymbolGadget()->GetText(), CString(L"700"));
-    // A picked entry goes to the box in capitals and is asked for.
+    // A picked entry goes to the box in capitals and is asked for; the box
+    // has the caret at its start and nothing selected.
+    page->ShowPage();
+    page->m_historySymbols.insert(page->m_historySymbols.begin() + 1, L"hsbc");
+    page->m_history.InsertString(1, L"hsbc");
     page->m_history.SetCurSel(1);
     page->OnHistorySymbolPicked();
-    EXPECT_EQ(page->FirstSymbolGadget()->GetText(), CString(L"5"));
+    CGadgetSymbolObj* box = page->FirstSymbolGadget();
+    EXPECT_EQ(box->GetText(), CString(L"HSBC"));
+    CString shown;
+    box->m_edit.GetWindowText(shown);
+    EXPECT_EQ(shown, CString(L"HSBC"));
+    EXPECT_EQ(box->m_symbol, CString(L"HHSBC"));
+    EXPECT_TRUE(host->Pending(L"HHSBC"));
+    int start = -1, end = -1;
+    box->m_edit.GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    ASSERT_NE(CWnd::GetFocus(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), box->m_edit.GetSafeHwnd());
+    // With no entry selected the box's own text is committed.
+    host->Answer(L"HHSBC", "3P456EN");
+    box->m_edit.SetBoxText(L"5");
+    page->m_history.SetCurSel(-1);
+    page->OnHistorySymbolPicked();
+    EXPECT_EQ(box->GetText(), CString(L"5"));
+    EXPECT_EQ(box->m_symbol, CString(L"H5"));
     EXPECT_TRUE(host->Pending(L"H5"));
 }
 
@@ -298,24 +321,33 @@ TEST_F(StockPageTest, field_updates_shorten_amounts_colour_the_last_price_and_fe
     CString name;
     page->m_bidNames.GetText(2, name);
     EXPECT_EQ(name, CString(L"Harbour Securities "));
-    // A row shorter than a cell's span leaves that cell empty.
+    // A value that does not reach a cell's span is shown whole in that cell:
+    // a short broker row, and a queue value of 11 characters or fewer in the
+    // ask cell of its level (the bid cell shows bytes 0 to 9 of it).
     const struct {
+        int section;
         const wchar_t* key;
         const wchar_t* value;
         const wchar_t* shown;
-    } shortRows[] = {{L"3a", L"1001", L"1001"}, {L"3b", L"1001", L""}, {L"3d", L"1001 2040", L""}};
-    for (const auto& r : shortRows) {
-        CGadgetObj* cell = Find(*page->GetActiveList(), r.key);
-        page->OnFieldUpdate(page->IndexInActive(cell), 0, L"H1", 63, 2, r.value);
-        EXPECT_EQ(cell->GetText(), CString(r.shown)) << Narrow(r.key);
+    } cuts[] = {
+        {STOCK_BROKER, L"3a", L"1001", L"1001"},
+        {STOCK_BROKER, L"3b", L"1001", L"1001"},
+        {STOCK_BROKER, L"3b", L"1001 2040", L"2040"},
+        {STOCK_BROKER, L"3d", L"1001 2040", L"1001 2040"},
+        {STOCK_BROKER, L"3d", L"1001 2040 3011 9", L"9"},
+        {STOCK_SUMMARY, L"BSQ1b", L"100K(3)", L"100K(3)"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(3)", L"100K(3)"},
+        {STOCK_SUMMARY, L"BSQ1b", L"100K(  3) 2", L"100K(  3)"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(  3) 2", L"100K(  3) 2"},
+        {STOCK_SUMMARY, L"BSQ1a", L"100K(  3)  200K(  4) ", L"200K(  4)"},
+    };
+    for (const auto& c : cuts) {
+        if (page->GetActiveList() != page->SectionList(c.section, 1)) page->ShowSection(c.section);
+        CGadgetObj* cell = Find(*page->GetActiveList(), c.key);
+        ASSERT_NE(cell, nullptr) << Narrow(c.key);
+        page->OnFieldUpdate(page->IndexInActive(cell), 0, L"H1", 63, 2, c.value);
+        EXPECT_EQ(cell->GetText(), CString(c.shown)) << Narrow(c.key) << " " << Narrow(c.value);
     }
-    page->ShowSection(STOCK_SUMMARY);
-    CGadgetObj* ask = Find(*page->GetActiveList(), L"BSQ1a");
-    page->OnFieldUpdate(page->IndexInActive(ask), 0, L"H1", 164, 2, L"100K(3)");
-    EXPECT_EQ(ask->GetText(), CString(L""));
-    CGadgetObj* bid = Find(*page->GetActiveList(), L"BSQ1b");
-    page->OnFieldUpdate(page->IndexInActive(bid), 0, L"H1", 164, 2, L"100K(3)");
-    EXPECT_EQ(bid->GetText(), CString(L"100K(3)"));
     const int link = page->IndexInActive(Find(*page->GetActiveList(), L"Link"));
     page->OnFieldUpdate(link, 0, L"H1", 209, 2, L"00005,00941");
     EXPECT_EQ(page->m_links.GetCount(), 3);
@@ -364,10 +396,10 @@ TEST_F(StockPageTest, warrant_mode_switches_the_fundamentals_and_back_and_keeps_
     EXPECT_EQ(item(page->EnglishList(), L"EPS")->m_fieldCode, CString(L"+51"));
     EXPECT_EQ(label(page->ChineseList(), L"P.E"), CString(L"換股價"));
 
-    // The symbols file keeps the stock page's name in warrant mode.
+    // In warrant mode the symbols file is named after the warrant page.
     page->SaveSymbols();
-    EXPECT_NE(Read("HKEXS.rec").find("stock=H13456"), std::string::npos);
-    EXPECT_TRUE(Read("HKEXW.rec").empty());
+    EXPECT_NE(Read("HKEXW.rec").find("stock=H13456"), std::string::npos) << Read("HKEXW.rec");
+    EXPECT_TRUE(Read("HKEXS.rec").empty());
 
     Enter(*page, L"5", L"H5", L"HKEXS.FPG");
     EXPECT_EQ(page->m_bWarrant, 0);
@@ -375,6 +407,10 @@ TEST_F(StockPageTest, warrant_mode_switches_the_fundamentals_and_back_and_keeps_
     EXPECT_EQ(item(page->ChineseList(), L"Yield%")->m_piece, 0);
     EXPECT_EQ(label(page->EnglishList(), L"DPS"), CString(L"DPS"));
     EXPECT_EQ(label(page->ChineseList(), L"P.E"), CString(L"市盈率"));
+    // Back in stock mode the stock page's file is written again.
+    page->SaveSymbols();
+    EXPECT_NE(Read("HKEXS.rec").find("stock=H5"), std::string::npos) << Read("HKEXS.rec");
+    EXPECT_NE(Read("HKEXW.rec").find("stock=H13456"), std::string::npos);
 }
 
 TEST_F(StockPageTest, turning_keeps_the_section_and_symbol_and_the_extent_follows) {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/SystemInfo.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontInstance.h"
 #include "platform/ui/TestDriver.h"
@@ -118,6 +119,38 @@ TEST(FontText, TextExtentIsTheSumOfAdvancesAndTheCellHeight) {
     c.dc.GetTextExtentExPoint(L"12345", 5, 20, &fit, widths, &sz);
     EXPECT_EQ(fit, 2);
     EXPECT_EQ(widths[4], 40);
+}
+
+// Screens are designed at 96 dpi: at 192 dpi a text in a font of twice the
+// height is exactly twice as wide, so a value that fits its box at 96 dpi
+// fits the doubled box (rounding the larger size's advances would make it
+// up to a pixel a character wider).
+TEST(FontText, TextAt192DpiIsExactlyTwiceItsWidthAt96) {
+    struct Case {
+        const wchar_t* face;
+        int height;
+        const wchar_t* text;
+    } cases[] = {
+        {L"Courier", 14, L"521.64/286.70"}, {L"Courier", 16, L"5050"},      {L"Courier", 15, L"411K(  6)"},
+        {L"Courier", 17, L"398.20"},        {L"Arial", 18, L"398.20"},      {L"Arial", -13, L"DRAGON NET: results"},
+        {L"Times New Roman", 16, L"Wave"},  {L"Courier", 14, L"52週H/L"}, {L"Tahoma", 12, L"飛龍網絡 12"},
+    };
+    auto width = [](const Case& c, int dpi) {
+        SetDeviceScreenDpi(dpi);
+        Canvas canvas(10, 10);
+        CFont font;
+        LOGFONT lf = Font(c.face, c.height * dpi / 96);
+        font.CreateFontIndirect(&lf);
+        canvas.dc.SelectObject(&font);
+        return canvas.dc.GetTextExtent(CString(c.text)).cx;
+    };
+    for (const Case& c : cases) {
+        const int at96 = width(c, 96);
+        const int at192 = width(c, 192);
+        EXPECT_GT(at96, 0);
+        EXPECT_EQ(at192, 2 * at96) << c.height;
+    }
+    ResetDeviceScreen();
 }
 
 TEST(FontText, ChineseTextRendersRealGlyphsInBothScripts) {
