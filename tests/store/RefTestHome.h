@@ -31,9 +31,15 @@ public:
         std::ofstream f(Path(name), std::ios::binary | std::ios::trunc);
         f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
+    // Read whole in one call: archives near their 16 MiB bound are read
+    // often, and a character-by-character read costs seconds each.
     std::string Read(const std::string& name) const {
-        std::ifstream f(Path(name), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::ifstream f(Path(name), std::ios::binary | std::ios::ate);
+        if (!f) return std::string();
+        std::string bytes(static_cast<std::size_t>(f.tellg()), '\0');
+        f.seekg(0);
+        f.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return bytes;
     }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
     void SetModifiedTime(const std::string& name, std::int64_t secondsSince1970) const {
