@@ -381,4 +381,36 @@ TEST_F(ChartStudies, any_stored_period_is_drawn_and_followed_live) {
     }
 }
 
+// The band width of BOLL and the SAR's two factors stored as any number:
+// each overlay is drawn over the price pane (whose range takes the finite
+// extremes only) and follows live bars and trades.
+TEST_F(ChartStudies, any_stored_factor_is_drawn_and_followed_live) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double value;
+    } factors[] = {{"0", 0.0}, {"-0.5", -0.5}, {"1e300", 1e300}, {"inf", inf}, {"-inf", -inf}, {"nan", std::nan("")}};
+    for (const auto& f : factors) {
+        host.settings.m_dBOLLWarp = f.value;
+        host.settings.m_dSARAccelerationCap = f.value;   // under "Step"
+        host.settings.m_dSARAccelerationStep = f.value;  // under "Max"
+        for (int overlay : {OVERLAY_BOLL, OVERLAY_SAR}) {
+            const std::string at = std::string("factor ") + f.name + " overlay " + std::to_string(overlay);
+            Select(CKvPDAChartPage::ID_OVERLAY, overlay);
+            Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+            Load(series.get());
+            ASSERT_NE(page->GetOverlay(), nullptr) << at;
+            Change(series->GetLastBar()->GetClose() + 0.5, series->GetLastBar()->GetVolume() + 100.0);
+            Append();
+            Change(series->GetLastBar()->GetClose() - 0.25, 300.0);
+            page->UpdateWindow();
+            TestDriver::Pump();
+            EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << at;
+            TestDriver::SaveScreen((std::string("chart_any_factor_") + f.name + "_" + std::to_string(overlay)).c_str());
+        }
+        series = MakeSeries(L"0005", kBars, 777);
+        Renew();
+    }
+}
+
 }  // namespace
