@@ -137,6 +137,14 @@ struct ChartStudies : PageOnHost<CKvPDAChartPage> {
         series->AppendBar(new CChartBar(n->GetTime() + 86400, c, c, c, c, n->GetVolume(), n->GetTurnover(), 0.0, ' ', L' '));
         page->OnSeriesData(0, 0, SERIES_APPENDED, series.get());
     }
+    // A trade, a new period and a trade in it; then the page is painted.
+    void TradesAndPaint() {
+        Change(series->GetLastBar()->GetClose() + 0.5, series->GetLastBar()->GetVolume() + 100.0);
+        Append();
+        Change(series->GetLastBar()->GetClose() - 0.25, 300.0);
+        page->UpdateWindow();
+        TestDriver::Pump();
+    }
 };
 
 // BOLL and F1 are brought up to date by their own newest-bar update, which
@@ -345,11 +353,7 @@ TEST_F(ChartStudies, any_stored_period_is_drawn_and_followed_live) {
             page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
             ASSERT_NE(page->GetOverlay(), nullptr) << at;
             ASSERT_NE(page->GetPanel(), nullptr) << at;
-            Change(series->GetLastBar()->GetClose() + 0.5, series->GetLastBar()->GetVolume() + 100.0);
-            Append();
-            Change(series->GetLastBar()->GetClose() - 0.25, 300.0);
-            page->UpdateWindow();
-            TestDriver::Pump();
+            TradesAndPaint();
             // At least the history length's bars stay in view, the newest included.
             EXPECT_GE(page->GetLastIndex(), page->GetFirstIndex()) << at;
             EXPECT_GE(page->GetPageSeries()->GetCount(), std::min(std::max(1, v), series->GetCount())) << at;
@@ -400,11 +404,7 @@ TEST_F(ChartStudies, any_stored_factor_is_drawn_and_followed_live) {
             Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
             Load(series.get());
             ASSERT_NE(page->GetOverlay(), nullptr) << at;
-            Change(series->GetLastBar()->GetClose() + 0.5, series->GetLastBar()->GetVolume() + 100.0);
-            Append();
-            Change(series->GetLastBar()->GetClose() - 0.25, 300.0);
-            page->UpdateWindow();
-            TestDriver::Pump();
+            TradesAndPaint();
             EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << at;
             TestDriver::SaveScreen((std::string("chart_any_factor_") + f.name + "_" + std::to_string(overlay)).c_str());
         }
