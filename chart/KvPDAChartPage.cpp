@@ -17,6 +17,7 @@
 #include "studies/StudySettings.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(CKvPDAChartPage, CKvPDAPage)
@@ -424,10 +425,12 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
         if (!m_bRangeChanged && !m_bResized && (kind == SERIES_PARTIAL || kind == SERIES_COMPLETE))
             m_nLast = m_nSeriesCount - 1;
         if (kind == SERIES_APPENDED) {
+            // The last index may still be the history length as stored: at
+            // the end of the int range it stays there.
             if (m_nFirst == 0 && m_pPageSeries && s->GetLastBar()) {
                 m_pPageSeries->AppendBar(new CChartBar(*s->GetLastBar()));
-                ++m_nLast;
-            } else if (m_nFirst > 0) {
+                if (m_nLast < INT_MAX) ++m_nLast;
+            } else if (m_nFirst > 0 && m_nLast < INT_MAX) {
                 // A zoomed view keeps showing the same bars while the
                 // series grows at its newest end.
                 ++m_nFirst;
@@ -738,7 +741,8 @@ void CKvPDAChartPage::OnButton(int id) {
         m_plus.SetState(FALSE);
         int l = m_nLast, f = m_nFirst;
         bool wide = l - f >= 101;
-        if (l < hist) { m_bRangeChanged = 1; l = std::min(m_nSeriesCount, wide ? l + 50 : l + 20); }
+        // Widened in 64 bits: the last index may lie near the end of the int range.
+        if (l < hist) { m_bRangeChanged = 1; l = static_cast<int>(std::min<long long>(m_nSeriesCount, l + (wide ? 50LL : 20LL))); }
         if (f > 0) { m_bRangeChanged = 1; f = std::max(0, wide ? f - 50 : f - 20); }
         if (m_bRangeChanged) {
             m_nLast = l;

@@ -36,7 +36,7 @@ bool BwaoPass(const StudyBars& bars, int p1, int p2, std::vector<double>& out, B
     ReserveValues(out, base + bars.size());
     // AC needs an average of AO, so a period of at least 1.
     if (ac && p1 < 1) ac = nullptr;
-    std::size_t acFrom = static_cast<std::size_t>(p1 + p2 - 1);
+    std::size_t acFrom = N1 + N2 - 1;  // M >= 1: not below 0
     if (ac && acFrom < bars.size()) ReserveValues(*ac, ac->size() + bars.size() - acFrom);
     double sum1 = 0.0, sum2 = 0.0, sumAo = 0.0;
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -91,8 +91,8 @@ double BwagStep(double value, double close, int a) { return (close - value) / a 
 // position is the mean median of bars 0..period-1; later positions i follow
 // the close of bar i - shift + 1: v = (C - v) / period + v.
 bool CalcBwagLine(const StudyBars& bars, int a, int s, std::vector<double>& out) {
-    if (a + s < 1) return false;
     long long seed = static_cast<long long>(a) + s - 1;
+    if (seed < 0) return false;
     double sum = 0.0, value = 0.0;
     ReserveValues(out, out.size() + bars.size());
     for (std::size_t ui = 0; ui < bars.size(); ++ui) {
@@ -123,7 +123,7 @@ CStudyBWAC::CStudyBWAC(Kind kind, const CStudySettings& s) : m_kind(kind) {
 }
 
 int CStudyBWAC::WarmUp() const {
-    if (m_kind == AC) return m_period1 + m_period2 - 1;
+    if (m_kind == AC) return ClampToInt(static_cast<long long>(m_period1) + m_period2 - 1);
     int m = m_period1 > m_period2 ? m_period1 : m_period2;
     return m > 0 ? m - 1 : 0;
 }
@@ -263,8 +263,12 @@ bool CStudyBWAG::UpdateNewest(const CChartBarList* bars, int kind) {
     std::size_t n = static_cast<std::size_t>(bars->GetCount());
     long long i = static_cast<long long>(n) - 1;
     double next[3];
+    bool listed[3];
     for (int k = 0; k < 3; ++k) {
         int a = m_period[k], s = kBwagShift[k];
+        // A period below 1 has no average: marks only, and no list at all
+        // where the full pass makes none.
+        listed[k] = static_cast<long long>(a) + s >= 1;
         if (a < 1) {
             next[k] = kNoValue;
             continue;
@@ -276,6 +280,7 @@ bool CStudyBWAG::UpdateNewest(const CChartBarList* bars, int kind) {
         next[k] = BwagStep(value, close, a);
     }
     for (int k = 0; k < 3; ++k) {
+        if (!listed[k]) continue;
         if (kind == kUpdateChanged) m_lines[k].RemoveHead();
         m_lines[k].AddHead(next[k]);
     }

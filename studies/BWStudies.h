@@ -65,7 +65,7 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     int GetStudyId() const override { return PANEL_BWAG; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
-    int WarmUp() const override { return m_period[0] + 3 - 1; }
+    int WarmUp() const override { return ClampToInt(m_period[0] + 3LL - 1); }
     // O(1) per line past its seed.
     bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;

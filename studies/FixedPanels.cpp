@@ -2,6 +2,7 @@
 
 #include "studies/FittedPanel.h"
 
+#include <algorithm>
 #include <cmath>
 
 // --- arithmetic ------------------------------------------------------------------------
@@ -73,11 +74,13 @@ struct NumDen {
 
 // A collection the ordered bar tests fill: pushed at bar `first` and at every
 // bar before `full`, pushed at `full` (unless that is `first`) and slid after
-// it, giving its mean from the first of those on.
+// it, giving its mean from the first of those on. It never holds more values
+// than there are bars, whatever its period.
 class MeanStage {
 public:
-    MeanStage(long long first, long long full)
-        : m_first(first), m_full(full), m_list(static_cast<std::size_t>(full - first + 1)) {}
+    MeanStage(long long first, long long full, std::size_t bars)
+        : m_first(first), m_full(full),
+          m_list(std::min(static_cast<std::size_t>(full - first + 1), bars)) {}
     // Takes the value of the bar; true, with the mean, where the mean is due.
     bool Take(long long bar, double v, double& mean) {
         if (bar == m_first || bar < m_full) {
@@ -109,14 +112,14 @@ private:
 // before it was ever filled takes its first value.
 StochLines CalcStochastic(const StudyBars& b, int p, int k, int d, bool slow) {
     StochLines out;
-    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p + k)) return out;
+    if (p < 1 || k < 1 || d < 1 || b.size() <= static_cast<std::size_t>(p) + static_cast<std::size_t>(k)) return out;
     ScratchValues highs, lows;
     CalcWindowHighLow(b, p, *highs, *lows);
     const long long P = p, K = k, D = d;
     ReserveValues(out.k, b.size());
     ReserveValues(out.d, b.size());
     NumDen nd(static_cast<std::size_t>(K));
-    MeanStage first(P + K - 2, P + K + D - 3), second(P + K + D - 3, P + K + 2 * D - 4);
+    MeanStage first(P + K - 2, P + K + D - 3, b.size()), second(P + K + D - 3, P + K + 2 * D - 4, b.size());
     for (std::size_t i = static_cast<std::size_t>(p - 1); i < b.size(); ++i) {
         long long bar = static_cast<long long>(i);
         if (bar == P - 1 || bar < P + K - 2) {
@@ -391,9 +394,10 @@ CStudyStochastic::CStudyStochastic(Kind kind, const CStudySettings& s) : m_kind(
 
 int CStudyStochastic::WarmUp() const {
     // A first value whose test an earlier one shadows comes a bar later.
-    if (m_kind == KDL) return m_kPeriod == 1 ? m_period : m_period + m_kPeriod - 2;
-    if (m_kind == SKDL) return m_dPeriod == 1 ? m_period + m_kPeriod - 1 : m_period + m_kPeriod + m_dPeriod - 3;
-    return m_period + 1;
+    const long long P = m_period, K = m_kPeriod, D = m_dPeriod;
+    if (m_kind == KDL) return ClampToInt(K == 1 ? P : P + K - 2);
+    if (m_kind == SKDL) return ClampToInt(D == 1 ? P + K - 1 : P + K + D - 3);
+    return ClampToInt(P + 1);
 }
 
 void CStudyStochastic::Calculate(const CChartBarList* bars) {
@@ -441,7 +445,9 @@ bool CStudyStochastic::UpdateNewest(const CChartBarList* bars, int kind) {
         k = st.d;
         d = st.j;
     } else {
-        std::size_t len = static_cast<std::size_t>(m_period + m_kPeriod + 2 * m_dPeriod);
+        // Each period is at least 1 here (the lines have values).
+        std::size_t len = static_cast<std::size_t>(m_period) + static_cast<std::size_t>(m_kPeriod) +
+                          2 * static_cast<std::size_t>(m_dPeriod);
         StudyBars tail;
         if (len > n || !TailBars(bars, len, tail)) return false;
         StochLines l = m_kind == KDL ? CalcKdl(tail, m_period, m_kPeriod, m_dPeriod)
@@ -517,7 +523,7 @@ bool CStudySMI::UpdateNewest(const CChartBarList* bars, int kind) {
         m_values.RemoveHead();
     }
     // The two smoothings of each as CalcListEma steps them.
-    double k2 = 2.0 / (m_p2 + 1), k3 = 2.0 / (m_p3 + 1);
+    double k2 = EmaWeight(m_p2), k3 = EmaWeight(m_p3);
     double* b = m_state.before;
     double* a = m_state.after;
     a[0] = (1.0 - k2) * b[0] + dist * k2;
@@ -634,7 +640,7 @@ bool CStudyRSIAverage::UpdateNewest(const CChartBarList* bars, int kind) {
         m_average.push_back(SmaListStep(rsi, rsi.size() - 1, m_period2, m_sumAfter));
     } else {
         // The exponential average, seeded with the first RSI value.
-        double k = 2.0 / (m_period2 + 1);
+        double k = EmaWeight(m_period2);
         m_average.push_back((1.0 - k) * m_average.back() + rsi.back() * k);
     }
     m_bars = static_cast<std::size_t>(bars->GetCount());

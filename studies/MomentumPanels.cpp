@@ -5,7 +5,7 @@
 // --- arithmetic ------------------------------------------------------------------
 
 // S + (a - S) x 2 / (smoothing constant + 1): multiplied by 2, then divided.
-double MacdSignalStep(double s, double a, int smooth) { return s + (a - s) * 2 / (smooth + 1); }
+double MacdSignalStep(double s, double a, int smooth) { return s + (a - s) * 2 / (static_cast<double>(smooth) + 1); }
 
 MacdLines CalcMacd(const std::vector<double>& closes, int fast, int slow, int smooth) {
     return CalcMacdState(closes, fast, slow, smooth, nullptr, nullptr);
@@ -171,7 +171,7 @@ DmiLines CalcDmi(const StudyBars& bars, int n, DmiState* before) {
 TrixLines CalcTrix(const std::vector<double>& closes, int n, int m, TrixState* state) {
     TrixLines out;
     if (state) *state = TrixState();
-    if (n < 1 || closes.size() < static_cast<std::size_t>(3 * n - 1)) return out;
+    if (n < 1 || closes.size() < 3 * static_cast<std::size_t>(n) - 1) return out;
     // The three stages run side by side in one pass: stage s smooths the
     // stripped output of the stage before, so its stripped output starts at
     // bar (s + 1)(N - 1). From 3N - 1 closes on every stage has more input
@@ -297,7 +297,7 @@ bool CStudyMACD::UpdateNewest(const CChartBarList* bars, int kind) {
         m_dif.RemoveHead();
     }
     // As CalcEmaList and CalcMacd at the newest bar.
-    double k1 = 2.0 / (m_fast + 1), k2 = 2.0 / (m_slow + 1);
+    double k1 = EmaWeight(m_fast), k2 = EmaWeight(m_slow);
     m_after.fast = (1.0 - k1) * m_before.fast + close * k1;
     m_after.slow = (1.0 - k2) * m_before.slow + close * k2;
     double a = m_after.fast - m_after.slow;
@@ -562,7 +562,7 @@ bool CStudyTRIX::UpdateNewest(const CChartBarList* bars, int kind) {
         m_signal.RemoveHead();
     }
     // The three smoothings as CalcListEma steps them.
-    double k = 2.0 / (m_period1 + 1), x = close;
+    double k = EmaWeight(m_period1), x = close;
     for (int s = 0; s < 3; ++s) {
         m_state.after[s] = (1.0 - k) * m_state.before[s] + x * k;
         x = m_state.after[s];

@@ -155,7 +155,7 @@ public:
     void DrawTitle(CDC* dc, int left, int top, int right, int bottom) override;
     int GetStudyId() const override { return PANEL_TRIX; }
     std::unique_ptr<StudyValueTextList> GetValueTexts(int index) const override;
-    int WarmUp() const override { return 3 * m_period1 - 2; }
+    int WarmUp() const override { return ClampToInt(3LL * m_period1 - 2); }
     // O(1): one step of the three smoothings, the signal's running sum and the extremes.
     bool UpdateNewest(const CChartBarList* bars, int kind) override;
     double GetVisibleMax(unsigned last, unsigned first) const override;

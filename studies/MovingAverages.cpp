@@ -6,7 +6,7 @@ std::vector<double> CalcSmaLine(const std::vector<double>& closes, int period) {
     return CalcSmaValues(closes, period);
 }
 
-static long long WmaDivisor(int period) { return static_cast<long long>(period) * (period + 1) / 2; }
+static long long WmaDivisor(int period) { return static_cast<long long>(period) * (period + 1LL) / 2; }
 
 double WmaValue(const double* window, int period) {
     double weighted = 0.0;
@@ -91,7 +91,7 @@ bool CStudyMovingAverage::UpdateNewest(const CChartBarList* bars, int kind) {
         std::size_t p = static_cast<std::size_t>(line.period);
         double v;
         if (m_kind == EMA) {
-            double k = 2.0 / (line.period + 1);
+            double k = EmaWeight(line.period);
             double prev = kind == kUpdateAppended ? line.values.Newest() : line.values.At(1);
             v = (1.0 - k) * prev + close * k;
         } else if (m_kind == WMA) {

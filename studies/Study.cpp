@@ -273,7 +273,7 @@ std::vector<double> CalcEmaList(const std::vector<double>& in, int period) {
 void CalcEmaListInto(const std::vector<double>& in, int period, std::vector<double>& out) {
     out.clear();
     if (period < 1 || static_cast<std::size_t>(period) >= in.size()) return;
-    double k = 2.0 / (period + 1);
+    double k = EmaWeight(period);
     ReserveValues(out, in.size());
     out.resize(in.size());
     double* o = out.data();

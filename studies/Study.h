@@ -14,6 +14,7 @@
 #include "platform/CString.h"
 #include "studies/ChartBar.h"
 
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -201,6 +202,14 @@ public:
 
 // --- shared routines -----------------------------------------------------------
 
+// Periods come from the settings as stored, any int at all: arithmetic on
+// them that can leave the int range is done in double or 64 bits.
+// The weight of an exponential average: k = 2 / (period + 1).
+inline double EmaWeight(int period) { return 2.0 / (static_cast<double>(period) + 1.0); }
+// A bar position worked out in 64 bits, as an int: a position past the int
+// range is never reached, as the range's end is not.
+inline int ClampToInt(long long v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v); }
+
 // The step of a value axis over max - min in about `ticks` steps: 2, 5 or 10
 // times a power of ten. A non-finite range gives 0.
 double CalcAxisStep(double max, double min, int ticks);
@@ -231,7 +240,7 @@ struct ListEmaStep {
     double k;
     bool seeded = false;
     double prev = 0.0;
-    explicit ListEmaStep(int period) : k(2.0 / (period + 1)) {}
+    explicit ListEmaStep(int period) : k(EmaWeight(period)) {}
     double operator()(double x) {
         if (x == kListEmaSkip) return x;
         if (!seeded) {

@@ -17,6 +17,9 @@
 #include "studies/StudyFactory.h"
 #include "studies/StudySettings.h"
 #include "studies/VolumePanels.h"
+#include "tests/studies/StudyIntParams.h"
+
+#include <climits>
 
 #include <memory>
 #include <string>
@@ -133,6 +136,14 @@ struct ChartStudies : PageOnHost<CKvPDAChartPage> {
         double c = n->GetClose();
         series->AppendBar(new CChartBar(n->GetTime() + 86400, c, c, c, c, n->GetVolume(), n->GetTurnover(), 0.0, ' ', L' '));
         page->OnSeriesData(0, 0, SERIES_APPENDED, series.get());
+    }
+    // A trade, a new period and a trade in it; then the page is painted.
+    void TradesAndPaint() {
+        Change(series->GetLastBar()->GetClose() + 0.5, series->GetLastBar()->GetVolume() + 100.0);
+        Append();
+        Change(series->GetLastBar()->GetClose() - 0.25, 300.0);
+        page->UpdateWindow();
+        TestDriver::Pump();
     }
 };
 
@@ -318,6 +329,88 @@ TEST_F(ChartStudies, another_series_a_reload_or_a_changed_study_makes_the_studie
     Select(CKvPDAChartPage::ID_PANEL, PANEL_NONE);
     Change(56.0, 9100.0);
     EXPECT_EQ(page->GetPanel(), nullptr);
+}
+
+// Every study period and the history length stored as the same value, any
+// int: every study is drawn on the page (legends with the periods as
+// stored), follows live bars and trades, and the page keeps working after
+// a turn of the screen, which leaves its last index at the history length
+// until the data comes again, and after a zoom out.
+TEST_F(ChartStudies, any_stored_period_is_drawn_and_followed_live) {
+    for (int v : {INT_MIN, -1, 0, 1, 700000000, INT_MAX}) {
+        const std::string what = "every period " + std::to_string(v);
+        SetEveryStudyInt(host.settings, v);
+        host.settings.m_nHistNumRec = v;
+        host.connected = 1;
+        page->ShowPage();
+        for (int k = 1; k < PANEL_STUDY_COUNT; ++k) {
+            int overlay = 1 + (k - 1) % (OVERLAY_COUNT - 1);
+            const std::string at = what + " overlay " + std::to_string(overlay) + " panel " + std::to_string(k);
+            Select(CKvPDAChartPage::ID_OVERLAY, overlay);
+            Select(CKvPDAChartPage::ID_PANEL, k);
+            page->StartData();
+            page->MoveWindow(0, 0, k % 2 ? 320 : 240, k % 2 ? 240 : 320);
+            page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+            ASSERT_NE(page->GetOverlay(), nullptr) << at;
+            ASSERT_NE(page->GetPanel(), nullptr) << at;
+            TradesAndPaint();
+            // At least the history length's bars stay in view, the newest included.
+            EXPECT_GE(page->GetLastIndex(), page->GetFirstIndex()) << at;
+            EXPECT_GE(page->GetPageSeries()->GetCount(), std::min(std::max(1, v), series->GetCount())) << at;
+            EXPECT_EQ(page->GetPageSeries()->GetLastBar()->GetTime(), series->GetLastBar()->GetTime()) << at;
+            // A zoom by dragging near the newest bars, from where the history
+            // length put the last index, then "-".
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_PLUS, BN_CLICKED), 0);
+            page->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(5, 100));
+            page->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(70, 100));
+            page->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(70, 100));
+            page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+            page->SendMessage(WM_COMMAND, MAKEWPARAM(CKvPDAChartPage::ID_MINUS, BN_CLICKED), 0);
+            page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+            Append();
+            page->UpdateWindow();
+            TestDriver::Pump();
+            EXPECT_GE(page->GetLastIndex(), 0) << at;
+        }
+        // BOLL over MACD, to look at.
+        Select(CKvPDAChartPage::ID_OVERLAY, OVERLAY_BOLL);
+        Select(CKvPDAChartPage::ID_PANEL, PANEL_MACD);
+        page->StartData();
+        page->OnSeriesData(0, 0, SERIES_COMPLETE, series.get());
+        page->UpdateWindow();
+        TestDriver::Pump();
+        TestDriver::SaveScreen(("chart_any_period_" + std::to_string(v)).c_str());
+        series = MakeSeries(L"0005", kBars, 777);
+        Renew();
+    }
+}
+
+// The band width of BOLL and the SAR's two factors stored as any number:
+// each overlay is drawn over the price pane (whose range takes the finite
+// extremes only) and follows live bars and trades.
+TEST_F(ChartStudies, any_stored_factor_is_drawn_and_followed_live) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double value;
+    } factors[] = {{"0", 0.0}, {"-0.5", -0.5}, {"1e300", 1e300}, {"inf", inf}, {"-inf", -inf}, {"nan", std::nan("")}};
+    for (const auto& f : factors) {
+        host.settings.m_dBOLLWarp = f.value;
+        host.settings.m_dSARAccelerationCap = f.value;   // under "Step"
+        host.settings.m_dSARAccelerationStep = f.value;  // under "Max"
+        for (int overlay : {OVERLAY_BOLL, OVERLAY_SAR}) {
+            const std::string at = std::string("factor ") + f.name + " overlay " + std::to_string(overlay);
+            Select(CKvPDAChartPage::ID_OVERLAY, overlay);
+            Select(CKvPDAChartPage::ID_PANEL, PANEL_VOLUME);
+            Load(series.get());
+            ASSERT_NE(page->GetOverlay(), nullptr) << at;
+            TradesAndPaint();
+            EXPECT_EQ(page->GetPageSeries()->GetCount(), series->GetCount()) << at;
+            TestDriver::SaveScreen((std::string("chart_any_factor_") + f.name + "_" + std::to_string(overlay)).c_str());
+        }
+        series = MakeSeries(L"0005", kBars, 777);
+        Renew();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Studies drawn into a memory bitmap: a price pane with an overlay above a
 // lower pane, as the chart page lays them out, written as PNG files to look
 // at; and every study drawn with too few bars or flat bars without fault.
+#include "StudyCanvas.h"
 #include "StudyTestBars.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
@@ -17,35 +18,6 @@
 #include <string>
 
 namespace {
-struct Canvas {
-    CDC dc;
-    CBitmap bmp;
-    CBitmap* old = nullptr;
-    int w, h;
-    Canvas(int width, int height) : w(width), h(height) {
-        dc.CreateCompatibleDC(nullptr);
-        bmp.CreateCompatibleBitmap(&dc, w, h);
-        old = dc.SelectObject(&bmp);
-        CRect r(0, 0, w, h);
-        dc.FillSolidRect(&r, 0xFFFFFF);
-    }
-    ~Canvas() { dc.SelectObject(old); }
-    // Pixels of a colour from row y0 down.
-    int CountColor(COLORREF c, int y0 = 0) const {
-        Surface* s = bmp.GetSurface();
-        int n = 0;
-        for (int y = y0; y < s->Height(); ++y)
-            for (int x = 0; x < s->Width(); ++x) n += s->GetPixel(x, y) == Surface::FromColorRef(c);
-        return n;
-    }
-    std::string Save(const char* name) {
-        const char* dir = std::getenv("KVPDA_BINARY_DIR");
-        std::string path = std::string(dir ? dir : ".") + "/" + name;
-        EXPECT_TRUE(SaveSurfacePng(*bmp.GetSurface(), path.c_str()));
-        return path;
-    }
-};
-
 // The chart page's layout in short: price pane from 35 to P, lower pane below,
 // bars centred at left + (m + 1) * spacing.
 void DrawChart(Canvas& c, TestBars& bars, COverlayStudy* overlay, CPanelStudy* panel) {
