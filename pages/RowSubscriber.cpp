@@ -4,6 +4,7 @@
 #include "pages/ChainCommon.h"
 #include "pages/PageHost.h"
 #include "pages/SettingsText.h"
+#include "platform/PriceFormat.h"
 #include "platform/TextHelpers.h"
 #include "store/FieldSet.h"
 #include "store/FieldWatcher.h"
@@ -216,29 +217,14 @@ CString FormatThousands(const CString& text) {
 }
 
 double ParseVolume(const CString& text) {
-    // The number from the text's start, as a price is read: blanks, a sign,
-    // digits with "," skipped and decimals, so "1,000" is a thousand and
-    // "1.5K" fifteen hundred (whole digits alone would make them 1 and 1,000).
-    std::size_t i = 0;
-    const std::size_t n = static_cast<std::size_t>(text.GetLength());
-    while (i < n && text[static_cast<int>(i)] == L' ') ++i;
-    double sign = 1;
-    if (i < n && (text[static_cast<int>(i)] == L'-' || text[static_cast<int>(i)] == L'+'))
-        sign = text[static_cast<int>(i++)] == L'-' ? -1 : 1;
-    double v = 0;
-    for (; i < n; ++i) {
-        const wchar_t c = text[static_cast<int>(i)];
-        if (c >= L'0' && c <= L'9') v = v * 10 + (c - L'0');
-        else if (c != L',') break;
-    }
-    if (i < n && text[static_cast<int>(i)] == L'.')
-        for (double scale = 0.1; ++i < n && text[static_cast<int>(i)] >= L'0' && text[static_cast<int>(i)] <= L'9'; scale /= 10)
-            v += (text[static_cast<int>(i)] - L'0') * scale;
-    // A "K" or "k" anywhere multiplies by 1000, an "M" or "m" by 1,000,000;
-    // both when both occur.
+    // The number from the text's start, read as a price is ("1,000" is a
+    // thousand, "1.5K" fifteen hundred; whole digits alone would make them 1
+    // and 1,000). A "K" or "k" anywhere multiplies by 1000, an "M" or "m" by
+    // 1,000,000; both when both occur.
+    double v = CPriceFormat::ParseNumber(std::wstring_view(text.GetString(), static_cast<std::size_t>(text.GetLength())));
     if (text.FindOneOf(L"Kk") >= 0) v *= 1000;
     if (text.FindOneOf(L"Mm") >= 0) v *= 1000000;
-    return sign * v;
+    return v;
 }
 
 bool HasDigit(const CString& text) {

@@ -6,6 +6,15 @@
 
 double CPriceFormat::ParseDecimal(std::wstring_view t)
 {
+    std::size_t i = 0;
+    double v = ParseNumber(t, &i);
+    if (i < t.size() && t[i] == L'K') v *= 1000;
+    else if (i < t.size() && t[i] == L'M') v *= 1000000;
+    return v;
+}
+
+double CPriceFormat::ParseNumber(std::wstring_view t, std::size_t* end)
+{
     std::size_t i = 0, n = t.size();
     while (i < n && t[i] == L' ') ++i;
     double sign = 1;
@@ -30,8 +39,7 @@ double CPriceFormat::ParseDecimal(std::wstring_view t)
         }
         v += frac / scale;
     }
-    if (i < n && t[i] == L'K') v *= 1000;
-    else if (i < n && t[i] == L'M') v *= 1000000;
+    if (end) *end = i;
     return sign * v;
 }
 

@@ -37,6 +37,9 @@ public:
     // Leading blanks, a sign, digits with "," skipped, "." and decimals, then
     // "K" (x 1000) or "M" (x 1,000,000). No digits: 0.
     static double ParseDecimal(std::wstring_view text);
+    // The number alone: what ParseDecimal reads before its "K" or "M";
+    // *end (when given) is the index after it.
+    static double ParseNumber(std::wstring_view text, std::size_t* end = nullptr);
     // Characters after the "." once trailing blanks are removed (at most 10).
     static int DecimalsOf(std::wstring_view text);
     // "%*.*lf" of v into out (8-bit), optionally with a "+" sign for
