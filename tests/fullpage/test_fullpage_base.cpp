@@ -268,7 +268,9 @@ TEST_F(BaseTest, every_follow_walk_reaches_each_box_once_whatever_the_follow_key
                 [](CGadgetObj* g) { return g->GetKind() == GADGET_SYMBOL; }));
             if (held) host->Answer(L"00005", "3");
             page->ShowPage();
-            if (held) EXPECT_EQ(page->replies, shape.heldReplies);
+            if (held) {
+                EXPECT_EQ(page->replies, shape.heldReplies);
+            }
             if (!held) host->Answer(L"00005", "3");
             // Each reply of the store opens one walk; each walk reaches every
             // box at most once.
@@ -276,10 +278,13 @@ TEST_F(BaseTest, every_follow_walk_reaches_each_box_once_whatever_the_follow_key
             for (CGadgetItemObj* c : cells) EXPECT_TRUE(c->m_bWatching);
             host->Push(L"00005", '3', L"72.60");
             for (CGadgetItemObj* c : cells) EXPECT_EQ(c->GetText(), CString(L"72.60"));
-            if (shape.sane)
-                for (CGadgetObj* g : page->EnglishList())
-                    if (g->GetKind() == GADGET_SYMBOL)
+            if (shape.sane) {
+                for (CGadgetObj* g : page->EnglishList()) {
+                    if (g->GetKind() == GADGET_SYMBOL) {
                         EXPECT_EQ(static_cast<CGadgetSymbolObj*>(g)->m_subscribedCode, CString(L"00005"));
+                    }
+                }
+            }
 
             // The first box takes another symbol, held: released and served
             // again through the whole page.
@@ -290,8 +295,9 @@ TEST_F(BaseTest, every_follow_walk_reaches_each_box_once_whatever_the_follow_key
             TestDriver::Pump();
             EXPECT_LE(page->replies, boxes);
             host->Push(L"00700", '3', L"500.5");
-            if (shape.sane)
+            if (shape.sane) {
                 for (CGadgetItemObj* c : cells) EXPECT_EQ(c->GetText(), CString(L"500.5"));
+            }
 
             page->HidePage();
             EXPECT_EQ(host->realTime->GetTotalWatchers(), 0);

@@ -416,10 +416,14 @@ TEST_P(FullPageE2E, hostile_follow_keys_and_thousands_of_cells_open_take_values_
             Run(3);
         }
         EXPECT_NE(CellText(page, L"L133"), before);
-        for (CGadgetObj* g : *page->GetActiveList())
-            if (g->GetKind() == GADGET_ITEM) ASSERT_EQ(g->GetText(), CellText(page, L"L133"));
+        for (CGadgetObj* g : *page->GetActiveList()) {
+            if (g->GetKind() == GADGET_ITEM) {
+                ASSERT_EQ(g->GetText(), CellText(page, L"L133"));
+            }
+        }
         Run(15);
-        TestDriver::SaveScreen(("fullpage_hostile_" + Narrow(CString(c.name))).c_str());
+        const std::string file = Narrow(CString(c.name));
+        TestDriver::SaveScreen(("fullpage_hostile_" + file.substr(0, file.find('.'))).c_str());
     }
     Stop();
 }
