@@ -380,7 +380,8 @@ TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_where_its_span_does_n
 
 // Page files a hostile author may write open in the whole program, take the
 // stand-in's reply and values, and close: boxes that follow the key they
-// share, a 40-level tree of two followers each and 3,000 cells of one field.
+// share, a 40-level tree of two followers each and 1,000 and 3,000 cells of
+// one field.
 // Each file is also left in the build folder, to be tried with the program.
 TEST_P(FullPageE2E, hostile_follow_keys_and_thousands_of_cells_open_take_values_and_close) {
     if (GetParam() != 96) GTEST_SKIP() << "one screen is enough";
@@ -391,7 +392,8 @@ TEST_P(FullPageE2E, hostile_follow_keys_and_thousands_of_cells_open_take_values_
     } cases[] = {
         {L"CYCLE.fpg", FollowCyclePageFile(), 1},
         {L"TREE.fpg", FollowTreePageFile(40), 2},
-        {L"CELLS.fpg", CellsPageFile(3000), 3000},
+        {L"CELLS1000.fpg", CellsPageFile(1000), 1000},
+        {L"CELLS3000.fpg", CellsPageFile(3000), 3000},
     };
     std::string dir = ".";
     if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
