@@ -17,6 +17,9 @@
 #include <cwctype>
 #include <map>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 IMPLEMENT_DYNCREATE(CKvPDAFullPage, CKvPDAPage)
 
@@ -327,6 +330,170 @@ CString CKvPDAFullPage::SymbolCode(const CString& symbol) {
 }
 
 // ---------------------------------------------------------------------------
+// Follow walks
+//
+// A reply serves the followers and cells of the replying box; a follower's
+// reply, answered at once when its record is held, serves its own in turn; a
+// release reaches the followers of a box and theirs. A page file may make the
+// follow keys a cycle, or a tree in which many boxes follow one key, so each
+// walk reaches every gadget at most once: the outermost reply or release
+// opens the walk, and every reply and release nested in it shares it. The
+// gadgets are found by key in an index of the active list built once per
+// walk, and each key's followers and cells are served (or released) once per
+// walk, so a walk costs time linear in the page's gadgets. A sane chain of
+// followers never reaches a gadget twice and is served as it always was.
+
+namespace {
+
+// A key as CompareNoCase sees it: up to the first NUL, each character folded.
+std::wstring FoldKey(const CString& s) {
+    std::wstring out;
+    for (wchar_t c : s.str()) {
+        if (!c) break;
+        out += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+    }
+    return out;
+}
+
+}  // namespace
+
+struct CFollowIndex {
+    // The positions in the list of the gadgets under one key, ascending.
+    using Map = std::unordered_map<std::wstring, std::vector<std::size_t>>;
+    const CGadgetList* list;
+    std::size_t size;
+    Map followersExact;   // symbol boxes by follow key as typed (a reply's followers)
+    Map followersFolded;  // symbol boxes by follow key ignoring case (a release's)
+    Map itemsFolded;      // cells by source key ignoring case
+
+    explicit CFollowIndex(const CGadgetList* l) : list(l), size(l ? l->size() : 0) {
+        for (std::size_t i = 0; i < size; ++i) {
+            CGadgetObj* o = (*l)[i];
+            if (o->GetKind() == GADGET_SYMBOL) {
+                const CString& follow = static_cast<CGadgetSymbolObj*>(o)->m_followKey;
+                if (follow.IsEmpty()) continue;
+                followersExact[follow.str()].push_back(i);
+                followersFolded[FoldKey(follow)].push_back(i);
+            } else if (o->GetKind() == GADGET_ITEM) {
+                itemsFolded[FoldKey(static_cast<CGadgetItemObj*>(o)->m_sourceKey)].push_back(i);
+            }
+        }
+    }
+    bool Fits(const CGadgetList* l) const { return l && l == list && l->size() == size; }
+    static const std::vector<std::size_t>* Find(const Map& m, const std::wstring& key) {
+        auto it = m.find(key);
+        return it == m.end() ? nullptr : &it->second;
+    }
+};
+
+struct CFollowWalk {
+    std::unordered_set<const CGadgetObj*> served, released;
+    // The index entries already gone through by this walk's replies and
+    // releases.
+    std::unordered_set<const void*> servedKeys, releasedKeys;
+};
+
+// Holds the index for its lifetime and sets the walk nested calls see: Join
+// opens a walk unless one is running, Fresh always opens its own, and Index
+// opens none (each reply or release under it opens its own walk).
+class CFollowScope {
+public:
+    enum Kind { Index, Join, Fresh };
+    CFollowScope(CKvPDAFullPage* page, Kind kind) : m_page(page), m_outer(page->m_walk) {
+        ++page->m_followHolds;
+        if (kind == Index) page->m_walk = nullptr;
+        else if (kind == Fresh || !page->m_walk) page->m_walk = &m_own;
+    }
+    ~CFollowScope() {
+        m_page->m_walk = m_outer;
+        if (--m_page->m_followHolds == 0) m_page->m_followIndex.reset();
+    }
+    CFollowScope(const CFollowScope&) = delete;
+    CFollowScope& operator=(const CFollowScope&) = delete;
+
+private:
+    CKvPDAFullPage* m_page;
+    CFollowWalk* m_outer;
+    CFollowWalk m_own;
+};
+
+std::shared_ptr<CFollowIndex> CKvPDAFullPage::FollowIndex() {
+    // Built again should the active list have changed under the walk; a walk
+    // still going through the old one keeps it alive.
+    if (!m_followIndex || !m_followIndex->Fits(m_pActive)) m_followIndex = std::make_shared<CFollowIndex>(m_pActive);
+    return m_followIndex;
+}
+
+void CKvPDAFullPage::ServeFollowers(CGadgetSymbolObj* g, CSecurity* record) {
+    CFollowWalk& walk = *m_walk;
+    walk.served.insert(g);
+    const std::shared_ptr<CFollowIndex> index = FollowIndex();
+    const std::vector<std::size_t>* boxes = CFollowIndex::Find(index->followersExact, g->m_key.str());
+    const std::vector<std::size_t>* cells = CFollowIndex::Find(index->itemsFolded, FoldKey(g->m_key));
+    if (boxes && !walk.servedKeys.insert(boxes).second) boxes = nullptr;
+    if (cells && !walk.servedKeys.insert(cells).second) cells = nullptr;
+    const std::size_t boxCount = boxes ? boxes->size() : 0, cellCount = cells ? cells->size() : 0;
+    // Followers and cells in list order, as one walk of the list would meet
+    // them.
+    for (std::size_t a = 0, b = 0; a < boxCount || b < cellCount;) {
+        const bool box = b >= cellCount || (a < boxCount && (*boxes)[a] < (*cells)[b]);
+        const std::size_t i = box ? (*boxes)[a++] : (*cells)[b++];
+        if (!m_pActive || i >= m_pActive->size()) continue;
+        CGadgetObj* o = (*m_pActive)[i];
+        if (box) {
+            if (o == g || o->GetKind() != GADGET_SYMBOL) continue;
+            auto* f = static_cast<CGadgetSymbolObj*>(o);
+            if (f->m_followKey != g->m_key || !walk.served.insert(f).second) continue;
+            if (!f->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(f);
+            CString t = g->m_symbol;
+            t.TrimRight();
+            f->m_text = t;
+            FormatSymbol(f, CString(), false);
+            SubscribeSymbolCode(f, static_cast<int>(i));
+        } else {
+            if (o->GetKind() != GADGET_ITEM) continue;
+            auto* item = static_cast<CGadgetItemObj*>(o);
+            if (item->m_sourceKey.CompareNoCase(g->m_key) != 0 || !walk.served.insert(item).second) continue;
+            SubscribeItem(item, static_cast<int>(i), record);
+        }
+    }
+}
+
+void CKvPDAFullPage::ReleaseFollowers(CGadgetSymbolObj* g) {
+    CFollowWalk& walk = *m_walk;
+    const std::shared_ptr<CFollowIndex> index = FollowIndex();
+    walk.released.insert(g);
+    std::vector<CGadgetSymbolObj*> todo{g};
+    while (!todo.empty()) {
+        CGadgetSymbolObj* s = todo.back();
+        todo.pop_back();
+        const std::wstring key = FoldKey(s->m_key);
+        const std::vector<std::size_t>* boxes = CFollowIndex::Find(index->followersFolded, key);
+        if (boxes && walk.releasedKeys.insert(boxes).second)
+            for (std::size_t i : *boxes) {
+                CGadgetObj* o = m_pActive && i < m_pActive->size() ? (*m_pActive)[i] : nullptr;
+                if (!o || o == s || o->GetKind() != GADGET_SYMBOL) continue;
+                auto* f = static_cast<CGadgetSymbolObj*>(o);
+                if (f->m_followKey.IsEmpty() || f->m_followKey.CompareNoCase(s->m_key) != 0) continue;
+                if (walk.released.insert(f).second) todo.push_back(f);
+            }
+        const std::vector<std::size_t>* cells = CFollowIndex::Find(index->itemsFolded, key);
+        if (cells && walk.releasedKeys.insert(cells).second)
+            for (std::size_t i : *cells) {
+                CGadgetObj* o = m_pActive && i < m_pActive->size() ? (*m_pActive)[i] : nullptr;
+                if (!o || o->GetKind() != GADGET_ITEM) continue;
+                auto* item = static_cast<CGadgetItemObj*>(o);
+                if (item->m_sourceKey.CompareNoCase(s->m_key) != 0 || !item->m_bWatching) continue;
+                UnwatchItem(item);
+                item->m_text.Empty();
+                item->m_bChanged = 0;
+                if (GetSafeHwnd()) DrawGadget(item);
+            }
+        s->m_subscribedCode.Empty();
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Subscription
 
 void CKvPDAFullPage::SubscribeSymbolCode(CGadgetSymbolObj* g, int row) {
@@ -342,7 +509,10 @@ void CKvPDAFullPage::SubscribeSymbolCode(CGadgetSymbolObj* g, int row) {
 
 void CKvPDAFullPage::RequestGadgetSymbol(CGadgetSymbolObj* g) {
     if (!IsOnline() || !g || g->GetKind() != GADGET_SYMBOL) return;
-    const int row = IndexInActive(g);
+    RequestGadgetSymbolAt(g, IndexInActive(g));
+}
+
+void CKvPDAFullPage::RequestGadgetSymbolAt(CGadgetSymbolObj* g, int row) {
     if (row < 0) return;
     if (!(g->m_bRequestWhenEmpty || !g->m_text.IsEmpty() || g->m_followKey.IsEmpty())) return;
     FormatSymbol(g, CString(), false);
@@ -425,31 +595,15 @@ int CKvPDAFullPage::OnSymbolReply(int row, int) {
         explicit Depth(int& v) : d(v) { ++d; }
         ~Depth() { --d; }
     } depth(m_replyDepth);
+    // The outermost reply opens the walk that the replies nested in it share.
+    CFollowScope walk(this, CFollowScope::Join);
 
     if (record->IsAvailable()) {
         if (IsOnline() && g->m_bCheck && !record->GetExtraText().IsEmpty() &&
             record->GetExtraText().CompareNoCase(m_pageName) != 0) {
             if (UpdateExtraFields(record->GetExtraText(), code)) return 1;
         }
-        // The list may change under a nested reply only through the page's
-        // own operations, which never run here; walk by index all the same.
-        for (std::size_t i = 0; m_pActive && i < m_pActive->size(); ++i) {
-            CGadgetObj* o = (*m_pActive)[i];
-            if (o->GetKind() == GADGET_SYMBOL && o != g) {
-                auto* f = static_cast<CGadgetSymbolObj*>(o);
-                if (f->m_followKey.IsEmpty() || f->m_followKey != g->m_key) continue;
-                if (!f->m_subscribedCode.IsEmpty()) ReleaseGadgetSymbol(f);
-                CString t = g->m_symbol;
-                t.TrimRight();
-                f->m_text = t;
-                FormatSymbol(f, CString(), false);
-                SubscribeSymbolCode(f, static_cast<int>(i));
-            } else if (o->GetKind() == GADGET_ITEM) {
-                auto* item = static_cast<CGadgetItemObj*>(o);
-                if (item->m_sourceKey.CompareNoCase(g->m_key) != 0) continue;
-                SubscribeItem(item, static_cast<int>(i), record);
-            }
-        }
+        ServeFollowers(g, record);
         return 1;
     }
 
@@ -491,32 +645,15 @@ int CKvPDAFullPage::OnSymbolReply(int row, int) {
     }
 }
 
-void CKvPDAFullPage::ReleaseGadget(CGadgetSymbolObj* g, int depth) {
-    if (depth > 64) return;
-    for (std::size_t i = 0; m_pActive && i < m_pActive->size(); ++i) {
-        CGadgetObj* o = (*m_pActive)[i];
-        if (o->GetKind() == GADGET_SYMBOL && o != g) {
-            auto* f = static_cast<CGadgetSymbolObj*>(o);
-            if (!f->m_followKey.IsEmpty() && f->m_followKey.CompareNoCase(g->m_key) == 0) ReleaseGadget(f, depth + 1);
-        } else if (o->GetKind() == GADGET_ITEM) {
-            auto* item = static_cast<CGadgetItemObj*>(o);
-            if (item->m_sourceKey.CompareNoCase(g->m_key) != 0 || !item->m_bWatching) continue;
-            UnwatchItem(item);
-            item->m_text.Empty();
-            item->m_bChanged = 0;
-            if (GetSafeHwnd()) DrawGadget(item);
-        }
-    }
-    g->m_subscribedCode.Empty();
-}
-
 void CKvPDAFullPage::ReleaseGadgetSymbol(CGadgetSymbolObj* g) {
     if (!IsOnline() || !g || g->GetKind() != GADGET_SYMBOL) return;
-    ReleaseGadget(g, 0);
+    CFollowScope walk(this, CFollowScope::Join);
+    ReleaseFollowers(g);
 }
 
 void CKvPDAFullPage::ApplyEditedSymbol(CGadgetSymbolObj* g) {
     if (!g) return;
+    CFollowScope index(this, CFollowScope::Index);
     ReleaseGadgetSymbol(g);
     for (CGadgetObj* o : *m_pActive)
         if (o->GetKind() == GADGET_SYMBOL && static_cast<CGadgetSymbolObj*>(o)->m_followKey.IsEmpty())
@@ -528,19 +665,28 @@ void CKvPDAFullPage::StartData() {
     if (!IsOnline() || !m_pActive) return;
     // Gadgets are not added or removed while subscribing; copy the pointers
     // all the same so a nested reply cannot disturb the walk.
+    CFollowScope index(this, CFollowScope::Index);
     const CGadgetList list = *m_pActive;
-    for (CGadgetObj* g : list)
-        if (g->GetKind() == GADGET_SYMBOL) RequestGadgetSymbol(static_cast<CGadgetSymbolObj*>(g));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->GetKind() != GADGET_SYMBOL || !IsOnline()) continue;
+        auto* g = static_cast<CGadgetSymbolObj*>(list[i]);
+        const bool inPlace = i < m_pActive->size() && (*m_pActive)[i] == g;
+        RequestGadgetSymbolAt(g, inPlace ? static_cast<int>(i) : IndexInActive(g));
+    }
 }
 
 void CKvPDAFullPage::StopData() {
     if (!IsOnline()) return;
     PageHost* host = PageHost::Get();
     if (CSecurityStore* s = host->GetSecurityStore()) s->CancelListener(m_pListener.get());
-    if (m_pActive)
+    if (m_pActive) {
+        // One walk releases every root, so followers shared by roots of one
+        // key are released once.
+        CFollowScope walk(this, CFollowScope::Fresh);
         for (CGadgetObj* g : *m_pActive)
             if (g->GetKind() == GADGET_SYMBOL && static_cast<CGadgetSymbolObj*>(g)->m_followKey.IsEmpty())
                 ReleaseGadgetSymbol(static_cast<CGadgetSymbolObj*>(g));
+    }
     // Cells of followers whose root is gone, and of the other list.
     UnwatchAll();
     if (CRealTimeStore* rt = host->GetRealTimeStore()) rt->Purge(300);

@@ -27,6 +27,9 @@
 #include <vector>
 
 class CSecurity;
+struct CFollowIndex;
+struct CFollowWalk;
+class CFollowScope;
 
 using CGadgetList = std::vector<CGadgetObj*>;
 
@@ -177,7 +180,17 @@ private:
     void SubscribeSymbolCode(CGadgetSymbolObj* g, int row);
     void SubscribeItem(CGadgetItemObj* item, int row, const CSecurity* record);
     void UnwatchItem(CGadgetItemObj* item);
-    void ReleaseGadget(CGadgetSymbolObj* g, int depth);
+    // Follow walks (a reply serving followers and cells, a release reaching
+    // followers of followers) reach each gadget at most once per walk,
+    // through an index of the active list by follow and source key.
+    friend class CFollowScope;
+    std::shared_ptr<CFollowIndex> FollowIndex();
+    void ServeFollowers(CGadgetSymbolObj* g, CSecurity* record);
+    void ReleaseFollowers(CGadgetSymbolObj* g);
+    void RequestGadgetSymbolAt(CGadgetSymbolObj* g, int row);
+    std::shared_ptr<CFollowIndex> m_followIndex;  // kept while a walk or StartData runs
+    int m_followHolds = 0;
+    CFollowWalk* m_walk = nullptr;  // the walk now running
     int m_replyDepth = 0;
 };
 

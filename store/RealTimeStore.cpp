@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 // The items of one symbol, indexed by field number, so that the derived
 // update finds its neighbours without building keys.
@@ -87,10 +88,28 @@ struct BusyScope {
 
 } // namespace
 
+// What a load (the derived update of held base items when a field is asked
+// for) did to the derived items: each item it set, by number, with its text
+// before the load, in the order first set. The watchers are told afterwards,
+// once per item and only when its text changed: a watcher that already holds
+// the text is not told it again for every newcomer of the same field.
+struct CDerivedLoad {
+    unsigned long long seen[2] = {0, 0};
+    std::vector<std::pair<int, std::wstring>> before;
+    void Remember(int n, const std::wstring& text)
+    {
+        const int i = n - 128;
+        if (i < 0 || i > 127 || ((seen[i >> 6] >> (i & 63)) & 1ULL)) return;
+        seen[i >> 6] |= 1ULL << (i & 63);
+        before.emplace_back(n, text);
+    }
+};
+
 // The derived engine's view of one symbol of the real-time store.
 class CRealTimeSource : public CDerivedSource {
 public:
-    CRealTimeSource(CRealTimeStore* st, CRealTimeSymbol* s) : m_st(st), m_s(s) {}
+    CRealTimeSource(CRealTimeStore* st, CRealTimeSymbol* s, CDerivedLoad* load = nullptr)
+        : m_st(st), m_s(s), m_load(load) {}
     bool HasBase(int code) override { return code > 32 && code < 128 && m_s->base[code - 32]; }
     bool HasDerived(int n) override { return n >= 128 && n <= 255 && m_s->derived && m_s->derived[n - 128]; }
     std::wstring_view BaseText(int code) override
@@ -105,16 +124,18 @@ public:
     {
         if (!HasDerived(n)) return;
         CRealTimeItem* d = m_s->derived[n - 128];
+        if (m_load) m_load->Remember(n, d->m_value.str());
         d->m_value.str().assign(text.data(), text.size());
-        d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
+        if (!m_load) d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
     }
     void CopyDerived(int n, int from, int flag) override
     {
         if (!HasDerived(n)) return;
         CRealTimeItem* d = m_s->derived[n - 128];
+        if (m_load) m_load->Remember(n, d->m_value.str());
         if (HasDerived(from)) d->m_value.str().assign(m_s->derived[from - 128]->m_value.str());
         else d->m_value.str().clear();
-        d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
+        if (!m_load) d->m_watchers.Notify(d->m_symbol, d->m_field, flag, d->m_value);
     }
     const CSecurity* Security() override
     {
@@ -129,6 +150,7 @@ public:
 private:
     CRealTimeStore* m_st;
     CRealTimeSymbol* m_s;
+    CDerivedLoad* m_load;
     const CSecurity* m_sec = nullptr;
     bool m_looked = false;
 };
@@ -391,19 +413,35 @@ void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, 
     CRealTimeSymbol* s = Symbol(symbol);
     for (int i = 0; i < derived.count; ++i)
         if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i]) && !s) s = Symbol(symbol);
+    CDerivedLoad load;
     for (int i = 0; i < base.count; ++i) {
         const int c = base.n[i];
         if (CRealTimeItem* it = FindItem(symbol, c)) {
             // A held base item feeds the derived items at once, as a load
-            // (flag 0) with no previous value.
+            // (flag 0) with no previous value, so that a new derived item
+            // has its text before its first watcher comes.
             BusyScope busy(m_busy);
-            RunDerived(it, 0, std::wstring_view());
+            RunDerived(it, 0, std::wstring_view(), &load);
             continue;
         }
         if (CRealTimeItem* it = CreateBase(symbol, c)) {
             QueueBase(it->m_slot, symbol, c);
             MaybePurgeOnInsert();
         }
+    }
+    NotifyLoaded(symbol, load);
+}
+
+void CRealTimeStore::NotifyLoaded(const CString& symbol, const CDerivedLoad& load)
+{
+    if (load.before.empty()) return;
+    // Looked up again: a purge on insert may have freed an item since.
+    CRealTimeSymbol* s = Symbol(symbol);
+    if (!s) return;
+    BusyScope busy(m_busy);
+    for (const auto& [n, before] : load.before) {
+        CRealTimeItem* it = ItemOf(s, n);
+        if (it && it->m_value.str() != before) StoreAndNotify(it, 0);
     }
 }
 
@@ -551,11 +589,11 @@ void CRealTimeStore::StoreAndNotify(CRealTimeItem* it, int flag)
     it->m_watchers.Notify(it->m_symbol, it->m_field, flag, it->m_value);
 }
 
-void CRealTimeStore::RunDerived(CRealTimeItem* base, int flag, std::wstring_view previous)
+void CRealTimeStore::RunDerived(CRealTimeItem* base, int flag, std::wstring_view previous, CDerivedLoad* load)
 {
     CRealTimeSymbol* s = base->m_owner;
     if (!s || !s->derived || s->derivedCount == 0) return;
-    CRealTimeSource src(this, s);
+    CRealTimeSource src(this, s, load);
     CDerivedFields::Update(src, base->m_field, base->m_value.str(), flag, previous);
 }
 

@@ -33,6 +33,7 @@ class CStoreContext;
 class PageListener;
 
 struct CRealTimeSymbol;
+struct CDerivedLoad;
 
 class CRealTimeStore {
 public:
@@ -103,7 +104,10 @@ private:
     void NoMemory();
 
     void StoreAndNotify(CRealTimeItem* item, int changeFlag);
-    void RunDerived(CRealTimeItem* base, int changeFlag, std::wstring_view previous);
+    // With a load, the derived items are set without telling their watchers;
+    // NotifyLoaded then tells those of each item whose text the load changed.
+    void RunDerived(CRealTimeItem* base, int changeFlag, std::wstring_view previous, CDerivedLoad* load = nullptr);
+    void NotifyLoaded(const CString& symbol, const CDerivedLoad& load);
     void DeliverAtOnce(CRealTimeItem* item, CFieldWatcher* watcher);
     bool ContractMonth(const CString& symbol, CString& out);
 

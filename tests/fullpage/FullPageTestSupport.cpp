@@ -1,5 +1,6 @@
 #include "FullPageTestSupport.h"
 
+#include "fullpage/PageFile.h"
 #include "platform/CodePage.h"
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
@@ -79,4 +80,77 @@ void FullPageTest::TearDown() {
 void FullPageTest::Create(CKvPDAFullPage& page, int width, int height) {
     ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, width, height}, &parent, 1));
     page.OnInitialUpdate();
+}
+
+namespace {
+
+CPageFileData HostileDesign(const wchar_t* title) {
+    CPageFileData d;
+    d.texts[0] = d.texts[3] = title;
+    d.texts[1] = d.texts[4] = L"Hostile";
+    d.texts[2] = d.texts[5] = L"Hostile pages";
+    d.title = title;
+    return d;
+}
+
+CGadgetSymbolObj* Box(CPageFileData& d, const RECT& r, const wchar_t* key, const wchar_t* follow,
+                      const wchar_t* symbol) {
+    auto* g = d.Add<CGadgetSymbolObj>(d.english);
+    g->m_rect = r;
+    g->m_key = key;
+    g->m_followKey = follow;
+    g->m_symbol = symbol;
+    g->m_bRequestWhenEmpty = 1;
+    return g;
+}
+
+CGadgetItemObj* Cell(CPageFileData& d, const RECT& r, const wchar_t* source) {
+    auto* g = d.Add<CGadgetItemObj>(d.english);
+    g->m_rect = r;
+    g->m_sourceKey = source;
+    g->m_fieldCode = L"L133";
+    return g;
+}
+
+}  // namespace
+
+std::string FollowCyclePageFile() {
+    CPageFileData d = HostileDesign(L"CYCLE.fpg");
+    for (int k = 0; k < 3; ++k) Box(d, RECT{k * 80, 0, k * 80 + 80, 20}, L"K", L"K", L"00005");
+    Cell(d, RECT{0, 20, 240, 40}, L"K");
+    return WritePageFile(d);
+}
+
+std::string FollowTreePageFile(int levels) {
+    CPageFileData d = HostileDesign(L"TREE.fpg");
+    Box(d, RECT{0, 0, 60, 14}, L"L0", L"", L"00005");
+    for (int level = 1; level <= levels; ++level)
+        for (int k = 0; k < 2; ++k) {
+            CString key, follow;
+            key.Format(L"L%d", level);
+            follow.Format(L"L%d", level - 1);
+            const int x = 60 + (level % 4) * 45 + k * 22, y = (level / 4) * 14;
+            Box(d, RECT{x, y, x + 22, y + 14}, key, follow, L"");
+        }
+    Cell(d, RECT{0, 180, 240, 200}, L"L0");
+    CString last;
+    last.Format(L"L%d", levels);
+    Cell(d, RECT{0, 200, 240, 220}, last);
+    return WritePageFile(d);
+}
+
+std::string CellsPageFile(int cells) {
+    CPageFileData d = HostileDesign(L"CELLS.fpg");
+    Box(d, RECT{0, 0, 60, 14}, L"Quote", L"", L"00005");
+    for (int i = 0; i < cells; ++i) {
+        const int x = (i % 3) * 80, y = 14 + (i / 3 % 16) * 14;
+        Cell(d, RECT{x, y, x + 80, y + 14}, L"Quote");
+    }
+    return WritePageFile(d);
+}
+
+int CellsWithin(std::size_t bytes) {
+    // Every cell adds the same record (after the first of its class).
+    const std::size_t one = CellsPageFile(1).size(), each = CellsPageFile(2).size() - one;
+    return bytes < one ? 0 : 1 + static_cast<int>((bytes - one) / each);
 }

@@ -71,3 +71,16 @@ protected:
 // The texts of a list's cells, for messages.
 std::string Texts(const CGadgetList& list);
 std::string Narrow(const CString& s);
+
+// Page files as a hostile author may write them, as the format allows:
+// - three symbol boxes of key "K" that each follow "K", and a cell of "K";
+// - a tree of `levels` levels under one box, each level's two boxes sharing
+//   a key and following the key of the level above (2 x levels + 1 boxes),
+//   and a cell on the root and on the last level;
+// - one symbol box and `cells` cells of its last trade.
+// Each box asks for "00005".
+std::string FollowCyclePageFile();
+std::string FollowTreePageFile(int levels);
+std::string CellsPageFile(int cells);
+// The most cells whose page file stays within `bytes`.
+int CellsWithin(std::size_t bytes);

@@ -10,6 +10,9 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/TestDriver.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 class BaseTest : public FullPageTest {
@@ -182,6 +185,150 @@ TEST_F(BaseTest, followers_take_the_symbol_by_exact_key_and_cycles_do_not_recurs
     EXPECT_EQ(exact->m_symbol, CString(L"00700"));
     EXPECT_TRUE(otherCase->m_symbol.IsEmpty());
     EXPECT_TRUE(self->m_symbol.IsEmpty());
+}
+
+namespace {
+
+// Counts the replies and cell values a page takes. Past a bound it takes no
+// more replies, so a walk that would go on for ever ends and fails its count
+// instead of running on.
+class CountingPage : public CKvPDAFullPage {
+public:
+    long replies = 0;
+    long values = 0;
+    int OnSymbolReply(int row, int column) override {
+        if (++replies > 100000) return 0;
+        return CKvPDAFullPage::OnSymbolReply(row, column);
+    }
+    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override {
+        ++values;
+        return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+    }
+};
+
+}  // namespace
+
+// Follow keys a page file may hold: boxes that all follow the key they share
+// (a cycle), a tree of 40 levels in which each level's two boxes follow the
+// key of the level above (2^40 paths, 81 boxes), and a sane chain. Each is
+// opened with its record on its way and with it held (answered at once), takes
+// values, changes symbol and closes; every walk reaches each box once, so the
+// replies stay within the page's boxes.
+TEST_F(BaseTest, every_follow_walk_reaches_each_box_once_whatever_the_follow_keys) {
+    struct Shape {
+        const char* what;
+        std::function<void(CKvPDAFullPage&, std::vector<CGadgetItemObj*>&)> build;
+        long heldReplies;  // replies of the opening when the record is held
+        bool sane;
+    } shapes[] = {
+        {"three boxes following the key they share",
+         [this](CKvPDAFullPage& p, std::vector<CGadgetItemObj*>& cells) {
+             for (int k = 0; k < 3; ++k) Symbol(p, L"K", L"*", L"K")->SetText(L"00005");
+             cells.push_back(Item(p, L"K", L"L133", 20));
+             cells.push_back(Item(p, L"k", L"L133", 40));
+         },
+         3, false},
+        {"a 40-level tree of two followers each",
+         [this](CKvPDAFullPage& p, std::vector<CGadgetItemObj*>& cells) {
+             Symbol(p, L"L0")->SetText(L"00005");
+             for (int level = 1; level <= 40; ++level)
+                 for (int k = 0; k < 2; ++k) {
+                     CString key, follow;
+                     key.Format(L"L%d", level);
+                     follow.Format(L"L%d", level - 1);
+                     Symbol(p, key, L"*", follow);
+                 }
+             cells.push_back(Item(p, L"L0", L"L133", 20));
+             cells.push_back(Item(p, L"L40", L"L133", 40));
+         },
+         81, true},
+        {"a chain of three with a cell on each",
+         [this](CKvPDAFullPage& p, std::vector<CGadgetItemObj*>& cells) {
+             Symbol(p, L"A")->SetText(L"00005");
+             cells.push_back(Item(p, L"A", L"L133", 20));
+             Symbol(p, L"B", L"*", L"A");
+             cells.push_back(Item(p, L"B", L"L133", 40));
+             Symbol(p, L"C", L"*", L"B");
+             cells.push_back(Item(p, L"C", L"L133", 60));
+         },
+         3, true},
+    };
+    for (const Shape& shape : shapes)
+        for (bool held : {false, true}) {
+            SCOPED_TRACE(std::string(shape.what) + (held ? ", record held" : ", record on its way"));
+            host = std::make_unique<TestHost>();
+            PageHost::Set(host.get());
+            auto page = std::make_unique<CountingPage>();
+            Create(*page);
+            std::vector<CGadgetItemObj*> cells;
+            shape.build(*page, cells);
+            page->ChooseActiveByLanguage();
+            const long boxes = static_cast<long>(std::count_if(
+                page->EnglishList().begin(), page->EnglishList().end(),
+                [](CGadgetObj* g) { return g->GetKind() == GADGET_SYMBOL; }));
+            if (held) host->Answer(L"00005", "3");
+            page->ShowPage();
+            if (held) {
+                EXPECT_EQ(page->replies, shape.heldReplies);
+            }
+            if (!held) host->Answer(L"00005", "3");
+            // Each reply of the store opens one walk; each walk reaches every
+            // box at most once.
+            EXPECT_LE(page->replies, boxes * (boxes + 1));
+            for (CGadgetItemObj* c : cells) EXPECT_TRUE(c->m_bWatching);
+            host->Push(L"00005", '3', L"72.60");
+            for (CGadgetItemObj* c : cells) EXPECT_EQ(c->GetText(), CString(L"72.60"));
+            if (shape.sane) {
+                for (CGadgetObj* g : page->EnglishList()) {
+                    if (g->GetKind() == GADGET_SYMBOL) {
+                        EXPECT_EQ(static_cast<CGadgetSymbolObj*>(g)->m_subscribedCode, CString(L"00005"));
+                    }
+                }
+            }
+
+            // The first box takes another symbol, held: released and served
+            // again through the whole page.
+            host->Answer(L"00700", "3");
+            page->replies = 0;
+            auto* first = static_cast<CGadgetSymbolObj*>(page->EnglishList()[0]);
+            first->CommitEditText(L"00700");
+            TestDriver::Pump();
+            EXPECT_LE(page->replies, boxes);
+            host->Push(L"00700", '3', L"500.5");
+            if (shape.sane) {
+                for (CGadgetItemObj* c : cells) EXPECT_EQ(c->GetText(), CString(L"500.5"));
+            }
+
+            page->HidePage();
+            EXPECT_EQ(host->realTime->GetTotalWatchers(), 0);
+            page.reset();
+            host->Push(L"00700", '3', L"501");
+        }
+}
+
+// A page of one box and many cells of one field, its values held: each cell
+// is given its value once as it subscribes, and the cells that hold it
+// already are not given it again for every newcomer.
+TEST_F(BaseTest, opening_many_cells_of_one_field_gives_each_its_value_once) {
+    CountingPage page;
+    Create(page);
+    Symbol(page, L"Quote")->SetText(L"00005");
+    const int cells = 600;
+    for (int i = 0; i < cells; ++i) Item(page, L"Quote", i % 2 ? L"L133" : L"L129", 20 + (i % 14) * 20);
+    page.ChooseActiveByLanguage();
+    host->Answer(L"00005", "13");
+    host->realTime->RequestField(L"00005", 133);
+    host->realTime->RequestField(L"00005", 129);
+    host->Push(L"00005", '3', L"72.60");
+    host->Push(L"00005", '1', L"72.55");
+    page.ShowPage();
+    EXPECT_EQ(page.values, cells);
+    for (int i = 1; i <= cells; ++i)
+        EXPECT_EQ(page.EnglishList()[static_cast<std::size_t>(i)]->GetText(), CString(i % 2 ? L"72.55" : L"72.60"))
+            << i;
+    page.values = 0;
+    host->Push(L"00005", '3', L"72.65");
+    EXPECT_EQ(page.values, cells / 2);
 }
 
 TEST_F(BaseTest, a_symbol_not_found_rolls_its_month_then_reports) {

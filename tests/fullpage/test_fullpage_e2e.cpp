@@ -23,6 +23,7 @@
 #include "res/ShellResources.h"
 #include "server/QuoteServer.h"
 #include "tests/StandInFixture.h"
+#include "FullPageTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,6 @@
 #include <sstream>
 
 namespace {
-
-std::string Narrow(const CString& s) { return std::string(s.str().begin(), s.str().end()); }
 
 class FullPageE2E : public ::testing::TestWithParam<int> {
 protected:
@@ -377,6 +376,58 @@ TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_where_its_span_does_n
         Screen::Instance().Rotate();
         ASSERT_TRUE(RunUntil([&] { return counts->GetLandscape() == 0; }, 100));
     }
+}
+
+// Page files a hostile author may write open in the whole program, take the
+// stand-in's reply and values, and close: boxes that follow the key they
+// share, a 40-level tree of two followers each and 1,000 and 3,000 cells of
+// one field.
+// Each file is also left in the build folder, to be tried with the program.
+TEST_P(FullPageE2E, hostile_follow_keys_and_thousands_of_cells_open_take_values_and_close) {
+    if (GetParam() != 96) GTEST_SKIP() << "one screen is enough";
+    struct Case {
+        const wchar_t* name;
+        std::string bytes;
+        int cells;
+    } cases[] = {
+        {L"CYCLE.fpg", FollowCyclePageFile(), 1},
+        {L"TREE.fpg", FollowTreePageFile(40), 2},
+        {L"CELLS1000.fpg", CellsPageFile(1000), 1000},
+        {L"CELLS3000.fpg", CellsPageFile(3000), 3000},
+    };
+    std::string dir = ".";
+    if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
+    for (const Case& c : cases) {
+        const std::string file = Narrow(CString(c.name));
+        std::ofstream(m_home + "/" + file, std::ios::binary) << c.bytes;
+        std::ofstream(dir + "/fullpage_hostile_" + file, std::ios::binary) << c.bytes;
+    }
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << Narrow(theApp.m_statusText);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(CString(c.name)));
+        ASSERT_EQ(theApp.OpenFullPage(c.name, CString()), 1);
+        CKvPDAFullPage* page = Page(c.name);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return Filled(page) == c.cells; }, 400))
+            << Filled(page) << " filled; " << Narrow(theApp.m_statusText);
+        // Live values go on reaching every cell.
+        const CString before = CellText(page, L"L133");
+        for (int i = 0; i < 60 && CellText(page, L"L133") == before; ++i) {
+            m_server->StepMarket();
+            Run(3);
+        }
+        EXPECT_NE(CellText(page, L"L133"), before);
+        for (CGadgetObj* g : *page->GetActiveList()) {
+            if (g->GetKind() == GADGET_ITEM) {
+                ASSERT_EQ(g->GetText(), CellText(page, L"L133"));
+            }
+        }
+        Run(15);
+        const std::string file = Narrow(CString(c.name));
+        TestDriver::SaveScreen(("fullpage_hostile_" + file.substr(0, file.find('.'))).c_str());
+    }
+    Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, FullPageE2E, ::testing::Values(96, 192));

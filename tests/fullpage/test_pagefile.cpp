@@ -11,6 +11,7 @@
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/TestDriver.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -546,4 +547,40 @@ TEST_F(PageFileTest, header_lines_are_read_up_to_four_thousand_and_ninety_six_by
         EXPECT_EQ(back.title, CString(L"DEMO.fpg"));
         EXPECT_EQ(back.english.size(), 4u);
     }
+}
+
+// A page file of one box and as many cells of one field as stay under the
+// page-file bound opens, gives every cell its value, takes a pushed value and
+// closes, each in time linear in its cells. The file is also left in the
+// build folder, to be tried with the program.
+TEST_F(PageFileTest, a_page_of_cells_just_under_the_bound_opens_takes_values_and_closes) {
+    const int cells = CellsWithin((4u << 20) - 64);
+    const std::string bytes = CellsPageFile(cells);
+    ASSERT_LE(bytes.size(), 4u << 20);
+    ASSERT_GT(bytes.size(), (4u << 20) - 1024);
+    std::string dir = ".";
+    if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
+    std::ofstream(dir + "/fullpage_hostile_BOUND.fpg", std::ios::binary) << bytes;
+    Write("Bound.fpg", bytes);
+
+    host->Answer(L"00005", "3");
+    host->realTime->RequestField(L"00005", 133);
+    host->Push(L"00005", '3', L"72.60");
+    auto page = std::make_unique<CKvPDAFullPage>();
+    Create(*page);
+    ASSERT_EQ(page->LoadSettings(L"Bound.fpg"), 1);
+    ASSERT_EQ(page->GetActiveList()->size(), static_cast<std::size_t>(cells) + 1);
+    page->ShowPage();
+    const CGadgetList& list = *page->GetActiveList();
+    EXPECT_EQ(list.back()->GetText(), CString(L"72.60"));
+    EXPECT_EQ(host->realTime->GetTotalWatchers(), cells);
+    host->Push(L"00005", '3', L"72.65");
+    for (CGadgetObj* g : list) {
+        if (g->GetKind() == GADGET_ITEM) {
+            ASSERT_EQ(g->GetText(), CString(L"72.65"));
+        }
+    }
+    page->HidePage();
+    EXPECT_EQ(host->realTime->GetTotalWatchers(), 0);
+    page->DestroyWindow();
 }

@@ -442,7 +442,9 @@ TEST_F(Derived, a_field_asked_for_late_gets_the_value_of_the_held_base_items_at_
 
 // Asking for a field runs the derived update of every held base item it
 // reads, as a load with no previous value, also for a base item still
-// waiting for its first value and for derived items that are not new.
+// waiting for its first value and for derived items that are not new. The
+// watchers of an item the load changed are told its text once, as the load
+// leaves it.
 TEST_F(Derived, asking_again_runs_the_update_of_each_held_base_item_as_a_load)
 {
     Show("0005", "12", {129});
@@ -453,13 +455,38 @@ TEST_F(Derived, asking_again_runs_the_update_of_each_held_base_item_as_a_load)
     rt.RequestField("0005", 132);  // '1' holds 10.20, '2' is empty
     rt.Watch("0005", 132, new CFieldWatcher(&page, 0, 132));
     // '1' gives 131 the bid alone (no ask text), then the empty '2' gives it
-    // the bid and the ask's empty end.
-    ASSERT_EQ(page.Of(131).size(), 2u);
-    EXPECT_EQ(page.Of(131)[0].value, L"10.20");
-    EXPECT_EQ(page.Of(131)[1].value, L"10.20/");
+    // the bid and the ask's empty end: its watcher gets the end of that.
+    ASSERT_EQ(page.Of(131).size(), 1u);
+    EXPECT_EQ(page.Of(131)[0].value, L"10.20/");
+    EXPECT_EQ(rt.GetValueText("0005", 131), CString(L"10.20/"));
     for (const Delivery& d : page.got) EXPECT_EQ(d.flag, 0);
     EXPECT_EQ(page.Last(132), L"10.20");
     Put("0005", '2', L"10.30", 0);
     EXPECT_EQ(page.Last(131), L"10.20/.30");
     EXPECT_EQ(page.Last(132), L"10.25");
+}
+
+// Every new watcher of a held item is given the value the load made, and the
+// watchers that hold it already are not told it again: a page of n cells of
+// one field costs n deliveries, not n squared.
+TEST_F(Derived, a_load_that_leaves_a_text_as_it_was_tells_no_watcher_that_holds_it)
+{
+    Show("0005", "3", {});
+    rt.RequestField("0005", 133);
+    Put("0005", '3', L"72.60", 2);
+    const int cells = 2000;
+    for (int i = 0; i < cells; ++i) {
+        rt.RequestField("0005", 133);
+        rt.Watch("0005", 133, new CFieldWatcher(&page, static_cast<unsigned>(i), 0));
+    }
+    ASSERT_EQ(page.got.size(), static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
+        EXPECT_EQ(page.got[static_cast<std::size_t>(i)].row, i);
+        EXPECT_EQ(page.got[static_cast<std::size_t>(i)].value, L"72.60");
+        EXPECT_EQ(page.got[static_cast<std::size_t>(i)].flag, 0);
+    }
+    // A value from the server still reaches every one of them.
+    page.got.clear();
+    Put("0005", '3', L"72.65", 2);
+    EXPECT_EQ(page.Of(133).size(), static_cast<std::size_t>(cells));
 }

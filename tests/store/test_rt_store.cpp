@@ -145,6 +145,46 @@ TEST_F(Fixture, a_listener_may_unwatch_itself_and_a_sibling_inside_its_callback)
     EXPECT_EQ(rt->GetBaseWatchers(), 1);
 }
 
+// Thousands of cells on one value (a page file may hold them): each is
+// watched once, duplicates are still refused, the values reach them in the
+// order they came, and unwatching them in any order, also from inside a
+// delivery, leaves exactly the others.
+TEST_F(Fixture, thousands_of_watchers_of_one_value_keep_their_order_and_leave_one_by_one)
+{
+    Known("0005", "3");
+    rt->RequestField("0005", '3');
+    const unsigned n = 5000;
+    for (unsigned row = 0; row < n; ++row) EXPECT_GE(WatchIt("0005", '3', row, 1), 0);
+    for (unsigned row = 0; row < n; row += 7) WatchIt("0005", '3', row, 1);  // duplicates: refused
+    EXPECT_EQ(rt->GetBaseWatchers(), static_cast<int>(n));
+    rt->SetValueByKey("0005", '3', L"1", 2);
+    ASSERT_EQ(page.got.size(), n);
+    for (unsigned row = 0; row < n; ++row) EXPECT_EQ(page.got[row].row, row);
+
+    // Every odd row leaves, the last ones first, and row 2 takes row 4 with
+    // it from inside its delivery.
+    for (unsigned row = n - 1; row < n; row -= 2) EXPECT_EQ(rt->Unwatch("0005", '3', &page, row, 1), 1);
+    // One already gone changes nothing.
+    rt->Unwatch("0005", '3', &page, 1, 1);
+    EXPECT_EQ(rt->GetBaseWatchers(), static_cast<int>(n / 2));
+    page.got.clear();
+    page.onValue = [&](const Delivery& d) {
+        if (d.row == 2) rt->Unwatch("0005", '3', &page, 4, 1);
+    };
+    rt->SetValueByKey("0005", '3', L"2", 2);
+    page.onValue = nullptr;
+    ASSERT_EQ(page.got.size(), n / 2 - 1);
+    for (std::size_t i = 0; i < page.got.size(); ++i) EXPECT_EQ(page.got[i].row % 2, 0u);
+    EXPECT_EQ(rt->GetBaseWatchers(), static_cast<int>(n / 2 - 1));
+    // A row that left may come back, once.
+    EXPECT_GE(WatchIt("0005", '3', 3, 1), 0);
+    WatchIt("0005", '3', 3, 1);
+    EXPECT_EQ(rt->GetBaseWatchers(), static_cast<int>(n / 2));
+    for (unsigned row = 0; row < n; ++row) rt->Unwatch("0005", '3', &page, row, 1);
+    EXPECT_EQ(rt->GetBaseWatchers(), 0);
+    EXPECT_EQ(rt->GetTotalWatchers(), 0);
+}
+
 TEST_F(Fixture, a_listener_that_unwatches_during_its_first_delivery_is_really_gone)
 {
     Known("0005", "3");
