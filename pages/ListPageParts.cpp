@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "pages/PageHost.h"
 #include "pages/SettingsText.h"
+#include "platform/Files.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/ListBox.h"
@@ -110,6 +111,7 @@ bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int
 bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars) {
     CSettingsText file;
     CString v;
+    if (!FileExists(path)) return true;  // nothing to lose
     if (!file.Load(path)) return false;
     file.Read(section, key, v, maxChars);
     return !file.Lost();

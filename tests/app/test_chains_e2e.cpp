@@ -216,7 +216,7 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
     EXPECT_EQ(rank->GetEntryCount(), 0u);
     auto filled = [&] { return rank->GetGrid() && !CellText(rank->GetGrid(), 1, 0).IsEmpty() && !CellText(rank->GetGrid(), 4, 6).IsEmpty(); };
     ASSERT_TRUE(RunUntil(filled)) << rank->GetEntryCount();
-    EXPECT_EQ(rank->GetEntryCount(), 2u);
+    EXPECT_EQ(rank->GetEntryCount(), 3u);
     EXPECT_EQ(rank->GetGrid()->GetColumnTitle(1), L"Code");
     CString first = CellText(rank->GetGrid(), 1, 0);
     // The market moves and the ranking with it.

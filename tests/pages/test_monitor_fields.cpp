@@ -46,8 +46,8 @@ TEST_F(MonitorFieldsTest, every_entry_with_a_comma_is_a_column_whatever_its_fiel
     // Live: only the field a store knows fills its column; the others
     // stay empty, and a value for a column past the list changes nothing.
     page.StartData();
-    Answer(L"00005", L'S', "123");
-    Derived(L"00005     ", 133, L"72.60");
+    Answer(L"00005", L'S', "12306\"4V!@LPvw");
+    Derived(L"00005", 133, L"72.60");
     TestDriver::Pump();
     for (int c = 1; c <= 8; ++c)
         EXPECT_EQ(page.GetGrid()->GetCell(c, 0)->GetText(), c == 7 ? L"72.60" : L"") << c;
