@@ -192,6 +192,11 @@ int CKvPDAAlert::LoadSettings(CString name) {
             m_grid->SetCellText(COL_UPPER, r, COL_UPPER, r, m_upper[i]);
         }
     }
+    // Whatever the page could not keep (a text cut, rows past its 30,
+    // bytes that are not text) makes the file one to copy before a rewrite.
+    if (file.Lost()) m_damaged = true;
+    for (const wchar_t* section : {L"SYMBOL", L"LOWER", L"UPPER"})
+        if (!file.KeysKept(section, L"ROW", kRows)) m_damaged = true;
     Invalidate(FALSE);
     if (IsAppConnected()) StartData();
     return 1;

@@ -155,7 +155,10 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
             m_root = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_root);
         }
-        ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths);
+        // What the page could not keep makes the file one to copy before a rewrite.
+        if (!ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths) ||
+            !SettingTextKept(path, L"General", L"Symbol", 1023))
+            m_file.Lost();
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 12};

@@ -165,7 +165,10 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
             m_symbol = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
         }
-        ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths);
+        // What the page could not keep makes the file one to copy before a rewrite.
+        if (!ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths) ||
+            !SettingTextKept(path, L"General", L"Symbol", 1023))
+            m_file.Lost();
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};

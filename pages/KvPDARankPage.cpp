@@ -1,6 +1,7 @@
 #include "pages/KvPDARankPage.h"
 
 #include "pages/ChainCommon.h"
+#include "pages/ListPageParts.h"
 #include "pages/PageHost.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/SettingsText.h"
@@ -169,6 +170,8 @@ void CKvPDARankPage::LoadSheet(int index) {
         ReadRankWidths(settings, e.file, half == 1, *sheet);
         e.sheets[half] = std::move(sheet);
     }
+    // Widths this sheet does not read back would go with the next save.
+    if (!RankWidthsKept(settings, e.file, e.sheets[0].get(), e.sheets[1].get())) m_file.Lost();
 }
 
 int CKvPDARankPage::LoadSettings(CString name) {
@@ -184,6 +187,8 @@ int CKvPDARankPage::LoadSettings(CString name) {
         wchar_t buffer[256] = {0};
         GetIniString(L"GENERAL", L"CurrentPage", buffer, 256, path);
         currentFile = buffer;
+        // A name cut here would be written back as the sheet shown instead.
+        if (!SettingTextKept(path, L"GENERAL", L"CurrentPage", 255)) m_file.Lost();
     }
     if (m_rowCombo.GetSafeHwnd()) m_rowCombo.SetCurSel(rankNum >= 0 && rankNum < 6 ? rankNum : 0);
     SetRowCountFromIndex(rankNum);
@@ -259,8 +264,10 @@ void CKvPDARankPage::ApplyCellModes(const RankSheet& sheet) {
 
 bool CKvPDARankPage::ModesApplyOver(const RankSheet& sheet) const {
     // A cell keeps a range or a field once given one; applying a half over
-    // another is right only where the new half sets a range (which comes
-    // first when the text is cut), or a field over a field.
+    // another is right wherever the old half left the cell whole, where the
+    // new half sets a range (which comes first when the text is cut), or a
+    // field over a field. Only a cut the new half does not make asks for a
+    // new grid.
     std::map<std::pair<int, int>, CellMode> wanted;
     for (const RankItem& item : sheet.items) {
         CellMode& mode = wanted[{item.column + 1, item.row}];
@@ -272,7 +279,7 @@ bool CKvPDARankPage::ModesApplyOver(const RankSheet& sheet) const {
     for (const auto& [cell, old] : m_cellModes) {
         auto it = wanted.find(cell);
         CellMode now = it == wanted.end() ? CellMode{} : it->second;
-        if (!now.range && (old.range || !now.field)) return false;
+        if (!now.range && (old.range || (old.field && !now.field))) return false;
     }
     return true;
 }

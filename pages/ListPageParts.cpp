@@ -2,6 +2,8 @@
 
 #include "platform/ui/Geometry.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
+#include "platform/Files.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/ListBox.h"
@@ -9,6 +11,8 @@
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
 #include "store/SecurityStore.h"
+
+#include <algorithm>
 
 // ---------------------------------------------------------------------------
 // symbol box
@@ -72,26 +76,45 @@ void PlaceGridBelowHeader(CWnd* grid, int headerHeight, int cx, int cy) {
 // ---------------------------------------------------------------------------
 // column lines
 
-void ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
+bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
                      std::vector<int>& widths) {
     // A damaged count reads no more lines than a page can have columns.
     if (count > 64) count = 64;
-    bool first = true;
+    CSettingsText file;
+    bool kept = file.Load(path), first = true;
     for (int i = 0; i < count; ++i) {
-        CString key;
+        CString key, whole;
         key.Format(L"FIELD%d", i);
         wchar_t value[256] = {0};
         GetIniString(section, key, value, 256, path);
+        if (file.Read(section, key, whole, -1) && whole.GetLength() > 255) kept = false;  // cut
         CString v(value);
         int comma = v.GetLength() > 1 ? v.Find(L',', 1) : -1;
-        if (v.IsEmpty() || comma < 0) continue;
+        if (v.IsEmpty()) continue;
+        if (comma < 0) {
+            kept = false;
+            continue;
+        }
         int index = first ? 0 : WideToInt(v.Left(comma));
         // An index outside the table (also a negative one) is skipped.
-        if (index < 0 || index >= tableSize) continue;
+        if (index < 0 || index >= tableSize) {
+            kept = false;
+            continue;
+        }
         first = false;
         columns.push_back(index);
         widths.push_back(WideToInt(v.Mid(comma + 1)));
     }
+    return kept && !file.Lost() && file.KeysKept(section, L"FIELD", std::max(count, 0));
+}
+
+bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars) {
+    CSettingsText file;
+    CString v;
+    if (!FileExists(path)) return true;  // nothing to lose
+    if (!file.Load(path)) return false;
+    file.Read(section, key, v, maxChars);
+    return !file.Lost();
 }
 
 CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf) {

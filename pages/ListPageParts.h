@@ -79,8 +79,13 @@ CSecurity* RequestedRecord(CSecurityStore* store, const CString& code);
 // an index outside 0..tableSize-1, no comma after the first character or no
 // text are skipped. A damaged count
 // reads no more than 64 lines. columns and widths are appended to in step.
-void ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
+// False when the page could not keep every line: one skipped, cut at 255
+// characters, or numbered past what was read.
+bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
                      std::vector<int>& widths);
+// Whether a page that reads key of section into maxChars characters keeps
+// it whole, and the file at path holds nothing but text.
+bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars);
 // "[section]" and one "FIELD<i>=<index>,<width>" line a column.
 CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf);
 

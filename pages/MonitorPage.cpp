@@ -61,6 +61,21 @@ bool ReadNumber(std::wstring_view v, long long& out) {
 // field is watched); 128..255 derived fields; 256 and up file fields.
 bool ValidField(long long f) { return f >= -1 && f <= 99999; }
 
+// The leading whole number of a value as a 32-bit colour: blanks, a sign
+// and digits, anything after them ignored, no digit 0. Up to 4294967295 (how
+// "%lu" writes every bit set) it is kept, beyond either end of 32 bits it
+// stops there.
+std::uint32_t LeadingNumber32(std::wstring_view v) {
+    std::size_t i = 0;
+    while (i < v.size() && (v[i] == L' ' || (v[i] >= L'\t' && v[i] <= L'\r'))) ++i;
+    bool neg = false;
+    if (i < v.size() && (v[i] == L'-' || v[i] == L'+')) neg = v[i++] == L'-';
+    long long n = 0;
+    for (; i < v.size() && v[i] >= L'0' && v[i] <= L'9'; ++i) n = std::min(n * 10 + (v[i] - L'0'), 0xFFFFFFFFLL);
+    if (neg) n = std::max(-n, -2147483648LL);
+    return static_cast<std::uint32_t>(n);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -165,6 +180,9 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         return 0;
     CString text = DecodeTextBytes(bytes);
     if (text.Find(L'\0') >= 0) return 0;
+    CSettingsText held;
+    held.Assign(bytes, text);
+    if (held.Lost()) m_damaged = true;  // bytes that are not text would come back as U+FFFD
     std::wstring_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
     auto value = [&](const wchar_t* section, const CString& key, std::wstring_view& out) {
         return FindIniValue(all, section, std::wstring_view(key.GetString(), static_cast<std::size_t>(key.GetLength())), out);
@@ -180,12 +198,7 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
     // Any 32-bit value, as the file writes it back ("%lu"); -1 (every bit
     // set) when the file has none.
     m_back = 0xFFFFFFFFu;
-    if (value(L"General", L"BkColor", v)) {
-        if (ReadNumber(v, n) && n >= -2147483648LL && n <= 0xFFFFFFFFLL)
-            m_back = static_cast<COLORREF>(static_cast<std::uint32_t>(n));
-        else
-            m_damaged = true;
-    }
+    if (value(L"General", L"BkColor", v)) m_back = static_cast<COLORREF>(LeadingNumber32(v));
     m_bestFit = 1;
     if (value(L"General", L"IsBestFit", v) && ReadNumber(v, n)) m_bestFit = n ? 1 : 0;
 
@@ -198,12 +211,15 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         if (m_fixedList && value(L"CNAME", key, v)) m_chineseNames[static_cast<std::size_t>(r)] = CString(v);
         if (IsForex() && value(L"ENAME", key, v)) m_englishNames[static_cast<std::size_t>(r)] = CString(v);
     }
-    // Rows beyond the page's count are left out (and noted, so that the file
-    // is not cut short without a copy).
-    for (int r = m_rowCount; r < 1000 && !m_damaged; ++r) {
-        CString key;
-        key.Format(L"ROW%d", r);
-        if (value(L"Symbol", key, v)) m_damaged = true;
+    // Rows beyond the page's count, and names of a row without a symbol,
+    // are left out (and noted, so that the file is not cut short without a
+    // copy).
+    if (!held.KeysKept(L"Symbol", L"ROW", m_rowCount) || !held.KeysKept(L"CNAME", L"ROW", m_fixedList ? m_rowCount : 0) ||
+        !held.KeysKept(L"ENAME", L"ROW", IsForex() ? m_rowCount : 0))
+        m_damaged = true;
+    for (int r = 0; r < m_rowCount; ++r) {
+        const std::size_t i = static_cast<std::size_t>(r);
+        if (m_symbols[i].IsEmpty() && (!m_chineseNames[i].IsEmpty() || !m_englishNames[i].IsEmpty())) m_damaged = true;
     }
     int symbolWidth = 30;
     if (value(L"UnifyType", L"SYMBOL", v)) {
@@ -218,17 +234,20 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         key.Format(L"UNIFY%d", i);
         if (!value(L"UnifyType", key, v)) continue;
         std::size_t comma = v.find(L',');
-        long long f = 0, w = 0;
-        if (comma == std::wstring_view::npos) continue;  // an entry without a comma is skipped
-        if (!ReadNumber(v.substr(0, comma), f) || !ValidField(f)) {
+        long long w = 0;
+        if (comma == std::wstring_view::npos) {  // an entry without a comma is skipped, and not written again
             m_damaged = true;
             continue;
         }
+        // The field number is whatever its text reads as ("abc" is 0); a
+        // number no store knows gives a column that stays empty.
+        const int f = WideToInt(CString(v.substr(0, comma)));
         if (!ReadNumber(v.substr(comma + 1), w) || w <= 0 || w > kMaxWidth) w = ColumnWidth70(), m_damaged = true;
-        m_fields.push_back(static_cast<int>(f));
+        m_fields.push_back(f);
         widths.push_back(static_cast<int>(w));
-        if (f >= 0) m_widthByField[static_cast<int>(f)] = static_cast<int>(w);
+        if (f > 0) m_widthByField[f] = static_cast<int>(w);
     }
+    if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_damaged = true;  // entries past ColNumber
     m_loaded = true;
     RebuildGrid();
     if (!m_bestFit && m_grid) {
@@ -323,7 +342,7 @@ void CKvPDAMonitorPage::RememberWidths() {
     // Columns and fields still agree here (the grid is rebuilt after).
     for (int c = 1; c < m_grid->GetColumnCount(); ++c) {
         int f = c - 1 < static_cast<int>(m_fields.size()) ? m_fields[static_cast<std::size_t>(c - 1)] : -1;
-        if (f >= 0) m_widthByField[f] = m_grid->GetColumnWidth(c);
+        if (f > 0) m_widthByField[f] = m_grid->GetColumnWidth(c);
     }
 }
 
@@ -354,7 +373,10 @@ void CKvPDAMonitorPage::RebuildGrid() {
         auto w0 = m_widthByField.find(0);
         m_grid->SetColumnWidth(0, w0 != m_widthByField.end() ? w0->second : 30);
         for (int c = 1; c < columns; ++c) {
-            auto w = m_widthByField.find(m_fields[static_cast<std::size_t>(c - 1)]);
+            // Key 0 is the symbol column's: a column of field 0 or below
+            // remembers no width of its own.
+            const int f = m_fields[static_cast<std::size_t>(c - 1)];
+            auto w = f > 0 ? m_widthByField.find(f) : m_widthByField.end();
             m_grid->SetColumnWidth(c, w != m_widthByField.end() ? w->second : ColumnWidth70());
         }
     }

@@ -434,12 +434,20 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
         if (read(section, L"SYMBOL", v)) p.symbol = v;
         const bool side = read(section, L"BUYSELL", v);
         if (side) p.side = WideToInt(v) ? 1 : 0;
-        if (file.Read(section, L"OPEN", v, -1)) p.open = v;
-        if (file.Read(section, L"VOL", v, -1)) p.volume = v;
+        const bool open = file.Read(section, L"OPEN", v, -1);
+        if (open) p.open = v;
+        const bool volume = file.Read(section, L"VOL", v, -1);
+        if (volume) p.volume = v;
+        // The file keeps a row's side, open price and volume only beside a
+        // symbol, and a volume only after an open price.
+        if ((p.symbol.IsEmpty() && (side || open || volume)) || (p.open.IsEmpty() && volume)) file.MarkLost();
         m_rows[Row(r)] = p;
         ShowRow(r);
         if (side) m_grid->SetCellText(COL_SIDE, r, COL_SIDE, r, SideText(p.side));
     }
+    // Whatever the page could not keep (a symbol cut, rows past its 30,
+    // bytes that are not text) makes the file one to copy before a rewrite.
+    if (file.Lost() || !file.SectionsKept(L"REC", kRows)) m_damaged = true;
     ComputeTotals();
     return 1;
 }

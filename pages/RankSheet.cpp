@@ -1,5 +1,7 @@
 #include "pages/RankSheet.h"
 
+#include "pages/SettingsText.h"
+
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
@@ -159,6 +161,28 @@ void ReadRankWidths(const CString& settingsText, const CString& file, bool chine
         int def = i == 0 ? 30 : i == 1 ? 40 : 60;
         sheet.widths.push_back(IntValue(settingsText, file.GetString(), key.GetString(), def));
     }
+}
+
+bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
+                    const RankSheet* chinese) {
+    const CString header = L"[" + file + L"]";
+    const std::wstring_view head(header.GetString(), static_cast<std::size_t>(header.GetLength()));
+    bool in = false, kept = true;
+    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) -> bool {
+        if (line.substr(0, head.size()) == head) {
+            in = true;
+        } else if (IsIniSectionStart(line)) {
+            in = false;
+        } else if (in && line.find_first_not_of(L" \t") != std::wstring_view::npos) {
+            std::wstring_view key;
+            const RankSheet* half = !line.empty() && line[0] == L'E' ? english : !line.empty() && line[0] == L'C' ? chinese : nullptr;
+            kept = half && IniEntryKey(line, key) && key.size() > 1 &&
+                   key.find_first_not_of(L"0123456789", 1) == std::wstring_view::npos &&
+                   NumberedNameKept(key, key.substr(0, 1), half->numCol + 1);
+        }
+        return kept;
+    });
+    return kept;
 }
 
 CString ReplaceRankWidths(const CString& settingsText, const CString& file, const std::vector<int>& english,

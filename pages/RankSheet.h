@@ -67,6 +67,11 @@ bool ParseRankItem(const CString& value, RankItem& item);
 void ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet);
 // The settings text with the sheet file's section replaced by the widths
 // of both halves (every other section kept as it was).
+// Whether the widths section of file in the page settings holds only lines
+// the sheet's halves read back (E0..E<NUMCOL> for a loaded English half, C
+// likewise), so that writing the section again loses nothing.
+bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
+                    const RankSheet* chinese);
 CString ReplaceRankWidths(const CString& settingsText, const CString& file, const std::vector<int>& english,
                           const std::vector<int>& chinese);
 // Builds a symbol from a cell's text by a mask: "#" one character, "*" the

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "pages/PageHost.h"
+#include "platform/CodePage.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
@@ -43,23 +44,76 @@ bool IsSettingsText(const std::string& bytes, CString& text) {
     return ok;
 }
 
+bool DecodedWhole(const std::string& bytes, const CString& text) {
+    const bool utf16 = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    if (utf16 && bytes.size() % 2 != 0) return false;  // half a character at the end
+    if (text.str().find(L'\xFFFD') == std::wstring::npos) return true;
+    // A U+FFFD the file spells in UTF-8 is its own; any other stands for
+    // bytes the decoder could not read.
+    std::string_view b(bytes);
+    if (b.size() >= 3 && b.substr(0, 3) == "\xEF\xBB\xBF") b.remove_prefix(3);
+    return !utf16 && WideToUtf8(text.str()) == b;
+}
+
+bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int count) {
+    if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return true;
+    std::wstring_view digits = name.substr(prefix.size());
+    if (digits.find_first_not_of(L"0123456789") != std::wstring_view::npos) return true;
+    if (digits.size() > 1 && digits[0] == L'0') return false;
+    if (digits.size() > 9) return false;
+    int n = 0;
+    for (wchar_t c : digits) n = n * 10 + (c - L'0');
+    return n < count;
+}
+
 bool CSettingsText::Load(const CString& path) {
     m_text.Empty();
+    m_lost = false;
     std::string bytes;
     if (!ReadFileBytes(path, bytes, kMaxFileBytes)) return false;
     CString text;
     if (!IsSettingsText(bytes, text)) return false;
-    m_text = text;
+    Assign(bytes, text);
     return true;
+}
+
+void CSettingsText::Assign(const std::string& bytes, const CString& text) {
+    m_text = text;
+    m_lost = !DecodedWhole(bytes, text);
 }
 
 bool CSettingsText::Read(const CString& section, const CString& key, CString& out, int maxChars) const {
     auto view = [](const CString& s) { return std::wstring_view(s.GetString(), static_cast<std::size_t>(s.GetLength())); };
     std::wstring_view v;
     if (!FindIniValue(view(m_text), view(section), view(key), v)) return false;
-    if (maxChars >= 0 && v.size() > static_cast<std::size_t>(maxChars)) v = v.substr(0, static_cast<std::size_t>(maxChars));
+    if (maxChars >= 0 && v.size() > static_cast<std::size_t>(maxChars)) {
+        v = v.substr(0, static_cast<std::size_t>(maxChars));
+        m_lost = true;
+    }
     out = CString(v);
     return true;
+}
+
+bool CSettingsText::SectionsKept(std::wstring_view prefix, int count) const {
+    bool kept = true;
+    ForEachTextLine(std::wstring_view(m_text.str()), [&](std::wstring_view line, bool) -> bool {
+        if (IsIniSectionStart(line)) kept = NumberedNameKept(line.substr(1, line.find(L']') - 1), prefix, count);
+        return kept;
+    });
+    return kept;
+}
+
+bool CSettingsText::KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const {
+    bool kept = true, in = false;
+    ForEachTextLine(std::wstring_view(m_text.str()), [&](std::wstring_view line, bool) -> bool {
+        std::wstring_view key;
+        if (IsIniSectionStart(line))
+            in = IsIniSectionHeader(line, section);
+        else if (in && IniEntryKey(line, key))
+            kept = NumberedNameKept(key, keyPrefix, count);
+        return kept;
+    });
+    return kept;
 }
 
 CString BackupRefusedText(const CString& fileName) {
@@ -85,7 +139,7 @@ bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
     m_changed = false;
     switch (ReadFileBytesChecked(path, bytes, maxBytes)) {
     case FileRead::Missing: m_damaged = false; break;
-    case FileRead::Ok: m_damaged = !IsSettingsText(bytes, text); break;
+    case FileRead::Ok: m_damaged = !IsSettingsText(bytes, text) || !DecodedWhole(bytes, text); break;
     default: m_damaged = true; break;
     }
     return !m_damaged;

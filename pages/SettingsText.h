@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 
 // 1 English, 2 Simplified Chinese, anything else Traditional; 1 without a host.
@@ -21,20 +22,43 @@ CString ByLanguage(const wchar_t* english, const wchar_t* traditional, const wch
 // "#" first). The text decoded goes to text.
 bool IsSettingsText(const std::string& bytes, CString& text);
 
+// Whether text, decoded from bytes, holds everything they did: no byte
+// that is not text came back as U+FFFD (which a rewrite would keep in its
+// place).
+bool DecodedWhole(const std::string& bytes, const CString& text);
+
+// Whether name is prefix followed by a number the page reads back as
+// "prefix%d" below count; false for any other number, leading zeros
+// included (no such key is ever read). Names of another form: true.
+bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int count);
+
 // A settings file of "[section]" and "key=value" lines, held whole.
 class CSettingsText {
 public:
     // Reads at most 64 KiB. False when the file cannot be read or holds a
     // NUL where text should be: the file is damaged and kept as it is.
     bool Load(const CString& path);
+    // Holds text a page read itself, as Load would from these bytes.
+    void Assign(const std::string& bytes, const CString& text);
     // The value of key in section as the line holds it, cut to maxChars
     // characters (249: what a 250-character buffer holds; -1: whole);
-    // false when there is none.
+    // false when there is none. A value cut counts as lost.
     static constexpr int kBufferChars = 249;
     bool Read(const CString& section, const CString& key, CString& out, int maxChars = kBufferChars) const;
+    // Whether the page could not keep everything the file holds: bytes
+    // that were not text, a value cut, or whatever the page marked.
+    bool Lost() const { return m_lost; }
+    void MarkLost() { m_lost = true; }
+    // Whether every section named prefix + number is one the page reads
+    // back (below count): a file with 1,200 rows for a page of 30 keeps 30.
+    bool SectionsKept(std::wstring_view prefix, int count) const;
+    // The same for the keys keyPrefix + number of section.
+    bool KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const;
+    const CString& Text() const { return m_text; }
 
 private:
     CString m_text;
+    mutable bool m_lost = false;
 };
 
 // Before a page rewrites its settings file: a damaged file stays until the
@@ -59,6 +83,8 @@ public:
     // whether the file is sound.
     bool Check(const CString& path, std::size_t maxBytes = kMaxTextFileBytes);
     bool Damaged() const { return m_damaged; }
+    // The page's load could not keep everything the file holds.
+    void Lost() { m_damaged = true; }
     // What the page holds right after loading, as it would write it.
     void Loaded(const CString& state) { m_state = state; }
     // A change the user made that the state does not show.

@@ -172,7 +172,10 @@ def rank_menu(name, *entries):
     w('kvppc/' + name, '\n'.join(out) + '\n', 'big5')
 
 
-rank_menu('Main.rk', ('TopGain.rk', 'Top Gainers', '升幅榜', '*'), ('TopVol.rk', 'Top Volume', '成交量榜', '@'))
+# "Main.rk" lists every sheet of the four menus: only the sheets it names
+# are fetched at logon, so each rank page of the demo fills.
+rank_menu('Main.rk', ('TopGain.rk', 'Top Gainers', '升幅榜', '*'), ('TopVol.rk', 'Top Volume', '成交量榜', '@'),
+          ('TopWt.rk', 'Warrant Volume', '認股證成交量榜', '@'))
 
 
 def sheet(title_e, title_c, sym, last_field, rows=8):
@@ -193,10 +196,10 @@ def sheet(title_e, title_c, sym, last_field, rows=8):
 w('kvppc/TopGain.rk', sheet('Code,Name,Last,Chg%', '代號,名稱,現價,升跌%', 'RKGAIN', 5), 'big5')
 w('kvppc/TopVol.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKVOL', 6), 'big5')
 
-# The rank menus of the pages "Rank2" and "Rank3": nothing asks for them,
-# the server offers them with "Main.rk". They list the sheets of "Main.rk".
+# The rank menus of the pages "Rank2", "Rank3" and "Rank4": nothing asks for
+# them, the server offers them with "Main.rk". They list sheets of "Main.rk".
 rank_menu('MainSGX.rk', ('TopVol.rk', 'SGX Volume', '新交所成交量榜', '@'))
 rank_menu('MainMy.rk', ('TopGain.rk', 'My Gainers', '自選升幅榜', '*'))
-# The warrant rank menu (read by the page "Rank4") and its sheet.
+# The warrant rank menu and its sheet.
 rank_menu('MainWt.rk', ('TopWt.rk', 'Warrant Volume', '認股證成交量榜', '@'))
 w('kvppc/TopWt.rk', sheet('Code,Name,Last,Volume', '代號,名稱,現價,成交量', 'RKWT', 6, rows=2), 'big5')

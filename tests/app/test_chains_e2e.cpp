@@ -11,6 +11,8 @@
 #include "pages/KvPDARankPage.h"
 #include "net/Session.h"
 #include "pages/KvPDASearch.h"
+#include "platform/Registry.h"
+#include "platform/TextHelpers.h"
 #include "platform/Time.h"
 #include "store/SecurityStore.h"
 #include "platform/ui/Menu.h"
@@ -214,7 +216,7 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
     EXPECT_EQ(rank->GetEntryCount(), 0u);
     auto filled = [&] { return rank->GetGrid() && !CellText(rank->GetGrid(), 1, 0).IsEmpty() && !CellText(rank->GetGrid(), 4, 6).IsEmpty(); };
     ASSERT_TRUE(RunUntil(filled)) << rank->GetEntryCount();
-    EXPECT_EQ(rank->GetEntryCount(), 2u);
+    EXPECT_EQ(rank->GetEntryCount(), 3u);
     EXPECT_EQ(rank->GetGrid()->GetColumnTitle(1), L"Code");
     CString first = CellText(rank->GetGrid(), 1, 0);
     // The market moves and the ranking with it.
@@ -236,9 +238,12 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
     EXPECT_EQ(rank->GetGrid()->GetColumnTitle(4), L"Volume");
 
     // The other rank menus came unasked with the reference files: their
-    // pages read them and show the sheets that "Main.rk" had fetched.
-    const struct { const wchar_t* page; const wchar_t* sheet; } others[] = {
-        {L"Rank2", L"SGX Volume"}, {L"Rank3", L"My Gainers"}};
+    // pages read them and show the sheets that "Main.rk" had fetched, the
+    // warrant sheet among them.
+    const struct { const wchar_t* page; const wchar_t* sheet; const char* shot; } others[] = {
+        {L"Rank2", L"SGX Volume", "chains_rank2_en_portrait"},
+        {L"Rank3", L"My Gainers", "chains_rank3_en_portrait"},
+        {L"Rank4", L"Warrant Volume", "chains_rank4_en_portrait"}};
     for (const auto& o : others) {
         SCOPED_TRACE(CString(o.page).GetString());
         ASSERT_EQ(theApp.OpenRankPage(o.page), 1);
@@ -249,29 +254,57 @@ TEST_F(ChainsE2E, rank_pages_fill_from_files_that_arrive_after_they_opened_and_f
         CString shown;
         other->GetSheetCombo().GetLBText(0, shown);
         EXPECT_EQ(shown, o.sheet);
+        TestDriver::SaveScreen(o.shot);
     }
-    TestDriver::SaveScreen("chains_rank2_en_portrait");
-    // The warrant menu's sheet is named by no "Main.rk" entry: it is never
-    // asked for, and its page lists the sheet with nothing to show.
-    ASSERT_EQ(theApp.OpenRankPage(L"Rank4"), 1);
-    auto* warrants = Current<CKvPDARankPage>();
-    ASSERT_NE(warrants, nullptr);
-    Idle(20);
-    ASSERT_EQ(warrants->GetEntryCount(), 1u);
-    CString shown;
-    warrants->GetSheetCombo().GetLBText(0, shown);
-    EXPECT_EQ(shown, L"Warrant Volume");
-    EXPECT_EQ(warrants->GetGrid(), nullptr);
-    EXPECT_TRUE(ReadData("TopWt.rk").empty());
-    TestDriver::SaveScreen("chains_rank4_en_portrait");
-    // In the server's log: "Main.rk" and the two sheets it names, each once.
+    // In the server's log: "Main.rk" and the three sheets it names, each once.
     std::vector<std::string> rankQueries;
     for (const std::string& line : m_server->Received()) {
         std::size_t at = line.find("RFVkvppc\\");
         if (at != std::string::npos) rankQueries.push_back(line.substr(at + 9));
     }
-    EXPECT_EQ(rankQueries, (std::vector<std::string>{"Main.rk", "TopGain.rk", "TopVol.rk"}));
+    EXPECT_EQ(rankQueries, (std::vector<std::string>{"Main.rk", "TopGain.rk", "TopVol.rk", "TopWt.rk"}));
 }
+
+// A user's first run in each language: every rank page of the demo fills,
+// its sheet named in that language, its titles and values drawn.
+class RankColdStart : public ChainsE2E, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RankColdStart, every_rank_page_of_the_demo_fills) {
+    const int language = GetParam();
+    const char* const tags[3] = {"tc", "en", "sc"};
+    StartServer(Options());
+    Provision(Address());
+    WriteProfileInt(L"General", L"Language", language);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    auto name = [&](const wchar_t* english, const wchar_t* big5) {
+        return language == 1 ? CString(english) : language == 2 ? ConvertBig5ToGb(big5) : CString(big5);
+    };
+    const struct { const wchar_t* page; const char* tag; CString sheet; CString lastTitle; } pages[] = {
+        {L"Rank1", "rank1", name(L"Top Gainers", L"升幅榜"), name(L"Chg%", L"升跌%")},
+        {L"Rank2", "rank2", name(L"SGX Volume", L"新交所成交量榜"), name(L"Volume", L"成交量")},
+        {L"Rank3", "rank3", name(L"My Gainers", L"自選升幅榜"), name(L"Chg%", L"升跌%")},
+        {L"Rank4", "rank4", name(L"Warrant Volume", L"認股證成交量榜"), name(L"Volume", L"成交量")},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(CString(p.page).GetString());
+        ASSERT_EQ(theApp.OpenRankPage(p.page), 1);
+        auto* rank = Current<CKvPDARankPage>();
+        ASSERT_NE(rank, nullptr);
+        ASSERT_TRUE(RunUntil([&] {
+            CKVGrid* g = rank->GetGrid();
+            return g && !CellText(g, 1, 1).IsEmpty() && !CellText(g, 2, 1).IsEmpty() && !CellText(g, 4, 1).IsEmpty();
+        }));
+        CString shown;
+        rank->GetSheetCombo().GetLBText(rank->GetSheetCombo().GetCurSel(), shown);
+        EXPECT_TRUE(shown == p.sheet) << shown.GetString();
+        EXPECT_TRUE(rank->GetGrid()->GetColumnTitle(4) == p.lastTitle);
+        Idle(10);
+        TestDriver::SaveScreen(("rank_cold_" + std::string(tags[language]) + "_" + p.tag).c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RankColdStart, ::testing::Values(1, 0, 2));
 
 // "Main.rk" read by its sections: a count far beyond them, a gap, a
 // section without a file and one out of order ask for what is named, in

@@ -286,6 +286,39 @@ struct GuardedFile {
 
 class DamagedPageFiles : public StandInAppTest, public ::testing::WithParamInterface<BakPlace> {};
 
+// The user's change on each list page that keeps a file of the user's,
+// then the page's own save.
+void ChangeMonitor() {
+    auto* p = Open<CKvPDAMonitorPage>(L"Monitor1");
+    p->OnSymbolTyped(1, L"00700", false);
+    p->SaveMonitorSettings();
+}
+void ChangeFutures() {
+    auto* p = Open<CKvPDAFuturesPage>(L"Futures0");
+    p->SetSymbol(L"HSI");
+    p->SaveFuturesSettings();
+}
+void ChangeOption() {
+    auto* p = Open<CKvPDAOptionPage>(L"Option0");
+    p->SetSymbol(L"HSIOF7");
+    p->SaveOptionSettings();
+}
+void ChangeRank() {
+    auto* p = Open<CKvPDARankPage>(L"Rank1");
+    p->OnMenuCommand(3003);
+    p->SaveRankSettings();
+}
+void ChangeAlert() {
+    auto* p = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage);
+    p->OnTyped(0, 0, L"00005");
+    p->SaveAlertSettings();
+}
+void ChangePortfolio() {
+    auto* p = Open<CKvPDAPortfolio>(L"Portfolio1");
+    p->SetPosition(0, {L"00005", 0, L"10", L"2k"});
+    p->SavePortfolioSettings();
+}
+
 }  // namespace
 
 TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
@@ -299,14 +332,11 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
     while (ticker.size() <= CTicker::kMaxFileBytes) ticker += "NEWS\n";  // more than the band reads
     std::vector<GuardedFile> files = {
         {"Monitor1.mon",
-         Damaged("[General]\nColNumber=1\n", "BkColor=zzz\n") + "[Symbol]\nROW0=00005\n[UnifyType]\nUNIFY0=133,61\n",
-         [] { auto* p = Open<CKvPDAMonitorPage>(L"Monitor1"); p->OnSymbolTyped(1, L"00700", false); p->SaveMonitorSettings(); }},
-        {"Futures0.fut", Damaged("[General]\nColNumber=2\nSymbol=HHI\n"),
-         [] { auto* p = Open<CKvPDAFuturesPage>(L"Futures0"); p->SetSymbol(L"HSI"); p->SaveFuturesSettings(); }},
-        {"Option0.opt", Damaged("[General]\nColNumber=2\nSymbol=HSIOZ6\n"),
-         [] { auto* p = Open<CKvPDAOptionPage>(L"Option0"); p->SetSymbol(L"HSIOF7"); p->SaveOptionSettings(); }},
-        {"Rank1.conf", Damaged("[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n"),
-         [] { auto* p = Open<CKvPDARankPage>(L"Rank1"); p->OnMenuCommand(3003); p->SaveRankSettings(); }},
+         Damaged("[General]\nColNumber=1\n", "BkColor=zzz\n") + "[Symbol]\nROW0=00005\nROW30=00941\n[UnifyType]\nUNIFY0=133,61\n",
+         ChangeMonitor},
+        {"Futures0.fut", Damaged("[General]\nColNumber=2\nSymbol=HHI\n"), ChangeFutures},
+        {"Option0.opt", Damaged("[General]\nColNumber=2\nSymbol=HSIOZ6\n"), ChangeOption},
+        {"Rank1.conf", Damaged("[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n"), ChangeRank},
         {"Chart01", Damaged("[General]\nSymbol=5\nHistType=4\n"),
          [] { auto* p = Open<CKvPDAChartPage>(L"Chart01"); p->SetSymbol(L"00700"); p->SaveSettings(); }},
         {"FXBOARD.rec", Damaged("[Symbols]\n"),
@@ -323,14 +353,8 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
              markets.SetCurSel(markets.GetCurSel() == 0 ? 1 : 0);
              p->SaveSearchSettings();
          }},
-        {"Alert.alert", Damaged("[General]\nCounter=1\n"),
-         [] { auto* p = dynamic_cast<CKvPDAAlert*>(theApp.m_pAlertPage); p->OnTyped(0, 0, L"00005"); p->SaveAlertSettings(); }},
-        {"Portfolio1.profit", Damaged("[General]\nCOL0=30\n"),
-         [] {
-             auto* p = Open<CKvPDAPortfolio>(L"Portfolio1");
-             p->SetPosition(0, {L"00005", 0, L"10", L"2k"});
-             p->SavePortfolioSettings();
-         }},
+        {"Alert.alert", Damaged("[General]\nCounter=1\n"), ChangeAlert},
+        {"Portfolio1.profit", Damaged("[General]\nCOL0=30\n"), ChangePortfolio},
         {"ticker.conf", ticker,
          [] {
              CTickerSettingDlg dlg;
@@ -396,3 +420,138 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
 INSTANTIATE_TEST_SUITE_P(BakPlace, DamagedPageFiles,
                          ::testing::Values(BakPlace::Free, BakPlace::Folder, BakPlace::Link, BakPlace::FullDisk),
                          [](const ::testing::TestParamInfo<BakPlace>& i) { return std::string(BakPlaceName(i.param)); });
+
+namespace {
+
+// What a list page could not keep when it loaded its file.
+enum class Lossy { NoKey, LongText, RowsPast, NotText };
+
+const char* LossyName(Lossy l) {
+    switch (l) {
+    case Lossy::NoKey: return "row_without_its_key";
+    case Lossy::LongText: return "text_of_60000_characters";
+    case Lossy::RowsPast: return "rows_past_the_page";
+    case Lossy::NotText: return "bytes_that_are_not_text";
+    }
+    return "";
+}
+
+std::string Rows(const char* format, int count) {
+    std::string out;
+    char line[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, format, i, i);
+        out += line;
+    }
+    return out;
+}
+
+struct LossyFile {
+    const char* file;
+    std::string bytes;
+    void (*changeAndSave)();
+    // Empty: the page cannot keep the file, so a copy of it must stand
+    // beside before the rewrite. Else a page that keeps it whole: the
+    // rewritten file still holds this text, and no copy is made.
+    std::string keeps;
+};
+
+std::vector<LossyFile> LossyFiles(Lossy l) {
+    const std::string longText(60000, 'A');
+    const std::string notText = "00\xFF\xC3" "5";
+    switch (l) {
+    case Lossy::NoKey:
+        return {
+            {"Portfolio1.profit", "[General]\nCOL0=30\n[REC0]\nBUYSELL=1\nOPEN=10\nVOL=2k\n", ChangePortfolio, ""},
+            {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\n[LOWER]\nROW3=10\n[UPPER]\nROW3=12\n", ChangeAlert,
+             "[LOWER]\nROW0=\nROW1=\nROW2=\nROW3=10\n"},
+            {"Monitor1.mon", "[General]\nColNumber=1\n[Symbol]\nROW0=00005\n[UnifyType]\nUNIFY0=133,61\n[CNAME]\nROW2=x\n",
+             ChangeMonitor, ""},
+            {"Futures0.fut", "[General]\nColNumber=2\nSymbol=HHI\n[FutField]\nFIELD0=0,50\nFIELD1=7\n", ChangeFutures, ""},
+            {"Option0.opt", "[General]\nColNumber=2\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,50\nFIELD1=7\n", ChangeOption, ""},
+            {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n[TopGain.rk]\nE0=30\n=70\n", ChangeRank,
+             ""},
+        };
+    case Lossy::LongText:
+        return {
+            {"Portfolio1.profit", "[General]\nCOL0=30\n[REC0]\nSYMBOL=" + longText + "\nBUYSELL=0\nOPEN=1\nVOL=1\n",
+             ChangePortfolio, ""},
+            {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\nROW1=" + longText + "\n", ChangeAlert, ""},
+            {"Monitor1.mon", "[General]\nColNumber=1\n[Symbol]\nROW0=" + longText + "\n[UnifyType]\nUNIFY0=133,61\n",
+             ChangeMonitor, "ROW0=" + longText + "\n"},
+            {"Futures0.fut", "[General]\nColNumber=1\nSymbol=" + longText + "\n[FutField]\nFIELD0=0,50\n", ChangeFutures, ""},
+            {"Option0.opt", "[General]\nColNumber=1\nSymbol=" + longText + "\n[Field]\nFIELD0=0,50\n", ChangeOption, ""},
+            {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=" + longText + "\n", ChangeRank, ""},
+        };
+    case Lossy::RowsPast:
+        return {
+            {"Portfolio1.profit", "[General]\nCOL0=30\n" + Rows("[REC%d]\nSYMBOL=%05d\nBUYSELL=0\nOPEN=1\nVOL=1\n", 1200),
+             ChangePortfolio, ""},
+            {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\n" + Rows("ROW%d=%05d\n", 1200), ChangeAlert, ""},
+            {"Monitor1.mon",
+             "[General]\nColNumber=1\n[Symbol]\n" + Rows("ROW%d=%05d\n", 1200) + "[UnifyType]\nUNIFY0=133,61\n",
+             ChangeMonitor, ""},
+            {"Futures0.fut", "[General]\nColNumber=1200\nSymbol=HHI\n[FutField]\n" + Rows("FIELD%d=%d,50\n", 1200),
+             ChangeFutures, ""},
+            {"Option0.opt", "[General]\nColNumber=1200\nSymbol=HSIOZ6\n[Field]\n" + Rows("FIELD%d=%d,50\n", 1200),
+             ChangeOption, ""},
+            {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=TopGain.rk\n[TopGain.rk]\n" + Rows("E%d=%d\n", 1200),
+             ChangeRank, ""},
+        };
+    case Lossy::NotText:
+        return {
+            {"Portfolio1.profit", "[General]\nCOL0=30\n[REC0]\nSYMBOL=" + notText + "\nBUYSELL=0\nOPEN=1\nVOL=1\n",
+             ChangePortfolio, ""},
+            {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\nROW1=" + notText + "\n", ChangeAlert, ""},
+            {"Monitor1.mon", "[General]\nColNumber=1\n[Symbol]\nROW0=" + notText + "\n[UnifyType]\nUNIFY0=133,61\n",
+             ChangeMonitor, ""},
+            {"Futures0.fut", "[General]\nColNumber=1\nSymbol=" + notText + "\n[FutField]\nFIELD0=0,50\n", ChangeFutures, ""},
+            {"Option0.opt", "[General]\nColNumber=1\nSymbol=" + notText + "\n[Field]\nFIELD0=0,50\n", ChangeOption, ""},
+            {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=" + notText + "\n", ChangeRank, ""},
+        };
+    }
+    return {};
+}
+
+class LossyPageFiles : public StandInAppTest, public ::testing::WithParamInterface<Lossy> {};
+
+}  // namespace
+
+// A list page whose load could not keep all its file holds rewrites it
+// only once the user changed the page, and only beside a copy of it: the
+// copy holds the file byte for byte. A page that keeps it all writes it
+// back without a copy, the text still in it.
+TEST_P(LossyPageFiles, are_rewritten_only_beside_a_copy_of_what_they_held) {
+    HangGuard guard(kHangSeconds);
+    ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
+    WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Monitor1,1\n4=Portfolio1,12\n"
+                            "[OTHERS]\ncurrent=Monitor1,1\n");
+    const std::vector<LossyFile> files = LossyFiles(GetParam());
+    for (const LossyFile& f : files) WriteData(f.file, f.bytes);
+    ASSERT_TRUE(Start());
+    for (const wchar_t* name : {L"Futures0", L"Option0", L"Rank1", L"Monitor1", L"Portfolio1"})
+        ASSERT_NE(theApp.FindPageEntry(CString(name)), nullptr) << CString(name).GetString();
+    for (const LossyFile& f : files) {
+        SCOPED_TRACE(f.file);
+        f.changeAndSave();
+    }
+    theApp.OnAppExit();
+    RunUntil([] { return false; }, 2);
+    Stop();
+    for (const LossyFile& f : files) {
+        SCOPED_TRACE(f.file);
+        const std::string bak = std::string(f.file) + ".bak";
+        const std::string now = ReadData(f.file);
+        if (f.keeps.empty()) {
+            EXPECT_TRUE(ReadData(bak.c_str()) == f.bytes) << "no copy of the file as it was";
+            EXPECT_FALSE(now == f.bytes) << "not written anew";
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(m_home + "/" + bak));
+            EXPECT_NE(now.find(f.keeps), std::string::npos) << now.substr(0, 300);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LossyPageFiles,
+                         ::testing::Values(Lossy::NoKey, Lossy::LongText, Lossy::RowsPast, Lossy::NotText),
+                         [](const ::testing::TestParamInfo<Lossy>& i) { return std::string(LossyName(i.param)); });

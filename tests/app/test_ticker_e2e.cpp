@@ -158,3 +158,40 @@ TEST_F(TickerE2ETest, ticker_setting_while_connected_subscribes_the_new_symbols_
     EXPECT_EQ(Entry(2).m_values[0], L"PEARL BANK");
     EXPECT_NE(ReadData("ticker.conf").find("00005=133,140\n"), std::string::npos);
 }
+
+// The band keeps watching the day it started on until the clock passes
+// midnight: then it watches the new day, and a headline of the new day
+// reaches it.
+TEST_F(TickerE2ETest, a_ticker_running_over_midnight_shows_a_headline_of_the_new_day) {
+    CServerOptions o = Options();
+    o.clockStart = "20260302155830";  // 23:58:30 in Hong Kong
+    o.timeIntervalMs = 0;             // time messages on demand only
+    o.timeStepMs = 60000;             // each one a minute later
+    o.newsIntervalMs = 0;
+    ASSERT_NO_FATAL_FAILURE(StandInAppTest::StartServer(o));
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_NE(theApp.m_pTicker, nullptr);
+    const std::int64_t midnight = ProgramClock::FromUtc(2026, 3, 2, 16, 0, 0) / 1000;  // the 3rd in Hong Kong
+    // The first time message: 23:59:30 on the 2nd; the band watches that day.
+    m_server->SendTimeNow();
+    ASSERT_TRUE(RunUntil([] { return CTicker::TodayKey() == L"20260302E"; }, 300));
+    RunUntil([] { return false; }, 120);  // past a rotation of the band
+    auto newDayShown = [&] {
+        for (int i = 0; i < CTicker::kEntries; ++i)
+            if (Entry(i).IsNews() && !Entry(i).m_newsText.IsEmpty() && Entry(i).m_news.m_time >= midnight) return true;
+        return false;
+    };
+    // The next moves the clock to 00:00:30; the band turns over to the new
+    // day at its next rotation.
+    m_server->SendTimeNow();
+    ASSERT_TRUE(RunUntil([] { return CTicker::TodayKey() == L"20260303E"; }, 300));
+    RunUntil([] { return false; }, 120);  // past a rotation of the band
+    EXPECT_FALSE(newDayShown());
+    m_server->PushNewsNow();
+    ASSERT_TRUE(RunUntil(newDayShown, 300));
+    int news = 0;
+    while (news < CTicker::kEntries && !(Entry(news).IsNews() && Entry(news).m_news.m_time >= midnight)) ++news;
+    ShowEntry(news, "app_ticker_e2e_new_day_lang1");
+}

@@ -174,16 +174,17 @@ TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_unti
         CKvPDAMonitorPage page;
         Create(page);
         ASSERT_EQ(page.LoadMonitorSettings(L"Mine", 1), 1);
-        // No comma: skipped; a field no list can show: a line the page
-        // cannot read; a field shown twice: a column like any other.
-        EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{133, 140, 133}));
+        // No comma: skipped (and the file kept until a change); a field no
+        // list can show or shown twice: a column like any other.
+        EXPECT_EQ(page.GetColumnFields(), (std::vector<int>{133, 999999999, 140, 133}));
         EXPECT_EQ(page.GetSymbol(0), L"00005");
         EXPECT_EQ(page.GetSymbol(3), L"hsi");  // as the file holds it
         EXPECT_EQ(page.GetBackColor(), RGB(255, 255, 255));
         EXPECT_EQ(page.GetGrid()->GetColumnWidth(0), 44);
         EXPECT_EQ(page.GetGrid()->GetColumnWidth(1), 61);
-        EXPECT_EQ(page.GetGrid()->GetColumnWidth(2), 52);
-        EXPECT_EQ(page.GetGrid()->GetColumnWidth(3), 40);
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(2), 5);
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(3), 52);
+        EXPECT_EQ(page.GetGrid()->GetColumnWidth(4), 40);
         EXPECT_EQ(Cell(page.GetGrid(), 0, 3), L"hsi");
         EXPECT_FALSE(page.SaveMonitorSettings());  // nothing changed: the file stays as it was
     }
@@ -197,7 +198,7 @@ TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_unti
     EXPECT_EQ(Read("Mine.mon.bak"), original);
     const std::string now = Read("Mine.mon");
     EXPECT_NE(now.find("[Symbol]\nROW0=00005\nROW1=00941\nROW3=hsi\n"), std::string::npos) << now;
-    EXPECT_NE(now.find("UNIFY1=140,52\nUNIFY2=133,40\n"), std::string::npos) << now;
+    EXPECT_NE(now.find("UNIFY1=999999999,5\nUNIFY2=140,52\nUNIFY3=133,40\n"), std::string::npos) << now;
 }
 
 // The file's texts stay as they are: a symbol longer than the 10 characters
@@ -229,8 +230,10 @@ TEST_F(ListPagesTest, the_monitor_background_is_any_32_bit_value_and_minus_one_w
         {"BkColor=-1\n", 0xFFFFFFFFu, true},
         {"BkColor=8454143\n", RGB(255, 255, 128), true},
         {"BkColor=4278190080\n", 0xFF000000u, true},
-        {"BkColor=zzz\n", 0xFFFFFFFFu, false},  // a line the page cannot read
-        {"BkColor=4294967296\n", 0xFFFFFFFFu, false},
+        {"BkColor=zzz\n", 0, true},  // as an integer read takes it
+        {"BkColor=12abc\n", 12, true},
+        {"BkColor=4294967296\n", 0xFFFFFFFFu, true},   // past 32 bits: the top
+        {"BkColor=-99999999999\n", 0x80000000u, true},  // and the bottom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

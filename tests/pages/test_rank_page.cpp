@@ -291,3 +291,55 @@ TEST_F(RankTest, a_fitted_column_shows_its_widest_text_whole) {
     for (const auto& t : TextLog::Entries()) cut = cut || t.text == L"..";
     EXPECT_FALSE(cut);
 }
+
+// One cell, cut in each half by the mode named: "" whole, "range" its bytes
+// 0 to 2, "field" its first "|" field. A change of language keeps the grid
+// (and a hidden page its texts) unless the cell must leave a cut the new
+// half does not make.
+TEST_F(RankTest, a_change_of_language_makes_the_grid_again_only_where_a_cell_must_leave_its_cut) {
+    auto item = [](const std::string& mode) {
+        std::string cut = mode == "range" ? "0,2,NULL,0" : mode == "field" ? "0,0,|,1" : "0,0,NULL,0";
+        return "ITEM0=0,0,A,Relative,0," + cut + "\n";
+    };
+    auto sheet = [&](const std::string& english, const std::string& chinese) {
+        return "[GENERAL_E]\nTITLE=Code\nNUMCOL=1\nNUMROW=1\nNUMSYM=1\n[SYMBOL_E]\nSYM0=A,RKA\n[ITEM_E]\n" + item(english) +
+               "[GENERAL_C]\nTITLE=\xa5\x4e\xb8\xb9\nNUMCOL=1\nNUMROW=1\nNUMSYM=1\n[SYMBOL_C]\nSYM0=A,RKA\n[ITEM_C]\n" +
+               item(chinese);
+    };
+    struct Case { const char* english; const char* chinese; bool sameGrid; };
+    const Case cases[] = {
+        {"", "", true},           {"", "range", true},       {"", "field", true},
+        {"range", "range", true}, {"field", "field", true},   {"field", "range", true},
+        {"range", "", false},     {"range", "field", false}, {"field", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.english) + " then " + c.chinese);
+        host.language = 1;
+        Write("Main.rk", kMenu);
+        Write("Gain.rk", sheet(c.english, c.chinese));
+        CKvPDARankPage p;
+        Open(p, L"Rank1");
+        p.ShowPage();
+        Answer(L"RKA", L'I', "3", 200000);
+        host.realtime->SetValueByKey(L"#000200000", 63, L"00005|72.60", 2);
+        CRankListCtrl* grid = p.GetGrid();
+        ASSERT_NE(grid, nullptr);
+        const CString shown = grid->GetCell(1, 0)->GetText();
+        EXPECT_FALSE(shown.IsEmpty());
+        p.HidePage();
+        host.language = 0;
+        p.UpdateCommandBar();
+        ASSERT_NE(p.GetGrid(), nullptr);
+        EXPECT_EQ(p.GetGrid()->GetColumnTitle(0), L"序");
+        EXPECT_EQ(p.GetGrid()->GetColumnTitle(1), L"代號");
+        if (c.sameGrid) {
+            EXPECT_EQ(p.GetGrid(), grid);
+            EXPECT_EQ(grid->GetCell(1, 0)->GetText(), shown);  // the hidden page keeps its cell
+        } else {
+            EXPECT_TRUE(p.GetGrid()->GetCell(1, 0)->GetText().IsEmpty());  // made again, filled when shown
+        }
+        p.StopData();
+        p.DestroyWindow();
+        EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
+    }
+}
