@@ -379,7 +379,11 @@ void CChartDataManager::OnSeriesReply(const char* text, WORD) {
 void CChartDataManager::ParseRecords(const char* text, std::size_t length, std::size_t pos) {
     CChartRequest& req = *m_requests[m_currentSlot];
     std::int64_t offset = m_pContext ? m_pContext->AddClockOffset(0) : 0;
-    std::int64_t latestAllowed = Now() + 2 * 86400;
+    // A record far in the future is dropped; a bar may still be stamped as
+    // far ahead as the one the minute pass would add now (a week's end is up
+    // to seven days away), and a day more.
+    std::int64_t now = Now();
+    std::int64_t latestAllowed = std::max(now + 2 * 86400, NextBarTime(req.type, now) + 86400);
     while (pos < length && text[pos] == 'R') {
         const char* next = nullptr;
         for (std::size_t i = pos + 1; i + 1 < length; ++i)
@@ -581,7 +585,11 @@ void CChartSymbolEntry::OnMinuteTick() {
     const CTradingCalendar* cal = ctx->GetCalendar();
     int trading = cal ? cal->IsTradingTime(symbol, sec->GetMarket(), now, 0) : 2;
     if (trading != 1 && trading != 2) return;
-    periodStart = now;
+    // The period that has begun starts on its boundary, not at this pass: a
+    // pass that comes late shifts no later bar. The half hour the minute 30
+    // pass opens is the second one (the one its bar is stamped for), or the
+    // next pass would find thirty minutes gone again and append a second bar.
+    periodStart = type == PERIOD_30MIN ? NextBarTime(type, now) - 1800 : PeriodStart(type, now);
     CChartBar* n = s->GetLastBar();
     if (!n) return;
     openSet = 0;

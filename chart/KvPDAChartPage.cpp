@@ -405,7 +405,10 @@ int CKvPDAChartPage::OnSeriesData(int, int, int kind, void* data) {
     auto* s = static_cast<CChartSeries*>(data);
     if (!s) return 0;
     m_nSeriesCount = s->GetCount();
-    if (m_bWaiting && kind == SERIES_COMPLETE) {
+    // A complete series that finds no list makes it, waiting or not: a
+    // series whose first answer was empty completes after the wait ended,
+    // and its trades and live bars would otherwise have no list all day.
+    if (kind == SERIES_COMPLETE && (m_bWaiting || !m_pDataList)) {
         BuildDataList(s);
     } else if (m_pDataList && m_pDataList->GetColumnCount() > 0) {
         // A new bar gets a row of its own at the top, marked; the row below

@@ -373,15 +373,9 @@ std::string CMarketData::Value(const std::string& code, char field) const
     case '6': return Fmt("%.0f", s.volume);
     case '7': return Fmt("%.0f", lot * static_cast<double>(1 + m_steps % 9));
     case ';': {
-        // The last trade: "hh:mm", the T flag, the volume in 5 characters,
-        // the price in 7 and the side (B or A), 19 characters in all.
-        std::int64_t t = m_start + 8 * 3600 + static_cast<std::int64_t>(m_steps) * 5;
-        char hm[8];
-        std::snprintf(hm, sizeof hm, "%02d:%02d", static_cast<int>(t / 3600 % 24), static_cast<int>(t / 60 % 60));
-        double v = lot * static_cast<double>(1 + m_steps % 9);
-        std::string vol = v < 100000 ? Fmt("%5.0f", v) : Fmt("%4.0fK", v / 1000.0);
-        std::string price = Fmt(s.price < 1000 ? "%7.3f" : "%7.1f", s.price);
-        return std::string(hm) + " " + vol.substr(0, 5) + price.substr(0, 7) + ((m_steps % 2) ? "A" : "B");
+        if (const std::vector<Trade>* made = MadeTrades(s.code))
+            return made->empty() ? std::string() : TradeText(s, made->back());
+        return TradeText(s, StepTrade(s));
     }
     case '9': return Price(s, s.price) + " " + Price(s, s.price + s.tick * 3);
     case 'M': return Price(s, s.price + s.tick * 1.5);
@@ -609,7 +603,38 @@ std::string CMarketData::RecordText(long record) const
     return r;
 }
 
-void CMarketData::Step()
+CMarketData::Trade CMarketData::StepTrade(const CServerSymbol& s) const
+{
+    double lot = s.type == 'W' ? 10000 : 1000;
+    return {m_start + static_cast<std::int64_t>(m_steps) * 5, s.price, lot * static_cast<double>(1 + m_steps % 9),
+            (m_steps % 2) ? 'A' : 'B'};
+}
+
+std::string CMarketData::TradeText(const CServerSymbol& s, const Trade& trade) const
+{
+    // The last trade: "hh:mm", the T flag, the volume in 5 characters, the
+    // price in 7 and the side (B or A), 19 characters in all.
+    std::int64_t t = trade.time + 8 * 3600;
+    char hm[8];
+    std::snprintf(hm, sizeof hm, "%02d:%02d", static_cast<int>(t / 3600 % 24), static_cast<int>(t / 60 % 60));
+    std::string vol = trade.volume < 100000 ? Fmt("%5.0f", trade.volume) : Fmt("%4.0fK", trade.volume / 1000.0);
+    std::string price = Fmt(s.price < 1000 ? "%7.3f" : "%7.1f", trade.price);
+    return std::string(hm) + " " + vol.substr(0, 5) + price.substr(0, 7) + trade.side;
+}
+
+void CMarketData::StartWithoutTrades(const std::string& code)
+{
+    const CServerSymbol* s = Find(code);
+    if (s && s->type != 'O') m_madeTrades[s->code].clear();
+}
+
+const std::vector<CMarketData::Trade>* CMarketData::MadeTrades(const std::string& code) const
+{
+    auto it = m_madeTrades.find(code);
+    return it == m_madeTrades.end() ? nullptr : &it->second;
+}
+
+void CMarketData::Step(std::int64_t now)
 {
     ++m_steps;
     std::normal_distribution<double> n01(0.0, 1.0);
@@ -626,6 +651,16 @@ void CMarketData::Step()
             double traded = 1000.0 * static_cast<double>(1 + static_cast<int>(std::fabs(z) * 20));
             s.volume += traded;
             s.turnover += traded * v;
+        }
+        auto made = m_madeTrades.find(s.code);
+        if (made != m_madeTrades.end()) {
+            Trade t = StepTrade(s);
+            if (now >= 0) t.time = now;
+            // The day's trades only, and a bounded number of them.
+            std::vector<Trade>& day = made->second;
+            if (!day.empty() && HkMidnight(day.front().time) != HkMidnight(t.time)) day.clear();
+            if (day.size() >= kMaxMadeTrades) day.erase(day.begin(), day.begin() + kMaxMadeTrades / 10);
+            day.push_back(t);
         }
     }
 }

@@ -54,8 +54,10 @@ public:
     std::string FileValue(const std::string& code, int number) const;
     // The quote record of an option by its record id, empty when unknown.
     std::string RecordText(long record) const;
-    // One step of the random walk for every symbol.
-    void Step();
+    // One step of the random walk for every symbol. A symbol whose day
+    // started without trades (StartWithoutTrades) trades once a step, at
+    // `now` (when given, else the time its last-trade text names).
+    void Step(std::int64_t now = -1);
     std::uint64_t Steps() const { return m_steps; }
     // Daily bars (time, open, high, low, close, volume, turnover), oldest first:
     // kHistoryYears of weekdays ending the day before the clock's start.
@@ -72,6 +74,15 @@ public:
     std::vector<Bar> DayMinutes(const std::string& code, std::int64_t day, std::int64_t now) const;
     // Hong Kong midnight of the day holding t.
     static std::int64_t HkMidnight(std::int64_t t);
+    // A trade of the day: its time, price, volume and side ('A' or 'B').
+    struct Trade { std::int64_t time; double price, volume; char side; };
+    // The symbol's day starts with no trades: its last-trade value stays
+    // empty and its day's trades are the ones each step makes from now on.
+    void StartWithoutTrades(const std::string& code);
+    // The trades a symbol started without trades has made, oldest first;
+    // null for every other symbol (whose day's trades are its minutes).
+    const std::vector<Trade>* MadeTrades(const std::string& code) const;
+    static constexpr std::size_t kMaxMadeTrades = 100000;
     const CServerSymbol* FindSeries(const std::string& series) const;
     // Company text for the symbol in 'E' or 'C' (Big5); empty when none.
     std::string CompanyText(const std::string& code, char language) const;
@@ -92,7 +103,13 @@ private:
     // File fields 258 to 263: the symbol's daily study values.
     std::string StudyValue(const CServerSymbol& s, int number) const;
 
+    // The last-trade text of a trade.
+    std::string TradeText(const CServerSymbol& s, const Trade& t) const;
+    // The trade a step makes for a symbol (the one its last-trade text names).
+    Trade StepTrade(const CServerSymbol& s) const;
+
     std::vector<CServerSymbol> m_symbols;
+    std::map<std::string, std::vector<Trade>> m_madeTrades;  // symbols started without trades
     std::vector<std::string> m_front;  // four futures months, then class, call, put of three option months
     mutable std::map<std::string, std::vector<Bar>> m_bars;  // made when first asked for
     std::mt19937 m_rng;

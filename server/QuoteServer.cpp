@@ -50,6 +50,7 @@ CQuoteServer::CQuoteServer(const CServerOptions& options) : m_options(options)
     m_clockBase = m_options.clockStart.empty() ? static_cast<std::int64_t>(std::time(nullptr))
                                                : ParseClock(m_options.clockStart);
     m_market = std::make_unique<CMarketData>(m_options.seed, m_clockBase);
+    for (const std::string& code : m_options.noTrades) m_market->StartWithoutTrades(code);
     m_news = std::make_unique<CNewsFeed>(m_options.seed, m_clockBase, m_options.newsPerDay);
     if (!m_options.logFile.empty()) m_log = std::fopen(m_options.logFile.c_str(), "a");
 }
@@ -200,7 +201,7 @@ void CQuoteServer::SendTimeNow()
 
 void CQuoteServer::StepMarket()
 {
-    m_market->Step();
+    m_market->Step(Now());
     for (auto& c : m_clients) c->PushUpdates();
 }
 

@@ -23,6 +23,22 @@ std::tm HkFields(std::int64_t t)
 
 using Bar = CMarketData::Bar;
 
+// The minute `now` falls in, when it is a minute of a session: from the
+// close of the minute before it (or the previous close) to the current
+// price, with a volume that grows through the minute.
+bool MinuteInProgress(const CServerSymbol& s, const std::vector<Bar>& before, std::int64_t now, Bar& out)
+{
+    std::int64_t start = now - ((now % 60) + 60) % 60;
+    int minute = static_cast<int>(((start + kHk) % 86400) / 60);
+    bool session = (minute >= 9 * 60 + 30 && minute < 12 * 60) || (minute >= 13 * 60 && minute < 16 * 60);
+    if (!session || s.price <= 0) return false;
+    double open = before.empty() ? s.prevClose : before.back().close;
+    if (open <= 0) open = s.price;
+    double volume = std::floor(1e4 * static_cast<double>(now - start) / 60.0);
+    out = {start, open, std::max(open, s.price), std::min(open, s.price), s.price, volume, volume * s.price, s.openInterest};
+    return true;
+}
+
 // Bars of a longer period made from shorter ones; key gives each bar's group.
 template <class Key>
 std::vector<Bar> Group(const std::vector<Bar>& in, Key key)
@@ -142,27 +158,34 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
 
     const CServerSymbol* s = market.FindSeries(series);
     std::vector<Bar> all;
+    std::vector<char> sides;  // of trades the steps made
     int decimals = 2;
     bool minuteBased = p == 'M' || p == 'V' || p == 'Q' || p == 'F' || p == 'H';
     std::int64_t to = timeCode.empty() ? now : DecodeTime(timeCode);
     if (s && minuteBased) {
         decimals = s->decimals;
+        // A bar is stamped at the end of its period, as the client stamps the
+        // bar it adds when a period begins; today's newest bar is the period
+        // in progress, so the live prices that follow go into the period
+        // they belong to, and the bar the client adds next is the next one.
+        const std::int64_t length = p == 'V' ? 300 : p == 'Q' ? 900 : p == 'F' ? 1800 : p == 'H' ? 3600 : 60;
+        auto key = [length](const Bar& b) -> long long { return (b.time + kHk) / length; };
+        const std::int64_t today = CMarketData::HkMidnight(now);
         // Trading days back from the day asked for until the bars wanted
         // are there (one more for the overlap the client matches on).
-        auto key = [p](const Bar& b) -> long long {
-            switch (p) {
-            case 'V': return b.time / 300;
-            case 'Q': return b.time / 900;
-            case 'F': return b.time / 1800;
-            case 'H': return (b.time + kHk) / 3600;
-            default: return b.time / 60;
-            }
-        };
         std::int64_t day = CMarketData::HkMidnight(std::min(to, now));
         std::size_t have = 0;
         for (int back = 0; back < kMinuteHistoryDays && have <= static_cast<std::size_t>(wanted); ++back, day -= 86400) {
-            std::vector<Bar> g = Group(market.DayMinutes(s->code, day, now), key);
-            for (const Bar& b : g) have += b.time <= to ? 1 : 0;
+            std::vector<Bar> minutes = market.DayMinutes(s->code, day, now);
+            if (day == today) {
+                Bar current;
+                if (MinuteInProgress(*s, minutes, now, current)) minutes.push_back(current);
+            }
+            std::vector<Bar> g = Group(minutes, key);
+            for (Bar& b : g) {
+                b.time = static_cast<std::int64_t>(key(b)) * length - kHk + length;
+                have += b.time <= to ? 1 : 0;
+            }
             all.insert(all.begin(), g.begin(), g.end());
         }
     } else if (s) {
@@ -171,14 +194,41 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
         // Today's bar from the current values.
         std::int64_t today = (now + kHk) / 86400 * 86400 - kHk;
         days.push_back({today, s->open, s->high, s->low, s->price, s->volume, s->turnover, s->openInterest});
+        // Sunday's day number of the week of a day.
+        auto week = [](const Bar& b) { std::tm t = HkFields(b.time); return (b.time + kHk) / 86400 - t.tm_wday; };
+        // A day's and a week's bars are stamped at their end (the next
+        // midnight, the next Sunday), as the client stamps the bar it adds
+        // when a day or a week begins; a month's and a year's at their
+        // first day of trading, where the client's bar of a new month or
+        // year falls.
         switch (p) {
-        case 'D': all = std::move(days); break;
-        case 'W': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return (b.time + kHk) / 86400 - t.tm_wday; }); break;
+        case 'D':
+            all = std::move(days);
+            for (Bar& b : all) b.time += 86400;
+            break;
+        case 'W':
+            all = Group(days, week);
+            for (Bar& b : all) b.time = (week(b) + 7) * 86400 - kHk;
+            break;
         case 'O': all = Group(days, [](const Bar& b) { std::tm t = HkFields(b.time); return t.tm_year * 12LL + t.tm_mon; }); break;
         case '?': all = Group(days, [](const Bar& b) { return static_cast<long long>(HkFields(b.time).tm_year); }); break;
         case 'T': case 'R': all = market.MinuteBars(s->code, now); break;
-        // The day's trades, of the day a dated request names.
-        case ';': all = market.DayMinutes(s->code, CMarketData::HkMidnight(std::min(to, now)), now); break;
+        case ';': {
+            // The day's trades, of the day a dated request names; a symbol
+            // whose day started without trades has those its steps made.
+            std::int64_t day = CMarketData::HkMidnight(std::min(to, now));
+            const std::vector<CMarketData::Trade>* made = market.MadeTrades(s->code);
+            if (made && day == CMarketData::HkMidnight(now)) {
+                for (const CMarketData::Trade& t : *made) {
+                    if (CMarketData::HkMidnight(t.time) != day) continue;
+                    all.push_back({t.time, t.price, t.price, t.price, t.price, t.volume, t.volume * t.price, 0});
+                    sides.push_back(t.side);
+                }
+            } else {
+                all = market.DayMinutes(s->code, day, now);
+            }
+            break;
+        }
         default: all = std::move(days); break;
         }
     }
@@ -198,7 +248,9 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
     std::string text = head;
     for (std::size_t i = begin; i < end; ++i) {
         const Bar& b = all[i];
-        std::string r = "R" + EncodeTime(p, b.time);
+        // A half hour's letter reads 'A' as :30 and 'B' as the next hour:
+        // the letter of the half hour before the stamp names the stamp.
+        std::string r = "R" + EncodeTime(p, p == 'F' ? b.time - 1800 : b.time);
         for (char f : fields) {
             switch (f) {
             case 'C': r += " " + Token('C', b.close, decimals); break;
@@ -213,7 +265,8 @@ std::vector<std::string> CSeriesReply::Build(const CMarketData& market, const st
             }
         }
         // The day's trades carry their side.
-        if (p == ';') r += (i % 3 == 0) ? " FA" : (i % 3 == 1) ? " FB" : " FX";
+        if (p == ';' && !sides.empty()) r += std::string(" F") + sides[i];
+        else if (p == ';') r += (i % 3 == 0) ? " FA" : (i % 3 == 1) ? " FB" : " FX";
         for (int copy = 0; copy < (p == ';' && tradePairs ? 2 : 1); ++copy) {
             if (text.size() + 1 + r.size() > kMaxText) {
                 out.push_back(text);

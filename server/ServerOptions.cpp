@@ -71,6 +71,9 @@ std::string CServerOptions::Usage()
            "  --drop-reset           end the drops with a reset instead of a close\n"
            "  --bar SYMBOL           refuse SYMBOL as not available (\"HKK\" 'S')\n"
            "  --silent SYMBOL        never answer for SYMBOL (records and values)\n"
+           "  --no-trades SYMBOL     SYMBOL's day starts with no trades: its last trade is\n"
+           "                         empty and its day's trades are those each price\n"
+           "                         step makes from then on\n"
            "  --log FILE             append every frame in and out to FILE\n"
            "  --control-stdin        commands on standard input: time, tick, news,\n"
            "                         news TEXT (a Chinese headline of that text),\n"
@@ -160,6 +163,7 @@ bool CServerOptions::Parse(int argc, char** argv, std::string& error)
         }
         else if (a == "--bar") { if (!value(s)) return false; barred.push_back(s); }
         else if (a == "--silent") { if (!value(s)) return false; silent.push_back(s); }
+        else if (a == "--no-trades") { if (!value(s)) return false; noTrades.push_back(s); }
         else if (a == "--drop-reset") dropWithReset = true;
         else if (a == "--log") { if (!value(logFile)) return false; }
         else if (a == "--control-stdin") controlStdin = true;

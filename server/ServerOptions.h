@@ -48,6 +48,7 @@ public:
     std::string logFile;               // every frame in and out
     std::vector<std::string> barred;   // symbols refused with "HKK" 'S'
     std::vector<std::string> silent;   // symbols whose records and values are never sent
+    std::vector<std::string> noTrades; // symbols whose day starts with no trades
     std::vector<CServerFault> faults;
 
     // Parses argv; on error returns false and sets the message.

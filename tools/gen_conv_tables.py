@@ -42,7 +42,8 @@ HKVariants gives one (吃 -> 喫 -> 吃, 台 -> 臺 -> 台, 湿 -> 溼 -> 濕); 
 the Traditional character whose Simplified forms in TSCharacters include it;
 the Big5 side of a pair in VARIANTS; its Unihan Traditional variant. One
 character gets one form, whatever the word around it: 发 -> 發 (頭發, not
-頭髮), 干 -> 幹 (幹淨, not 乾淨), 里 -> 裏, 系 -> 系 (關系, not 關係).
+頭髮), 干 -> 干 (若干, 干預, but also 干部 and 干淨, not 幹部 or 乾淨),
+里 -> 裏, 系 -> 系 (關系, not 關係).
 
 Run from the repository root:  python3 tools/gen_conv_tables.py
 """
@@ -87,8 +88,10 @@ VARIANTS = {
 }
 
 # GB2312 character -> its Traditional form, where STCharacters puts a rarer
-# one first: 分钟 and 签署 are 分鐘 and 簽署 far more often than a 鍾 or 籤.
-COMMON = {"钟": "鐘", "签": "簽"}
+# one first: 分钟 and 签署 are 分鐘 and 簽署 far more often than a 鍾 or 籤;
+# 干 is a Traditional character too, and 若干, 干預 and 干擾 are far more
+# common in financial news than 幹部 or 乾淨.
+COMMON = {"钟": "鐘", "签": "簽", "干": "干"}
 
 _libc = ctypes.CDLL(ctypes.util.find_library("c"), use_errno=True)
 _libc.iconv_open.restype = ctypes.c_void_p

@@ -745,6 +745,148 @@ TEST_F(ChartE2E, list_style_live_trades_come_in_at_the_top_of_an_empty_list) {
     Stop();
 }
 
+// A trades chart in the list style opened before the symbol's first trade
+// of the day: the empty answer keeps its request, the busy countdown ends
+// the wait, and the trades made meanwhile come with the refresh two minutes
+// later, while nobody waits. They make the list, newest first; live trades
+// then come in on top.
+TEST_F(ChartE2E, a_trades_list_opened_before_the_first_trade_shows_the_trades_that_come) {
+    CServerOptions o = Options();
+    o.clockStart = "20261214021500";  // 10:15:00 in Hong Kong
+    o.timeStepMs = 20000;             // a time message every 20 s of the program's clock
+    o.noTrades = {"00941"};
+    ProgramClock::UseManual(ProgramClock::FromUtc(2026, 12, 14, 2, 15, 0));
+    ASSERT_TRUE(Connect(1, &o));
+    CKvPDAChartPage* page = OpenChart(L"00941");  // no period chosen: the day's trades
+    ASSERT_NE(page, nullptr);
+    Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+    ASSERT_TRUE(RunUntil([] { return theApp.m_pChartData && theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0); }, 200));
+    CChartSeries* trades = theApp.m_pChartData->FindSeries(L"00941", PERIOD_TRADES, 0);
+    // The wait ends after five seconds without a list.
+    ASSERT_TRUE(RunUntil([page] { return !page->IsWaiting(); }, 200));
+    EXPECT_EQ(trades->GetCount(), 0);
+    EXPECT_EQ(page->GetDataList(), nullptr);
+    EXPECT_EQ(theApp.m_pChartData->GetOutstandingCount(), 1);
+    TestDriver::SaveScreen("chart_list_trades_before_the_first_trade");
+    // Three trades, then the refresh brings them.
+    for (int k = 0; k < 3; ++k) {
+        m_server->StepMarket();
+        RunUntil([] { return false; }, 60);
+    }
+    ASSERT_TRUE(RunUntil([trades] { return trades->GetCount() >= 3; }, 2000));
+    RunUntil([] { return false; }, 10);
+    CDataList* list = page->GetDataList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsWindowVisible());
+    EXPECT_EQ(trades->GetCount(), 3);  // the first value of the trade field names the newest again
+    EXPECT_EQ(list->GetRowCount(), trades->GetCount());
+    ExpectNewestFirst(list, trades, "after the refresh");
+    TestDriver::SaveScreen("chart_list_trades_after_the_refresh");
+    for (int k = 0; k < 3; ++k) {
+        int rows = list->GetRowCount();
+        m_server->StepMarket();
+        ASSERT_TRUE(RunUntil([list, rows] { return list->GetRowCount() > rows; }, 100)) << k;
+        EXPECT_EQ(list->GetRowCount(), trades->GetCount());
+        ExpectNewestFirst(list, trades, "live trade " + std::to_string(k));
+    }
+    TestDriver::SaveScreen("chart_list_trades_first_trades_of_the_day");
+    Stop();
+}
+
+namespace {
+// The time column of a bar's row in a list of a period type.
+CString RowTime(const CChartBar& b, int type) {
+    ChartLocalTime f = ChartLocalFields(b.GetTime());
+    CString t;
+    if (type >= PERIOD_DAY && type <= PERIOD_YEAR) t.Format(L"%d/%02d/%02d", f.year, f.month, f.day);
+    else t.Format(L"%02d:%02d %d/%02d/%02d", f.hour, f.minute, f.year, f.month, f.day);
+    return t;
+}
+}  // namespace
+
+// A chart of a period type in the list style opened in the middle of a
+// period, at the stand-in's clock `clock` (UTC), running `periods` period
+// boundaries on with a price step every five seconds: one row a period,
+// each stamped one period after the row below it, and each holding the
+// prices of its own period (a row left behind by a new one changes no
+// more). Pictures are taken after each boundary.
+class ChartAcrossPeriods : public ChartE2E {
+protected:
+    void Run(const char* clock, const wchar_t* symbol, int type, std::int64_t length, int periods, int seconds,
+             const std::string& name) {
+        CServerOptions o = Options();
+        o.clockStart = clock;
+        o.timeStepMs = 20000;  // a time message every 20 s of the program's clock
+        auto field = [clock](int at, int n) { return std::stoi(std::string(clock + at, static_cast<std::size_t>(n))); };
+        const std::int64_t startMs = ProgramClock::FromUtc(field(0, 4), field(4, 2), field(6, 2), field(8, 2), field(10, 2), field(12, 2));
+        ProgramClock::UseManual(startMs);
+        ASSERT_TRUE(Connect(1, &o));
+        CKvPDAChartPage* page = OpenChart(symbol);
+        ASSERT_NE(page, nullptr);
+        Select(page, CKvPDAChartPage::ID_PERIOD, type - 1);
+        ASSERT_TRUE(Loaded(page));
+        Select(page, CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+        CChartSeries* s = theApp.m_pChartData->FindSeries(symbol, type, 0);
+        ASSERT_NE(s, nullptr);
+        CDataList* list = page->GetDataList();
+        ASSERT_NE(list, nullptr);
+        const int first = s->GetCount();
+        ASSERT_EQ(list->GetRowCount(), first);
+        // The newest bar is the period in progress: its end is still ahead.
+        EXPECT_GT(s->GetLastBar()->GetTime(), ChartNow());
+        EXPECT_LE(s->GetLastBar()->GetTime() - ChartNow(), length);
+        TestDriver::SaveScreen((name + "_opened").c_str());
+        std::vector<CString> left;  // the row each new row pushed down, as it was then
+        for (int step = 0; ChartNow() < startMs / 1000 + seconds; ++step) {
+            m_server->StepMarket();
+            int rows = list->GetRowCount();
+            RunUntil([] { return false; }, 62);
+            if (list->GetRowCount() > rows) {
+                ASSERT_EQ(list->GetRowCount(), rows + 1) << step;
+                left.push_back(RowText(list, 1));
+                TestDriver::SaveScreen((name + "_boundary_" + std::to_string(left.size())).c_str());
+            }
+        }
+        RunUntil([] { return false; }, 10);
+        TestDriver::SaveScreen((name + "_after").c_str());
+        ASSERT_EQ(s->GetCount(), first + periods);
+        ASSERT_EQ(list->GetRowCount(), s->GetCount());
+        ASSERT_EQ(static_cast<int>(left.size()), periods);
+        // Newest first, one period apart, the rows as the bars are.
+        int row = 0;
+        std::int64_t later = 0;
+        for (POSITION p = s->GetBarList()->GetTailPosition(); p && row <= periods; ++row) {
+            const CChartBar* b = s->GetBarList()->GetPrev(p);
+            EXPECT_TRUE(list->GetCell(0, row)->GetText() == RowTime(*b, type)) << name << " row " << row;
+            if (row > 0) EXPECT_EQ(later - b->GetTime(), length) << name << " row " << row;
+            later = b->GetTime();
+        }
+        // A row pushed down by a new period kept the prices it had then.
+        for (int k = 0; k < periods; ++k)
+            EXPECT_TRUE(RowText(list, periods - k) == left[static_cast<std::size_t>(k)]) << name << " period " << k;
+        Stop();
+    }
+    // Time, open, high, low and close of a row.
+    static CString RowText(CDataList* list, int row) {
+        CString t;
+        for (int c = 0; c < 5; ++c) t += list->GetCell(c, row)->GetText() + L"|";
+        return t;
+    }
+};
+
+TEST_F(ChartAcrossPeriods, a_minute_list_opened_mid_minute_has_one_row_a_minute) {
+    Run("20261214021535", L"00005", PERIOD_MINUTE, 60, 3, 3 * 60, "chart_list_minute_across");  // 10:15:35 to 10:18:35
+}
+
+TEST_F(ChartAcrossPeriods, a_five_minute_list_across_a_period_boundary) {
+    Run("20261214021420", L"00005", PERIOD_5MIN, 300, 1, 75, "chart_list_5min_across");  // 10:14:20 to 10:15:35
+}
+
+// EURUSD trades round the clock: its new day's bar comes at midnight.
+TEST_F(ChartAcrossPeriods, a_daily_list_across_midnight) {
+    Run("20261214155900", L"EURUSD", PERIOD_DAY, 86400, 1, 90, "chart_list_daily_across");  // 23:59:00 to 00:00:30
+}
+
 // A chart page shown before the logon and hidden through it: the logon
 // restarts the current page only; the chart page starts its data when it
 // is next shown.

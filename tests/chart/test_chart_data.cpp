@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace {
 
 class ChartDataTest : public ::testing::Test {
@@ -558,15 +560,81 @@ TEST_F(ChartDataTest, the_minute_pass_appends_a_flat_bar_when_a_period_turns) {
     EXPECT_DOUBLE_EQ(s->GetLastBar()->GetVolume(), 500.0);
     ASSERT_EQ(page.events.size(), 1u);
     EXPECT_EQ(page.events[0].code, SERIES_APPENDED);
-    // The period now starts at the pass that appended (10:05:30): the next
-    // bar is due five whole minutes after it.
-    ProgramClock::Advance(4 * 60000 + 59000);  // 10:10:29
+    // The period that pass began starts at 10:05:00, whenever the pass came:
+    // the next bar is due at the first pass of 10:10.
+    ProgramClock::Advance(4 * 60000 + 29000);  // 10:09:59
     mgr->OnMinuteTick();
     EXPECT_EQ(s->GetCount(), 2);
-    ProgramClock::Advance(1000);  // 10:10:30
+    ProgramClock::Advance(1000);  // 10:10:00
     mgr->OnMinuteTick();
     ASSERT_EQ(s->GetCount(), 3);
     EXPECT_EQ(s->GetLastBar()->GetTime(), ChartFromLocal(2026, 3, 2, 10, 15, 0));
+}
+
+// Minute passes from 10:01 to 10:45, one a second late (10:05:01) and one a
+// whole minute late (the pass of 10:15 at 10:16:00). Each period gets its bar
+// at the first pass inside it, stamped for that period; nothing after a late
+// pass shifts. With the period start set to the moment of the pass, the
+// 5-minute chart would get no bar at 10:10 and its bars from then on would
+// come a minute late (10:11, 10:16, ...), the 15-minute one likewise after
+// 10:16; and the 30-minute one, its start put at :00 by the words "minute 30
+// or less", would find thirty minutes gone again at 10:31 and append a
+// second bar stamped 11:00.
+TEST_F(ChartDataTest, a_late_minute_pass_shifts_no_later_bar) {
+    std::vector<std::int64_t> passes;
+    for (int m = 1; m <= 45; ++m) {
+        if (m == 15) continue;
+        passes.push_back(ChartFromLocal(2026, 3, 2, 10, m, m == 5 ? 1 : 0));
+    }
+    const std::int64_t loaded = ChartFromLocal(2026, 3, 2, 10, 0, 30);
+    for (int type : {PERIOD_MINUTE, PERIOD_5MIN, PERIOD_15MIN, PERIOD_30MIN}) {
+        std::string what = "type " + std::to_string(type);
+        mgr = std::make_unique<CChartDataManager>(&ctx);
+        ctx.sent.clear();
+        ProgramClock::UseManual(ProgramClock::FromLocal(2026, 3, 2, 10, 0, 30));
+        ASSERT_EQ(mgr->RequestSeries(L"0005", type, new CFieldWatcher(&page, 0, 0), 50), 1) << what;
+        Reply(ctx.sent[0].tag - 650, {Rec(Code(type, 2026, 3, 2, 10, 0), 10000, 10100, 9900, 10000, 500)});
+        CChartSeries* s = mgr->FindSeries(L"0005", type, 0);
+        ASSERT_NE(s, nullptr) << what;
+        ASSERT_EQ(s->GetCount(), 1) << what;
+        // (pass, stamp of the bar it appended)
+        std::vector<std::pair<std::int64_t, std::int64_t>> want, got;
+        std::int64_t previous = loaded;
+        for (std::int64_t t : passes) {
+            // A bar is owed when the pass lies in another period than the
+            // pass before it: the stamp of a bar appended then names the period.
+            if (NextBarTime(type, t) != NextBarTime(type, previous)) want.emplace_back(t, NextBarTime(type, t));
+            previous = t;
+            ProgramClock::Advance(t * 1000 - ProgramClock::NowUtcMs());
+            int before = s->GetCount();
+            mgr->OnMinuteTick();
+            if (s->GetCount() > before) got.emplace_back(t, s->GetLastBar()->GetTime());
+        }
+        EXPECT_EQ(got, want) << what;
+        std::set<std::int64_t> stamps;
+        for (auto& g : got) stamps.insert(g.second);
+        EXPECT_EQ(stamps.size(), got.size()) << what << ": two bars of one period";
+    }
+}
+
+// A week's bar is stamped at the week's end, as the minute pass stamps the
+// one it adds: this week's, on Monday 2 March, is stamped Sunday the 8th.
+// Such a bar is kept; one beyond the stamp the pass would give now (and a
+// day) is dropped, like a day's bar three days ahead.
+TEST_F(ChartDataTest, a_bar_stamped_as_far_ahead_as_the_minute_pass_would_stamp_it_is_kept) {
+    struct Case { int type, day; bool kept; } cases[] = {
+        {PERIOD_WEEK, 8, true}, {PERIOD_WEEK, 9, true}, {PERIOD_WEEK, 11, false},
+        {PERIOD_DAY, 3, true}, {PERIOD_DAY, 4, true}, {PERIOD_DAY, 5, false},
+    };
+    for (const Case& c : cases) {
+        mgr = std::make_unique<CChartDataManager>(&ctx);
+        ctx.sent.clear();
+        ASSERT_EQ(mgr->RequestSeries(L"0005", c.type, new CFieldWatcher(&page, 0, 0), 50), 1);
+        Reply(ctx.sent[0].tag - 650, {Rec(Code(c.type, 2026, 2, 22), 10000), Rec(Code(c.type, 2026, 3, c.day), 11000)});
+        CChartSeries* s = mgr->FindSeries(L"0005", c.type, 0);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->GetCount(), c.kept ? 2 : 1) << c.type << " " << c.day;
+    }
 }
 
 TEST_F(ChartDataTest, dated_series_follow_the_date_asked_for) {

@@ -95,6 +95,41 @@ TEST_F(ChartPageTest, the_bar_list_is_newest_first_and_live_bars_come_in_at_the_
     }
 }
 
+// The first answer was empty, so the load ends by the busy countdown, not
+// by a complete series; the trades the refresh brings later complete the
+// series while nobody waits. That delivery makes the list (by the words
+// "built on the complete delivery while waiting" there would be no list all
+// day): every trade from the first, newest first, and live trades on top.
+TEST_F(ChartPageTest, a_list_whose_first_answer_was_empty_shows_the_bars_that_come_after_the_wait) {
+    for (int type : {PERIOD_TRADES, PERIOD_MINUTE}) {
+        std::string what = "type " + std::to_string(type);
+        Select(CKvPDAChartPage::ID_STYLE, CKvPDAChartPage::STYLE_LIST);
+        page->StartData();
+        ASSERT_TRUE(page->IsWaiting()) << what;
+        for (int k = 0; k < 5; ++k) page->OnSecondTick();
+        ASSERT_FALSE(page->IsWaiting()) << what;
+        EXPECT_EQ(page->GetDataList(), nullptr) << what;
+        auto s = MakeBars(type, 3);
+        page->OnSeriesData(0, 0, SERIES_COMPLETE, s.get());
+        CDataList* list = page->GetDataList();
+        ASSERT_NE(list, nullptr) << what;
+        EXPECT_TRUE(list->IsWindowVisible()) << what;
+        ExpectNewestFirst(list, s.get(), what + " after the wait");
+        ASSERT_NE(page->GetPageSeries(), nullptr);
+        EXPECT_EQ(page->GetPageSeries()->GetCount(), 3) << what;
+        for (int k = 0; k < 2; ++k) {
+            Append(s.get(), 9.5 + k, page.get());
+            ExpectNewestFirst(list, s.get(), what + " live " + std::to_string(k));
+        }
+        // A second complete delivery to a page that has its list (another
+        // page joining, a study chosen) leaves the list as it is.
+        page->OnSeriesData(0, 0, SERIES_COMPLETE, s.get());
+        EXPECT_EQ(page->GetDataList(), list) << what;
+        ExpectNewestFirst(list, s.get(), what + " again");
+        Renew();
+    }
+}
+
 // The list's own fill pairs the bars from the newest with the rows from the
 // top until either ends.
 TEST(DataListFill, newest_bar_in_the_first_row_until_bars_or_rows_run_out) {

@@ -320,7 +320,8 @@ TEST_F(Tables, GbToBig5ConvertsWhateverTheLanguageWithTheFixedPairs) {
 
 // Words of financial news through both tables: each character takes the
 // form a reader of the other script writes. One character has one form
-// whatever the word: 发 is 發 (頭發, not 頭髮) and 干 is 幹 (幹淨, not 乾淨).
+// whatever the word: 发 is 發 (頭發, not 頭髮) and 干 is 干 (若干 and 干預,
+// but also 干淨, not 乾淨).
 TEST_F(Tables, WordsTakeTheFormsReadersOfTheOtherScriptWrite) {
     struct Case {
         CString (*convert)(const CString&);
@@ -337,7 +338,8 @@ TEST_F(Tables, WordsTakeTheFormsReadersOfTheOtherScriptWrite) {
         {ConvertBig5ToGb, L"大砲 保祐 麻痺 屋簷", L"大炮 保佑 麻痹 屋檐"},
         {ConvertBig5ToGb, L"週 槓桿 佈 於 後 乾", L"周 杠杆 布 于 后 干"},
         {ConvertGbToBig5, L"历史 准备 恢复 于是 几乎 余额", L"歷史 準備 恢復 於是 幾乎 餘額"},
-        {ConvertGbToBig5, L"头发 干净", L"頭發 幹淨"},
+        {ConvertGbToBig5, L"头发 干净", L"頭發 干淨"},
+        {ConvertGbToBig5, L"若干 干预 干扰 干部", L"若干 干預 干擾 干部"},
         {ConvertGbToBig5, L"十分钟 签署 吃饭 台湾 潮湿", L"十分鐘 簽署 吃飯 台灣 潮濕"},
         {ConvertGbToBig5, L"证券 净利 资产 发展 为 众 说 着 后", L"證券 淨利 資產 發展 為 眾 說 著 後"},
         // A variant pair backwards where Big5 lacks the standard form.

@@ -87,8 +87,9 @@ TEST(ServerSeries, daily_series_comes_newest_fifty_oldest_first_under_the_slot_t
     }
     ASSERT_EQ(recs.size(), 50u);
     for (std::size_t i = 1; i < recs.size(); ++i) EXPECT_LT(recs[i - 1].time, recs[i].time);
-    // The last bar is today, 14 December 2026: 'o' (111 + 1915), 'L', 'N' (64 + 14).
-    EXPECT_EQ(recs.back().time, "oLN**");
+    // The last bar is today's, 14 December 2026, stamped at its end: the
+    // 15th, 'o' (111 + 1915), 'L', 'O' (64 + 15).
+    EXPECT_EQ(recs.back().time, "oLO**");
     for (const Record& r : recs) {
         for (char f : "HLCOVTI"s) ASSERT_TRUE(r.tokens.count(f)) << f;
         double h = Value(r.tokens.at('H')), lo = Value(r.tokens.at('L')), c = Value(r.tokens.at('C'));
@@ -110,7 +111,9 @@ TEST(ServerSeries, older_bars_end_at_the_time_asked_for)
         recs.insert(recs.end(), r.begin(), r.end());
     }
     ASSERT_EQ(recs.size(), 50u);
-    EXPECT_EQ(recs.back().time, "oFA**");  // a Monday: the overlap bar is included
+    // 1 June 2026 is a Monday: the newest bar is Friday's, stamped Saturday
+    // 30 May ('^' = 64 + 30).
+    EXPECT_EQ(recs.back().time, "oE^**");
     EXPECT_EQ(recs.back().tokens.count('I'), 0u);
 }
 
@@ -123,8 +126,11 @@ TEST(ServerSeries, minute_and_tick_series_of_today)
     ASSERT_TRUE(l.Wait("DQRHDT02-"));
     auto m = Records(l.client.Find("DQRHDT01+")[0].text.substr(4));
     EXPECT_EQ(m.size(), 30u);
-    // 10:00 Hong Kong: the last whole minute is 09:59, 'L' (hour 9 + 'C'), 'G' + 59.
-    EXPECT_EQ(m.back().time, "oLNL\x82"s);
+    // 10:00 Hong Kong: the newest bar is the minute in progress, 10:00,
+    // stamped at its end 10:01: 'M' (hour 10 + 'C'), 'G' + 1; the one before
+    // it 10:00, 'G' + 0.
+    EXPECT_EQ(m.back().time, "oLNMH");
+    EXPECT_EQ(m[m.size() - 2].time, "oLNMG");
     auto t = Records(l.client.Find("DQRHDT02+")[0].text.substr(4));
     EXPECT_EQ(t.size(), 10u);
     EXPECT_EQ(t.back().time.size(), 7u);  // with seconds
@@ -222,10 +228,12 @@ TEST(ServerSeries, minute_periods_reach_back_over_past_days)
 {
     const std::int64_t now = 1797213600;
     CMarketData m(7, now);
-    // Hourly: seven bars a past day (09:30, then 10:00 to 15:00), today's 09:30.
+    // Hourly: seven bars a past day, stamped at their ends 10:00 to 16:00;
+    // today's 10:00 (09:30 to 09:59) and 11:00 (the hour in progress).
     auto h = Built(m, "DR03 00005 H #50  ***** HLCOVT", now);
     ASSERT_EQ(h.size(), 50u);
-    EXPECT_EQ(h.back().time, "oLNL*");
+    EXPECT_EQ(h.back().time, "oLNN*");
+    EXPECT_EQ(h[h.size() - 2].time, "oLNM*");
     std::int64_t prev = 0;
     std::set<std::int64_t> days;
     for (const Record& r : h) {
@@ -233,8 +241,8 @@ TEST(ServerSeries, minute_periods_reach_back_over_past_days)
         EXPECT_GT(t, prev) << r.time;
         prev = t;
         int minute = HkMinuteOfDay(t);
-        EXPECT_GE(minute, 9 * 60);
-        EXPECT_LT(minute, 16 * 60);
+        EXPECT_GE(minute, 10 * 60);
+        EXPECT_LE(minute, 16 * 60);
         days.insert(CMarketData::HkMidnight(t));
     }
     EXPECT_GE(days.size(), 8u);
@@ -242,10 +250,11 @@ TEST(ServerSeries, minute_periods_reach_back_over_past_days)
     auto older = Built(m, "DR03 00005 H #50 " + h.front().time + " HLCOVT", now);
     ASSERT_EQ(older.size(), 50u);
     EXPECT_EQ(older.back().time, h.front().time);
-    // Minutes before today's open end at the last minute of Friday.
+    // Minutes before today's open end at the last minute of Friday, 15:59,
+    // stamped 16:00 ('S' = hour 16 + 'C').
     auto mins = Built(m, "DR04 HSI M #50 oLNLd HLCOVT", now);  // 09:29 today
     ASSERT_EQ(mins.size(), 50u);
-    EXPECT_EQ(mins.back().time, "oLKR\x82"s);  // Friday 11th, 15:59
+    EXPECT_EQ(mins.back().time, "oLKSG");
     // A year back still has hours; thirty-minute bars, several a day.
     auto far = Built(m, "DR05 00005 H #50 nLN** HLCOVT", now);  // 14 December 2025
     EXPECT_EQ(far.size(), 50u);
@@ -321,4 +330,110 @@ TEST(ServerSeries, trade_pairs_come_twice_in_one_second_in_replies_and_live)
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].first, 20u);
     EXPECT_EQ(items[0].second, trade[0]);
+}
+
+// Every bar of 1 to 30 minutes, of an hour, a day and a week is stamped at
+// the end of its period, the way the client stamps the bar it adds when a
+// period begins; the newest bar of a series of minutes or hours is the
+// period in progress and closes at the current price.
+TEST(ServerSeries, bars_are_stamped_at_their_end_and_the_newest_is_the_period_in_progress)
+{
+    const std::int64_t midnight = 1797177600;         // Monday 14 December 2026, 00:00 in Hong Kong
+    const std::int64_t now = midnight + 10 * 3600 + 12 * 60 + 35;  // 10:12:35
+    CMarketData m(7, now);
+    const double price = m.Find("00005")->price;
+    struct Case { char period; std::int64_t length, newest; } cases[] = {
+        {'M', 60, midnight + 10 * 3600 + 13 * 60},  {'V', 300, midnight + 10 * 3600 + 15 * 60},
+        {'Q', 900, midnight + 10 * 3600 + 15 * 60}, {'F', 1800, midnight + 10 * 3600 + 30 * 60},
+        {'H', 3600, midnight + 11 * 3600},
+    };
+    for (const Case& c : cases) {
+        auto r = Built(m, std::string("DR01 00005 ") + c.period + " #50  ***** HLCOVT", now);
+        ASSERT_EQ(r.size(), 50u) << c.period;
+        EXPECT_EQ(CSeriesReply::DecodeTime(r.back().time), c.newest) << c.period;
+        EXPECT_DOUBLE_EQ(Value(r.back().tokens.at('C')), price) << c.period;
+        // Within today's morning the stamps follow one another period by period.
+        for (std::size_t i = r.size() - 1; i > 0; --i) {
+            std::int64_t a = CSeriesReply::DecodeTime(r[i - 1].time), b = CSeriesReply::DecodeTime(r[i].time);
+            if (a <= midnight + 9 * 3600 + 30 * 60) break;
+            EXPECT_EQ(b - a, c.length) << c.period << " " << r[i].time;
+        }
+        // Every stamp is a whole period end.
+        for (const Record& rec : r) EXPECT_EQ(CSeriesReply::DecodeTime(rec.time) % c.length, 0) << c.period << " " << rec.time;
+    }
+    // Thirty minutes: 10:30 is 'A' of hour 10 and 10:00 'B' of hour 9.
+    auto halves = Built(m, "DR01 00005 F #50  ***** HLCOVT", now);
+    EXPECT_EQ(halves.back().time, "oLNMA");
+    EXPECT_EQ(halves[halves.size() - 2].time, "oLNLB");
+    // Today's bar carries tomorrow's date; this week's the Sunday after it.
+    auto days = Built(m, "DR02 00005 D #50  ***** HLCOVTI", now);
+    EXPECT_EQ(CSeriesReply::DecodeTime(days.back().time), midnight + 86400);
+    EXPECT_EQ(CSeriesReply::DecodeTime(days[days.size() - 2].time), midnight - 2 * 86400);  // Friday's: Saturday
+    auto weeks = Built(m, "DR03 00005 W #50  ***** HLCOVTI", now);
+    EXPECT_EQ(CSeriesReply::DecodeTime(weeks.back().time), midnight + 6 * 86400);  // Sunday the 20th
+    EXPECT_EQ(CSeriesReply::DecodeTime(weeks[weeks.size() - 2].time), midnight - 86400);  // Sunday the 13th
+    // Before the open and at lunch nothing is in progress: the newest is the
+    // last minute of the session before, stamped at its end.
+    for (auto [at, newest] : {std::pair<std::int64_t, std::int64_t>{midnight + 9 * 3600, midnight - 3 * 86400 + 16 * 3600},
+                              {midnight + 12 * 3600 + 30 * 60, midnight + 12 * 3600}}) {
+        auto r = Built(m, "DR04 00005 M #50  ***** HLCOVT", at);
+        ASSERT_FALSE(r.empty());
+        EXPECT_EQ(CSeriesReply::DecodeTime(r.back().time), newest);
+    }
+}
+
+// With --no-trades the symbol's day starts empty: no last trade and no
+// trades in a series reply, until price steps make them; each is then a
+// trade of the reply, at the second it was made, with the price, volume
+// and side its last-trade text names. Other symbols keep their day.
+TEST(ServerSeries, a_symbol_started_without_trades_lists_the_trades_its_steps_make)
+{
+    const char* argv[] = {"kvpda-server", "--no-trades", "00941", "--no-trades", "00005"};
+    CServerOptions parsed;
+    std::string error;
+    ASSERT_TRUE(parsed.Parse(5, const_cast<char**>(argv), error)) << error;
+    EXPECT_EQ(parsed.noTrades, (std::vector<std::string>{"00941", "00005"}));
+
+    CServerOptions o = TestOptions();
+    o.noTrades = {"00941"};
+    LoggedOnClient l(o);
+    l.client.Send("RQRHDR03 00941 ; #50  ***** CVT", 653);
+    l.client.Send("RQRHDR04 00700 ; #50  ***** CVT", 654);
+    ASSERT_TRUE(l.Wait("DQRHDT03-"));
+    ASSERT_TRUE(l.Wait("DQRHDT04-"));
+    EXPECT_TRUE(l.client.Find("DQRHDT03+").empty());
+    EXPECT_FALSE(l.client.Find("DQRHDT04+").empty());
+    // The last trade (';') of 00941 at id 20: empty.
+    l.client.Send("RARi   2000941     ;.");
+    RawFrame first;
+    ASSERT_TRUE(l.Wait("DUPLi", &first));
+    auto items = ValueItems(first.text);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].second, "");
+    std::vector<std::string> texts;
+    for (int k = 0; k < 3; ++k) {
+        l.client.Frames().clear();
+        l.server->SendTimeNow();
+        l.server->StepMarket();
+        ASSERT_TRUE(l.Wait("DUPUi")) << k;
+        for (auto& [id, v] : ValueItems(l.client.Find("DUPUi")[0].text)) texts.push_back(v);
+    }
+    ASSERT_EQ(texts.size(), 3u);
+    l.client.Frames().clear();
+    l.client.Send("RQRHDR05 00941 ; #50  ***** CVT", 655);
+    ASSERT_TRUE(l.Wait("DQRHDT05-"));
+    auto trades = Records(l.client.Find("DQRHDT05+")[0].text.substr(4));
+    ASSERT_EQ(trades.size(), 3u);
+    for (std::size_t i = 0; i < trades.size(); ++i) {
+        const std::string& text = texts[i];
+        ASSERT_EQ(text.size(), 19u);
+        std::int64_t t = CSeriesReply::DecodeTime(trades[i].time) + 8 * 3600;
+        char hm[8];
+        std::snprintf(hm, sizeof hm, "%02d:%02d", static_cast<int>(t / 3600 % 24), static_cast<int>(t / 60 % 60));
+        EXPECT_EQ(text.substr(0, 5), hm) << i;
+        EXPECT_DOUBLE_EQ(Value(trades[i].tokens.at('C')), std::atof(text.substr(11, 7).c_str())) << i;
+        EXPECT_DOUBLE_EQ(Value(trades[i].tokens.at('V')), std::atof(text.substr(6, 5).c_str())) << i;
+        EXPECT_EQ(trades[i].tokens.at('F'), std::string("F") + text[18]) << i;
+        if (i > 0) EXPECT_GT(trades[i].time, trades[i - 1].time) << i;  // a second apart, in order
+    }
 }
