@@ -92,6 +92,14 @@ private:
     CChartDataManager* m_mgr;
 };
 
+// The start of the period now lies in, where the minute pass measures from.
+// Minute 30 belongs to the second half hour, the one a bar added then is
+// stamped for: counted in the first, the pass a minute later would find
+// thirty minutes gone and add a second bar of the same half hour.
+std::int64_t BoundaryStart(int type, std::int64_t now) {
+    return type == PERIOD_30MIN ? NextBarTime(type, now) - 1800 : PeriodStart(type, now);
+}
+
 std::wstring KeyOf(const CString& symbol, int type) {
     std::wstring k(symbol.GetString());
     k.push_back(static_cast<wchar_t>(static_cast<unsigned char>(PeriodKeyLetter(type))));
@@ -491,7 +499,7 @@ void CChartDataManager::FinishSlot(int slot) {
     }
     if (!s->IsDated() && s->GetCount() == 0) {
         entry->WatchLiveFields();
-        entry->periodStart = PeriodStart(entry->type, Now());
+        entry->periodStart = BoundaryStart(entry->type, Now());
         entry->live = 1;
     }
     int k = static_cast<int>(req.received.size());
@@ -586,10 +594,8 @@ void CChartSymbolEntry::OnMinuteTick() {
     int trading = cal ? cal->IsTradingTime(symbol, sec->GetMarket(), now, 0) : 2;
     if (trading != 1 && trading != 2) return;
     // The period that has begun starts on its boundary, not at this pass: a
-    // pass that comes late shifts no later bar. The half hour the minute 30
-    // pass opens is the second one (the one its bar is stamped for), or the
-    // next pass would find thirty minutes gone again and append a second bar.
-    periodStart = type == PERIOD_30MIN ? NextBarTime(type, now) - 1800 : PeriodStart(type, now);
+    // pass that comes late shifts no later bar.
+    periodStart = BoundaryStart(type, now);
     CChartBar* n = s->GetLastBar();
     if (!n) return;
     openSet = 0;

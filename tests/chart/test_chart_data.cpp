@@ -617,6 +617,26 @@ TEST_F(ChartDataTest, a_late_minute_pass_shifts_no_later_bar) {
     }
 }
 
+// A half-hour series loaded during minute 30 counts from 10:30: the pass a
+// minute later adds nothing, and the one at 11:00 adds the bar stamped 11:30.
+TEST_F(ChartDataTest, a_half_hour_series_loaded_at_minute_30_adds_one_bar_a_half_hour) {
+    ProgramClock::UseManual(ProgramClock::FromLocal(2026, 3, 2, 10, 30, 20));
+    ASSERT_EQ(mgr->RequestSeries(L"0005", PERIOD_30MIN, new CFieldWatcher(&page, 0, 0), 50), 1);
+    Reply(ctx.sent[0].tag - 650, {Rec(Code(PERIOD_30MIN, 2026, 3, 2, 11, 0), 10000, 10100, 9900, 10000, 500)});
+    CChartSeries* s = mgr->FindSeries(L"0005", PERIOD_30MIN, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->GetCount(), 1);
+    std::vector<std::int64_t> stamps;
+    for (int m : {31, 45, 60, 61, 90}) {
+        std::int64_t t = ChartFromLocal(2026, 3, 2, 10, 0, 0) + m * 60;
+        ProgramClock::Advance(t * 1000 - ProgramClock::NowUtcMs());
+        int before = s->GetCount();
+        mgr->OnMinuteTick();
+        if (s->GetCount() > before) stamps.push_back(s->GetLastBar()->GetTime());
+    }
+    EXPECT_EQ(stamps, (std::vector<std::int64_t>{ChartFromLocal(2026, 3, 2, 11, 30, 0), ChartFromLocal(2026, 3, 2, 12, 0, 0)}));
+}
+
 // A week's bar is stamped at the week's end, as the minute pass stamps the
 // one it adds: this week's, on Monday 2 March, is stamped Sunday the 8th.
 // Such a bar is kept; one beyond the stamp the pass would give now (and a
