@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 #include <map>
+#include <unordered_map>
 
 #include "platform/CodePage.h"
 #include "platform/SystemInfo.h"
@@ -25,12 +26,23 @@ struct FaceKey {
     bool operator<(const FaceKey& o) const { return path != o.path ? path < o.path : index < o.index; }
 };
 
-// The FreeType library and every face file opened so far (kept open).
+struct Match {
+    FaceKey key;
+    std::string family;
+};
+
+// The FreeType library and every face file opened so far (kept open: a
+// handful of files), and the cache of font instances.
 struct Library {
     FT_Library ft = nullptr;
     bool fcReady = false;
     std::map<FaceKey, FT_Face> faces;
-    std::map<std::string, std::unique_ptr<FontInstance>> instances;
+    std::unordered_map<std::string, std::shared_ptr<FontInstance>> instances;
+    std::size_t glyphBytes = 0;  // glyph bytes of every live instance
+    std::uint64_t clock = 0;     // the clock of the least-recently-used order
+    // fontconfig's answers by family, weight, slant and language: a page
+    // that asks for many sizes of one face matches it once.
+    std::unordered_map<std::string, std::pair<bool, Match>> matches;
     Library() {
         if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
         fcReady = FcInit() != 0;
@@ -94,14 +106,26 @@ const char* FamilyByPitch(BYTE pitchAndFamily) {
     return "DejaVu Sans";
 }
 
-struct Match {
-    FaceKey key;
-    std::string family;
-};
+bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out);
 
 // fontconfig's best file for a family, weight, slant and language.
 bool FcMatchFace(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
-    if (!Lib().fcReady) return false;
+    auto& lib = Lib();
+    if (!lib.fcReady) return false;
+    std::string key = family + '/' + std::to_string(weight) + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    auto it = lib.matches.find(key);
+    if (it == lib.matches.end()) {
+        // Face names come from page files: the answers kept stay few.
+        if (lib.matches.size() >= 256) lib.matches.clear();
+        Match m;
+        bool ok = FcMatchUncached(family, weight, italic, lang, m);
+        it = lib.matches.emplace(std::move(key), std::make_pair(ok, std::move(m))).first;
+    }
+    if (it->second.first) out = it->second.second;
+    return it->second.first;
+}
+
+bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
     FcPattern* pat = FcPatternCreate();
     if (!pat) return false;
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -229,16 +253,41 @@ LOGFONT FontInstance::DefaultLogFont() {
 
 FontInstance* FontInstance::Default() {
     static LOGFONT last{};
-    static FontInstance* inst = nullptr;
+    static std::shared_ptr<FontInstance> inst;
     LOGFONT lf = DefaultLogFont();
     if (!inst || std::memcmp(&lf, &last, sizeof(lf)) != 0) {
         inst = Get(lf);
         last = lf;
     }
-    return inst;
+    return inst.get();
 }
 
-FontInstance* FontInstance::Get(const LOGFONT& in) {
+std::size_t FontInstance::CachedFonts() { return Lib().instances.size(); }
+std::size_t FontInstance::GlyphBytes() { return Lib().glyphBytes; }
+
+void FontInstance::Touch() { m_lastUse = ++Lib().clock; }
+
+namespace {
+
+// Lets go of the least recently used fonts but `keep` while the cache holds
+// more than `fonts` of them or more glyph bytes than its budget. A font
+// still held elsewhere lives on with its holder.
+void Trim(const FontInstance* keep, std::size_t fonts) {
+    auto& lib = Lib();
+    while (lib.instances.size() > fonts || lib.glyphBytes > FontInstance::kGlyphBudget) {
+        auto oldest = lib.instances.end();
+        for (auto it = lib.instances.begin(); it != lib.instances.end(); ++it) {
+            if (it->second.get() == keep) continue;
+            if (oldest == lib.instances.end() || it->second->LastUse() < oldest->second->LastUse()) oldest = it;
+        }
+        if (oldest == lib.instances.end()) return;
+        lib.instances.erase(oldest);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     LOGFONT lf = in;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
     // The cache key: every field that changes the look.
@@ -253,9 +302,14 @@ FontInstance* FontInstance::Get(const LOGFONT& in) {
     key += "@" + std::to_string(GetDeviceScreen().dpi);
     auto& lib = Lib();
     auto it = lib.instances.find(key);
-    if (it != lib.instances.end()) return it->second.get();
-    auto* inst = new FontInstance(lf);
-    lib.instances[key].reset(inst);
+    if (it != lib.instances.end()) {
+        it->second->Touch();
+        return it->second;
+    }
+    Trim(nullptr, kMaxFonts - 1);
+    std::shared_ptr<FontInstance> inst(new FontInstance(lf));
+    inst->Touch();
+    lib.instances.emplace(std::move(key), inst);
     return inst;
 }
 
@@ -327,10 +381,33 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
     if (cjk && cjk != primary) MakeSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
     if (general && general != primary) MakeSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
-    m_arena.reserve(4096);
 }
 
-FontInstance::~FontInstance() = default;
+FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }
+
+namespace {
+// What one cached glyph outside the ASCII table costs beside its coverage.
+constexpr std::size_t kGlyphEntryBytes = sizeof(Glyph) + 4 * sizeof(void*);
+}  // namespace
+
+void FontInstance::Account() {
+    std::size_t now = m_arena.capacity() + m_other.size() * kGlyphEntryBytes;
+    auto& lib = Lib();
+    lib.glyphBytes = lib.glyphBytes - m_bytes + now;
+    m_bytes = now;
+}
+
+void FontInstance::ClearGlyphs() {
+    std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
+    std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
+    std::vector<std::uint8_t>().swap(m_arena);
+    Account();
+}
+
+void FontInstance::MakeRoom() {
+    if (m_arena.size() > kFontGlyphBytes || m_other.size() >= kFontGlyphs) ClearGlyphs();
+    if (Lib().glyphBytes > kGlyphBudget) Trim(this, Lib().instances.size());
+}
 
 void FontInstance::FillTextMetrics(TEXTMETRIC* tm) const {
     if (!tm) return;
@@ -358,14 +435,20 @@ void FontInstance::FillTextMetrics(TEXTMETRIC* tm) const {
 const Glyph& FontInstance::GetGlyph(std::uint32_t ch) {
     if (ch < 128) {
         if (!m_asciiDone[ch]) {
+            MakeRoom();
             m_ascii[ch] = Render(ch);
             m_asciiDone[ch] = true;
+            Account();
         }
         return m_ascii[ch];
     }
     auto it = m_other.find(ch);
     if (it != m_other.end()) return it->second;
-    return m_other.emplace(ch, Render(ch)).first->second;
+    MakeRoom();
+    Glyph g = Render(ch);
+    const Glyph& stored = m_other.emplace(ch, g).first->second;
+    Account();
+    return stored;
 }
 
 int FontInstance::TextWidth(const wchar_t* text, int count) {
@@ -431,7 +514,10 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     g.height = static_cast<std::int16_t>(bm.rows);
     g.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
     g.offset = static_cast<std::uint32_t>(m_arena.size());
-    m_arena.resize(m_arena.size() + static_cast<std::size_t>(g.width) * g.height);
+    // Grown by doubling up to a font's share, so the arena never holds much more than it uses.
+    const std::size_t need = m_arena.size() + static_cast<std::size_t>(g.width) * g.height;
+    if (need > m_arena.capacity()) m_arena.reserve(std::max(need, std::min(std::max<std::size_t>(m_arena.capacity() * 2, 4096), kFontGlyphBytes)));
+    m_arena.resize(need);
     std::uint8_t* dst = m_arena.data() + g.offset;
     for (int y = 0; y < g.height; ++y) {
         const unsigned char* src = bm.buffer + (bm.pitch >= 0 ? y * bm.pitch : (g.height - 1 - y) * -bm.pitch);

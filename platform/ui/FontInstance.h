@@ -1,6 +1,10 @@
 // A font at one size, resolved through fontconfig and drawn with FreeType,
-// with its glyph cache. Instances are made once per distinct LOGFONT and
-// kept for the life of the program (a program uses a handful).
+// with its glyph cache. Instances are shared per distinct LOGFONT in a
+// bounded cache: a program uses a handful, but a page file may ask for
+// thousands, so the least recently used fonts are let go past a count and
+// past a budget of glyph memory (kMaxFonts, kGlyphBudget), and a font whose
+// own glyphs outgrow its share starts its glyph cache again. A font let go
+// and asked for again is made afresh and draws the same.
 //
 // Screens are designed at 96 dots per inch: at another density a glyph
 // advances by its 96-dpi advance scaled (so 192-dpi text is exactly twice
@@ -36,11 +40,27 @@ struct Glyph {
 
 class FontInstance {
 public:
-    // The shared instance for a logical font (never null).
-    static FontInstance* Get(const LOGFONT& lf);
-    // The font a DC starts with: Tahoma at 9 points for the screen's dpi.
+    // Bounds of the cache: fonts held, glyph bytes held by them together,
+    // and glyph bytes or glyphs one font may hold before it starts again.
+    static constexpr std::size_t kMaxFonts = 64;
+    static constexpr std::size_t kGlyphBudget = 8u << 20;
+    static constexpr std::size_t kFontGlyphBytes = 4u << 20;
+    static constexpr std::size_t kFontGlyphs = 4096;
+
+    // The shared instance for a logical font (never null). The cache keeps
+    // it while it is among the recently used; a holder of the shared
+    // pointer keeps it alive past that.
+    static std::shared_ptr<FontInstance> Get(const LOGFONT& lf);
+    // The font a DC starts with: Tahoma at 9 points for the screen's dpi
+    // (held for the life of the program).
     static FontInstance* Default();
     static LOGFONT DefaultLogFont();
+    // What the cache holds now: fonts and their glyph bytes (for tests).
+    static std::size_t CachedFonts();
+    static std::size_t GlyphBytes();
+    // Marks the instance as just used, so the cache lets it go last.
+    void Touch();
+    std::uint64_t LastUse() const { return m_lastUse; }
 
     ~FontInstance();
 
@@ -64,11 +84,19 @@ public:
     int TextWidth(const wchar_t* text, int count);
     // Glyphs rendered so far (misses), for tests and the benchmark.
     std::size_t RenderCount() const { return m_renders; }
+    // Bytes this instance's glyphs take now.
+    std::size_t Bytes() const { return m_bytes; }
 
 private:
     explicit FontInstance(const LOGFONT& lf);
     struct Impl;
     Glyph Render(std::uint32_t ch);
+    // Before a glyph is rendered: keeps this font's glyphs and the cache's
+    // within their bounds. Glyphs handed out before stay valid only up to
+    // this point: a caller uses a glyph before asking for the next.
+    void MakeRoom();
+    void ClearGlyphs();
+    void Account();
 
     LOGFONT m_lf{};
     bool m_valid = false;
@@ -84,4 +112,6 @@ private:
     std::unordered_map<std::uint32_t, Glyph> m_other;
     std::vector<std::uint8_t> m_arena;
     std::size_t m_renders = 0;
+    std::size_t m_bytes = 0;        // counted in the cache's glyph total
+    std::uint64_t m_lastUse = 0;    // the cache's clock at the last use
 };

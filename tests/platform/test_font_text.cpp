@@ -72,29 +72,29 @@ TEST(FontText, DeviceFacesMapToTheirInstalledStandIns) {
         {L"", 0, "DejaVuSans"},
     };
     for (const auto& c : cases) {
-        FontInstance* f = FontInstance::Get(Font(c.face, -12, 0, FW_NORMAL, c.pitch));
+        auto f = FontInstance::Get(Font(c.face, -12, 0, FW_NORMAL, c.pitch));
         EXPECT_NE(f->FilePath().find(c.file), std::string::npos) << f->FilePath();
     }
-    FontInstance* bold = FontInstance::Get(Font(L"Arial", -12, 0, FW_BOLD));
+    auto bold = FontInstance::Get(Font(L"Arial", -12, 0, FW_BOLD));
     EXPECT_NE(bold->FilePath().find("Bold"), std::string::npos);
 }
 
 TEST(FontText, PositiveHeightIsTheCellNegativeTheCharacter) {
     for (int h : {11, 13, 14, 19, 24}) {
-        FontInstance* cell = FontInstance::Get(Font(L"Arial", h));
+        auto cell = FontInstance::Get(Font(L"Arial", h));
         EXPECT_EQ(cell->Height(), h);
-        FontInstance* ch = FontInstance::Get(Font(L"Arial", -h));
+        auto ch = FontInstance::Get(Font(L"Arial", -h));
         EXPECT_GT(ch->Height(), h);  // the cell adds the internal leading
         EXPECT_EQ(ch->Height() - ch->InternalLeading(), h);
     }
 }
 
 TEST(FontText, WidthSetsTheAverageCharacterWidth) {
-    FontInstance* narrow = FontInstance::Get(Font(L"Courier", 19, 7, 550));
+    auto narrow = FontInstance::Get(Font(L"Courier", 19, 7, 550));
     EXPECT_EQ(narrow->AveCharWidth(), 7);
     // A fixed-pitch face: every digit is the average width.
     EXPECT_EQ(narrow->Advance('0'), 7);
-    FontInstance* narrower = FontInstance::Get(Font(L"Courier", 14, 5));
+    auto narrower = FontInstance::Get(Font(L"Courier", 14, 5));
     EXPECT_EQ(narrower->Advance('8'), 5);
     // Chinese is full width: twice the average.
     EXPECT_EQ(narrower->Advance(L'中'), 10);
@@ -384,7 +384,7 @@ TEST(FontText, AbsurdFontSizesAreClampedNotFatal) {
 }
 
 TEST(FontText, GlyphCacheRendersEachCharacterOnce) {
-    FontInstance* f = FontInstance::Get(Font(L"Arial", -15));
+    auto f = FontInstance::Get(Font(L"Arial", -15));
     f->GetGlyph(L'恒');
     f->GetGlyph('A');
     std::size_t before = f->RenderCount();
