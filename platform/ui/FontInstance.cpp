@@ -72,7 +72,10 @@ std::wstring Lower(const wchar_t* s) {
     return r;
 }
 
-// The face names the program asks for and the installed faces that stand for them.
+// The face names the program asks for and the installed faces that stand
+// for them: the installed face whose advances come nearest (README, "Fonts"),
+// since the layouts were sized for the device's faces. Chinese characters
+// come from WenQuanYi Micro Hei whatever the face.
 const char* KnownFace(const std::wstring& face) {
     static const struct { const wchar_t* name; const char* family; } table[] = {
         {L"arial", "Liberation Sans"},
@@ -81,16 +84,18 @@ const char* KnownFace(const std::wstring& face) {
         {L"courier new", "Liberation Mono"},
         {L"times new roman", "Liberation Serif"},
         {L"times", "Liberation Serif"},
-        {L"tahoma", "DejaVu Sans"},
-        {L"system", "DejaVu Sans"},
-        {L"ms sans serif", "DejaVu Sans"},
-        {L"ms shell dlg", "DejaVu Sans"},
-        {L"細明體", "WenQuanYi Micro Hei"},
-        {L"新細明體", "WenQuanYi Micro Hei"},
-        {L"mingliu", "WenQuanYi Micro Hei"},
-        {L"pmingliu", "WenQuanYi Micro Hei"},
-        {L"宋体", "WenQuanYi Micro Hei"},
-        {L"simsun", "WenQuanYi Micro Hei"},
+        // The system face and its aliases: digits 0.546 em, nearest Liberation Sans (0.556).
+        {L"tahoma", "Liberation Sans"},
+        {L"system", "Liberation Sans"},
+        {L"ms sans serif", "Liberation Sans"},
+        {L"ms shell dlg", "Liberation Sans"},
+        // Ming and Song faces: Latin of half an em, nearest Liberation Serif.
+        {L"細明體", "Liberation Serif"},
+        {L"新細明體", "Liberation Serif"},
+        {L"mingliu", "Liberation Serif"},
+        {L"pmingliu", "Liberation Serif"},
+        {L"宋体", "Liberation Serif"},
+        {L"simsun", "Liberation Serif"},
         {L"黑体", "WenQuanYi Micro Hei"},
         {L"simhei", "WenQuanYi Micro Hei"},
     };
@@ -103,7 +108,7 @@ const char* FamilyByPitch(BYTE pitchAndFamily) {
     BYTE family = pitchAndFamily & 0xF0;
     if ((pitchAndFamily & 0x03) == FIXED_PITCH || family == FF_MODERN) return "Liberation Mono";
     if (family == FF_ROMAN) return "Liberation Serif";
-    return "DejaVu Sans";
+    return "Liberation Sans";  // as the system face
 }
 
 bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out);

@@ -11,13 +11,14 @@
 // as wide as at 96 dpi, and a value that fits its box at 96 dpi fits the
 // scaled box too), while its shape is drawn at the full size.
 //
-// Face mapping: Arial -> Liberation Sans, Courier/Courier New -> Liberation
-// Mono, Times New Roman -> Liberation Serif, Tahoma/System/MS Sans Serif ->
-// DejaVu Sans. A face the system does not have falls back by its pitch and
-// family (fixed/modern -> mono, roman ->
-// serif, else sans). Any character the face lacks is drawn from WenQuanYi
-// Micro Hei (CJK), then DejaVu Sans; when no file can be opened at all the
-// font draws nothing and measures a plain box width, never crashing.
+// Face mapping, to the installed face whose advances come nearest: Arial,
+// Tahoma, System and MS Sans Serif -> Liberation Sans, Courier/Courier New
+// -> Liberation Mono, Times New Roman and the Ming/Song faces -> Liberation
+// Serif. A face the system does not have falls back by its pitch and family
+// (fixed/modern -> mono, roman -> serif, else Liberation Sans). Any
+// character the face lacks is drawn from WenQuanYi Micro Hei (CJK), then
+// DejaVu Sans; when no file can be opened at all the font draws nothing and
+// measures a plain box width, never crashing.
 #pragma once
 
 #include <cstdint>
