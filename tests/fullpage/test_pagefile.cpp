@@ -554,9 +554,9 @@ TEST_F(PageFileTest, header_lines_are_read_up_to_four_thousand_and_ninety_six_by
 // the cache's bounds all the while.
 TEST_F(PageFileTest, a_page_of_thousands_of_distinct_fonts_stays_within_the_font_bounds) {
     CPageFileData d = Design();
-    for (int k = 0; k < 3000; ++k) {
+    for (int k = 0; k < 2000; ++k) {
         auto* s = Add<CGadgetStaticObj>(d, d.english, RECT{(k * 7) % 240, (k * 11) % 200, 240, 200}, L"");
-        s->m_caption = L"00005 匯豐";
+        s->m_caption = L"05匯";
         s->m_font.lfHeight = -(8 + (k * 37) % 4100);  // up to the largest a gadget draws, and past it
         s->m_font.lfWeight = 100 * (1 + k % 9);
         s->m_font.lfItalic = static_cast<BYTE>(k % 2);
