@@ -117,11 +117,14 @@ bool FcMatchUncached(const std::string& family, int weight, bool italic, const c
 bool FcMatchFace(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
     auto& lib = Lib();
     if (!lib.fcReady) return false;
-    std::string key = family + '/' + std::to_string(weight) + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    // fontconfig sees the weight on its own scale (some two hundred steps),
+    // so that is what the answer depends on.
+    const int fcWeight = FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000));
+    std::string key = family + '/' + std::to_string(fcWeight) + (italic ? "/i/" : "/r/") + (lang ? lang : "");
     auto it = lib.matches.find(key);
     if (it == lib.matches.end()) {
-        // Face names come from page files: the answers kept stay few.
-        if (lib.matches.size() >= 256) lib.matches.clear();
+        // Face names come from page files: the answers kept stay bounded.
+        if (lib.matches.size() >= 4096) lib.matches.clear();
         Match m;
         bool ok = FcMatchUncached(family, weight, italic, lang, m);
         it = lib.matches.emplace(std::move(key), std::make_pair(ok, std::move(m))).first;
@@ -174,9 +177,13 @@ const char* LangFor(BYTE charset) {
     }
 }
 
+// One face of a font at the font's size. The fallback faces are sized only
+// when a character first needs them: most fonts never do.
 struct Side {
     FT_Face face = nullptr;
     FT_Size size = nullptr;
+    double ppemX = 0, ppemY = 0;
+    bool tried = false;
     bool emboldenSynth = false;
     bool obliqueSynth = false;
 };
@@ -198,25 +205,34 @@ struct FontInstance::Impl {
 
 namespace {
 
-// Sizes a face in 26.6 pixels per em (x may differ from y for lfWidth).
-bool MakeSide(Side& s, FT_Face face, double ppemX, double ppemY, int weight, bool italic) {
-    if (!face) return false;
+// Sizes a side's face in 26.6 pixels per em (x may differ from y for
+// lfWidth); false when it cannot be.
+bool SizeSide(Side& s) {
+    if (s.size) return true;
+    if (!s.face || s.tried) return false;
+    s.tried = true;
     FT_Size size = nullptr;
-    if (FT_New_Size(face, &size) != 0) return false;
+    if (FT_New_Size(s.face, &size) != 0) return false;
     FT_Activate_Size(size);
     FT_Size_RequestRec req{};
     req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    req.width = static_cast<FT_Long>(std::lround(ppemX * 64));
-    req.height = static_cast<FT_Long>(std::lround(ppemY * 64));
-    if (FT_Request_Size(face, &req) != 0) {
+    req.width = static_cast<FT_Long>(std::lround(s.ppemX * 64));
+    req.height = static_cast<FT_Long>(std::lround(s.ppemY * 64));
+    if (FT_Request_Size(s.face, &req) != 0) {
         FT_Done_Size(size);
         return false;
     }
-    s.face = face;
     s.size = size;
+    return true;
+}
+
+void SetSide(Side& s, FT_Face face, double ppemX, double ppemY, int weight, bool italic) {
+    if (!face) return;
+    s.face = face;
+    s.ppemX = ppemX;
+    s.ppemY = ppemY;
     s.emboldenSynth = weight >= FW_SEMIBOLD && !(face->style_flags & FT_STYLE_FLAG_BOLD);
     s.obliqueSynth = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
-    return true;
 }
 
 void WinMetrics(FT_Face f, double& asc, double& desc, double& avg) {
@@ -380,12 +396,15 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
 
     m_impl->mono = lf.lfQuality == NONANTIALIASED_QUALITY;
     m_impl->loadFlags = m_impl->mono ? (FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO) : (FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT);
-    m_valid = MakeSide(m_impl->primary, primary, ppemX, ppemY, m_weight, italic);
+    SetSide(m_impl->primary, primary, ppemX, ppemY, m_weight, italic);
+    m_valid = SizeSide(m_impl->primary);
+    if (!m_valid) m_impl->primary.face = nullptr;
     // Chinese is full width: twice the requested average width when one is given.
     double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
-    if (cjk && cjk != primary) MakeSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
-    if (general && general != primary) MakeSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
+    if (cjk && cjk != primary) SetSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
+    if (general && general != primary) SetSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
+    m_shear = italic ? static_cast<int>(std::ceil(0.22 * Height())) : 0;
 }
 
 FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }
@@ -396,7 +415,7 @@ constexpr std::size_t kGlyphEntryBytes = sizeof(Glyph) + 4 * sizeof(void*);
 }  // namespace
 
 void FontInstance::Account() {
-    std::size_t now = m_arena.capacity() + m_other.size() * kGlyphEntryBytes;
+    std::size_t now = m_arena.capacity() + (m_other.size() + m_advances.size()) * kGlyphEntryBytes;
     auto& lib = Lib();
     lib.glyphBytes = lib.glyphBytes - m_bytes + now;
     m_bytes = now;
@@ -404,13 +423,15 @@ void FontInstance::Account() {
 
 void FontInstance::ClearGlyphs() {
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
+    std::fill(std::begin(m_asciiExtent), std::end(m_asciiExtent), Extent{});
     std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
+    std::unordered_map<std::uint32_t, Extent>().swap(m_advances);
     std::vector<std::uint8_t>().swap(m_arena);
     Account();
 }
 
 void FontInstance::MakeRoom() {
-    if (m_arena.size() > kFontGlyphBytes || m_other.size() >= kFontGlyphs) ClearGlyphs();
+    if (m_arena.size() > kFontGlyphBytes || m_other.size() + m_advances.size() >= kFontGlyphs) ClearGlyphs();
     if (Lib().glyphBytes > kGlyphBudget) Trim(this, Lib().instances.size());
 }
 
@@ -458,15 +479,17 @@ const Glyph& FontInstance::GetGlyph(std::uint32_t ch) {
 
 int FontInstance::TextWidth(const wchar_t* text, int count) {
     int w = 0;
-    for (int i = 0; i < count; ++i) w += GetGlyph(static_cast<std::uint32_t>(text[i])).advance;
+    for (int i = 0; i < count; ++i) w += Advance(static_cast<std::uint32_t>(text[i]));
     return w;
 }
 
-Glyph FontInstance::Render(std::uint32_t ch) {
-    ++m_renders;
-    Glyph g;
-    // Control characters take no room; anything outside Unicode shows as U+FFFD.
-    if (ch < 0x20) return g;
+// Loads a character's glyph into its face's slot and works out its
+// advance; the slot is null when nothing can be loaded (the advance is then
+// the average width). Control characters take no room.
+FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawing) {
+    extent = Extent{0, 0, 0};
+    if (ch < 0x20) return nullptr;
+    // Anything outside Unicode shows as U+FFFD.
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
     Impl& im = *m_impl;
     // Chinese from WenQuanYi first even when the primary face has a few CJK
@@ -477,25 +500,21 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     else if (SideHasGlyph(im.cjk, ch)) side = &im.cjk;
     else if (SideHasGlyph(im.general, ch)) side = &im.general;
     else if (im.primary.face) side = &im.primary;  // its missing-glyph box
-    if (!side || !side->face) {
-        g.advance = static_cast<std::int16_t>(m_aveCharWidth);
-        return g;
-    }
+    long advance = m_aveCharWidth;
+    extent.advance = static_cast<std::int16_t>(std::min(advance, 0x7FFFL));
+    if (!side || !SizeSide(*side)) return nullptr;
     FT_Face f = side->face;
     FT_Activate_Size(side->size);
     FT_UInt gi = FT_Get_Char_Index(f, ch);
-    if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) {
-        g.advance = static_cast<std::int16_t>(m_aveCharWidth);
-        return g;
-    }
+    if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) return nullptr;
     FT_GlyphSlot slot = f->glyph;
     int extra = 0;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
         if (side->emboldenSynth) {
-            FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+            if (forDrawing) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
             extra = 1;
         }
-        if (side->obliqueSynth) {
+        if (side->obliqueSynth && forDrawing) {
             FT_Matrix shear{0x10000, 0x0366A, 0, 0x10000};
             FT_Outline_Transform(&slot->outline, &shear);
         }
@@ -503,21 +522,48 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     // At 96 dpi the hinted advance; at another density the advance the
     // glyph has at its 96-dpi size, scaled, so text keeps its 96-dpi width
     // in proportion whatever the rounding at the larger size.
-    long advance = std::max<long>(0, (slot->advance.x + 32) >> 6) + extra;
+    advance = std::max<long>(0, (slot->advance.x + 32) >> 6) + extra;
     if (m_dpi != 96) {
         const double at96 = std::floor(static_cast<double>(slot->linearHoriAdvance) / 65536.0 * 96.0 / m_dpi + 0.5);
         advance = std::lround((at96 + extra) * m_dpi / 96.0);
     }
-    if (FT_Render_Glyph(slot, im.mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) {
-        g.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
-        return g;
+    extent.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
+    const long left = (slot->metrics.horiBearingX >> 6) - 1 - extra - m_shear;
+    const long right = ((slot->metrics.horiBearingX + slot->metrics.width + 63) >> 6) + 1 + extra + m_shear;
+    extent.inkLeft = static_cast<std::int16_t>(std::clamp<long>(left, -0x7FFF, 0x7FFF));
+    extent.inkRight = static_cast<std::int16_t>(std::clamp<long>(right, -0x7FFF, 0x7FFF));
+    return slot;
+}
+
+const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
+    if (ch < 128) {
+        Extent& e = m_asciiExtent[ch];
+        if (e.advance < 0) Load(ch, e, false);
+        return e;
     }
+    auto known = m_advances.find(ch);
+    if (known != m_advances.end()) return known->second;
+    MakeRoom();
+    Extent e;
+    Load(ch, e, false);
+    const Extent& stored = m_advances.emplace(ch, e).first->second;
+    Account();
+    return stored;
+}
+
+Glyph FontInstance::Render(std::uint32_t ch) {
+    ++m_renders;
+    Glyph g;
+    Extent e;
+    FT_GlyphSlot slot = Load(ch, e, true);
+    g.advance = e.advance;
+    if (!slot) return g;
+    if (FT_Render_Glyph(slot, m_impl->mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = static_cast<std::int16_t>(slot->bitmap_left);
     g.top = static_cast<std::int16_t>(slot->bitmap_top);
     g.width = static_cast<std::int16_t>(bm.width);
     g.height = static_cast<std::int16_t>(bm.rows);
-    g.advance = static_cast<std::int16_t>(std::clamp<long>(advance, 0, 0x7FFF));
     g.offset = static_cast<std::uint32_t>(m_arena.size());
     // Grown by doubling up to a font's share, so the arena never holds much more than it uses.
     const std::size_t need = m_arena.size() + static_cast<std::size_t>(g.width) * g.height;

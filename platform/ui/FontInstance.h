@@ -81,7 +81,14 @@ public:
     // The cached glyph of a character, rendering it on first use.
     const Glyph& GetGlyph(std::uint32_t ch);
     const std::uint8_t* Coverage(const Glyph& g) const { return m_arena.data() + g.offset; }
-    int Advance(std::uint32_t ch) { return GetGlyph(ch).advance; }
+    // A character's advance and the columns its ink may reach (from the
+    // pen, a pixel to spare each side), without drawing its glyph.
+    struct Extent {
+        std::int16_t advance = -1;
+        std::int16_t inkLeft = 0, inkRight = 0;
+    };
+    const Extent& Measure(std::uint32_t ch);
+    int Advance(std::uint32_t ch) { return Measure(ch).advance; }
     int TextWidth(const wchar_t* text, int count);
     // Glyphs rendered so far (misses), for tests and the benchmark.
     std::size_t RenderCount() const { return m_renders; }
@@ -92,6 +99,7 @@ private:
     explicit FontInstance(const LOGFONT& lf);
     struct Impl;
     Glyph Render(std::uint32_t ch);
+    struct FT_GlyphSlotRec_* Load(std::uint32_t ch, Extent& extent, bool forDrawing);
     // Before a glyph is rendered: keeps this font's glyphs and the cache's
     // within their bounds. Glyphs handed out before stay valid only up to
     // this point: a caller uses a glyph before asking for the next.
@@ -111,6 +119,10 @@ private:
     Glyph m_ascii[128];
     bool m_asciiDone[128] = {};
     std::unordered_map<std::uint32_t, Glyph> m_other;
+    // Advances measured without a glyph drawn (text widths, text off the clip).
+    Extent m_asciiExtent[128];
+    std::unordered_map<std::uint32_t, Extent> m_advances;
+    int m_shear = 0;  // columns a synthetic slant adds either side
     std::vector<std::uint8_t> m_arena;
     std::size_t m_renders = 0;
     std::size_t m_bytes = 0;        // counted in the cache's glyph total
