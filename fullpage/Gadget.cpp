@@ -349,9 +349,24 @@ void CGadgetItemObj::Draw(CDC* dc) {
     // One line, centred vertically; "&" is text, not a mnemonic.
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     format |= m_align == ALIGN_CENTRE ? DT_CENTER : m_align == ALIGN_RIGHT ? DT_RIGHT : DT_LEFT;
+    // A value placed where the page's window cannot show all of it (a cell
+    // reaching past the page's edge) is drawn in the part of its cell that
+    // shows, with the same alignment; one that shows whole draws as it is.
+    CRect place = r;
+    if (m_pOwner && m_pOwner->GetSafeHwnd() && !m_text.IsEmpty()) {
+        CRect client;
+        m_pOwner->GetClientRect(&client);
+        dc->DPtoLP(&client);
+        const CRect shown = r & client;
+        const int width = dc->GetTextExtent(m_text).cx;
+        const int left = m_align == ALIGN_CENTRE ? r.left + (r.Width() - width) / 2
+                         : m_align == ALIGN_RIGHT ? r.right - width
+                                                  : r.left;
+        if (!shown.IsRectEmpty() && (left < shown.left || left + width > shown.right)) place = shown;
+    }
     CFont narrow;
-    if (NarrowToFit(dc, lf, m_text, r.Width(), narrow)) dc->SelectObject(&narrow);
-    dc->DrawText(m_text, &r, format);
+    if (NarrowToFit(dc, lf, m_text, place.Width(), narrow)) dc->SelectObject(&narrow);
+    dc->DrawText(m_text, &place, format);
     dc->SelectObject(&font);
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);
