@@ -39,6 +39,7 @@ struct Library {
     std::map<FaceKey, FT_Face> faces;
     std::unordered_map<std::string, std::shared_ptr<FontInstance>> instances;
     std::size_t glyphBytes = 0;  // glyph bytes of every live instance
+    std::vector<std::uint8_t> large;  // the coverage of the last large glyph drawn
     std::uint64_t clock = 0;     // the clock of the least-recently-used order
     // fontconfig's answers by family, weight, slant and language: a page
     // that asks for many sizes of one face matches it once.
@@ -410,6 +411,7 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
 FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }
 
 namespace {
+constexpr std::uint32_t kLargeOffset = 0xFFFFFFFFu;  // the coverage is in the shared buffer
 // What one cached glyph outside the ASCII table costs beside its coverage.
 constexpr std::size_t kGlyphEntryBytes = sizeof(Glyph) + 4 * sizeof(void*);
 }  // namespace
@@ -462,7 +464,9 @@ const Glyph& FontInstance::GetGlyph(std::uint32_t ch) {
     if (ch < 128) {
         if (!m_asciiDone[ch]) {
             MakeRoom();
-            m_ascii[ch] = Render(ch);
+            Glyph g = Render(ch);
+            if (g.offset == kLargeOffset) return m_large = g;  // drawn now, not kept
+            m_ascii[ch] = g;
             m_asciiDone[ch] = true;
             Account();
         }
@@ -472,6 +476,7 @@ const Glyph& FontInstance::GetGlyph(std::uint32_t ch) {
     if (it != m_other.end()) return it->second;
     MakeRoom();
     Glyph g = Render(ch);
+    if (g.offset == kLargeOffset) return m_large = g;
     const Glyph& stored = m_other.emplace(ch, g).first->second;
     Account();
     return stored;
@@ -551,6 +556,10 @@ const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
     return stored;
 }
 
+const std::uint8_t* FontInstance::Coverage(const Glyph& g) const {
+    return g.offset == kLargeOffset ? Lib().large.data() : m_arena.data() + g.offset;
+}
+
 Glyph FontInstance::Render(std::uint32_t ch) {
     ++m_renders;
     Glyph g;
@@ -558,6 +567,35 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     FT_GlyphSlot slot = Load(ch, e, true);
     g.advance = e.advance;
     if (!slot) return g;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !m_impl->mono) {
+        // A large glyph is drawn into the shared buffer, which keeps its
+        // size from one to the next: no allocation per glyph.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const long left = box.xMin >> 6, bottom = box.yMin >> 6;
+        const long right = (box.xMax + 63) >> 6, top = (box.yMax + 63) >> 6;
+        const long width = right - left, rows = top - bottom;
+        if (width > 0 && rows > 0 && width * rows > kLargeGlyphPixels && width < 0x7FFF && rows < 0x7FFF) {
+            auto& large = Lib().large;
+            large.assign(static_cast<std::size_t>(width * rows), 0);
+            FT_Outline_Translate(&slot->outline, -left * 64, -bottom * 64);
+            FT_Bitmap bm{};
+            bm.rows = static_cast<unsigned>(rows);
+            bm.width = static_cast<unsigned>(width);
+            bm.pitch = static_cast<int>(width);
+            bm.buffer = large.data();
+            bm.num_grays = 256;
+            bm.pixel_mode = FT_PIXEL_MODE_GRAY;
+            if (FT_Outline_Get_Bitmap(Lib().ft, &slot->outline, &bm) != 0) return g;
+            // Rows run top down in the buffer, as for every other glyph.
+            g.left = static_cast<std::int16_t>(left);
+            g.top = static_cast<std::int16_t>(top);
+            g.width = static_cast<std::int16_t>(width);
+            g.height = static_cast<std::int16_t>(rows);
+            g.offset = kLargeOffset;
+            return g;
+        }
+    }
     if (FT_Render_Glyph(slot, m_impl->mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0) return g;
     const FT_Bitmap& bm = slot->bitmap;
     g.left = static_cast<std::int16_t>(slot->bitmap_left);

@@ -80,7 +80,10 @@ public:
 
     // The cached glyph of a character, rendering it on first use.
     const Glyph& GetGlyph(std::uint32_t ch);
-    const std::uint8_t* Coverage(const Glyph& g) const { return m_arena.data() + g.offset; }
+    const std::uint8_t* Coverage(const Glyph& g) const;
+    // Glyphs of more pixels than this are drawn from one shared buffer and
+    // not kept: a font that large is made for few glyphs on a screen.
+    static constexpr int kLargeGlyphPixels = 128 * 128;
     // A character's advance and the columns its ink may reach (from the
     // pen, a pixel to spare each side), without drawing its glyph.
     struct Extent {
@@ -116,6 +119,7 @@ private:
     // proportions of the 96-dpi design (Render).
     int m_dpi = 96;
     std::unique_ptr<Impl> m_impl;
+    Glyph m_large;  // the last large glyph drawn, in the shared buffer
     Glyph m_ascii[128];
     bool m_asciiDone[128] = {};
     std::unordered_map<std::uint32_t, Glyph> m_other;

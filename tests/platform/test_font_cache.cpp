@@ -84,21 +84,29 @@ TEST(FontCache, a_font_let_go_and_used_again_draws_the_same) {
     EXPECT_EQ(before.Pixels(), after.Pixels());
 }
 
-// One very large font whose glyphs outgrow its share starts its glyph cache
-// again: its bytes stay bounded and its text draws the same each time.
+// A font whose glyphs outgrow its share starts its glyph cache again: its
+// bytes stay bounded and its text draws the same each time. Glyphs larger
+// than a screen's worth are drawn from a shared buffer and never kept.
 TEST(FontCache, one_font_with_more_glyphs_than_its_share_stays_bounded_and_draws_the_same) {
-    const LOGFONT big = Font(L"Arial", -512);
-    auto font = FontInstance::Get(big);
-    std::size_t most = 0;
-    Canvas first(240, 320), again(240, 320);
-    first.Draw(big, L"Wg恒");
-    for (wchar_t ch = 0x4E00; ch < 0x4E00 + 60; ++ch) {
-        font->GetGlyph(ch);
-        most = std::max(most, font->Bytes());
+    for (int height : {-100, -512}) {
+        SCOPED_TRACE(height);
+        const LOGFONT lf = Font(L"Arial", height);
+        auto font = FontInstance::Get(lf);
+        std::size_t most = 0;
+        Canvas first(240, 320), again(240, 320);
+        first.Draw(lf, L"Wg恒");
+        for (wchar_t ch = 0x4E00; ch < 0x4E00 + (height == -100 ? 600 : 60); ++ch) {
+            font->GetGlyph(ch);
+            most = std::max(most, font->Bytes());
+        }
+        EXPECT_LE(most, FontInstance::kFontGlyphBytes + 64 * 1024);
+        if (height == -512) {
+            EXPECT_LT(most, 64u * 1024);
+        }
+        again.Draw(lf, L"Wg恒");
+        EXPECT_EQ(first.Pixels(), again.Pixels());
+        EXPECT_NE(first.Pixels(), std::vector<std::uint32_t>(240 * 320, 0xFFFFFF));  // something was drawn
     }
-    EXPECT_LE(most, FontInstance::kFontGlyphBytes + 1024 * 1024);
-    again.Draw(big, L"Wg恒");
-    EXPECT_EQ(first.Pixels(), again.Pixels());
 }
 
 // The fonts let go first are those least recently used: one drawn all the
