@@ -97,7 +97,7 @@ void BM_UiGlyphCacheHit(benchmark::State& state) {
     LOGFONT lf{};
     lf.lfHeight = -14;
     std::wcscpy(lf.lfFaceName, L"Arial");
-    FontInstance* f = FontInstance::Get(lf);
+    auto f = FontInstance::Get(lf);
     f->GetGlyph(L'滙');
     for (auto _ : state) benchmark::DoNotOptimize(f->GetGlyph(L'滙').advance);
 }

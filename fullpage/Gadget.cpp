@@ -302,6 +302,37 @@ void CGadgetStaticObj::Draw(CDC* dc) {
     dc->SelectObject(oldFont);
 }
 
+namespace {
+
+// A value must show every character: one wider than its cell is drawn in
+// the same font narrowed (its width scaled down, its height kept) until it
+// fits. Makes `narrow` and returns true when the text needs it; the font
+// selected in dc is the gadget's.
+bool NarrowToFit(CDC* dc, const LOGFONT& lf, const CString& text, int room, CFont& narrow) {
+    if (text.IsEmpty() || room <= 0) return false;
+    int width = dc->GetTextExtent(text).cx;
+    if (width <= room) return false;
+    TEXTMETRIC tm{};
+    dc->GetTextMetrics(&tm);
+    LOGFONT nl = lf;
+    LONG average = std::max<LONG>(1, tm.tmAveCharWidth);
+    // Advances are whole pixels, so a scaled width may come out a pixel
+    // wide: a few narrower tries, each a step down at least.
+    for (int tries = 0; tries < 6 && width > room && average > 1; ++tries) {
+        const LONG scaled = static_cast<LONG>(static_cast<long long>(average) * room / width);
+        average = std::max<LONG>(1, std::min<LONG>(average - 1, scaled));
+        nl.lfWidth = average;
+        narrow.DeleteObject();
+        narrow.CreateFontIndirect(&nl);
+        CFont* previous = dc->SelectObject(&narrow);
+        width = dc->GetTextExtent(text).cx;
+        dc->SelectObject(previous);
+    }
+    return narrow.GetSafeHandle() != nullptr;
+}
+
+}  // namespace
+
 void CGadgetItemObj::Draw(CDC* dc) {
     if (!dc) return;
     const COLORREF colour = m_bChanged ? RGB(255, 0, 0) : m_crText;
@@ -318,7 +349,25 @@ void CGadgetItemObj::Draw(CDC* dc) {
     // One line, centred vertically; "&" is text, not a mnemonic.
     UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
     format |= m_align == ALIGN_CENTRE ? DT_CENTER : m_align == ALIGN_RIGHT ? DT_RIGHT : DT_LEFT;
-    dc->DrawText(m_text, &r, format);
+    // A value placed where the page's window cannot show all of it (a cell
+    // reaching past the page's edge) is drawn in the part of its cell that
+    // shows, with the same alignment; one that shows whole draws as it is.
+    CRect place = r;
+    if (m_pOwner && m_pOwner->GetSafeHwnd() && !m_text.IsEmpty()) {
+        CRect client;
+        m_pOwner->GetClientRect(&client);
+        dc->DPtoLP(&client);
+        const CRect shown = r & client;
+        const int width = dc->GetTextExtent(m_text).cx;
+        const int left = m_align == ALIGN_CENTRE ? r.left + (r.Width() - width) / 2
+                         : m_align == ALIGN_RIGHT ? r.right - width
+                                                  : r.left;
+        if (!shown.IsRectEmpty() && (left < shown.left || left + width > shown.right)) place = shown;
+    }
+    CFont narrow;
+    if (NarrowToFit(dc, lf, m_text, place.Width(), narrow)) dc->SelectObject(&narrow);
+    dc->DrawText(m_text, &place, format);
+    dc->SelectObject(&font);
     dc->SetTextColor(oldText);
     dc->SetBkColor(oldBack);
     dc->SelectObject(oldFont);

@@ -217,19 +217,26 @@ CBitmap* CDC::GetCurrentBitmap() const { return static_cast<CBitmap*>(CGdiObject
 FontInstance* CDC::CurrentFontInstance() const {
     auto* f = const_cast<FontData*>(Font());
     if (!f) return FontInstance::Default();
+    // The cache may have let the instance go since: it is made again, the same.
+    std::shared_ptr<FontInstance> inst = f->instance.lock();
     if (f->stock) {
         // Stock fonts are sized for the screen's current dpi.
         int dpi = Screen::Instance().Dpi();
-        if (!f->instance || f->instanceDpi != dpi) {
+        if (!inst || f->instanceDpi != dpi) {
             LOGFONT lf = f->lf;
             lf.lfHeight = FontInstance::DefaultLogFont().lfHeight;
-            f->instance = FontInstance::Get(lf);
+            inst = FontInstance::Get(lf);
+            f->instance = inst;
             f->instanceDpi = dpi;
         }
-        return f->instance;
+    } else if (!inst) {
+        inst = FontInstance::Get(f->lf);
+        f->instance = inst;
     }
-    if (!f->instance) f->instance = FontInstance::Get(f->lf);
-    return f->instance;
+    // Valid while the cache holds it: at least until the next font is made
+    // or a glyph of another font is rendered.
+    inst->Touch();
+    return inst.get();
 }
 
 // --- raw calls ------------------------------------------------------------------------------

@@ -104,10 +104,18 @@ void CDC::DrawTextRun(int x, int y, const wchar_t* text, int count, const int* d
     const std::uint32_t* mix = onBk.mix;
     int baseline = y + f->Ascent();
     int pen = x;
+    // Only glyphs whose ink may reach the clip are drawn: the rest of a long
+    // or large text only moves the pen.
+    const int slack = f->Height();
+    const bool rowsMeet = y - slack < clip.bottom && y + 2 * slack > clip.top;
     for (int i = 0; i < count; ++i) {
-        const Glyph& g = f->GetGlyph(static_cast<std::uint32_t>(text[i]));
-        int gx = pen + g.left, gy = baseline - g.top;
-        pen += dx ? dx[i] : g.advance;
+        const auto ch = static_cast<std::uint32_t>(text[i]);
+        const FontInstance::Extent& e = f->Measure(ch);
+        const int at = pen;
+        pen += dx ? dx[i] : e.advance;
+        if (!rowsMeet || at + e.inkLeft >= clip.right || at + e.inkRight <= clip.left) continue;
+        const Glyph& g = f->GetGlyph(ch);
+        int gx = at + g.left, gy = baseline - g.top;
         if (g.width <= 0 || g.height <= 0) continue;
         if (gx >= clip.right || gy >= clip.bottom || gx + g.width <= clip.left || gy + g.height <= clip.top) continue;
         const std::uint8_t* cov = f->Coverage(g);

@@ -191,7 +191,7 @@ struct BrushData : GdiObjectData {
 struct FontData : GdiObjectData {
     FontData() : GdiObjectData(GdiKind::Font) {}
     LOGFONT lf{};
-    FontInstance* instance = nullptr;  // resolved on first use; owned by the font cache
+    std::weak_ptr<FontInstance> instance;  // resolved on first use; held by the bounded font cache
     int instanceDpi = 0;               // stock fonts follow the screen's dpi
 };
 struct BitmapData : GdiObjectData {

@@ -279,8 +279,12 @@ void DrawHeaderItem(CDC& dc, const CRect& r, const HeaderItemLook& item) {
     // A divider on the right, a line under the row.
     dc.FillSolidRect(r.right - 1, r.top + 2, 1, std::max(0, r.Height() - 4), ui::kShadow);
     dc.FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, ui::kShadow);
+    // The title's margins give way first: a column of its title's width + 2
+    // (a list's fit) still shows its title whole, a pixel in from each side.
+    const int title = item.textLength > 0 ? dc.GetTextExtent(item.text, item.textLength).cx : 0;
+    const int margin = std::clamp((r.Width() - title) / 2, 0, ui::Px(3));
     CRect tr = r;
-    tr.DeflateRect(ui::Px(3), 0);
+    tr.DeflateRect(margin, 0);
     if (item.pressed) tr.OffsetRect(1, 1);
     UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                  : (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT

@@ -232,3 +232,123 @@ TEST_F(GadgetTest, a_symbol_gadget_without_a_box_never_makes_one) {
     TestDriver::Pump();
     EXPECT_FALSE(g->m_edit.GetSafeHwnd());
 }
+
+namespace {
+
+// The screen's columns in rows [top, bottom) that hold a pixel other than
+// the background, as runs of adjacent columns (first, last).
+std::vector<std::pair<int, int>> InkRuns(int top, int bottom, COLORREF back) {
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < 240; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y) ink = TestDriver::PixelAt(x, y) != back;
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+void Cell(CGadgetItemObj& item, RECT r, int align, const wchar_t* face, int height) {
+    item.m_rect = r;
+    item.m_crBack = 0xFFFFFF;
+    item.m_crText = 0x000000;
+    item.m_align = align;
+    item.m_font.lfHeight = height;
+    SetFontFace(item.m_font, face);
+}
+
+}  // namespace
+
+// A value wider than its cell is drawn narrowed, in the same font height and
+// alignment, so every character shows inside the cell: "1 1 1 1 1 1 1" has
+// seven strokes, and all seven are drawn.
+TEST_F(GadgetTest, a_value_wider_than_its_cell_shows_every_character_inside_it) {
+    TestDriver::RecordDrawnTexts();
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    const RECT r{40, 10, 100, 30};
+    for (int align : {ALIGN_LEFT, ALIGN_CENTRE, ALIGN_RIGHT}) {
+        for (const wchar_t* face : {L"Courier", L"Arial"}) {
+            SCOPED_TRACE(testing::Message() << "align " << align << " face " << Narrow(face));
+            CBrush white;
+            white.CreateSolidBrush(0xFFFFFF);
+            CRect all(0, 0, 240, 40);
+            dc.FillRect(&all, &white);
+            CGadgetItemObj item;
+            Cell(item, r, align, face, 16);
+            item.SetText(L"1 1 1 1 1 1 1");
+            TextLog::Clear();
+            item.Draw(&dc);
+            const auto runs = InkRuns(r.top, r.bottom, 0xFFFFFF);
+            ASSERT_EQ(runs.size(), 7u);
+            EXPECT_GE(runs.front().first, r.left);
+            EXPECT_LT(runs.back().second, r.right);
+            // The text log has the whole value, its font of the cell's height.
+            auto drawn = TextLog::Find(L"1 1 1 1 1 1 1");
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].height, 16);
+            // Aligned as the cell says: against its left or right edge, or about its middle.
+            const int before = runs.front().first - r.left, after = r.right - 1 - runs.back().second;
+            if (align == ALIGN_LEFT) {
+                EXPECT_LE(before, 4);
+            } else if (align == ALIGN_RIGHT) {
+                EXPECT_LE(after, 4);
+            } else {
+                EXPECT_NEAR(before, after, 4);
+            }
+        }
+    }
+    // Chinese narrows the same way: a count-list title whose last character is kept.
+    CGadgetItemObj title;
+    Cell(title, RECT{0, 50, 120, 70}, ALIGN_LEFT, L"Courier", 16);
+    title.SetText(L"00005 明珠銀行 頭牌經紀次數記錄");
+    TextLog::Clear();
+    title.Draw(&dc);
+    auto drawn = TextLog::Find(L"頭牌經紀次數記錄");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_LE(drawn[0].rect.right, 120);
+    EXPECT_GT(InkRuns(50, 70, 0xFFFFFF).back().second, 100);  // the last character reaches the end
+}
+
+// A value that fits draws exactly as the plain drawing of its font and
+// alignment did before values were narrowed.
+TEST_F(GadgetTest, a_value_that_fits_draws_as_before_pixel_for_pixel) {
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    const struct {
+        const wchar_t* text;
+        int align;
+        const wchar_t* face;
+        int height;
+    } cases[] = {{L"225K( 26)", ALIGN_RIGHT, L"Courier", 14}, {L"22150/21900", ALIGN_CENTRE, L"Arial", -12},
+                 {L"910", ALIGN_LEFT, L"Courier", 16},        {L"明珠銀行", ALIGN_CENTRE, L"Courier", 16},
+                 {L"0.000", ALIGN_LEFT, L"Tahoma", 18}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.text));
+        CGadgetItemObj item;
+        Cell(item, RECT{10, 10, 130, 34}, c.align, c.face, c.height);
+        item.SetText(c.text);
+        item.Draw(&dc);
+        std::vector<COLORREF> gadget, plain;
+        for (int y = 10; y < 34; ++y)
+            for (int x = 10; x < 130; ++x) gadget.push_back(TestDriver::PixelAt(x, y));
+        // The same cell drawn plainly: fill, font, one line in the rectangle.
+        CBrush back;
+        back.CreateSolidBrush(item.m_crBack);
+        CRect r(10, 10, 130, 34);
+        dc.FillRect(&r, &back);
+        CFont font;
+        const LOGFONT lf = DrawFont(item.m_font);
+        font.CreateFontIndirect(&lf);
+        CFont* old = dc.SelectObject(&font);
+        dc.SetBkColor(item.m_crBack);
+        dc.SetTextColor(item.m_crText);
+        const UINT align = c.align == ALIGN_CENTRE ? DT_CENTER : c.align == ALIGN_RIGHT ? DT_RIGHT : DT_LEFT;
+        dc.DrawText(item.GetText(), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | align);
+        dc.SelectObject(old);
+        for (int y = 10; y < 34; ++y)
+            for (int x = 10; x < 130; ++x) plain.push_back(TestDriver::PixelAt(x, y));
+        EXPECT_EQ(gadget, plain);
+    }
+}

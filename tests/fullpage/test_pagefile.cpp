@@ -8,6 +8,7 @@
 #include "platform/BinaryArchive.h"
 #include "platform/Files.h"
 #include "platform/SystemInfo.h"
+#include "platform/ui/FontInstance.h"
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/TestDriver.h"
 
@@ -583,4 +584,29 @@ TEST_F(PageFileTest, a_page_of_cells_just_under_the_bound_opens_takes_values_and
     page->HidePage();
     EXPECT_EQ(host->realTime->GetTotalWatchers(), 0);
     page->DestroyWindow();
+}
+
+// A page file may give each gadget a font of its own, at any size: a page of
+// thousands of distinct fonts is drawn whole, and the fonts held stay within
+// the cache's bounds all the while.
+TEST_F(PageFileTest, a_page_of_thousands_of_distinct_fonts_stays_within_the_font_bounds) {
+    CPageFileData d = Design();
+    for (int k = 0; k < 2000; ++k) {
+        auto* s = Add<CGadgetStaticObj>(d, d.english, RECT{(k * 7) % 240, (k * 11) % 200, 240, 200}, L"");
+        s->m_caption = L"05匯";
+        s->m_font.lfHeight = -(8 + (k * 37) % 4100);  // up to the largest a gadget draws, and past it
+        s->m_font.lfWeight = 100 * (1 + k % 9);
+        s->m_font.lfItalic = static_cast<BYTE>(k % 2);
+        SetFontFace(s->m_font, k % 3 == 0 ? L"Courier" : k % 3 == 1 ? L"Arial" : L"Tahoma");
+    }
+    Write("FONTS.fpg", WritePageFile(d));
+    CKvPDAFullPage page;
+    Create(page);
+    ASSERT_EQ(page.LoadSettings(L"FONTS.fpg"), 1);
+    page.ShowPage();
+    page.UpdateWindow();
+    TestDriver::Pump();
+    EXPECT_LE(FontInstance::CachedFonts(), FontInstance::kMaxFonts);
+    EXPECT_LE(FontInstance::GlyphBytes(), FontInstance::kGlyphBudget + FontInstance::kFontGlyphBytes);
+    TestDriver::SaveScreen("pagefile_thousands_of_fonts");
 }

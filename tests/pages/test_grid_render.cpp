@@ -10,6 +10,8 @@
 #include "GridFixture.h"
 #include "platform/SystemInfo.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/WindowDC.h"
 
 namespace {
 
@@ -205,4 +207,61 @@ TEST_F(FittedTextTest, a_fitted_column_shows_its_widest_text_to_the_last_pixel) 
     }
     TestDriver::SaveScreen("grid_fitted_text_plus2_plus3");
     EXPECT_GT(clippedAtTwo, 0);
+}
+
+namespace {
+
+// Pixels of a header item other than the header's face and lines: the ink
+// of its title.
+int TitleInk(CKVGrid& grid, int item) {
+    CRect r;
+    grid.GetHeader().GetItemRect(item, &r);
+    grid.GetHeader().ClientToScreen(&r);
+    int ink = 0;
+    for (int y = r.top; y < r.bottom - 1; ++y)
+        for (int x = r.left; x < r.right - 1; ++x) {
+            const COLORREF p = TestDriver::PixelAt(x, y);
+            ink += p != ui::kFace && p != ui::kShadow;
+        }
+    return ink;
+}
+
+}  // namespace
+
+// A column fitted to its title (title width + 2) shows the title whole, at
+// 96 and 192 dpi, in every grid size: the header's margins give way inside
+// those two pixels. The same title in a wide column draws the same ink.
+TEST_F(FittedTextTest, a_column_fitted_to_its_title_shows_the_title_whole) {
+    for (const char* dpi : {"96", "192"}) {
+        ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
+        TestDriver::Reset();
+        const int W = Screen::Instance().Width();
+        GridHost host;
+        ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, W, nullptr, 0));
+        for (GridSize size : {GridSize::Small, GridSize::Medium, GridSize::Big}) {
+            for (const wchar_t* title : {L"Num", L"序", L"Symbol", L"名稱", L"%Chg"}) {
+                SCOPED_TRACE(testing::Message() << dpi << " dpi, size " << static_cast<int>(size) << ", "
+                                                << CString(title).GetLength() << " characters");
+                RecordingGrid grid(size);
+                ASSERT_TRUE(grid.Create(nullptr, L"G", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, W / 2), &host, 100, nullptr, -1));
+                ASSERT_EQ(grid.InsertColumns(0, 2, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+                ASSERT_EQ(grid.InsertRows(0, 1, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+                grid.SetColumnTitle(0, title);
+                grid.SetColumnTitle(1, L"");
+                grid.SetCellText(0, 0, 0, 0, L"1");
+                grid.FitColumn(0);
+                CClientDC dc(&grid);
+                CFont* old = dc.SelectObject(grid.GetHeader().GetFont());
+                const int titleWidth = dc.GetTextExtent(CString(title)).cx;
+                dc.SelectObject(old);
+                ASSERT_EQ(grid.GetColumnWidth(0), titleWidth + 2);
+                TestDriver::Pump();
+                const int fitted = TitleInk(grid, 0);
+                grid.SetColumnWidth(0, titleWidth + 40);
+                TestDriver::Pump();
+                EXPECT_EQ(fitted, TitleInk(grid, 0));
+                EXPECT_GT(fitted, 0);
+            }
+        }
+    }
 }

@@ -521,11 +521,13 @@ TEST(NewsGoCaption, u_f7ef_has_no_glyph_in_the_faces_here_and_draws_the_missing_
                               std::vector<std::uint8_t>(c, c + g.width * g.height));
     };
     std::vector<FontInstance*> fonts{FontInstance::Default()};
+    std::vector<std::shared_ptr<FontInstance>> held;
     for (const wchar_t* face : {L"Courier", L"Tahoma", L"細明體"}) {
         LOGFONT lf{};
         lf.lfHeight = -14;
         std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-        fonts.push_back(FontInstance::Get(lf));
+        held.push_back(FontInstance::Get(lf));
+        fonts.push_back(held.back().get());
     }
     for (FontInstance* f : fonts) {
         SCOPED_TRACE(f->FilePath());

@@ -24,7 +24,7 @@ TEST(FontMissing, DISABLED_ChildDrawsWithoutAnyFont) {
     LOGFONT lf{};
     lf.lfHeight = -14;
     std::wcscpy(lf.lfFaceName, L"Arial");
-    FontInstance* f = FontInstance::Get(lf);
+    auto f = FontInstance::Get(lf);
     EXPECT_TRUE(f->FilePath().empty()) << f->FilePath();
     CDC dc;
     dc.CreateCompatibleDC(nullptr);

@@ -3,6 +3,7 @@
 // text that cannot be drawn (missing faces, bad characters) never crashing.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/SystemInfo.h"
@@ -64,37 +65,73 @@ TEST(FontText, DeviceFacesMapToTheirInstalledStandIns) {
         {L"Courier", 0, "LiberationMono"},
         {L"Courier New", 0, "LiberationMono"},
         {L"Times New Roman", 0, "LiberationSerif"},
-        {L"Tahoma", 0, "DejaVuSans"},
-        {L"細明體", 0, "wqy-microhei"},
+        {L"Tahoma", 0, "LiberationSans"},
+        {L"System", 0, "LiberationSans"},
+        {L"細明體", 0, "LiberationSerif"},
+        {L"黑体", 0, "wqy-microhei"},
         // A face the system lacks (a misspelt face name) falls back by pitch and family.
-        {L"Couier", VARIABLE_PITCH | FF_SWISS, "DejaVuSans"},
+        {L"Couier", VARIABLE_PITCH | FF_SWISS, "LiberationSans"},
         {L"NoSuchFace", FIXED_PITCH | FF_MODERN, "LiberationMono"},
-        {L"", 0, "DejaVuSans"},
+        {L"NoSuchFace", VARIABLE_PITCH | FF_ROMAN, "LiberationSerif"},
+        {L"", 0, "LiberationSans"},
     };
     for (const auto& c : cases) {
-        FontInstance* f = FontInstance::Get(Font(c.face, -12, 0, FW_NORMAL, c.pitch));
+        auto f = FontInstance::Get(Font(c.face, -12, 0, FW_NORMAL, c.pitch));
         EXPECT_NE(f->FilePath().find(c.file), std::string::npos) << f->FilePath();
     }
-    FontInstance* bold = FontInstance::Get(Font(L"Arial", -12, 0, FW_BOLD));
+    auto bold = FontInstance::Get(Font(L"Arial", -12, 0, FW_BOLD));
     EXPECT_NE(bold->FilePath().find("Bold"), std::string::npos);
+}
+
+// Each device face draws with the installed face whose advances come
+// nearest, so texts the layouts were sized for still fit: digits within 2%
+// of the device face's (em widths; the Ming face's Latin is half an em).
+// The figures of every candidate are printed for the README's table.
+TEST(FontText, DeviceFacesDrawDigitsWithinTwoPercentOfTheirWidths) {
+    const int em = 512;
+    auto digits = [&](const wchar_t* face) {
+        return FontInstance::Get(Font(face, -em))->TextWidth(L"0123456789", 10) / (10.0 * em);
+    };
+    auto lower = [&](const wchar_t* face) {
+        return FontInstance::Get(Font(face, -em))->TextWidth(L"abcdefghijklmnopqrstuvwxyz", 26) / (26.0 * em);
+    };
+    const struct {
+        const wchar_t* face;
+        const char* name;
+        double digits;
+    } device[] = {
+        {L"Tahoma", "Tahoma", 0.546},           {L"System", "System", 0.546},
+        {L"Arial", "Arial", 0.556},             {L"Courier New", "Courier New", 0.600},
+        {L"Courier", "Courier", 0.600},         {L"Times New Roman", "Times New Roman", 0.500},
+        {L"細明體", "MingLiU", 0.500},
+    };
+    for (const auto& d : device) {
+        const double got = digits(d.face);
+        std::printf("%-16s digits %.3f em (device %.3f, %+.1f%%), lower case %.3f em\n", d.name, got, d.digits,
+                    100.0 * (got - d.digits) / d.digits, lower(d.face));
+        EXPECT_NEAR(got, d.digits, 0.02 * d.digits);
+    }
+    for (const wchar_t* candidate : {L"Liberation Sans", L"Liberation Serif", L"Liberation Mono", L"DejaVu Sans",
+                                     L"DejaVu Serif", L"DejaVu Sans Mono", L"WenQuanYi Micro Hei"})
+        std::printf("installed %-20ls digits %.3f em, lower case %.3f em\n", candidate, digits(candidate), lower(candidate));
 }
 
 TEST(FontText, PositiveHeightIsTheCellNegativeTheCharacter) {
     for (int h : {11, 13, 14, 19, 24}) {
-        FontInstance* cell = FontInstance::Get(Font(L"Arial", h));
+        auto cell = FontInstance::Get(Font(L"Arial", h));
         EXPECT_EQ(cell->Height(), h);
-        FontInstance* ch = FontInstance::Get(Font(L"Arial", -h));
+        auto ch = FontInstance::Get(Font(L"Arial", -h));
         EXPECT_GT(ch->Height(), h);  // the cell adds the internal leading
         EXPECT_EQ(ch->Height() - ch->InternalLeading(), h);
     }
 }
 
 TEST(FontText, WidthSetsTheAverageCharacterWidth) {
-    FontInstance* narrow = FontInstance::Get(Font(L"Courier", 19, 7, 550));
+    auto narrow = FontInstance::Get(Font(L"Courier", 19, 7, 550));
     EXPECT_EQ(narrow->AveCharWidth(), 7);
     // A fixed-pitch face: every digit is the average width.
     EXPECT_EQ(narrow->Advance('0'), 7);
-    FontInstance* narrower = FontInstance::Get(Font(L"Courier", 14, 5));
+    auto narrower = FontInstance::Get(Font(L"Courier", 14, 5));
     EXPECT_EQ(narrower->Advance('8'), 5);
     // Chinese is full width: twice the average.
     EXPECT_EQ(narrower->Advance(L'中'), 10);
@@ -384,7 +421,7 @@ TEST(FontText, AbsurdFontSizesAreClampedNotFatal) {
 }
 
 TEST(FontText, GlyphCacheRendersEachCharacterOnce) {
-    FontInstance* f = FontInstance::Get(Font(L"Arial", -15));
+    auto f = FontInstance::Get(Font(L"Arial", -15));
     f->GetGlyph(L'恒');
     f->GetGlyph('A');
     std::size_t before = f->RenderCount();
