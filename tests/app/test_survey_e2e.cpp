@@ -11,6 +11,7 @@
 #include "chart/KvPDAIntradayPage.h"
 #include "fullpage/DemoPages.h"
 #include "fullpage/KvPDAFpgHkexs.h"
+#include "fullpage/KvPDAFullPage.h"
 #include "pages/KvPDARankPage.h"
 #include "pages/KvPDASearch.h"
 #include "pages/NewsPage.h"
@@ -210,6 +211,21 @@ protected:
             SCOPED_TRACE(step.name);
             ASSERT_EQ(step.open(), 1);
             if (step.ready) EXPECT_TRUE(RunUntil(step.ready, 400)) << "never filled";
+            if (auto* full = dynamic_cast<CKvPDAFullPage*>(theApp.m_pCurrentPage)) {
+                // A full page's values come in over a few replies: until a
+                // second passes with no new one.
+                int filled = -1, still = 0;
+                EXPECT_TRUE(RunUntil([&] {
+                    int n = 0;
+                    for (CGadgetObj* g : *full->GetActiveList())
+                        n += g->GetKind() == GADGET_ITEM && !g->GetText().IsEmpty();
+                    for (CGadgetObj* g : *full->GetActiveList())
+                        if (g->GetKind() == GADGET_ITEM && g->m_key == L"L.Trade" && g->GetText().IsEmpty()) n = 0;
+                    still = n > 0 && n == filled ? still + 1 : 0;
+                    filled = n;
+                    return still >= 12;
+                }, 1000)) << "no values";
+            }
             Settle(25);
             Shot(step.name);
             if (std::string(step.name) == "stock") StockDropList();
