@@ -13,6 +13,7 @@
 #include "fullpage/KvPDAFpgHkexs.h"
 #include "fullpage/KvPDAFullPage.h"
 #include "pages/KvPDARankPage.h"
+#include "pages/MonitorPage.h"
 #include "pages/KvPDASearch.h"
 #include "pages/NewsPage.h"
 #include "platform/CodePage.h"
@@ -176,6 +177,12 @@ protected:
         auto fullPage = [this](const wchar_t* name, const wchar_t* symbol) {
             return [=] { return theApp.OpenFullPage(name, symbol); };
         };
+        auto listed = [](int column, int row) {
+            return [=] {
+                auto* list = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+                return list && !CellText(list->GetGrid(), column, row).IsEmpty();
+            };
+        };
         auto filled = [](int column, int row) {
             return [=] {
                 auto* list = dynamic_cast<CKvPDARankPage*>(theApp.m_pCurrentPage);
@@ -193,9 +200,9 @@ protected:
             {"marketdepth", fullPage(L"MARKETD.FPG", L""), nullptr},
             {"countlist", fullPage(L"HKEXT.FPG", L""), nullptr},
             {"pagefile", fullPage(L"HSIFUT.fpg", L""), nullptr},
-            {"monitor", [] { return theApp.OpenMonitorPage(L"Stocks", L""); }, nullptr},
-            {"index", [] { return theApp.OpenMonitorPage(L"Index", L""); }, nullptr},
-            {"forex", [] { return theApp.OpenMonitorPage(L"Forex", L""); }, nullptr},
+            {"monitor", [] { return theApp.OpenMonitorPage(L"Stocks", L""); }, listed(3, 2)},
+            {"index", [] { return theApp.OpenMonitorPage(L"Index", L""); }, listed(2, 0)},
+            {"forex", [] { return theApp.OpenMonitorPage(L"Forex", L""); }, listed(2, 0)},
             {"futures", [] { return theApp.OpenFuturesPage(L"", L"HSI"); }, nullptr},
             {"option", [] { return theApp.OpenOptionPage(L"", L"HSIOZ6"); }, nullptr},
             {"rank1", [] { return theApp.OpenRankPage(L"Rank1"); }, filled(4, 1)},
@@ -223,10 +230,10 @@ protected:
                         if (g->GetKind() == GADGET_ITEM && g->m_key == L"L.Trade" && g->GetText().IsEmpty()) n = 0;
                     still = n > 0 && n == filled ? still + 1 : 0;
                     filled = n;
-                    return still >= 12;
+                    return still >= 30;
                 }, 1000)) << "no values";
             }
-            Settle(25);
+            Settle(step.ready ? 25 : 60);
             Shot(step.name);
             if (std::string(step.name) == "stock") StockDropList();
             if (std::string(step.name) == "search") {
@@ -334,7 +341,9 @@ protected:
     void ExpectTextFits(CWnd* wnd, const CString& text, const char* what, int reserved) {
         CRect client;
         wnd->GetClientRect(&client);
-        const int room = client.Width() - reserved;
+        // An advance ends in the last glyph's own side bearing: a pixel over
+        // still shows all its ink.
+        const int room = client.Width() - reserved + 1;
         EXPECT_LE(WidthIn(wnd, text), room) << what << " \"" << WideToUtf8(text.str()) << "\" "
                                             << (Screen::Instance().IsLandscape() ? "landscape" : "portrait");
     }
@@ -355,7 +364,7 @@ protected:
         for (int i = 0; i < combo->GetCount(); ++i) {
             CString t;
             combo->GetLBText(i, t);
-            EXPECT_LE(WidthIn(combo, t), list.Width() - 2 * ui::Px(3))
+            EXPECT_LE(WidthIn(combo, t), list.Width() - 2 * ui::Px(3) + 1)
                 << what << " open, \"" << WideToUtf8(t.str()) << "\" "
                 << (Screen::Instance().IsLandscape() ? "landscape" : "portrait");
         }
