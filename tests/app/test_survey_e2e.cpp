@@ -342,8 +342,8 @@ protected:
         CRect client;
         wnd->GetClientRect(&client);
         // An advance ends in the last glyph's own side bearing: a pixel over
-        // still shows all its ink.
-        const int room = client.Width() - reserved + 1;
+        // still shows all its ink (two at 192 dpi).
+        const int room = client.Width() - reserved + ui::Px(1);
         EXPECT_LE(WidthIn(wnd, text), room) << what << " \"" << WideToUtf8(text.str()) << "\" "
                                             << (Screen::Instance().IsLandscape() ? "landscape" : "portrait");
     }
@@ -364,7 +364,7 @@ protected:
         for (int i = 0; i < combo->GetCount(); ++i) {
             CString t;
             combo->GetLBText(i, t);
-            EXPECT_LE(WidthIn(combo, t), list.Width() - 2 * ui::Px(3) + 1)
+            EXPECT_LE(WidthIn(combo, t), list.Width() - 2 * ui::Px(3) + ui::Px(1))
                 << what << " open, \"" << WideToUtf8(t.str()) << "\" "
                 << (Screen::Instance().IsLandscape() ? "landscape" : "portrait");
         }
