@@ -177,6 +177,7 @@ TEST_F(ListTest, ANarrowDropListOpensWideEnoughForEveryEntry) {
     cb.GetWindowRect(&wr);
     std::vector<DrawnText> shown = TextLog::Find(L"Quote");
     ASSERT_EQ(shown.size(), 1u);
+    const DrawnText quoteShown = shown[0];
     EXPECT_GE(shown[0].rect.left, wr.left);
     EXPECT_LE(shown[0].rect.right, wr.right - button);
     EXPECT_EQ(shown[0].rect.Width(), quote);
@@ -186,6 +187,22 @@ TEST_F(ListTest, ANarrowDropListOpensWideEnoughForEveryEntry) {
     EXPECT_EQ(dr.Width(), widest + 2 * ui::Px(3) + 2 * border);
     EXPECT_EQ(dr.left, wr.left);
     cb.ShowDropDown(FALSE);
+    // Narrower than the text itself: the same text, narrowed to the box.
+    CComboBox narrow;
+    ASSERT_TRUE(narrow.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 70, 10 + widest - 12 + button, 200), &parent, 3));
+    narrow.AddString(L"Background");
+    narrow.SetCurSel(0);
+    TextLog::Clear();
+    TestDriver::Pump();
+    narrow.GetWindowRect(&wr);
+    shown = TextLog::Find(L"Background");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, CString(L"Background"));
+    EXPECT_GE(shown[0].rect.left, wr.left);
+    // Clipped, it would run to the button; narrowed, it ends before.
+    EXPECT_LT(shown[0].rect.right, wr.right - button);
+    EXPECT_GT(shown[0].rect.Width(), (widest - 12) * 3 / 4);
+    EXPECT_EQ(shown[0].height, quoteShown.height);
     // Room enough: as wide as the box.
     CComboBox wide;
     ASSERT_TRUE(wide.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 230, 200), &parent, 2));
