@@ -201,10 +201,12 @@ protected:
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
             ASSERT_EQ(step.open(), 1);
-            if (step.ready) EXPECT_TRUE(RunUntil(step.ready, 400)) << "never filled";
+            if (step.ready) {
+                EXPECT_TRUE(RunUntil(step.ready, 400)) << "never filled";
+            }
             if (auto* full = dynamic_cast<CKvPDAFullPage*>(theApp.m_pCurrentPage)) {
                 // A full page's values come in over a few replies: until a
-                // second passes with no new one.
+                // couple of seconds pass with no new one.
                 int filled = -1, still = 0;
                 EXPECT_TRUE(RunUntil([&] {
                     int n = 0;
