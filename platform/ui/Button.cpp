@@ -75,8 +75,12 @@ void Paint(WndRec* r) {
             in.DeflateRect(1, 1);
             ui::Frame(dc, in, ui::kFrame);
         }
+        // The margins give way first to a one-line label that fits the
+        // button without them (a two-character label in a small button).
+        int margin = ui::Px(2);
+        if (wrap == DT_SINGLELINE) margin = std::clamp((c.Width() - dc.GetTextExtent(label).cx) / 2, 0, margin);
         CRect tr = c;
-        tr.DeflateRect(ui::Px(2), 0);
+        tr.DeflateRect(margin, 0);
         if (down) tr.OffsetRect(1, 1);
         dc.DrawText(label, &tr, halign | DT_VCENTER | wrap | DT_NOPREFIX);
     } else if (IsCheck(t) || IsRadio(t)) {

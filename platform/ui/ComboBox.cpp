@@ -105,12 +105,28 @@ void OpenDrop(WndRec* r, ComboState* st) {
     int visible = std::min(count, maxVisible);
     int border = GetSystemMetrics(SM_CXBORDER);
     int height = visible * st->itemHeight + 2 * border;
-    int width = std::max<int>(wr.Width(), st->droppedWidth);
+    // The open list is at least as wide as its widest item with the item
+    // margins (and its scroll bar), within the screen: every entry shows
+    // whole though the closed box is narrower.
+    const bool scrolls = st->list.Count() > visible;
+    int widest = 0;
+    {
+        CDC dc;
+        dc.BindScreen(CPoint(0, 0), CRect(0, 0, 0, 0));
+        CFont* old = dc.SelectObject(CFont::FromHandle(r->font ? r->font : ui::DefaultFont()));
+        for (int i = 0; i < st->list.Count(); ++i) {
+            const std::wstring& t = st->list.items[static_cast<std::size_t>(i)].text;
+            widest = std::max<int>(widest, dc.GetTextExtent(t.c_str(), static_cast<int>(t.size())).cx);
+        }
+        dc.SelectObject(old);
+    }
+    widest += 2 * ui::Px(3) + 2 * border + (scrolls ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int width = std::min<int>(std::max<int>({wr.Width(), st->droppedWidth, widest}), std::max<int>(wr.Width(), scr.cx));
     int y = wr.bottom;
     if (y + height > scr.cy && wr.top - height >= 0) y = wr.top - height;  // no room below: above
     height = std::min<int>(height, scr.cy - std::max(0, y));
     int x = std::clamp<int>(wr.left, 0, std::max<int>(0, scr.cx - width));
-    DWORD style = WS_POPUP | WS_VISIBLE | WS_BORDER | (st->list.Count() > visible ? WS_VSCROLL : 0);
+    DWORD style = WS_POPUP | WS_VISIBLE | WS_BORDER | (scrolls ? WS_VSCROLL : 0);
     st->hot = st->list.cur;
     if (st->hot >= 0 && (st->hot < st->list.top || st->hot >= st->list.top + visible))
         st->list.top = std::max(0, std::min(st->hot, st->list.Count() - visible));
@@ -132,6 +148,28 @@ void OpenDrop(WndRec* r, ComboState* st) {
     ::InvalidateRect(h, nullptr, TRUE);
 }
 
+// Selects into dc the font selected there narrowed (its width scaled down,
+// its height kept) until text is no wider than room; nothing when it fits.
+void NarrowToFit(CDC& dc, const std::wstring& text, int width, int room, CFont& narrow) {
+    if (text.empty() || room <= 0 || width <= room) return;
+    LOGFONT lf{};
+    if (!dc.GetCurrentFont() || !dc.GetCurrentFont()->GetLogFont(&lf)) return;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    LONG average = std::max<LONG>(1, tm.tmAveCharWidth);
+    CFont* base = dc.GetCurrentFont();
+    // Advances are whole pixels: a few tries, each a step narrower at least.
+    for (int tries = 0; tries < 6 && width > room && average > 1; ++tries) {
+        average = std::max<LONG>(1, std::min<LONG>(average - 1, static_cast<LONG>(static_cast<long long>(average) * room / width)));
+        lf.lfWidth = average;
+        dc.SelectObject(base);
+        narrow.DeleteObject();
+        narrow.CreateFontIndirect(&lf);
+        dc.SelectObject(&narrow);
+        width = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+    }
+}
+
 void Paint(WndRec* r, ComboState* st) {
     CPaintDC dc(r->wnd);
     CRect c;
@@ -147,9 +185,17 @@ void Paint(WndRec* r, ComboState* st) {
             CFont* old = dc.SelectObject(CFont::FromHandle(r->font ? r->font : ui::DefaultFont()));
             dc.SetBkMode(TRANSPARENT);
             dc.SetTextColor(hi ? ui::kHighlightText : enabled ? ui::kText : ui::kGrayText);
+            // The margins give way first to a text that fits the box
+            // without them.
+            const std::wstring& shown = st->list.items[static_cast<std::size_t>(st->list.cur)].text;
+            const int need = dc.GetTextExtent(shown.c_str(), static_cast<int>(shown.size())).cx;
             CRect tr = text;
-            tr.DeflateRect(ui::Px(3), 0);
-            dc.DrawText(st->list.items[static_cast<std::size_t>(st->list.cur)].text.c_str(), -1, &tr,
+            tr.DeflateRect(std::clamp((text.Width() - need) / 2, 0, ui::Px(3)), 0);
+            // One still wider (a study's name in the chart's small box) is
+            // drawn in the same font narrowed until every character shows.
+            CFont narrow;
+            NarrowToFit(dc, shown, need, tr.Width(), narrow);
+            dc.DrawText(shown.c_str(), -1, &tr,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             dc.SelectObject(old);
         }

@@ -100,7 +100,17 @@ std::wstring Display(WndRec* r, EditState* st) {
 CRect TextArea(WndRec* r) {
     CRect c;
     ::GetClientRect(r->h, &c);
-    c.DeflateRect(ui::Px(2), Multi(r) ? ui::Px(1) : 0);
+    // A one-line text that fits the box but not inside its margins (a
+    // symbol in a narrow box) takes the margins' room, keeping a pixel for
+    // the caret after it: every character shows without scrolling.
+    int margin = ui::Px(2);
+    if (!Multi(r) && !r->text.empty()) {
+        Measure m(r);
+        const std::wstring disp = Display(r, State(r));
+        const int total = m.Width(disp, 0, static_cast<int>(disp.size()));
+        if (total < c.Width()) margin = std::clamp((c.Width() - total - 1) / 2, 0, margin);
+    }
+    c.DeflateRect(margin, Multi(r) ? ui::Px(1) : 0);
     if (c.right < c.left) c.right = c.left;
     if (c.bottom < c.top) c.bottom = c.top;
     return c;

@@ -6,6 +6,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Static.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/WindowDC.h"
 
 namespace {
 
@@ -128,6 +130,33 @@ TEST_F(ButtonTest, StaticTextIconAndNotify) {
     TextLog::Clear();
     TestDriver::Pump();
     EXPECT_FALSE(TextLog::Find(L"日期:").empty());
+}
+
+// A label that fits its button only without the margins (a two-character
+// label in a small button) is drawn whole in the whole button; one with room
+// keeps its margins.
+TEST_F(ButtonTest, ALabelThatFitsOnlyWithoutTheMarginsShowsWhole) {
+    TestDriver::RecordDrawnTexts();
+    CClientDC dc(&parent);
+    CFont* old = dc.SelectObject(CFont::FromHandle(ui::DefaultFont()));
+    const int width = dc.GetTextExtent(CString(L"\x6267\x884C")).cx;
+    dc.SelectObject(old);
+    for (int room : {0, 1, 2 * ui::Px(2) + 10}) {
+        SCOPED_TRACE(room);
+        CButton b;
+        ASSERT_TRUE(b.Create(L"\x6267\x884C", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 10 + width + room, 30), &parent, 1));
+        TextLog::Clear();
+        TestDriver::Pump();
+        CRect wr;
+        b.GetWindowRect(&wr);
+        std::vector<DrawnText> drawn = TextLog::Find(L"\x6267\x884C");
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].rect.Width(), width);
+        EXPECT_GE(drawn[0].rect.left, wr.left);
+        EXPECT_LE(drawn[0].rect.right, wr.right);
+        EXPECT_EQ(drawn[0].rect.left, wr.left + room / 2);  // centred
+        b.DestroyWindow();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/WindowDC.h"
 
 namespace {
 
@@ -242,3 +244,36 @@ TEST_F(EditTest, ASubclassedEditSeesEnterAndCallsTheDefaultForTheRest) {
 }
 
 }  // namespace
+
+// A symbol in a box just wide enough for it (the chart's symbol box): the
+// margins give way so every character shows, unscrolled, with a pixel left
+// for the caret; a box with room keeps its margins as before.
+TEST_F(EditTest, ATextThatFitsTheBoxButNotItsMarginsShowsWhole) {
+    TestDriver::RecordDrawnTexts();
+    CClientDC dc(&parent);
+    CFont* old = dc.SelectObject(CFont::FromHandle(ui::DefaultFont()));
+    const int width = dc.GetTextExtent(CString(L"00941")).cx;
+    dc.SelectObject(old);
+    struct Case { int room; int margin; } cases[] = {{1, 0}, {2, 0}, {3, 1}, {20, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        CEdit e;
+        // A one-pixel border on each side.
+        ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 10 + width + c.room + 2, 30),
+                             &parent, 1));
+        e.SetFocus();
+        TestDriver::Type(L"00941");  // the caret ends after the text
+        e.Invalidate();
+        TextLog::Clear();
+        TestDriver::Pump();
+        CRect client;
+        e.GetClientRect(&client);
+        e.ClientToScreen(&client);
+        ASSERT_EQ(client.Width(), width + c.room);
+        std::vector<DrawnText> drawn = TextLog::Find(L"00941");
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].rect.left, client.left + c.margin);
+        EXPECT_LE(drawn[0].rect.right, client.right - 1);
+        e.DestroyWindow();
+    }
+}

@@ -6,6 +6,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/WindowDC.h"
 
 namespace {
 
@@ -149,6 +151,66 @@ TEST_F(ListTest, ListDropsAboveWhenThereIsNoRoomBelow) {
     EXPECT_EQ(dr.bottom, wr.top);
     cb.ShowDropDown(FALSE);
     EXPECT_EQ(GetDroppedComboList(cb.m_hWnd), nullptr);
+}
+
+// A drop list narrower than its entries (a page's small section list): the
+// open list widens to show every entry whole, within the screen; the closed
+// box gives its margins to a text that fits without them. A list with room
+// opens as wide as the box, as before.
+TEST_F(ListTest, ANarrowDropListOpensWideEnoughForEveryEntry) {
+    TestDriver::RecordDrawnTexts();
+    CClientDC dc(&parent);
+    CFont* old = dc.SelectObject(CFont::FromHandle(ui::DefaultFont()));
+    const int quote = dc.GetTextExtent(CString(L"Quote")).cx;
+    const int widest = dc.GetTextExtent(CString(L"Background")).cx;
+    dc.SelectObject(old);
+    const int button = GetSystemMetrics(SM_CXVSCROLL) + ui::Px(2);
+    const int border = GetSystemMetrics(SM_CXBORDER);
+    // The closed box's text area is just the text's width: no room for margins.
+    CComboBox cb;
+    ASSERT_TRUE(cb.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 10 + quote + button, 200), &parent, 1));
+    for (const wchar_t* t : {L"Quote", L"Broker", L"Studies", L"Background"}) cb.AddString(t);
+    cb.SetCurSel(0);
+    TextLog::Clear();
+    TestDriver::Pump();
+    CRect wr;
+    cb.GetWindowRect(&wr);
+    std::vector<DrawnText> shown = TextLog::Find(L"Quote");
+    ASSERT_EQ(shown.size(), 1u);
+    const DrawnText quoteShown = shown[0];
+    EXPECT_GE(shown[0].rect.left, wr.left);
+    EXPECT_LE(shown[0].rect.right, wr.right - button);
+    EXPECT_EQ(shown[0].rect.Width(), quote);
+    cb.ShowDropDown(TRUE);
+    CRect dr;
+    GetWindowRect(GetDroppedComboList(cb.m_hWnd), &dr);
+    EXPECT_EQ(dr.Width(), widest + 2 * ui::Px(3) + 2 * border);
+    EXPECT_EQ(dr.left, wr.left);
+    cb.ShowDropDown(FALSE);
+    // Narrower than the text itself: the same text, narrowed to the box.
+    CComboBox narrow;
+    ASSERT_TRUE(narrow.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 70, 10 + widest - 12 + button, 200), &parent, 3));
+    narrow.AddString(L"Background");
+    narrow.SetCurSel(0);
+    TextLog::Clear();
+    TestDriver::Pump();
+    narrow.GetWindowRect(&wr);
+    shown = TextLog::Find(L"Background");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, CString(L"Background"));
+    EXPECT_GE(shown[0].rect.left, wr.left);
+    // Clipped, it would run to the button; narrowed, it ends before.
+    EXPECT_LT(shown[0].rect.right, wr.right - button);
+    EXPECT_GT(shown[0].rect.Width(), (widest - 12) * 3 / 4);
+    EXPECT_EQ(shown[0].height, quoteShown.height);
+    // Room enough: as wide as the box.
+    CComboBox wide;
+    ASSERT_TRUE(wide.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 230, 200), &parent, 2));
+    wide.AddString(L"Quote");
+    wide.ShowDropDown(TRUE);
+    GetWindowRect(GetDroppedComboList(wide.m_hWnd), &dr);
+    EXPECT_EQ(dr.Width(), 220);
+    wide.ShowDropDown(FALSE);
 }
 
 TEST_F(ListTest, EditableComboTypesAndPicks) {
