@@ -31,16 +31,39 @@ struct Match {
     std::string family;
 };
 
+// A face at one size. Fonts that differ only in what is drawn over their
+// glyphs (weight, slant, lines) share it, so a font made again after it was
+// let go finds its size ready instead of setting up a new one.
+struct SharedSize {
+    FT_Face face = nullptr;
+    long x = 0, y = 0;  // 26.6 pixels per em
+    std::shared_ptr<FT_SizeRec_> size;
+    std::uint64_t lastUse = 0;
+};
+
 // The FreeType library and every face file opened so far (kept open: a
 // handful of files), and the cache of font instances.
 struct Library {
+    // Sizes kept beside the fonts' own hold on theirs.
+    static constexpr std::size_t kSizes = 32;
     FT_Library ft = nullptr;
     bool fcReady = false;
     std::map<FaceKey, FT_Face> faces;
     std::unordered_map<std::string, std::shared_ptr<FontInstance>> instances;
     std::size_t glyphBytes = 0;  // glyph bytes of every live instance
-    std::vector<std::uint8_t> large;  // the coverage of the last large glyph drawn
+    std::vector<SharedSize> sizes;
+    // Fonts let go and their cache entries, kept to be used again.
+    static constexpr std::size_t kSpare = 16;
+    std::vector<FontInstance*> spareFonts;
+    std::vector<std::unordered_map<std::string, std::shared_ptr<FontInstance>>::node_type> spareEntries;
     std::uint64_t clock = 0;     // the clock of the least-recently-used order
+    // Glyph loads so far, and the load and owner of the last large glyph
+    // handed out, whose outline stays in its face's slot until the next load.
+    std::uint64_t loads = 0;
+    std::uint64_t largeLoad = 0;
+    const void* largeOwner = nullptr;
+    std::uint32_t largeCh = 0;
+    FT_GlyphSlot largeSlot = nullptr;
     // fontconfig's answers by family, weight, slant and language: a page
     // that asks for many sizes of one face matches it once.
     std::unordered_map<std::string, std::pair<bool, Match>> matches;
@@ -59,6 +82,36 @@ struct Library {
         faces[k] = f;
         return f;
     }
+    // The face at x by y pixels per em (26.6), shared; null when it cannot be sized.
+    std::shared_ptr<FT_SizeRec_> SizeOf(FT_Face face, long x, long y) {
+        for (SharedSize& s : sizes) {
+            if (s.face == face && s.x == x && s.y == y) {
+                s.lastUse = ++clock;
+                return s.size;
+            }
+        }
+        FT_Size size = nullptr;
+        if (FT_New_Size(face, &size) != 0) return nullptr;
+        FT_Activate_Size(size);
+        FT_Size_RequestRec req{};
+        req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        req.width = x;
+        req.height = y;
+        if (FT_Request_Size(face, &req) != 0) {
+            FT_Done_Size(size);
+            return nullptr;
+        }
+        std::shared_ptr<FT_SizeRec_> held(size, [](FT_Size s) { FT_Done_Size(s); });
+        if (sizes.size() >= kSizes) {
+            auto oldest = std::min_element(sizes.begin(), sizes.end(), [](const SharedSize& a, const SharedSize& b) {
+                return a.lastUse < b.lastUse;
+            });
+            *oldest = SharedSize{face, x, y, held, ++clock};
+        } else {
+            sizes.push_back(SharedSize{face, x, y, held, ++clock});
+        }
+        return held;
+    }
 };
 
 Library& Lib() {
@@ -66,11 +119,34 @@ Library& Lib() {
     return *lib;
 }
 
-std::wstring Lower(const wchar_t* s) {
-    std::wstring r;
+// A face name in lower case without trailing spaces, into a buffer kept by
+// the caller (fonts are made often; the buffer is not).
+void LowerInto(std::wstring& r, const wchar_t* s) {
+    r.clear();
     for (; s && *s; ++s) r += static_cast<wchar_t>(std::towlower(*s));
     while (!r.empty() && r.back() == L' ') r.pop_back();
-    return r;
+}
+
+void AppendUtf8(std::string& out, const std::wstring& w) {
+    for (wchar_t wc : w) {
+        auto c = static_cast<std::uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
 }
 
 // The face names the program asks for and the installed faces that stand
@@ -114,24 +190,29 @@ const char* FamilyByPitch(BYTE pitchAndFamily) {
 
 bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out);
 
-// fontconfig's best file for a family, weight, slant and language.
-bool FcMatchFace(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
+// fontconfig's best file for a family, weight, slant and language, or
+// null. The answer is kept: it stays valid until the next call.
+const Match* FcMatchFace(const std::string& family, int weight, bool italic, const char* lang) {
     auto& lib = Lib();
-    if (!lib.fcReady) return false;
+    if (!lib.fcReady) return nullptr;
     // fontconfig sees the weight on its own scale (some two hundred steps),
     // so that is what the answer depends on.
     const int fcWeight = FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000));
-    std::string key = family + '/' + std::to_string(fcWeight) + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    // The key is made in one buffer kept from call to call: a font made
+    // again asks again, and asking allocates nothing once answered.
+    static std::string key;
+    char tail[32];
+    std::snprintf(tail, sizeof(tail), "/%d/%c/", fcWeight, italic ? 'i' : 'r');
+    key.assign(family).append(tail).append(lang ? lang : "");
     auto it = lib.matches.find(key);
     if (it == lib.matches.end()) {
         // Face names come from page files: the answers kept stay bounded.
         if (lib.matches.size() >= 4096) lib.matches.clear();
         Match m;
         bool ok = FcMatchUncached(family, weight, italic, lang, m);
-        it = lib.matches.emplace(std::move(key), std::make_pair(ok, std::move(m))).first;
+        it = lib.matches.emplace(key, std::make_pair(ok, std::move(m))).first;
     }
-    if (it->second.first) out = it->second.second;
-    return it->second.first;
+    return it->second.first ? &it->second.second : nullptr;
 }
 
 bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
@@ -182,7 +263,7 @@ const char* LangFor(BYTE charset) {
 // when a character first needs them: most fonts never do.
 struct Side {
     FT_Face face = nullptr;
-    FT_Size size = nullptr;
+    std::shared_ptr<FT_SizeRec_> size;  // shared with every font of this face and size
     double ppemX = 0, ppemY = 0;
     bool tried = false;
     bool emboldenSynth = false;
@@ -197,11 +278,6 @@ struct FontInstance::Impl {
     Side general;  // DejaVu Sans
     bool mono = false;  // NONANTIALIASED_QUALITY
     FT_Int32 loadFlags = FT_LOAD_DEFAULT;
-
-    ~Impl() {
-        for (Side* s : {&primary, &cjk, &general})
-            if (s->size) FT_Done_Size(s->size);
-    }
 };
 
 namespace {
@@ -212,19 +288,8 @@ bool SizeSide(Side& s) {
     if (s.size) return true;
     if (!s.face || s.tried) return false;
     s.tried = true;
-    FT_Size size = nullptr;
-    if (FT_New_Size(s.face, &size) != 0) return false;
-    FT_Activate_Size(size);
-    FT_Size_RequestRec req{};
-    req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    req.width = static_cast<FT_Long>(std::lround(s.ppemX * 64));
-    req.height = static_cast<FT_Long>(std::lround(s.ppemY * 64));
-    if (FT_Request_Size(s.face, &req) != 0) {
-        FT_Done_Size(size);
-        return false;
-    }
-    s.size = size;
-    return true;
+    s.size = Lib().SizeOf(s.face, std::lround(s.ppemX * 64), std::lround(s.ppemY * 64));
+    return s.size != nullptr;
 }
 
 void SetSide(Side& s, FT_Face face, double ppemX, double ppemY, int weight, bool italic) {
@@ -303,7 +368,10 @@ void Trim(const FontInstance* keep, std::size_t fonts) {
             if (oldest == lib.instances.end() || it->second->LastUse() < oldest->second->LastUse()) oldest = it;
         }
         if (oldest == lib.instances.end()) return;
-        lib.instances.erase(oldest);
+        // The entry is kept to hold the next font made (its key's buffer too).
+        auto node = lib.instances.extract(oldest);
+        node.mapped().reset();
+        if (lib.spareEntries.size() < Library::kSpare) lib.spareEntries.push_back(std::move(node));
     }
 }
 
@@ -312,16 +380,18 @@ void Trim(const FontInstance* keep, std::size_t fonts) {
 std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     LOGFONT lf = in;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    // The cache key: every field that changes the look.
-    std::string key;
-    key.reserve(96);
+    // The cache key: every field that changes the look, and the screen's
+    // density (sizes and advances depend on it). Made in buffers kept from
+    // call to call: a page may make its fonts again on every paint.
+    static std::string key;
+    static std::wstring face;
     char buf[96];
-    std::snprintf(buf, sizeof(buf), "%d/%d/%d/%d/%d/%d/%d/%d/%d/", lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic,
-                  lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily);
-    key += buf;
-    key += WideToUtf8(Lower(lf.lfFaceName));
-    // Sizes and advances depend on the screen's density.
-    key += "@" + std::to_string(GetDeviceScreen().dpi);
+    std::snprintf(buf, sizeof(buf), "%d/%d/%d/%d/%d/%d/%d/%d/%d/%d/", lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic,
+                  lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily,
+                  GetDeviceScreen().dpi);
+    key.assign(buf);
+    LowerInto(face, lf.lfFaceName);
+    AppendUtf8(key, face);
     auto& lib = Lib();
     auto it = lib.instances.find(key);
     if (it != lib.instances.end()) {
@@ -329,13 +399,51 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
         return it->second;
     }
     Trim(nullptr, kMaxFonts - 1);
-    std::shared_ptr<FontInstance> inst(new FontInstance(lf));
+    // A font let go before lends its memory to this one.
+    FontInstance* made = nullptr;
+    if (!lib.spareFonts.empty()) {
+        made = lib.spareFonts.back();
+        lib.spareFonts.pop_back();
+        made->Init(lf);
+    } else {
+        made = new FontInstance(lf);
+    }
+    std::shared_ptr<FontInstance> inst(made, Release);
     inst->Touch();
-    lib.instances.emplace(std::move(key), inst);
+    if (!lib.spareEntries.empty()) {
+        auto node = std::move(lib.spareEntries.back());
+        lib.spareEntries.pop_back();
+        node.key() = key;
+        node.mapped() = inst;
+        lib.instances.insert(std::move(node));
+    } else {
+        lib.instances.emplace(key, inst);
+    }
     return inst;
 }
 
-FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_unique<Impl>()) {
+// The last holder of a font let go: a few are kept, glyphs dropped, to be
+// made again as other fonts without allocating.
+void FontInstance::Release(FontInstance* font) {
+    auto& lib = Lib();
+    if (lib.spareFonts.size() >= Library::kSpare) {
+        delete font;
+        return;
+    }
+    font->ClearGlyphs(true);
+    lib.glyphBytes -= font->m_bytes;
+    font->m_bytes = 0;
+    for (Side* side : {&font->m_impl->primary, &font->m_impl->cjk, &font->m_impl->general}) *side = Side{};
+    if (lib.largeOwner == font) lib.largeOwner = nullptr;
+    lib.spareFonts.push_back(font);
+}
+
+FontInstance::FontInstance(const LOGFONT& lf) : m_impl(std::make_unique<Impl>()) { Init(lf); }
+
+void FontInstance::Init(const LOGFONT& lf) {
+    m_lf = lf;
+    m_renders = 0;
+    m_large = Glyph{};
     auto& lib = Lib();
     m_weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<int>(lf.lfWeight, 1000);
     bool italic = lf.lfItalic != 0;
@@ -343,28 +451,30 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
 
     // The primary face: a known device face, else the name as given if the
     // system has it, else by pitch and family.
-    std::wstring face = Lower(lf.lfFaceName);
-    Match match;
-    bool found = false;
+    // Each answer is used before the next question (FcMatchFace).
+    static std::wstring face;
+    static std::string want;
+    LowerInto(face, lf.lfFaceName);
+    const Match* match = nullptr;
     if (const char* known = KnownFace(face)) {
-        found = FcMatchFace(known, m_weight, italic, lang, match);
+        match = FcMatchFace(known, m_weight, italic, lang);
     } else if (!face.empty()) {
-        std::string want = WideToUtf8(face);
-        Match m;
-        if (FcMatchFace(want, m_weight, italic, lang, m) && SameFamily(m.family, want)) {
-            match = m;
-            found = true;
-        }
+        want.clear();
+        AppendUtf8(want, face);
+        match = FcMatchFace(want, m_weight, italic, lang);
+        if (match && !SameFamily(match->family, want)) match = nullptr;
     }
-    if (!found) found = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang, match);
-    FT_Face primary = found ? lib.Open(match.key) : nullptr;
-    Match cjkMatch, genMatch;
-    FT_Face cjk = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw", cjkMatch) ? lib.Open(cjkMatch.key)
-                                                                                         : nullptr;
-    FT_Face general = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr, genMatch) ? lib.Open(genMatch.key)
-                                                                                     : nullptr;
+    if (!match) match = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang);
+    FT_Face primary = match ? lib.Open(match->key) : nullptr;
+    m_path.clear();
+    if (primary) m_path = match->key.path;
+    const Match* cjkMatch = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw");
+    FT_Face cjk = cjkMatch ? lib.Open(cjkMatch->key) : nullptr;
+    if (!primary && cjk) m_path = cjkMatch->key.path;
+    const Match* genMatch = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr);
+    FT_Face general = genMatch ? lib.Open(genMatch->key) : nullptr;
+    if (!primary && general) m_path = genMatch->key.path;
     if (!primary) primary = general ? general : cjk;  // a missing face still draws
-    if (primary) m_path = primary == cjk ? cjkMatch.key.path : primary == general ? genMatch.key.path : match.key.path;
 
     int dpi = GetDeviceScreen().dpi > 0 ? GetDeviceScreen().dpi : 96;
     m_dpi = dpi;
@@ -423,17 +533,24 @@ void FontInstance::Account() {
     m_bytes = now;
 }
 
-void FontInstance::ClearGlyphs() {
+void FontInstance::ClearGlyphs(bool keepSmall) {
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
     std::fill(std::begin(m_asciiExtent), std::end(m_asciiExtent), Extent{});
-    std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
-    std::unordered_map<std::uint32_t, Extent>().swap(m_advances);
-    std::vector<std::uint8_t>().swap(m_arena);
+    // A font kept to be made again keeps small tables and a small arena.
+    if (keepSmall && m_other.size() + m_advances.size() <= 64 && m_arena.capacity() <= kKeptArena) {
+        m_other.clear();
+        m_advances.clear();
+        m_arena.clear();
+    } else {
+        std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
+        std::unordered_map<std::uint32_t, Extent>().swap(m_advances);
+        std::vector<std::uint8_t>().swap(m_arena);
+    }
     Account();
 }
 
 void FontInstance::MakeRoom() {
-    if (m_arena.size() > kFontGlyphBytes || m_other.size() + m_advances.size() >= kFontGlyphs) ClearGlyphs();
+    if (m_arena.size() > kFontGlyphBytes || m_other.size() + m_advances.size() >= kFontGlyphs) ClearGlyphs(false);
     if (Lib().glyphBytes > kGlyphBudget) Trim(this, Lib().instances.size());
 }
 
@@ -509,7 +626,8 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
     extent.advance = static_cast<std::int16_t>(std::min(advance, 0x7FFFL));
     if (!side || !SizeSide(*side)) return nullptr;
     FT_Face f = side->face;
-    FT_Activate_Size(side->size);
+    FT_Activate_Size(side->size.get());
+    ++Lib().loads;
     FT_UInt gi = FT_Get_Char_Index(f, ch);
     if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) return nullptr;
     FT_GlyphSlot slot = f->glyph;
@@ -557,7 +675,52 @@ const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
 }
 
 const std::uint8_t* FontInstance::Coverage(const Glyph& g) const {
-    return g.offset == kLargeOffset ? Lib().large.data() : m_arena.data() + g.offset;
+    return IsLarge(g) ? nullptr : m_arena.data() + g.offset;
+}
+
+bool FontInstance::IsLarge(const Glyph& g) { return g.offset == kLargeOffset; }
+
+namespace {
+struct SpanTarget {
+    FontInstance::SpanSink sink;
+    void* user;
+    int penX, baseline;
+};
+// Rows of the outline count up from the baseline; the sink's run down from the top.
+void ForwardSpans(int y, int count, const FT_Span* spans, void* user) {
+    const auto& t = *static_cast<const SpanTarget*>(user);
+    const int row = t.baseline - 1 - y;
+    for (int i = 0; i < count; ++i) t.sink(t.user, row, t.penX + spans[i].x, spans[i].len, spans[i].coverage);
+}
+}  // namespace
+
+void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int baseline, const RECT& clip, SpanSink sink,
+                             void* user) {
+    if (!IsLarge(g) || m_impl->mono) return;
+    auto& lib = Lib();
+    FT_GlyphSlot slot = nullptr;
+    if (lib.largeOwner == this && lib.largeCh == ch && lib.largeLoad == lib.loads) {
+        slot = lib.largeSlot;
+    } else {
+        Extent e;
+        slot = Load(ch, e, true);  // the slot has been used since: load the glyph again
+    }
+    if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    // The clip in the outline's pixels, cut to the glyph's box: the
+    // rasterizer walks only these rows and columns.
+    const long long x0 = std::max<long long>(static_cast<long long>(clip.left) - penX, g.left);
+    const long long x1 = std::min<long long>(static_cast<long long>(clip.right) - penX, g.left + g.width);
+    const long long y0 = std::max<long long>(static_cast<long long>(baseline) - clip.bottom, g.top - g.height);
+    const long long y1 = std::min<long long>(static_cast<long long>(baseline) - clip.top, g.top);
+    if (x0 >= x1 || y0 >= y1) return;
+    SpanTarget target{sink, user, penX, baseline};
+    FT_Raster_Params params{};
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = ForwardSpans;
+    params.user = &target;
+    params.clip_box = FT_BBox{static_cast<FT_Pos>(x0), static_cast<FT_Pos>(y0), static_cast<FT_Pos>(x1),
+                              static_cast<FT_Pos>(y1)};
+    FT_Outline_Render(lib.ft, &slot->outline, &params);
 }
 
 Glyph FontInstance::Render(std::uint32_t ch) {
@@ -568,26 +731,20 @@ Glyph FontInstance::Render(std::uint32_t ch) {
     g.advance = e.advance;
     if (!slot) return g;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !m_impl->mono) {
-        // A large glyph is drawn into the shared buffer, which keeps its
-        // size from one to the next: no allocation per glyph.
+        // A large glyph is not rendered here: its outline stays in the
+        // face's slot and DrawLarge draws the part that shows, so no bitmap
+        // is made for it and its cost is that of the pixels drawn.
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         const long left = box.xMin >> 6, bottom = box.yMin >> 6;
         const long right = (box.xMax + 63) >> 6, top = (box.yMax + 63) >> 6;
         const long width = right - left, rows = top - bottom;
         if (width > 0 && rows > 0 && width * rows > kLargeGlyphPixels && width < 0x7FFF && rows < 0x7FFF) {
-            auto& large = Lib().large;
-            large.assign(static_cast<std::size_t>(width * rows), 0);
-            FT_Outline_Translate(&slot->outline, -left * 64, -bottom * 64);
-            FT_Bitmap bm{};
-            bm.rows = static_cast<unsigned>(rows);
-            bm.width = static_cast<unsigned>(width);
-            bm.pitch = static_cast<int>(width);
-            bm.buffer = large.data();
-            bm.num_grays = 256;
-            bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-            if (FT_Outline_Get_Bitmap(Lib().ft, &slot->outline, &bm) != 0) return g;
-            // Rows run top down in the buffer, as for every other glyph.
+            auto& lib = Lib();
+            lib.largeLoad = lib.loads;
+            lib.largeOwner = this;
+            lib.largeCh = ch;
+            lib.largeSlot = slot;
             g.left = static_cast<std::int16_t>(left);
             g.top = static_cast<std::int16_t>(top);
             g.width = static_cast<std::int16_t>(width);

@@ -80,10 +80,19 @@ public:
 
     // The cached glyph of a character, rendering it on first use.
     const Glyph& GetGlyph(std::uint32_t ch);
+    // A glyph's coverage, rows top down (null for a large glyph).
     const std::uint8_t* Coverage(const Glyph& g) const;
-    // Glyphs of more pixels than this are drawn from one shared buffer and
-    // not kept: a font that large is made for few glyphs on a screen.
+    // Glyphs of more pixels than this are neither rendered whole nor kept:
+    // a font that large is made for few glyphs on a screen, and only the
+    // part inside the clip is drawn (DrawLarge).
     static constexpr int kLargeGlyphPixels = 128 * 128;
+    static bool IsLarge(const Glyph& g);
+    // Draws a large glyph of `ch` (just handed out by GetGlyph) with its pen
+    // at (penX, baseline), only inside `clip`: runs of one coverage go to
+    // the sink, device row and column first, rows top down. No bitmap is made.
+    using SpanSink = void (*)(void* user, int row, int x, int len, unsigned coverage);
+    void DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int baseline, const RECT& clip, SpanSink sink,
+                   void* user);
     // A character's advance and the columns its ink may reach (from the
     // pen, a pixel to spare each side), without drawing its glyph.
     struct Extent {
@@ -100,6 +109,12 @@ public:
 
 private:
     explicit FontInstance(const LOGFONT& lf);
+    // Makes the instance the font `lf` (a new one, or one let go before).
+    void Init(const LOGFONT& lf);
+    // What the cache's shared pointers call in place of delete.
+    static void Release(FontInstance* font);
+    // Arenas up to this many bytes stay with a font kept for reuse.
+    static constexpr std::size_t kKeptArena = 64u << 10;
     struct Impl;
     Glyph Render(std::uint32_t ch);
     struct FT_GlyphSlotRec_* Load(std::uint32_t ch, Extent& extent, bool forDrawing);
@@ -107,7 +122,7 @@ private:
     // within their bounds. Glyphs handed out before stay valid only up to
     // this point: a caller uses a glyph before asking for the next.
     void MakeRoom();
-    void ClearGlyphs();
+    void ClearGlyphs(bool keepSmall);
     void Account();
 
     LOGFONT m_lf{};
@@ -119,7 +134,7 @@ private:
     // proportions of the 96-dpi design (Render).
     int m_dpi = 96;
     std::unique_ptr<Impl> m_impl;
-    Glyph m_large;  // the last large glyph drawn, in the shared buffer
+    Glyph m_large;  // the last large glyph handed out (DrawLarge draws it)
     Glyph m_ascii[128];
     bool m_asciiDone[128] = {};
     std::unordered_map<std::uint32_t, Glyph> m_other;
