@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/CodePage.h"
@@ -57,13 +58,40 @@ struct Library {
     std::vector<FontInstance*> spareFonts;
     std::vector<std::unordered_map<std::string, std::shared_ptr<FontInstance>>::node_type> spareEntries;
     std::uint64_t clock = 0;     // the clock of the least-recently-used order
-    // Glyph loads so far, and the load and owner of the last large glyph
-    // handed out, whose outline stays in its face's slot until the next load.
-    std::uint64_t loads = 0;
-    std::uint64_t largeLoad = 0;
-    const void* largeOwner = nullptr;
-    std::uint32_t largeCh = 0;
-    FT_GlyphSlot largeSlot = nullptr;
+    // What fonts made again would otherwise load again, by font (the hash
+    // of its description) and character: advances and ink in a table of
+    // fixed size, one character a place, and the outlines of the last large
+    // glyphs, each place reused with its buffers.
+    struct KnownExtent {
+        std::uint64_t font = 0;
+        std::uint32_t ch = 0;
+        bool used = false;
+        FontInstance::Extent extent;
+    };
+    static constexpr std::size_t kExtents = 1u << 14;
+    std::vector<KnownExtent> extents = std::vector<KnownExtent>(kExtents);
+    struct LargeOutline {
+        std::uint64_t font = 0;
+        std::uint32_t ch = 0;
+        bool used = false;
+        std::uint64_t lastUse = 0;
+        Glyph glyph;
+        int flags = 0;
+        std::vector<FT_Vector> points;
+        std::vector<char> tags;
+        std::vector<std::remove_pointer_t<decltype(FT_Outline::contours)>> contours;
+    };
+    static constexpr std::size_t kLargeOutlines = 16;
+    std::vector<LargeOutline> outlines = std::vector<LargeOutline>(kLargeOutlines);
+    KnownExtent& ExtentOf(std::uint64_t font, std::uint32_t ch) {
+        std::uint64_t h = (font ^ (ch * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        return extents[(h >> 32) & (kExtents - 1)];
+    }
+    LargeOutline* FindOutline(std::uint64_t font, std::uint32_t ch) {
+        for (LargeOutline& o : outlines)
+            if (o.used && o.font == font && o.ch == ch) return &o;
+        return nullptr;
+    }
     // fontconfig's answers by family, weight, slant and language: a page
     // that asks for many sizes of one face matches it once.
     std::unordered_map<std::string, std::pair<bool, Match>> matches;
@@ -408,6 +436,10 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     } else {
         made = new FontInstance(lf);
     }
+    // FNV-1a of the description: the name of what this font looks like.
+    std::uint64_t id = 0xCBF29CE484222325ull;
+    for (unsigned char c : key) id = (id ^ c) * 0x100000001B3ull;
+    made->m_id = id;
     std::shared_ptr<FontInstance> inst(made, Release);
     inst->Touch();
     if (!lib.spareEntries.empty()) {
@@ -434,7 +466,6 @@ void FontInstance::Release(FontInstance* font) {
     lib.glyphBytes -= font->m_bytes;
     font->m_bytes = 0;
     for (Side* side : {&font->m_impl->primary, &font->m_impl->cjk, &font->m_impl->general}) *side = Side{};
-    if (lib.largeOwner == font) lib.largeOwner = nullptr;
     lib.spareFonts.push_back(font);
 }
 
@@ -627,7 +658,6 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
     if (!side || !SizeSide(*side)) return nullptr;
     FT_Face f = side->face;
     FT_Activate_Size(side->size.get());
-    ++Lib().loads;
     FT_UInt gi = FT_Get_Char_Index(f, ch);
     if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) return nullptr;
     FT_GlyphSlot slot = f->glyph;
@@ -661,17 +691,32 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
 const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
     if (ch < 128) {
         Extent& e = m_asciiExtent[ch];
-        if (e.advance < 0) Load(ch, e, false);
+        if (e.advance < 0) MeasureAgain(ch, e);
         return e;
     }
     auto known = m_advances.find(ch);
     if (known != m_advances.end()) return known->second;
     MakeRoom();
     Extent e;
-    Load(ch, e, false);
+    MeasureAgain(ch, e);
     const Extent& stored = m_advances.emplace(ch, e).first->second;
     Account();
     return stored;
+}
+
+// A character's extent as this font's description measured it before (in
+// this instance or one let go), else loaded.
+void FontInstance::MeasureAgain(std::uint32_t ch, Extent& e) {
+    auto& known = Lib().ExtentOf(m_id, ch);
+    if (known.used && known.font == m_id && known.ch == ch) {
+        e = known.extent;
+        return;
+    }
+    Load(ch, e, false);
+    known.font = m_id;
+    known.ch = ch;
+    known.used = true;
+    known.extent = e;
 }
 
 const std::uint8_t* FontInstance::Coverage(const Glyph& g) const {
@@ -698,14 +743,15 @@ void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int bas
                              void* user) {
     if (!IsLarge(g) || m_impl->mono) return;
     auto& lib = Lib();
-    FT_GlyphSlot slot = nullptr;
-    if (lib.largeOwner == this && lib.largeCh == ch && lib.largeLoad == lib.loads) {
-        slot = lib.largeSlot;
-    } else {
-        Extent e;
-        slot = Load(ch, e, true);  // the slot has been used since: load the glyph again
-    }
-    if (!slot || slot->format != FT_GLYPH_FORMAT_OUTLINE) return;
+    const Library::LargeOutline* kept = lib.FindOutline(m_id, ch);
+    if (!kept) return;
+    FT_Outline outline{};
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(kept->contours.size());
+    outline.n_points = static_cast<decltype(outline.n_points)>(kept->points.size());
+    outline.points = const_cast<FT_Vector*>(kept->points.data());
+    outline.tags = const_cast<char*>(kept->tags.data());
+    outline.contours = const_cast<decltype(outline.contours)>(kept->contours.data());
+    outline.flags = kept->flags;
     // The clip in the outline's pixels, cut to the glyph's box: the
     // rasterizer walks only these rows and columns.
     const long long x0 = std::max<long long>(static_cast<long long>(clip.left) - penX, g.left);
@@ -720,36 +766,52 @@ void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int bas
     params.user = &target;
     params.clip_box = FT_BBox{static_cast<FT_Pos>(x0), static_cast<FT_Pos>(y0), static_cast<FT_Pos>(x1),
                               static_cast<FT_Pos>(y1)};
-    FT_Outline_Render(lib.ft, &slot->outline, &params);
+    FT_Outline_Render(lib.ft, &outline, &params);
 }
 
 Glyph FontInstance::Render(std::uint32_t ch) {
     ++m_renders;
+    auto& lib = Lib();
+    if (!m_impl->mono) {
+        if (Library::LargeOutline* kept = lib.FindOutline(m_id, ch)) {
+            kept->lastUse = ++lib.clock;
+            return kept->glyph;
+        }
+    }
     Glyph g;
     Extent e;
     FT_GlyphSlot slot = Load(ch, e, true);
     g.advance = e.advance;
     if (!slot) return g;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !m_impl->mono) {
-        // A large glyph is not rendered here: its outline stays in the
-        // face's slot and DrawLarge draws the part that shows, so no bitmap
-        // is made for it and its cost is that of the pixels drawn.
+        // A large glyph is not rendered here: its outline is kept and
+        // DrawLarge draws the part that shows, so no bitmap is made for it
+        // and its cost is that of the pixels drawn.
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         const long left = box.xMin >> 6, bottom = box.yMin >> 6;
         const long right = (box.xMax + 63) >> 6, top = (box.yMax + 63) >> 6;
         const long width = right - left, rows = top - bottom;
         if (width > 0 && rows > 0 && width * rows > kLargeGlyphPixels && width < 0x7FFF && rows < 0x7FFF) {
-            auto& lib = Lib();
-            lib.largeLoad = lib.loads;
-            lib.largeOwner = this;
-            lib.largeCh = ch;
-            lib.largeSlot = slot;
             g.left = static_cast<std::int16_t>(left);
             g.top = static_cast<std::int16_t>(top);
             g.width = static_cast<std::int16_t>(width);
             g.height = static_cast<std::int16_t>(rows);
             g.offset = kLargeOffset;
+            auto oldest = std::min_element(lib.outlines.begin(), lib.outlines.end(),
+                                           [](const Library::LargeOutline& a, const Library::LargeOutline& b) {
+                                               return a.lastUse < b.lastUse;
+                                           });
+            const FT_Outline& o = slot->outline;
+            oldest->font = m_id;
+            oldest->ch = ch;
+            oldest->used = true;
+            oldest->lastUse = ++lib.clock;
+            oldest->glyph = g;
+            oldest->flags = o.flags;
+            oldest->points.assign(o.points, o.points + o.n_points);
+            oldest->tags.assign(o.tags, o.tags + o.n_points);
+            oldest->contours.assign(o.contours, o.contours + o.n_contours);
             return g;
         }
     }

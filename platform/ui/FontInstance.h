@@ -123,9 +123,11 @@ private:
     // this point: a caller uses a glyph before asking for the next.
     void MakeRoom();
     void ClearGlyphs(bool keepSmall);
+    void MeasureAgain(std::uint32_t ch, Extent& e);
     void Account();
 
     LOGFONT m_lf{};
+    std::uint64_t m_id = 0;  // the hash of the description (Get)
     bool m_valid = false;
     std::string m_path;
     int m_ascent = 0, m_descent = 0, m_internalLeading = 0, m_aveCharWidth = 0, m_maxCharWidth = 0;
