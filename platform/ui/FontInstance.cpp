@@ -59,7 +59,7 @@ struct Library {
     std::vector<std::unordered_map<std::string, std::shared_ptr<FontInstance>>::node_type> spareEntries;
     std::uint64_t clock = 0;     // the clock of the least-recently-used order
     // What fonts made again would otherwise load again, by font (the hash
-    // of its description) and character: advances and ink in a table of
+    // of what its glyphs depend on) and character: advances and ink in a table of
     // fixed size, one character a place, and the outlines of the last large
     // glyphs, each place reused with its buffers.
     struct KnownExtent {
@@ -436,10 +436,6 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     } else {
         made = new FontInstance(lf);
     }
-    // FNV-1a of the description: the name of what this font looks like.
-    std::uint64_t id = 0xCBF29CE484222325ull;
-    for (unsigned char c : key) id = (id ^ c) * 0x100000001B3ull;
-    made->m_id = id;
     std::shared_ptr<FontInstance> inst(made, Release);
     inst->Touch();
     if (!lib.spareEntries.empty()) {
@@ -547,6 +543,24 @@ void FontInstance::Init(const LOGFONT& lf) {
     if (general && general != primary) SetSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
     m_shear = italic ? static_cast<int>(std::ceil(0.22 * Height())) : 0;
+    // What the glyphs depend on, hashed (FNV-1a): fonts that differ only in
+    // what this leaves out (lines, a weight that picks the same face) share
+    // the advances and outlines measured before (Library::extents, outlines).
+    std::uint64_t id = 0xCBF29CE484222325ull;
+    auto mix = [&id](std::uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8) id = (id ^ (v & 0xFF)) * 0x100000001B3ull;
+    };
+    for (const Side* side : {&m_impl->primary, &m_impl->cjk, &m_impl->general}) {
+        mix(reinterpret_cast<std::uintptr_t>(side->face));
+        mix(static_cast<std::uint64_t>(std::lround(side->ppemX * 64)));
+        mix(static_cast<std::uint64_t>(std::lround(side->ppemY * 64)));
+        mix((side->emboldenSynth ? 1u : 0u) | (side->obliqueSynth ? 2u : 0u));
+    }
+    mix(static_cast<std::uint64_t>(m_impl->loadFlags));
+    mix(static_cast<std::uint64_t>(m_dpi));
+    mix(static_cast<std::uint64_t>(m_shear));
+    mix(static_cast<std::uint64_t>(m_aveCharWidth));
+    m_id = id;
 }
 
 FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }

@@ -127,7 +127,7 @@ private:
     void Account();
 
     LOGFONT m_lf{};
-    std::uint64_t m_id = 0;  // the hash of the description (Get)
+    std::uint64_t m_id = 0;  // the hash of what its glyphs depend on (Init)
     bool m_valid = false;
     std::string m_path;
     int m_ascent = 0, m_descent = 0, m_internalLeading = 0, m_aveCharWidth = 0, m_maxCharWidth = 0;
