@@ -436,7 +436,7 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     } else {
         made = new FontInstance(lf);
     }
-    std::shared_ptr<FontInstance> inst(made, Release);
+    std::shared_ptr<FontInstance> inst(made, Release, RecyclingAllocator<FontInstance>());
     inst->Touch();
     if (!lib.spareEntries.empty()) {
         auto node = std::move(lib.spareEntries.back());
@@ -588,7 +588,7 @@ void FontInstance::ClearGlyphs(bool keepSmall) {
         m_arena.clear();
     } else {
         std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
-        std::unordered_map<std::uint32_t, Extent>().swap(m_advances);
+        decltype(m_advances)().swap(m_advances);
         std::vector<std::uint8_t>().swap(m_arena);
     }
     Account();

@@ -29,6 +29,7 @@
 
 #include "platform/CString.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Recycling.h"
 
 struct Glyph {
     std::int16_t left = 0;     // pen x to the bitmap's left edge
@@ -142,7 +143,9 @@ private:
     std::unordered_map<std::uint32_t, Glyph> m_other;
     // Advances measured without a glyph drawn (text widths, text off the clip).
     Extent m_asciiExtent[128];
-    std::unordered_map<std::uint32_t, Extent> m_advances;
+    std::unordered_map<std::uint32_t, Extent, std::hash<std::uint32_t>, std::equal_to<std::uint32_t>,
+                       RecyclingAllocator<std::pair<const std::uint32_t, Extent>>>
+        m_advances;
     int m_shear = 0;  // columns a synthetic slant adds either side
     std::vector<std::uint8_t> m_arena;
     std::size_t m_renders = 0;
