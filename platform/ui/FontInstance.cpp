@@ -494,6 +494,7 @@ void FontInstance::Init(const LOGFONT& lf) {
     if (!match) match = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang);
     FT_Face primary = match ? lib.Open(match->key) : nullptr;
     m_path.clear();
+    m_path.reserve(256);  // a font made again in place keeps one buffer for any path
     if (primary) m_path = match->key.path;
     const Match* cjkMatch = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw");
     FT_Face cjk = cjkMatch ? lib.Open(cjkMatch->key) : nullptr;
