@@ -95,6 +95,15 @@ struct Library {
     // fontconfig's answers by family, weight, slant and language: a page
     // that asks for many sizes of one face matches it once.
     std::unordered_map<std::string, std::pair<bool, Match>> matches;
+    // fontconfig's substitutions by family, slant and language (the weight
+    // left to the match): fontconfig's rules here do not look at the weight,
+    // and substituting is most of what asking costs. Kept with the answers.
+    std::unordered_map<std::string, FcPattern*> substituted;
+    void ForgetMatches() {
+        matches.clear();
+        for (auto& e : substituted) FcPatternDestroy(e.second);
+        substituted.clear();
+    }
     Library() {
         if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
         fcReady = FcInit() != 0;
@@ -220,6 +229,14 @@ bool FcMatchUncached(const std::string& family, int weight, bool italic, const c
 
 // fontconfig's best file for a family, weight, slant and language, or
 // null. The answer is kept: it stays valid until the next call.
+const Match* FcMatchFace(const std::string& family, int weight, bool italic, const char* lang);
+// The same for a family named by the program (no string made on each call).
+const Match* FcMatchFace(const char* family, int weight, bool italic, const char* lang) {
+    static std::string name;
+    name.assign(family);
+    return FcMatchFace(name, weight, italic, lang);
+}
+
 const Match* FcMatchFace(const std::string& family, int weight, bool italic, const char* lang) {
     auto& lib = Lib();
     if (!lib.fcReady) return nullptr;
@@ -235,7 +252,7 @@ const Match* FcMatchFace(const std::string& family, int weight, bool italic, con
     auto it = lib.matches.find(key);
     if (it == lib.matches.end()) {
         // Face names come from page files: the answers kept stay bounded.
-        if (lib.matches.size() >= 4096) lib.matches.clear();
+        if (lib.matches.size() >= 4096) lib.ForgetMatches();
         Match m;
         bool ok = FcMatchUncached(family, weight, italic, lang, m);
         it = lib.matches.emplace(key, std::make_pair(ok, std::move(m))).first;
@@ -243,15 +260,32 @@ const Match* FcMatchFace(const std::string& family, int weight, bool italic, con
     return it->second.first ? &it->second.second : nullptr;
 }
 
-bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
+// The family, slant and language as fontconfig's rules make them (null
+// when fontconfig cannot), kept by Library::substituted.
+FcPattern* Substituted(const std::string& family, bool italic, const char* lang) {
+    auto& lib = Lib();
+    std::string key = family + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    auto it = lib.substituted.find(key);
+    if (it != lib.substituted.end()) return it->second;
     FcPattern* pat = FcPatternCreate();
+    if (pat) {
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_NORMAL);
+        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+    }
+    lib.substituted.emplace(std::move(key), pat);
+    return pat;
+}
+
+bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
+    FcPattern* base = Substituted(family, italic, lang);
+    FcPattern* pat = base ? FcPatternDuplicate(base) : nullptr;
     if (!pat) return false;
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternDel(pat, FC_WEIGHT);
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000)));
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
     FcResult res = FcResultNoMatch;
     FcPattern* m = FcFontMatch(nullptr, pat, &res);
     FcPatternDestroy(pat);
@@ -306,6 +340,15 @@ struct FontInstance::Impl {
     Side general;  // DejaVu Sans
     bool mono = false;  // NONANTIALIASED_QUALITY
     FT_Int32 loadFlags = FT_LOAD_DEFAULT;
+    // The fallback faces are found when a character first needs them (most
+    // fonts never do): what they are asked for with.
+    bool fallbacksOpen = false;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    double ppemX = 0, ppemY = 0, cjkX = 0;
+    void OpenFallbacks();
+    // The side a character (in Unicode) is drawn from, or null.
+    Side* Pick(std::uint32_t ch);
 };
 
 namespace {
@@ -496,13 +539,19 @@ void FontInstance::Init(const LOGFONT& lf) {
     m_path.clear();
     m_path.reserve(256);  // a font made again in place keeps one buffer for any path
     if (primary) m_path = match->key.path;
-    const Match* cjkMatch = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw");
-    FT_Face cjk = cjkMatch ? lib.Open(cjkMatch->key) : nullptr;
-    if (!primary && cjk) m_path = cjkMatch->key.path;
-    const Match* genMatch = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr);
-    FT_Face general = genMatch ? lib.Open(genMatch->key) : nullptr;
-    if (!primary && general) m_path = genMatch->key.path;
-    if (!primary) primary = general ? general : cjk;  // a missing face still draws
+    FT_Face cjk = nullptr, general = nullptr;
+    if (!primary) {
+        // A missing face still draws, with a fallback face.
+        if (const Match* cjkMatch = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw")) {
+            cjk = lib.Open(cjkMatch->key);
+            if (cjk) m_path = cjkMatch->key.path;
+        }
+        if (const Match* genMatch = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr)) {
+            general = lib.Open(genMatch->key);
+            if (general) m_path = genMatch->key.path;
+        }
+        primary = general ? general : cjk;
+    }
 
     int dpi = GetDeviceScreen().dpi > 0 ? GetDeviceScreen().dpi : 96;
     m_dpi = dpi;
@@ -539,29 +588,69 @@ void FontInstance::Init(const LOGFONT& lf) {
     m_valid = SizeSide(m_impl->primary);
     if (!m_valid) m_impl->primary.face = nullptr;
     // Chinese is full width: twice the requested average width when one is given.
-    double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
+    const double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
+    m_impl->weight = m_weight;
+    m_impl->italic = italic;
+    m_impl->ppemX = ppemX;
+    m_impl->ppemY = ppemY;
+    m_impl->cjkX = cjkX;
+    m_impl->fallbacksOpen = cjk || general;
     if (cjk && cjk != primary) SetSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
     if (general && general != primary) SetSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
     m_shear = italic ? static_cast<int>(std::ceil(0.22 * Height())) : 0;
-    // What the glyphs depend on, hashed (FNV-1a): fonts that differ only in
-    // what this leaves out (lines, a weight that picks the same face) share
-    // the advances and outlines measured before (Library::extents, outlines).
-    std::uint64_t id = 0xCBF29CE484222325ull;
-    auto mix = [&id](std::uint64_t v) {
-        for (int i = 0; i < 8; ++i, v >>= 8) id = (id ^ (v & 0xFF)) * 0x100000001B3ull;
-    };
-    for (const Side* side : {&m_impl->primary, &m_impl->cjk, &m_impl->general}) {
-        mix(reinterpret_cast<std::uintptr_t>(side->face));
-        mix(static_cast<std::uint64_t>(std::lround(side->ppemX * 64)));
-        mix(static_cast<std::uint64_t>(std::lround(side->ppemY * 64)));
-        mix((side->emboldenSynth ? 1u : 0u) | (side->obliqueSynth ? 2u : 0u));
+    // What every glyph depends on beside its face and size (GlyphKey).
+    m_id = Mix(0xCBF29CE484222325ull, static_cast<std::uint64_t>(m_impl->loadFlags));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_dpi));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_shear));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_aveCharWidth));
+}
+
+void FontInstance::Impl::OpenFallbacks() {
+    fallbacksOpen = true;
+    auto& lib = Lib();
+    const FT_Face primaryFace = primary.face;
+    if (const Match* m = FcMatchFace("WenQuanYi Micro Hei", weight, false, "zh-tw")) {
+        FT_Face f = lib.Open(m->key);
+        if (f && f != primaryFace) SetSide(cjk, f, cjkX, ppemY, weight, italic);
     }
-    mix(static_cast<std::uint64_t>(m_impl->loadFlags));
-    mix(static_cast<std::uint64_t>(m_dpi));
-    mix(static_cast<std::uint64_t>(m_shear));
-    mix(static_cast<std::uint64_t>(m_aveCharWidth));
-    m_id = id;
+    if (const Match* m = FcMatchFace("DejaVu Sans", weight, italic, nullptr)) {
+        FT_Face f = lib.Open(m->key);
+        if (f && f != primaryFace) SetSide(general, f, ppemX, ppemY, weight, italic);
+    }
+}
+
+Side* FontInstance::Impl::Pick(std::uint32_t ch) {
+    if (!fallbacksOpen && (IsCjk(ch) || !SideHasGlyph(primary, ch))) OpenFallbacks();
+    // Chinese from WenQuanYi first even when the primary face has a few CJK
+    // glyphs of its own, so a line of Chinese comes out in one style.
+    if (IsCjk(ch) && SideHasGlyph(cjk, ch)) return &cjk;
+    if (SideHasGlyph(primary, ch)) return &primary;
+    if (SideHasGlyph(cjk, ch)) return &cjk;
+    if (SideHasGlyph(general, ch)) return &general;
+    if (primary.face) return &primary;  // its missing-glyph box
+    return nullptr;
+}
+
+// FNV-1a over a value's eight bytes.
+std::uint64_t FontInstance::Mix(std::uint64_t h, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 0x100000001B3ull;
+    return h;
+}
+
+// What a character's glyph depends on: the font's own (m_id) and its
+// face at its size, drawn bold or slanted or not. Fonts that differ only in
+// what this leaves out (lines, a weight that picks the same face) share the
+// advances and outlines measured before (Library::extents, outlines).
+std::uint64_t FontInstance::GlyphKey(std::uint32_t ch) {
+    if (ch < 0x20) return Mix(m_id, 1);
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+    const Side* side = m_impl->Pick(ch);
+    if (!side) return Mix(m_id, 2);
+    std::uint64_t h = Mix(m_id, reinterpret_cast<std::uintptr_t>(side->face));
+    h = Mix(h, static_cast<std::uint64_t>(std::lround(side->ppemX * 64)));
+    h = Mix(h, static_cast<std::uint64_t>(std::lround(side->ppemY * 64)));
+    return Mix(h, (side->emboldenSynth ? 1u : 0u) | (side->obliqueSynth ? 2u : 0u));
 }
 
 FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }
@@ -660,14 +749,7 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
     // Anything outside Unicode shows as U+FFFD.
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
     Impl& im = *m_impl;
-    // Chinese from WenQuanYi first even when the primary face has a few CJK
-    // glyphs of its own, so a line of Chinese comes out in one style.
-    Side* side = nullptr;
-    if (IsCjk(ch) && SideHasGlyph(im.cjk, ch)) side = &im.cjk;
-    else if (SideHasGlyph(im.primary, ch)) side = &im.primary;
-    else if (SideHasGlyph(im.cjk, ch)) side = &im.cjk;
-    else if (SideHasGlyph(im.general, ch)) side = &im.general;
-    else if (im.primary.face) side = &im.primary;  // its missing-glyph box
+    Side* side = im.Pick(ch);
     long advance = m_aveCharWidth;
     extent.advance = static_cast<std::int16_t>(std::min(advance, 0x7FFFL));
     if (!side || !SizeSide(*side)) return nullptr;
@@ -722,13 +804,14 @@ const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
 // A character's extent as this font's description measured it before (in
 // this instance or one let go), else loaded.
 void FontInstance::MeasureAgain(std::uint32_t ch, Extent& e) {
-    auto& known = Lib().ExtentOf(m_id, ch);
-    if (known.used && known.font == m_id && known.ch == ch) {
+    const std::uint64_t key = GlyphKey(ch);
+    auto& known = Lib().ExtentOf(key, ch);
+    if (known.used && known.font == key && known.ch == ch) {
         e = known.extent;
         return;
     }
     Load(ch, e, false);
-    known.font = m_id;
+    known.font = key;
     known.ch = ch;
     known.used = true;
     known.extent = e;
@@ -758,7 +841,7 @@ void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int bas
                              void* user) {
     if (!IsLarge(g) || m_impl->mono) return;
     auto& lib = Lib();
-    const Library::LargeOutline* kept = lib.FindOutline(m_id, ch);
+    const Library::LargeOutline* kept = lib.FindOutline(GlyphKey(ch), ch);
     if (!kept) return;
     FT_Outline outline{};
     outline.n_contours = static_cast<decltype(outline.n_contours)>(kept->contours.size());
@@ -787,8 +870,9 @@ void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int bas
 Glyph FontInstance::Render(std::uint32_t ch) {
     ++m_renders;
     auto& lib = Lib();
+    const std::uint64_t key = m_impl->mono ? 0 : GlyphKey(ch);
     if (!m_impl->mono) {
-        if (Library::LargeOutline* kept = lib.FindOutline(m_id, ch)) {
+        if (Library::LargeOutline* kept = lib.FindOutline(key, ch)) {
             kept->lastUse = ++lib.clock;
             return kept->glyph;
         }
@@ -818,7 +902,7 @@ Glyph FontInstance::Render(std::uint32_t ch) {
                                                return a.lastUse < b.lastUse;
                                            });
             const FT_Outline& o = slot->outline;
-            oldest->font = m_id;
+            oldest->font = key;
             oldest->ch = ch;
             oldest->used = true;
             oldest->lastUse = ++lib.clock;

@@ -125,10 +125,12 @@ private:
     void MakeRoom();
     void ClearGlyphs(bool keepSmall);
     void MeasureAgain(std::uint32_t ch, Extent& e);
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
+    std::uint64_t GlyphKey(std::uint32_t ch);
     void Account();
 
     LOGFONT m_lf{};
-    std::uint64_t m_id = 0;  // the hash of what its glyphs depend on (Init)
+    std::uint64_t m_id = 0;  // the hash of what all its glyphs depend on beside their faces (Init)
     bool m_valid = false;
     std::string m_path;
     int m_ascent = 0, m_descent = 0, m_internalLeading = 0, m_aveCharWidth = 0, m_maxCharWidth = 0;
