@@ -42,6 +42,9 @@ struct SharedSize {
     std::uint64_t lastUse = 0;
 };
 
+struct Library;
+Library& Lib();
+
 // The FreeType library and every face file opened so far (kept open: a
 // handful of files), and the cache of font instances.
 struct Library {
@@ -109,6 +112,8 @@ struct Library {
         fcReady = FcInit() != 0;
         // fontconfig's own tables are released at exit (the sanitizers count them otherwise).
         if (fcReady) std::atexit(FcFini);
+        // So are the patterns kept (before FcFini: functions registered later run first).
+        if (fcReady) std::atexit([] { Lib().ForgetMatches(); });
     }
     FT_Face Open(const FaceKey& k) {
         if (!ft || k.path.empty()) return nullptr;
