@@ -57,6 +57,29 @@ const BlendTable& BlendTableFor(std::uint32_t fg, std::uint32_t bk) {
     return t;
 }
 
+// Where the runs of a large glyph go: the target's rows, blended as the
+// coverage of a kept glyph is.
+struct RunTarget {
+    Surface* target;
+    std::uint32_t color, bk;
+    const std::uint32_t* mix;
+    CRect clip;
+};
+
+void BlendRun(void* user, int row, int x, int len, unsigned a) {
+    const auto& t = *static_cast<const RunTarget*>(user);
+    if (row < t.clip.top || row >= t.clip.bottom) return;
+    const int x0 = std::max<int>(x, t.clip.left), x1 = std::min<int>(x + len, t.clip.right);
+    std::uint32_t* p = t.target->Row(row);
+    for (int xx = x0; xx < x1; ++xx) {
+        std::uint32_t d = p[xx];
+        if (d == t.bk)
+            p[xx] = t.mix[a];
+        else if (a)
+            p[xx] = Blend(d, t.color, a);
+    }
+}
+
 struct LogState {
     // Off until a test turns it on: a program keeps no record of its texts.
     bool enabled = false;
@@ -118,9 +141,14 @@ void CDC::DrawTextRun(int x, int y, const wchar_t* text, int count, const int* d
         int gx = at + g.left, gy = baseline - g.top;
         if (g.width <= 0 || g.height <= 0) continue;
         if (gx >= clip.right || gy >= clip.bottom || gx + g.width <= clip.left || gy + g.height <= clip.top) continue;
-        const std::uint8_t* cov = f->Coverage(g);
         int y0 = std::max<int>(gy, clip.top), y1 = std::min<int>(gy + g.height, clip.bottom);
         int x0 = std::max<int>(gx, clip.left), x1 = std::min<int>(gx + g.width, clip.right);
+        if (FontInstance::IsLarge(g)) {
+            RunTarget t{m_target, color, bk, mix, CRect(x0, y0, x1, y1)};
+            f->DrawLarge(ch, g, at, baseline, t.clip, BlendRun, &t);
+            continue;
+        }
+        const std::uint8_t* cov = f->Coverage(g);
         for (int yy = y0; yy < y1; ++yy) {
             const std::uint8_t* c = cov + (yy - gy) * g.width + (x0 - gx);
             std::uint32_t* row = m_target->Row(yy);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwctype>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 
 #include "platform/CodePage.h"
@@ -31,24 +32,88 @@ struct Match {
     std::string family;
 };
 
+// A face at one size. Fonts that differ only in what is drawn over their
+// glyphs (weight, slant, lines) share it, so a font made again after it was
+// let go finds its size ready instead of setting up a new one.
+struct SharedSize {
+    FT_Face face = nullptr;
+    long x = 0, y = 0;  // 26.6 pixels per em
+    std::shared_ptr<FT_SizeRec_> size;
+    std::uint64_t lastUse = 0;
+};
+
+struct Library;
+Library& Lib();
+
 // The FreeType library and every face file opened so far (kept open: a
 // handful of files), and the cache of font instances.
 struct Library {
+    // Sizes kept beside the fonts' own hold on theirs.
+    static constexpr std::size_t kSizes = 32;
     FT_Library ft = nullptr;
     bool fcReady = false;
     std::map<FaceKey, FT_Face> faces;
     std::unordered_map<std::string, std::shared_ptr<FontInstance>> instances;
     std::size_t glyphBytes = 0;  // glyph bytes of every live instance
-    std::vector<std::uint8_t> large;  // the coverage of the last large glyph drawn
+    std::vector<SharedSize> sizes;
+    // Fonts let go and their cache entries, kept to be used again.
+    static constexpr std::size_t kSpare = 16;
+    std::vector<FontInstance*> spareFonts;
+    std::vector<std::unordered_map<std::string, std::shared_ptr<FontInstance>>::node_type> spareEntries;
     std::uint64_t clock = 0;     // the clock of the least-recently-used order
+    // What fonts made again would otherwise load again, by font (the hash
+    // of what its glyphs depend on) and character: advances and ink in a table of
+    // fixed size, one character a place, and the outlines of the last large
+    // glyphs, each place reused with its buffers.
+    struct KnownExtent {
+        std::uint64_t font = 0;
+        std::uint32_t ch = 0;
+        bool used = false;
+        FontInstance::Extent extent;
+    };
+    static constexpr std::size_t kExtents = 1u << 14;
+    std::vector<KnownExtent> extents = std::vector<KnownExtent>(kExtents);
+    struct LargeOutline {
+        std::uint64_t font = 0;
+        std::uint32_t ch = 0;
+        bool used = false;
+        std::uint64_t lastUse = 0;
+        Glyph glyph;
+        int flags = 0;
+        std::vector<FT_Vector> points;
+        std::vector<char> tags;
+        std::vector<std::remove_pointer_t<decltype(FT_Outline::contours)>> contours;
+    };
+    static constexpr std::size_t kLargeOutlines = 16;
+    std::vector<LargeOutline> outlines = std::vector<LargeOutline>(kLargeOutlines);
+    KnownExtent& ExtentOf(std::uint64_t font, std::uint32_t ch) {
+        std::uint64_t h = (font ^ (ch * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+        return extents[(h >> 32) & (kExtents - 1)];
+    }
+    LargeOutline* FindOutline(std::uint64_t font, std::uint32_t ch) {
+        for (LargeOutline& o : outlines)
+            if (o.used && o.font == font && o.ch == ch) return &o;
+        return nullptr;
+    }
     // fontconfig's answers by family, weight, slant and language: a page
     // that asks for many sizes of one face matches it once.
     std::unordered_map<std::string, std::pair<bool, Match>> matches;
+    // fontconfig's substitutions by family, slant and language (the weight
+    // left to the match): fontconfig's rules here do not look at the weight,
+    // and substituting is most of what asking costs. Kept with the answers.
+    std::unordered_map<std::string, FcPattern*> substituted;
+    void ForgetMatches() {
+        matches.clear();
+        for (auto& e : substituted) FcPatternDestroy(e.second);
+        substituted.clear();
+    }
     Library() {
         if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
         fcReady = FcInit() != 0;
         // fontconfig's own tables are released at exit (the sanitizers count them otherwise).
         if (fcReady) std::atexit(FcFini);
+        // So are the patterns kept (before FcFini: functions registered later run first).
+        if (fcReady) std::atexit([] { Lib().ForgetMatches(); });
     }
     FT_Face Open(const FaceKey& k) {
         if (!ft || k.path.empty()) return nullptr;
@@ -59,6 +124,36 @@ struct Library {
         faces[k] = f;
         return f;
     }
+    // The face at x by y pixels per em (26.6), shared; null when it cannot be sized.
+    std::shared_ptr<FT_SizeRec_> SizeOf(FT_Face face, long x, long y) {
+        for (SharedSize& s : sizes) {
+            if (s.face == face && s.x == x && s.y == y) {
+                s.lastUse = ++clock;
+                return s.size;
+            }
+        }
+        FT_Size size = nullptr;
+        if (FT_New_Size(face, &size) != 0) return nullptr;
+        FT_Activate_Size(size);
+        FT_Size_RequestRec req{};
+        req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        req.width = x;
+        req.height = y;
+        if (FT_Request_Size(face, &req) != 0) {
+            FT_Done_Size(size);
+            return nullptr;
+        }
+        std::shared_ptr<FT_SizeRec_> held(size, [](FT_Size s) { FT_Done_Size(s); });
+        if (sizes.size() >= kSizes) {
+            auto oldest = std::min_element(sizes.begin(), sizes.end(), [](const SharedSize& a, const SharedSize& b) {
+                return a.lastUse < b.lastUse;
+            });
+            *oldest = SharedSize{face, x, y, held, ++clock};
+        } else {
+            sizes.push_back(SharedSize{face, x, y, held, ++clock});
+        }
+        return held;
+    }
 };
 
 Library& Lib() {
@@ -66,11 +161,34 @@ Library& Lib() {
     return *lib;
 }
 
-std::wstring Lower(const wchar_t* s) {
-    std::wstring r;
+// A face name in lower case without trailing spaces, into a buffer kept by
+// the caller (fonts are made often; the buffer is not).
+void LowerInto(std::wstring& r, const wchar_t* s) {
+    r.clear();
     for (; s && *s; ++s) r += static_cast<wchar_t>(std::towlower(*s));
     while (!r.empty() && r.back() == L' ') r.pop_back();
-    return r;
+}
+
+void AppendUtf8(std::string& out, const std::wstring& w) {
+    for (wchar_t wc : w) {
+        auto c = static_cast<std::uint32_t>(wc);
+        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
 }
 
 // The face names the program asks for and the installed faces that stand
@@ -114,35 +232,65 @@ const char* FamilyByPitch(BYTE pitchAndFamily) {
 
 bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out);
 
-// fontconfig's best file for a family, weight, slant and language.
-bool FcMatchFace(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
+// fontconfig's best file for a family, weight, slant and language, or
+// null. The answer is kept: it stays valid until the next call.
+const Match* FcMatchFace(const std::string& family, int weight, bool italic, const char* lang);
+// The same for a family named by the program (no string made on each call).
+const Match* FcMatchFace(const char* family, int weight, bool italic, const char* lang) {
+    static std::string name;
+    name.assign(family);
+    return FcMatchFace(name, weight, italic, lang);
+}
+
+const Match* FcMatchFace(const std::string& family, int weight, bool italic, const char* lang) {
     auto& lib = Lib();
-    if (!lib.fcReady) return false;
+    if (!lib.fcReady) return nullptr;
     // fontconfig sees the weight on its own scale (some two hundred steps),
     // so that is what the answer depends on.
     const int fcWeight = FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000));
-    std::string key = family + '/' + std::to_string(fcWeight) + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    // The key is made in one buffer kept from call to call: a font made
+    // again asks again, and asking allocates nothing once answered.
+    static std::string key;
+    char tail[32];
+    std::snprintf(tail, sizeof(tail), "/%d/%c/", fcWeight, italic ? 'i' : 'r');
+    key.assign(family).append(tail).append(lang ? lang : "");
     auto it = lib.matches.find(key);
     if (it == lib.matches.end()) {
         // Face names come from page files: the answers kept stay bounded.
-        if (lib.matches.size() >= 4096) lib.matches.clear();
+        if (lib.matches.size() >= 4096) lib.ForgetMatches();
         Match m;
         bool ok = FcMatchUncached(family, weight, italic, lang, m);
-        it = lib.matches.emplace(std::move(key), std::make_pair(ok, std::move(m))).first;
+        it = lib.matches.emplace(key, std::make_pair(ok, std::move(m))).first;
     }
-    if (it->second.first) out = it->second.second;
-    return it->second.first;
+    return it->second.first ? &it->second.second : nullptr;
+}
+
+// The family, slant and language as fontconfig's rules make them (null
+// when fontconfig cannot), kept by Library::substituted.
+FcPattern* Substituted(const std::string& family, bool italic, const char* lang) {
+    auto& lib = Lib();
+    std::string key = family + (italic ? "/i/" : "/r/") + (lang ? lang : "");
+    auto it = lib.substituted.find(key);
+    if (it != lib.substituted.end()) return it->second;
+    FcPattern* pat = FcPatternCreate();
+    if (pat) {
+        FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+        FcPatternAddInteger(pat, FC_WEIGHT, FC_WEIGHT_NORMAL);
+        FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+    }
+    lib.substituted.emplace(std::move(key), pat);
+    return pat;
 }
 
 bool FcMatchUncached(const std::string& family, int weight, bool italic, const char* lang, Match& out) {
-    FcPattern* pat = FcPatternCreate();
+    FcPattern* base = Substituted(family, italic, lang);
+    FcPattern* pat = base ? FcPatternDuplicate(base) : nullptr;
     if (!pat) return false;
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternDel(pat, FC_WEIGHT);
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight <= 0 ? FW_NORMAL : std::min(weight, 1000)));
-    FcPatternAddInteger(pat, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    if (lang) FcPatternAddString(pat, FC_LANG, reinterpret_cast<const FcChar8*>(lang));
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
     FcResult res = FcResultNoMatch;
     FcPattern* m = FcFontMatch(nullptr, pat, &res);
     FcPatternDestroy(pat);
@@ -182,7 +330,7 @@ const char* LangFor(BYTE charset) {
 // when a character first needs them: most fonts never do.
 struct Side {
     FT_Face face = nullptr;
-    FT_Size size = nullptr;
+    std::shared_ptr<FT_SizeRec_> size;  // shared with every font of this face and size
     double ppemX = 0, ppemY = 0;
     bool tried = false;
     bool emboldenSynth = false;
@@ -197,11 +345,15 @@ struct FontInstance::Impl {
     Side general;  // DejaVu Sans
     bool mono = false;  // NONANTIALIASED_QUALITY
     FT_Int32 loadFlags = FT_LOAD_DEFAULT;
-
-    ~Impl() {
-        for (Side* s : {&primary, &cjk, &general})
-            if (s->size) FT_Done_Size(s->size);
-    }
+    // The fallback faces are found when a character first needs them (most
+    // fonts never do): what they are asked for with.
+    bool fallbacksOpen = false;
+    int weight = FW_NORMAL;
+    bool italic = false;
+    double ppemX = 0, ppemY = 0, cjkX = 0;
+    void OpenFallbacks();
+    // The side a character (in Unicode) is drawn from, or null.
+    Side* Pick(std::uint32_t ch);
 };
 
 namespace {
@@ -212,19 +364,8 @@ bool SizeSide(Side& s) {
     if (s.size) return true;
     if (!s.face || s.tried) return false;
     s.tried = true;
-    FT_Size size = nullptr;
-    if (FT_New_Size(s.face, &size) != 0) return false;
-    FT_Activate_Size(size);
-    FT_Size_RequestRec req{};
-    req.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    req.width = static_cast<FT_Long>(std::lround(s.ppemX * 64));
-    req.height = static_cast<FT_Long>(std::lround(s.ppemY * 64));
-    if (FT_Request_Size(s.face, &req) != 0) {
-        FT_Done_Size(size);
-        return false;
-    }
-    s.size = size;
-    return true;
+    s.size = Lib().SizeOf(s.face, std::lround(s.ppemX * 64), std::lround(s.ppemY * 64));
+    return s.size != nullptr;
 }
 
 void SetSide(Side& s, FT_Face face, double ppemX, double ppemY, int weight, bool italic) {
@@ -303,7 +444,10 @@ void Trim(const FontInstance* keep, std::size_t fonts) {
             if (oldest == lib.instances.end() || it->second->LastUse() < oldest->second->LastUse()) oldest = it;
         }
         if (oldest == lib.instances.end()) return;
-        lib.instances.erase(oldest);
+        // The entry is kept to hold the next font made (its key's buffer too).
+        auto node = lib.instances.extract(oldest);
+        node.mapped().reset();
+        if (lib.spareEntries.size() < Library::kSpare) lib.spareEntries.push_back(std::move(node));
     }
 }
 
@@ -312,16 +456,18 @@ void Trim(const FontInstance* keep, std::size_t fonts) {
 std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
     LOGFONT lf = in;
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    // The cache key: every field that changes the look.
-    std::string key;
-    key.reserve(96);
+    // The cache key: every field that changes the look, and the screen's
+    // density (sizes and advances depend on it). Made in buffers kept from
+    // call to call: a page may make its fonts again on every paint.
+    static std::string key;
+    static std::wstring face;
     char buf[96];
-    std::snprintf(buf, sizeof(buf), "%d/%d/%d/%d/%d/%d/%d/%d/%d/", lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic,
-                  lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily);
-    key += buf;
-    key += WideToUtf8(Lower(lf.lfFaceName));
-    // Sizes and advances depend on the screen's density.
-    key += "@" + std::to_string(GetDeviceScreen().dpi);
+    std::snprintf(buf, sizeof(buf), "%d/%d/%d/%d/%d/%d/%d/%d/%d/%d/", lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic,
+                  lf.lfUnderline, lf.lfStrikeOut, lf.lfCharSet, lf.lfQuality, lf.lfPitchAndFamily,
+                  GetDeviceScreen().dpi);
+    key.assign(buf);
+    LowerInto(face, lf.lfFaceName);
+    AppendUtf8(key, face);
     auto& lib = Lib();
     auto it = lib.instances.find(key);
     if (it != lib.instances.end()) {
@@ -329,13 +475,50 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
         return it->second;
     }
     Trim(nullptr, kMaxFonts - 1);
-    std::shared_ptr<FontInstance> inst(new FontInstance(lf));
+    // A font let go before lends its memory to this one.
+    FontInstance* made = nullptr;
+    if (!lib.spareFonts.empty()) {
+        made = lib.spareFonts.back();
+        lib.spareFonts.pop_back();
+        made->Init(lf);
+    } else {
+        made = new FontInstance(lf);
+    }
+    std::shared_ptr<FontInstance> inst(made, Release, RecyclingAllocator<FontInstance>());
     inst->Touch();
-    lib.instances.emplace(std::move(key), inst);
+    if (!lib.spareEntries.empty()) {
+        auto node = std::move(lib.spareEntries.back());
+        lib.spareEntries.pop_back();
+        node.key() = key;
+        node.mapped() = inst;
+        lib.instances.insert(std::move(node));
+    } else {
+        lib.instances.emplace(key, inst);
+    }
     return inst;
 }
 
-FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_unique<Impl>()) {
+// The last holder of a font let go: a few are kept, glyphs dropped, to be
+// made again as other fonts without allocating.
+void FontInstance::Release(FontInstance* font) {
+    auto& lib = Lib();
+    if (lib.spareFonts.size() >= Library::kSpare) {
+        delete font;
+        return;
+    }
+    font->ClearGlyphs(true);
+    lib.glyphBytes -= font->m_bytes;
+    font->m_bytes = 0;
+    for (Side* side : {&font->m_impl->primary, &font->m_impl->cjk, &font->m_impl->general}) *side = Side{};
+    lib.spareFonts.push_back(font);
+}
+
+FontInstance::FontInstance(const LOGFONT& lf) : m_impl(std::make_unique<Impl>()) { Init(lf); }
+
+void FontInstance::Init(const LOGFONT& lf) {
+    m_lf = lf;
+    m_renders = 0;
+    m_large = Glyph{};
     auto& lib = Lib();
     m_weight = lf.lfWeight <= 0 ? FW_NORMAL : std::min<int>(lf.lfWeight, 1000);
     bool italic = lf.lfItalic != 0;
@@ -343,28 +526,37 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
 
     // The primary face: a known device face, else the name as given if the
     // system has it, else by pitch and family.
-    std::wstring face = Lower(lf.lfFaceName);
-    Match match;
-    bool found = false;
+    // Each answer is used before the next question (FcMatchFace).
+    static std::wstring face;
+    static std::string want;
+    LowerInto(face, lf.lfFaceName);
+    const Match* match = nullptr;
     if (const char* known = KnownFace(face)) {
-        found = FcMatchFace(known, m_weight, italic, lang, match);
+        match = FcMatchFace(known, m_weight, italic, lang);
     } else if (!face.empty()) {
-        std::string want = WideToUtf8(face);
-        Match m;
-        if (FcMatchFace(want, m_weight, italic, lang, m) && SameFamily(m.family, want)) {
-            match = m;
-            found = true;
-        }
+        want.clear();
+        AppendUtf8(want, face);
+        match = FcMatchFace(want, m_weight, italic, lang);
+        if (match && !SameFamily(match->family, want)) match = nullptr;
     }
-    if (!found) found = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang, match);
-    FT_Face primary = found ? lib.Open(match.key) : nullptr;
-    Match cjkMatch, genMatch;
-    FT_Face cjk = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw", cjkMatch) ? lib.Open(cjkMatch.key)
-                                                                                         : nullptr;
-    FT_Face general = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr, genMatch) ? lib.Open(genMatch.key)
-                                                                                     : nullptr;
-    if (!primary) primary = general ? general : cjk;  // a missing face still draws
-    if (primary) m_path = primary == cjk ? cjkMatch.key.path : primary == general ? genMatch.key.path : match.key.path;
+    if (!match) match = FcMatchFace(FamilyByPitch(lf.lfPitchAndFamily), m_weight, italic, lang);
+    FT_Face primary = match ? lib.Open(match->key) : nullptr;
+    m_path.clear();
+    m_path.reserve(256);  // a font made again in place keeps one buffer for any path
+    if (primary) m_path = match->key.path;
+    FT_Face cjk = nullptr, general = nullptr;
+    if (!primary) {
+        // A missing face still draws, with a fallback face.
+        if (const Match* cjkMatch = FcMatchFace("WenQuanYi Micro Hei", m_weight, false, "zh-tw")) {
+            cjk = lib.Open(cjkMatch->key);
+            if (cjk) m_path = cjkMatch->key.path;
+        }
+        if (const Match* genMatch = FcMatchFace("DejaVu Sans", m_weight, italic, nullptr)) {
+            general = lib.Open(genMatch->key);
+            if (general) m_path = genMatch->key.path;
+        }
+        primary = general ? general : cjk;
+    }
 
     int dpi = GetDeviceScreen().dpi > 0 ? GetDeviceScreen().dpi : 96;
     m_dpi = dpi;
@@ -401,11 +593,69 @@ FontInstance::FontInstance(const LOGFONT& lf) : m_lf(lf), m_impl(std::make_uniqu
     m_valid = SizeSide(m_impl->primary);
     if (!m_valid) m_impl->primary.face = nullptr;
     // Chinese is full width: twice the requested average width when one is given.
-    double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
+    const double cjkX = lf.lfWidth > 0 ? std::clamp(2.0 * lf.lfWidth, 1.0, 512.0) : ppemY;
+    m_impl->weight = m_weight;
+    m_impl->italic = italic;
+    m_impl->ppemX = ppemX;
+    m_impl->ppemY = ppemY;
+    m_impl->cjkX = cjkX;
+    m_impl->fallbacksOpen = cjk || general;
     if (cjk && cjk != primary) SetSide(m_impl->cjk, cjk, cjkX, ppemY, m_weight, italic);
     if (general && general != primary) SetSide(m_impl->general, general, ppemX, ppemY, m_weight, italic);
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
     m_shear = italic ? static_cast<int>(std::ceil(0.22 * Height())) : 0;
+    // What every glyph depends on beside its face and size (GlyphKey).
+    m_id = Mix(0xCBF29CE484222325ull, static_cast<std::uint64_t>(m_impl->loadFlags));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_dpi));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_shear));
+    m_id = Mix(m_id, static_cast<std::uint64_t>(m_aveCharWidth));
+}
+
+void FontInstance::Impl::OpenFallbacks() {
+    fallbacksOpen = true;
+    auto& lib = Lib();
+    const FT_Face primaryFace = primary.face;
+    if (const Match* m = FcMatchFace("WenQuanYi Micro Hei", weight, false, "zh-tw")) {
+        FT_Face f = lib.Open(m->key);
+        if (f && f != primaryFace) SetSide(cjk, f, cjkX, ppemY, weight, italic);
+    }
+    if (const Match* m = FcMatchFace("DejaVu Sans", weight, italic, nullptr)) {
+        FT_Face f = lib.Open(m->key);
+        if (f && f != primaryFace) SetSide(general, f, ppemX, ppemY, weight, italic);
+    }
+}
+
+Side* FontInstance::Impl::Pick(std::uint32_t ch) {
+    if (!fallbacksOpen && (IsCjk(ch) || !SideHasGlyph(primary, ch))) OpenFallbacks();
+    // Chinese from WenQuanYi first even when the primary face has a few CJK
+    // glyphs of its own, so a line of Chinese comes out in one style.
+    if (IsCjk(ch) && SideHasGlyph(cjk, ch)) return &cjk;
+    if (SideHasGlyph(primary, ch)) return &primary;
+    if (SideHasGlyph(cjk, ch)) return &cjk;
+    if (SideHasGlyph(general, ch)) return &general;
+    if (primary.face) return &primary;  // its missing-glyph box
+    return nullptr;
+}
+
+// FNV-1a over a value's eight bytes.
+std::uint64_t FontInstance::Mix(std::uint64_t h, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i, v >>= 8) h = (h ^ (v & 0xFF)) * 0x100000001B3ull;
+    return h;
+}
+
+// What a character's glyph depends on: the font's own (m_id) and its
+// face at its size, drawn bold or slanted or not. Fonts that differ only in
+// what this leaves out (lines, a weight that picks the same face) share the
+// advances and outlines measured before (Library::extents, outlines).
+std::uint64_t FontInstance::GlyphKey(std::uint32_t ch) {
+    if (ch < 0x20) return Mix(m_id, 1);
+    if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
+    const Side* side = m_impl->Pick(ch);
+    if (!side) return Mix(m_id, 2);
+    std::uint64_t h = Mix(m_id, reinterpret_cast<std::uintptr_t>(side->face));
+    h = Mix(h, static_cast<std::uint64_t>(std::lround(side->ppemX * 64)));
+    h = Mix(h, static_cast<std::uint64_t>(std::lround(side->ppemY * 64)));
+    return Mix(h, (side->emboldenSynth ? 1u : 0u) | (side->obliqueSynth ? 2u : 0u));
 }
 
 FontInstance::~FontInstance() { Lib().glyphBytes -= m_bytes; }
@@ -423,17 +673,24 @@ void FontInstance::Account() {
     m_bytes = now;
 }
 
-void FontInstance::ClearGlyphs() {
+void FontInstance::ClearGlyphs(bool keepSmall) {
     std::fill(std::begin(m_asciiDone), std::end(m_asciiDone), false);
     std::fill(std::begin(m_asciiExtent), std::end(m_asciiExtent), Extent{});
-    std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
-    std::unordered_map<std::uint32_t, Extent>().swap(m_advances);
-    std::vector<std::uint8_t>().swap(m_arena);
+    // A font kept to be made again keeps small tables and a small arena.
+    if (keepSmall && m_other.size() + m_advances.size() <= 64 && m_arena.capacity() <= kKeptArena) {
+        m_other.clear();
+        m_advances.clear();
+        m_arena.clear();
+    } else {
+        std::unordered_map<std::uint32_t, Glyph>().swap(m_other);
+        decltype(m_advances)().swap(m_advances);
+        std::vector<std::uint8_t>().swap(m_arena);
+    }
     Account();
 }
 
 void FontInstance::MakeRoom() {
-    if (m_arena.size() > kFontGlyphBytes || m_other.size() + m_advances.size() >= kFontGlyphs) ClearGlyphs();
+    if (m_arena.size() > kFontGlyphBytes || m_other.size() + m_advances.size() >= kFontGlyphs) ClearGlyphs(false);
     if (Lib().glyphBytes > kGlyphBudget) Trim(this, Lib().instances.size());
 }
 
@@ -497,19 +754,12 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
     // Anything outside Unicode shows as U+FFFD.
     if (ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) ch = 0xFFFD;
     Impl& im = *m_impl;
-    // Chinese from WenQuanYi first even when the primary face has a few CJK
-    // glyphs of its own, so a line of Chinese comes out in one style.
-    Side* side = nullptr;
-    if (IsCjk(ch) && SideHasGlyph(im.cjk, ch)) side = &im.cjk;
-    else if (SideHasGlyph(im.primary, ch)) side = &im.primary;
-    else if (SideHasGlyph(im.cjk, ch)) side = &im.cjk;
-    else if (SideHasGlyph(im.general, ch)) side = &im.general;
-    else if (im.primary.face) side = &im.primary;  // its missing-glyph box
+    Side* side = im.Pick(ch);
     long advance = m_aveCharWidth;
     extent.advance = static_cast<std::int16_t>(std::min(advance, 0x7FFFL));
     if (!side || !SizeSide(*side)) return nullptr;
     FT_Face f = side->face;
-    FT_Activate_Size(side->size);
+    FT_Activate_Size(side->size.get());
     FT_UInt gi = FT_Get_Char_Index(f, ch);
     if (FT_Load_Glyph(f, gi, im.loadFlags) != 0) return nullptr;
     FT_GlyphSlot slot = f->glyph;
@@ -543,56 +793,129 @@ FT_GlyphSlot FontInstance::Load(std::uint32_t ch, Extent& extent, bool forDrawin
 const FontInstance::Extent& FontInstance::Measure(std::uint32_t ch) {
     if (ch < 128) {
         Extent& e = m_asciiExtent[ch];
-        if (e.advance < 0) Load(ch, e, false);
+        if (e.advance < 0) MeasureAgain(ch, e);
         return e;
     }
     auto known = m_advances.find(ch);
     if (known != m_advances.end()) return known->second;
     MakeRoom();
     Extent e;
-    Load(ch, e, false);
+    MeasureAgain(ch, e);
     const Extent& stored = m_advances.emplace(ch, e).first->second;
     Account();
     return stored;
 }
 
+// A character's extent as this font's description measured it before (in
+// this instance or one let go), else loaded.
+void FontInstance::MeasureAgain(std::uint32_t ch, Extent& e) {
+    const std::uint64_t key = GlyphKey(ch);
+    auto& known = Lib().ExtentOf(key, ch);
+    if (known.used && known.font == key && known.ch == ch) {
+        e = known.extent;
+        return;
+    }
+    Load(ch, e, false);
+    known.font = key;
+    known.ch = ch;
+    known.used = true;
+    known.extent = e;
+}
+
 const std::uint8_t* FontInstance::Coverage(const Glyph& g) const {
-    return g.offset == kLargeOffset ? Lib().large.data() : m_arena.data() + g.offset;
+    return IsLarge(g) ? nullptr : m_arena.data() + g.offset;
+}
+
+bool FontInstance::IsLarge(const Glyph& g) { return g.offset == kLargeOffset; }
+
+namespace {
+struct SpanTarget {
+    FontInstance::SpanSink sink;
+    void* user;
+    int penX, baseline;
+};
+// Rows of the outline count up from the baseline; the sink's run down from the top.
+void ForwardSpans(int y, int count, const FT_Span* spans, void* user) {
+    const auto& t = *static_cast<const SpanTarget*>(user);
+    const int row = t.baseline - 1 - y;
+    for (int i = 0; i < count; ++i) t.sink(t.user, row, t.penX + spans[i].x, spans[i].len, spans[i].coverage);
+}
+}  // namespace
+
+void FontInstance::DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int baseline, const RECT& clip, SpanSink sink,
+                             void* user) {
+    if (!IsLarge(g) || m_impl->mono) return;
+    auto& lib = Lib();
+    const Library::LargeOutline* kept = lib.FindOutline(GlyphKey(ch), ch);
+    if (!kept) return;
+    FT_Outline outline{};
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(kept->contours.size());
+    outline.n_points = static_cast<decltype(outline.n_points)>(kept->points.size());
+    outline.points = const_cast<FT_Vector*>(kept->points.data());
+    outline.tags = const_cast<char*>(kept->tags.data());
+    outline.contours = const_cast<decltype(outline.contours)>(kept->contours.data());
+    outline.flags = kept->flags;
+    // The clip in the outline's pixels, cut to the glyph's box: the
+    // rasterizer walks only these rows and columns.
+    const long long x0 = std::max<long long>(static_cast<long long>(clip.left) - penX, g.left);
+    const long long x1 = std::min<long long>(static_cast<long long>(clip.right) - penX, g.left + g.width);
+    const long long y0 = std::max<long long>(static_cast<long long>(baseline) - clip.bottom, g.top - g.height);
+    const long long y1 = std::min<long long>(static_cast<long long>(baseline) - clip.top, g.top);
+    if (x0 >= x1 || y0 >= y1) return;
+    SpanTarget target{sink, user, penX, baseline};
+    FT_Raster_Params params{};
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = ForwardSpans;
+    params.user = &target;
+    params.clip_box = FT_BBox{static_cast<FT_Pos>(x0), static_cast<FT_Pos>(y0), static_cast<FT_Pos>(x1),
+                              static_cast<FT_Pos>(y1)};
+    FT_Outline_Render(lib.ft, &outline, &params);
 }
 
 Glyph FontInstance::Render(std::uint32_t ch) {
     ++m_renders;
+    auto& lib = Lib();
+    const std::uint64_t key = m_impl->mono ? 0 : GlyphKey(ch);
+    if (!m_impl->mono) {
+        if (Library::LargeOutline* kept = lib.FindOutline(key, ch)) {
+            kept->lastUse = ++lib.clock;
+            return kept->glyph;
+        }
+    }
     Glyph g;
     Extent e;
     FT_GlyphSlot slot = Load(ch, e, true);
     g.advance = e.advance;
     if (!slot) return g;
     if (slot->format == FT_GLYPH_FORMAT_OUTLINE && !m_impl->mono) {
-        // A large glyph is drawn into the shared buffer, which keeps its
-        // size from one to the next: no allocation per glyph.
+        // A large glyph is not rendered here: its outline is kept and
+        // DrawLarge draws the part that shows, so no bitmap is made for it
+        // and its cost is that of the pixels drawn.
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
         const long left = box.xMin >> 6, bottom = box.yMin >> 6;
         const long right = (box.xMax + 63) >> 6, top = (box.yMax + 63) >> 6;
         const long width = right - left, rows = top - bottom;
         if (width > 0 && rows > 0 && width * rows > kLargeGlyphPixels && width < 0x7FFF && rows < 0x7FFF) {
-            auto& large = Lib().large;
-            large.assign(static_cast<std::size_t>(width * rows), 0);
-            FT_Outline_Translate(&slot->outline, -left * 64, -bottom * 64);
-            FT_Bitmap bm{};
-            bm.rows = static_cast<unsigned>(rows);
-            bm.width = static_cast<unsigned>(width);
-            bm.pitch = static_cast<int>(width);
-            bm.buffer = large.data();
-            bm.num_grays = 256;
-            bm.pixel_mode = FT_PIXEL_MODE_GRAY;
-            if (FT_Outline_Get_Bitmap(Lib().ft, &slot->outline, &bm) != 0) return g;
-            // Rows run top down in the buffer, as for every other glyph.
             g.left = static_cast<std::int16_t>(left);
             g.top = static_cast<std::int16_t>(top);
             g.width = static_cast<std::int16_t>(width);
             g.height = static_cast<std::int16_t>(rows);
             g.offset = kLargeOffset;
+            auto oldest = std::min_element(lib.outlines.begin(), lib.outlines.end(),
+                                           [](const Library::LargeOutline& a, const Library::LargeOutline& b) {
+                                               return a.lastUse < b.lastUse;
+                                           });
+            const FT_Outline& o = slot->outline;
+            oldest->font = key;
+            oldest->ch = ch;
+            oldest->used = true;
+            oldest->lastUse = ++lib.clock;
+            oldest->glyph = g;
+            oldest->flags = o.flags;
+            oldest->points.assign(o.points, o.points + o.n_points);
+            oldest->tags.assign(o.tags, o.tags + o.n_points);
+            oldest->contours.assign(o.contours, o.contours + o.n_contours);
             return g;
         }
     }

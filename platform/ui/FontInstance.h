@@ -29,6 +29,7 @@
 
 #include "platform/CString.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Recycling.h"
 
 struct Glyph {
     std::int16_t left = 0;     // pen x to the bitmap's left edge
@@ -80,10 +81,19 @@ public:
 
     // The cached glyph of a character, rendering it on first use.
     const Glyph& GetGlyph(std::uint32_t ch);
+    // A glyph's coverage, rows top down (null for a large glyph).
     const std::uint8_t* Coverage(const Glyph& g) const;
-    // Glyphs of more pixels than this are drawn from one shared buffer and
-    // not kept: a font that large is made for few glyphs on a screen.
+    // Glyphs of more pixels than this are neither rendered whole nor kept:
+    // a font that large is made for few glyphs on a screen, and only the
+    // part inside the clip is drawn (DrawLarge).
     static constexpr int kLargeGlyphPixels = 128 * 128;
+    static bool IsLarge(const Glyph& g);
+    // Draws a large glyph of `ch` (just handed out by GetGlyph) with its pen
+    // at (penX, baseline), only inside `clip`: runs of one coverage go to
+    // the sink, device row and column first, rows top down. No bitmap is made.
+    using SpanSink = void (*)(void* user, int row, int x, int len, unsigned coverage);
+    void DrawLarge(std::uint32_t ch, const Glyph& g, int penX, int baseline, const RECT& clip, SpanSink sink,
+                   void* user);
     // A character's advance and the columns its ink may reach (from the
     // pen, a pixel to spare each side), without drawing its glyph.
     struct Extent {
@@ -100,6 +110,12 @@ public:
 
 private:
     explicit FontInstance(const LOGFONT& lf);
+    // Makes the instance the font `lf` (a new one, or one let go before).
+    void Init(const LOGFONT& lf);
+    // What the cache's shared pointers call in place of delete.
+    static void Release(FontInstance* font);
+    // Arenas up to this many bytes stay with a font kept for reuse.
+    static constexpr std::size_t kKeptArena = 64u << 10;
     struct Impl;
     Glyph Render(std::uint32_t ch);
     struct FT_GlyphSlotRec_* Load(std::uint32_t ch, Extent& extent, bool forDrawing);
@@ -107,10 +123,14 @@ private:
     // within their bounds. Glyphs handed out before stay valid only up to
     // this point: a caller uses a glyph before asking for the next.
     void MakeRoom();
-    void ClearGlyphs();
+    void ClearGlyphs(bool keepSmall);
+    void MeasureAgain(std::uint32_t ch, Extent& e);
+    static std::uint64_t Mix(std::uint64_t h, std::uint64_t v);
+    std::uint64_t GlyphKey(std::uint32_t ch);
     void Account();
 
     LOGFONT m_lf{};
+    std::uint64_t m_id = 0;  // the hash of what all its glyphs depend on beside their faces (Init)
     bool m_valid = false;
     std::string m_path;
     int m_ascent = 0, m_descent = 0, m_internalLeading = 0, m_aveCharWidth = 0, m_maxCharWidth = 0;
@@ -119,13 +139,15 @@ private:
     // proportions of the 96-dpi design (Render).
     int m_dpi = 96;
     std::unique_ptr<Impl> m_impl;
-    Glyph m_large;  // the last large glyph drawn, in the shared buffer
+    Glyph m_large;  // the last large glyph handed out (DrawLarge draws it)
     Glyph m_ascii[128];
     bool m_asciiDone[128] = {};
     std::unordered_map<std::uint32_t, Glyph> m_other;
     // Advances measured without a glyph drawn (text widths, text off the clip).
     Extent m_asciiExtent[128];
-    std::unordered_map<std::uint32_t, Extent> m_advances;
+    std::unordered_map<std::uint32_t, Extent, std::hash<std::uint32_t>, std::equal_to<std::uint32_t>,
+                       RecyclingAllocator<std::pair<const std::uint32_t, Extent>>>
+        m_advances;
     int m_shear = 0;  // columns a synthetic slant adds either side
     std::vector<std::uint8_t> m_arena;
     std::size_t m_renders = 0;

@@ -10,6 +10,7 @@
 
 #include "platform/ui/DC.h"
 #include "platform/ui/FontInstance.h"
+#include "platform/ui/Recycling.h"
 #include "platform/SystemInfo.h"
 #include "platform/CodePage.h"
 
@@ -19,9 +20,19 @@ std::string CStringToUtf8(const CString& s) { return WideToUtf8(s.str()); }
 CString Utf8ToCString(const std::string& s) { return CString(Utf8ToWideLossy(s.data(), s.size())); }
 
 // Every live handle, with the reference that keeps its data alive.
-std::unordered_map<GdiObjectData*, std::shared_ptr<GdiObjectData>>& Live() {
-    static auto* table = new std::unordered_map<GdiObjectData*, std::shared_ptr<GdiObjectData>>();
+// Its entries, and the pens, brushes and fonts made for drawing, come from
+// blocks let go before (a page makes and lets go its gadgets' on every paint).
+using LiveTable = std::unordered_map<GdiObjectData*, std::shared_ptr<GdiObjectData>, std::hash<GdiObjectData*>,
+                                     std::equal_to<GdiObjectData*>,
+                                     RecyclingAllocator<std::pair<GdiObjectData* const, std::shared_ptr<GdiObjectData>>>>;
+LiveTable& Live() {
+    static auto* table = new LiveTable();
     return *table;
+}
+
+template <class T>
+std::shared_ptr<T> MakeData() {
+    return std::allocate_shared<T>(RecyclingAllocator<T>());
 }
 
 HGDIOBJ Register(std::shared_ptr<GdiObjectData> d) {
@@ -32,18 +43,18 @@ HGDIOBJ Register(std::shared_ptr<GdiObjectData> d) {
 
 std::shared_ptr<GdiObjectData> MakeStock(int index) {
     auto pen = [](UINT style, COLORREF c) {
-        auto p = std::make_shared<PenData>();
+        auto p = MakeData<PenData>();
         p->lp = LOGPEN{style, POINT{1, 0}, c};
         return std::shared_ptr<GdiObjectData>(p);
     };
     auto brush = [](UINT style, COLORREF c) {
-        auto b = std::make_shared<BrushData>();
+        auto b = MakeData<BrushData>();
         b->style = style;
         b->color = c;
         return std::shared_ptr<GdiObjectData>(b);
     };
     auto font = [](LOGFONT lf) {
-        auto f = std::make_shared<FontData>();
+        auto f = MakeData<FontData>();
         f->lf = lf;
         return std::shared_ptr<GdiObjectData>(f);
     };
@@ -115,20 +126,20 @@ HBITMAP GetDefaultBitmap() {
 }
 
 HPEN CreatePen(int style, int width, COLORREF color) {
-    auto p = std::make_shared<PenData>();
+    auto p = MakeData<PenData>();
     p->lp = LOGPEN{static_cast<UINT>(style), POINT{width < 0 ? 0 : width, 0}, color};
     return static_cast<HPEN>(Register(p));
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-    auto b = std::make_shared<BrushData>();
+    auto b = MakeData<BrushData>();
     b->color = color;
     return static_cast<HBRUSH>(Register(b));
 }
 
 HFONT CreateFontIndirect(const LOGFONT* lf) {
     if (!lf) return nullptr;
-    auto f = std::make_shared<FontData>();
+    auto f = MakeData<FontData>();
     f->lf = *lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
     return static_cast<HFONT>(Register(f));
@@ -269,7 +280,7 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
 // --- CPen / CBrush / CFont -------------------------------------------------------
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color) {
-    auto p = std::make_shared<PenData>();
+    auto p = MakeData<PenData>();
     p->lp = LOGPEN{static_cast<UINT>(style), POINT{width < 0 ? 0 : width, 0}, color};
     return Adopt(p);
 }
@@ -282,14 +293,14 @@ BOOL CPen::CreatePenIndirect(const LOGPEN* lp) {
 int CPen::GetLogPen(LOGPEN* lp) const { return ::GetObject(m_hObject, sizeof(LOGPEN), lp); }
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
-    auto b = std::make_shared<BrushData>();
+    auto b = MakeData<BrushData>();
     b->color = color;
     return Adopt(b);
 }
 
 BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return FALSE;
-    auto b = std::make_shared<BrushData>();
+    auto b = MakeData<BrushData>();
     b->style = lb->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;
     b->color = lb->lbColor;
     return Adopt(b);
@@ -298,7 +309,7 @@ BOOL CBrush::CreateBrushIndirect(const LOGBRUSH* lb) {
 BOOL CBrush::CreatePatternBrush(CBitmap* bitmap) {
     Surface* s = bitmap ? bitmap->GetSurface() : nullptr;
     if (!s || s->IsEmpty()) return FALSE;
-    auto b = std::make_shared<BrushData>();
+    auto b = MakeData<BrushData>();
     b->style = BS_PATTERN;
     b->pattern = std::make_shared<Surface>(*s);
     return Adopt(b);
@@ -308,7 +319,7 @@ int CBrush::GetLogBrush(LOGBRUSH* lb) const { return ::GetObject(m_hObject, size
 
 BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     if (!lf) return FALSE;
-    auto f = std::make_shared<FontData>();
+    auto f = MakeData<FontData>();
     f->lf = *lf;
     f->lf.lfFaceName[LF_FACESIZE - 1] = 0;
     return Adopt(f);

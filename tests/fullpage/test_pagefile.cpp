@@ -610,3 +610,51 @@ TEST_F(PageFileTest, a_page_of_thousands_of_distinct_fonts_stays_within_the_font
     EXPECT_LE(FontInstance::GlyphBytes(), FontInstance::kGlyphBudget + FontInstance::kFontGlyphBytes);
     TestDriver::SaveScreen("pagefile_thousands_of_fonts");
 }
+
+// The pages of thousands of fonts that each differ only in weight, slant,
+// underline or strike-out: 1,000 of height -400 and 8,000 of height -4096,
+// each gadget reaching to the page's corner. Each is drawn twice within the bounds,
+// and left in the build folder to be tried with the program.
+TEST_F(PageFileTest, pages_of_thousands_of_large_fonts_are_drawn_within_the_font_bounds) {
+    struct Case {
+        const wchar_t* name;
+        int fonts;
+        LONG height;
+    } cases[] = {{L"FONTS1000.fpg", 1000, -400}, {L"FONTS8000.fpg", 8000, -4096}};
+    std::string dir = ".";
+    if (const char* b = std::getenv("KVPDA_BINARY_DIR"); b && *b) dir = b;
+    for (const Case& c : cases) {
+        const std::string file = Narrow(CString(c.name));
+        SCOPED_TRACE(file);
+        CPageFileData d = Design();
+        for (int k = 0; k < c.fonts; ++k) {
+            // The last drawn covers the page, so its glyphs show.
+            const int at = c.fonts - 1 - k;
+            auto* s = Add<CGadgetStaticObj>(d, d.english, RECT{(at * 7) % 240, (at * 11) % 200, 240, 200}, L"");
+            s->m_caption = L"05匯";
+            s->m_font.lfHeight = c.height;
+            s->m_font.lfWeight = 1 + k % 1000;
+            s->m_font.lfItalic = static_cast<BYTE>((k / 1000) & 1);
+            s->m_font.lfUnderline = static_cast<BYTE>((k / 2000) & 1);
+            s->m_font.lfStrikeOut = static_cast<BYTE>((k / 4000) & 1);
+            SetFontFace(s->m_font, L"Arial");
+        }
+        const std::string bytes = WritePageFile(d);
+        Write(file.c_str(), bytes);
+        std::ofstream(dir + "/fullpage_hostile_" + file, std::ios::binary) << bytes;
+        CKvPDAFullPage page;
+        Create(page);
+        ASSERT_EQ(page.LoadSettings(c.name), 1);
+        page.ShowPage();
+        for (int pass = 0; pass < 2; ++pass) {
+            page.Invalidate();
+            page.UpdateWindow();
+            TestDriver::Pump();
+            EXPECT_LE(FontInstance::CachedFonts(), FontInstance::kMaxFonts);
+            EXPECT_LE(FontInstance::GlyphBytes(), FontInstance::kGlyphBudget + FontInstance::kFontGlyphBytes);
+        }
+        TestDriver::SaveScreen(("pagefile_" + file.substr(0, file.find('.'))).c_str());
+        page.HidePage();
+        page.DestroyWindow();
+    }
+}

@@ -109,6 +109,45 @@ TEST(FontCache, one_font_with_more_glyphs_than_its_share_stays_bounded_and_draws
     }
 }
 
+// A glyph too large to keep is drawn only where the clip lets it: each part
+// of it drawn through a clip is the same as that part of it drawn whole, on
+// the background and over other ink alike, and nothing is drawn outside.
+TEST(FontCache, a_large_glyph_drawn_through_a_clip_is_that_part_of_it_drawn_whole) {
+    const LOGFONT lf = Font(L"Arial", -300, FW_BOLD);
+    const int w = 240, h = 320;
+    auto paint = [&](Canvas& c, const RECT* clip) {
+        c.dc.FillSolidRect(0, 100, w, 40, RGB(10, 120, 30));  // other ink under part of the text
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        CFont* old = c.dc.SelectObject(&font);
+        c.dc.SetBkMode(TRANSPARENT);
+        c.dc.SetTextColor(RGB(200, 0, 0));
+        c.dc.ExtTextOut(-20, -10, clip ? ETO_CLIPPED : 0, clip, CString(L"W\u6052"), nullptr);
+        c.dc.SelectObject(old);
+    };
+    Canvas whole(w, h);
+    paint(whole, nullptr);
+    const auto all = whole.Pixels();
+    Canvas blank(w, h);
+    blank.dc.FillSolidRect(0, 100, w, 40, RGB(10, 120, 30));
+    const auto before = blank.Pixels();
+    ASSERT_NE(all, before) << "the text drew nothing";
+    const RECT clips[] = {{0, 0, w, h}, {30, 40, 90, 170}, {200, 250, 240, 320}, {-50, -50, 5, 7}, {100, 0, 101, 320}};
+    for (const RECT& r : clips) {
+        SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+        Canvas part(w, h);
+        paint(part, &r);
+        const auto got = part.Pixels();
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+                const std::size_t i = static_cast<std::size_t>(y) * w + x;
+                ASSERT_EQ(got[i], inside ? all[i] : before[i]) << "at " << x << "," << y;
+            }
+        }
+    }
+}
+
 // The fonts let go first are those least recently used: one drawn all the
 // while stays, one drawn only at the start goes.
 TEST(FontCache, the_least_recently_used_font_goes_first) {
