@@ -113,7 +113,12 @@ void DrawLabel(CDC* dc, const RECT& designRect, const CString& text, int height,
     COLORREF oldColor = dc->SetTextColor(color);
     int oldMode = dc->SetBkMode(TRANSPARENT);
     CRect r = ScaleRect(designRect.left, designRect.top, designRect.right, designRect.bottom);
+    // A name wider than its place (a contract's, in the strip) shows every
+    // character, narrowed; one that fits draws as it is.
+    CFont narrow;
+    ui::NarrowToFit(*dc, text.GetString(), text.GetLength(), dc->GetTextExtent(text).cx, r.Width(), narrow);
     dc->DrawText(text, &r, alignment | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc->SelectObject(&font);
     dc->SetBkMode(oldMode);
     dc->SetTextColor(oldColor);
     dc->SelectObject(old);

@@ -148,28 +148,6 @@ void OpenDrop(WndRec* r, ComboState* st) {
     ::InvalidateRect(h, nullptr, TRUE);
 }
 
-// Selects into dc the font selected there narrowed (its width scaled down,
-// its height kept) until text is no wider than room; nothing when it fits.
-void NarrowToFit(CDC& dc, const std::wstring& text, int width, int room, CFont& narrow) {
-    if (text.empty() || room <= 0 || width <= room) return;
-    LOGFONT lf{};
-    if (!dc.GetCurrentFont() || !dc.GetCurrentFont()->GetLogFont(&lf)) return;
-    TEXTMETRIC tm{};
-    dc.GetTextMetrics(&tm);
-    LONG average = std::max<LONG>(1, tm.tmAveCharWidth);
-    CFont* base = dc.GetCurrentFont();
-    // Advances are whole pixels: a few tries, each a step narrower at least.
-    for (int tries = 0; tries < 6 && width > room && average > 1; ++tries) {
-        average = std::max<LONG>(1, std::min<LONG>(average - 1, static_cast<LONG>(static_cast<long long>(average) * room / width)));
-        lf.lfWidth = average;
-        dc.SelectObject(base);
-        narrow.DeleteObject();
-        narrow.CreateFontIndirect(&lf);
-        dc.SelectObject(&narrow);
-        width = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
-    }
-}
-
 void Paint(WndRec* r, ComboState* st) {
     CPaintDC dc(r->wnd);
     CRect c;
@@ -194,7 +172,7 @@ void Paint(WndRec* r, ComboState* st) {
             // One still wider (a study's name in the chart's small box) is
             // drawn in the same font narrowed until every character shows.
             CFont narrow;
-            NarrowToFit(dc, shown, need, tr.Width(), narrow);
+            ui::NarrowToFit(dc, shown.c_str(), static_cast<int>(shown.size()), need, tr.Width(), narrow);
             dc.DrawText(shown.c_str(), -1, &tr,
                         DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             dc.SelectObject(old);

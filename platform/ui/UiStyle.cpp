@@ -69,6 +69,27 @@ void Frame(CDC& dc, const CRect& r, COLORREF c) {
     dc.FillSolidRect(r.right - t, r.top, t, r.Height(), c);
 }
 
+void NarrowToFit(CDC& dc, const wchar_t* text, int length, int width, int room, CFont& narrow) {
+    if (!text || length <= 0 || room <= 0 || width <= room) return;
+    CFont* base = dc.GetCurrentFont();
+    LOGFONT lf{};
+    if (!base || !base->GetLogFont(&lf)) return;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    LONG average = std::max<LONG>(1, tm.tmAveCharWidth);
+    // Advances are whole pixels, so a scaled width may come out a pixel
+    // wide: a few tries, each a step narrower at least.
+    for (int tries = 0; tries < 6 && width > room && average > 1; ++tries) {
+        average = std::max<LONG>(1, std::min<LONG>(average - 1, static_cast<LONG>(static_cast<long long>(average) * room / width)));
+        lf.lfWidth = average;
+        dc.SelectObject(base);
+        narrow.DeleteObject();
+        narrow.CreateFontIndirect(&lf);
+        dc.SelectObject(&narrow);
+        width = dc.GetTextExtent(text, length).cx;
+    }
+}
+
 void Arrow(CDC& dc, const CRect& r, int dir, COLORREF c) {
     int size = std::max(2, std::min(r.Width(), r.Height()) / 3);
     CPoint m = r.CenterPoint();

@@ -57,5 +57,10 @@ void Frame(CDC& dc, const CRect& r, COLORREF c);
 // A solid triangle pointing up (0), down (1), left (2) or right (3), centred in r.
 void Arrow(CDC& dc, const CRect& r, int dir, COLORREF c);
 void CheckMark(CDC& dc, const CRect& r, COLORREF c);
+// A text must show every character: when its width (in the font selected in
+// dc) is more than room, selects into dc that font narrowed (its width scaled
+// down, its height kept) until the text fits; nothing when it fits. The
+// caller keeps `narrow` alive while it draws and selects its own font back.
+void NarrowToFit(CDC& dc, const wchar_t* text, int length, int width, int room, CFont& narrow);
 
 }  // namespace ui
