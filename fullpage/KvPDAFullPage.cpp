@@ -703,9 +703,20 @@ int CKvPDAFullPage::UpdateExtraFields(const CString&, const CString&) {
 int CKvPDAFullPage::OnFieldUpdate(int row, int, CString, WORD, int change, CString value) {
     CGadgetObj* g = ActiveAt(row);
     if (!g) return 0;
-    g->SetText(value);
-    if (change != 0 && change != 1 && g->GetKind() == GADGET_ITEM) static_cast<CGadgetItemObj*>(g)->m_bChanged = 1;
-    if (GetSafeHwnd()) DrawGadget(g);
+    // A cell that shows what it showed is not drawn again: a load tells
+    // every watcher, most with the values they hold.
+    bool redraw = true;
+    if (g->GetKind() == GADGET_ITEM) {
+        auto* item = static_cast<CGadgetItemObj*>(g);
+        redraw = item->UpdateText(value);
+        if (change != 0 && change != 1) {
+            if (!item->m_bChanged) redraw = true;
+            item->m_bChanged = 1;
+        }
+    } else {
+        g->SetText(value);
+    }
+    if (redraw && GetSafeHwnd()) DrawGadget(g);
     return 1;
 }
 
@@ -732,7 +743,20 @@ void CKvPDAFullPage::OnDraw(CDC* dc) {
     const CSize extent = DrawExtent();
     dc->FillSolidRect(0, 0, extent.cx, extent.cy, m_crBack);
     if (!m_pActive) return;
-    for (CGadgetObj* g : *m_pActive) g->Draw(dc);
+    // Captions and cells draw nothing outside their rectangles: those that
+    // miss the part being painted are passed over. Symbol gadgets always
+    // run, as they place their boxes.
+    CRect clip;
+    const bool clipped = dc->GetClipBox(&clip) != 0;
+    for (CGadgetObj* g : *m_pActive) {
+        if (clipped && g->GetKind() != GADGET_SYMBOL) {
+            CRect r = DrawRect(g->m_rect);
+            r.NormalizeRect();
+            // A pixel to spare on each side: a frame is drawn on its edge.
+            if (r.left > clip.right || r.right < clip.left || r.top > clip.bottom || r.bottom < clip.top) continue;
+        }
+        g->Draw(dc);
+    }
 }
 
 void CKvPDAFullPage::ShowSymbolEdits(CGadgetList* list, bool show) {
