@@ -499,7 +499,13 @@ bool CGadgetItemObj::UpdateText(const CString& value) {
     if (!cut && m_piece <= 0 && GetTextLanguage() != 2) {
         const std::wstring_view shown = TrimmedView(value.str());
         if (m_text.str() == shown) return false;
-        m_text = CString(shown);
+        // Assigned from the characters, the text keeps its room: no
+        // allocation for a value no longer than the last.
+        if (shown.data() + shown.size() == value.GetString() + value.GetLength() &&
+            std::wcslen(shown.data()) == shown.size())
+            m_text = shown.data();
+        else
+            m_text = CString(shown);
         return true;
     }
     CString result;

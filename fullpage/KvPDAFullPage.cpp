@@ -700,7 +700,11 @@ int CKvPDAFullPage::UpdateExtraFields(const CString&, const CString&) {
 // ---------------------------------------------------------------------------
 // Values and drawing
 
-int CKvPDAFullPage::OnFieldUpdate(int row, int, CString, WORD, int change, CString value) {
+int CKvPDAFullPage::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
+    return OnFieldValue(row, column, symbol, field, change, value);
+}
+
+int CKvPDAFullPage::OnFieldValue(int row, int, const CString&, WORD, int change, const CString& value) {
     CGadgetObj* g = ActiveAt(row);
     if (!g) return 0;
     // A cell that shows what it showed is not drawn again: a load tells

@@ -200,9 +200,10 @@ public:
         if (++replies > 100000) return 0;
         return CKvPDAFullPage::OnSymbolReply(row, column);
     }
-    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override {
+    int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                     const CString& value) override {
         ++values;
-        return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+        return CKvPDAFullPage::OnFieldValue(row, column, symbol, field, change, value);
     }
 };
 
