@@ -179,8 +179,14 @@ bool CGadgetObj::LoadBase(CArchiveReader& ar) {
     // The face may fill all 32 bytes without a terminator.
     std::size_t n = 0;
     while (n < 32 && face[n]) ++n;
-    std::wstring wface = AnsiToWide(face, n);
-    SetFontFace(lf, wface.c_str());
+    // Plain ASCII (nearly every face) reads the same in every code page: it
+    // is widened in place, with no string made per gadget.
+    if (std::all_of(face, face + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::wmemset(lf.lfFaceName, 0, LF_FACESIZE);
+        for (std::size_t i = 0; i < n && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = static_cast<wchar_t>(face[i]);
+    } else {
+        SetFontFace(lf, AnsiToWide(face, n).c_str());
+    }
     m_font = lf;
     if (!ReadText(ar, m_key) || !ReadText(ar, m_caption) || !ReadText(ar, m_text)) return false;
     return ReadInt(ar, m_bFrame);
