@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CGadgetObj, CObject)
 IMPLEMENT_DYNCREATE(CGadgetStaticObj, CGadgetObj)
@@ -178,8 +179,14 @@ bool CGadgetObj::LoadBase(CArchiveReader& ar) {
     // The face may fill all 32 bytes without a terminator.
     std::size_t n = 0;
     while (n < 32 && face[n]) ++n;
-    std::wstring wface = AnsiToWide(face, n);
-    SetFontFace(lf, wface.c_str());
+    // Plain ASCII (nearly every face) reads the same in every code page: it
+    // is widened in place, with no string made per gadget.
+    if (std::all_of(face, face + n, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::wmemset(lf.lfFaceName, 0, LF_FACESIZE);
+        for (std::size_t i = 0; i < n && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = static_cast<wchar_t>(face[i]);
+    } else {
+        SetFontFace(lf, AnsiToWide(face, n).c_str());
+    }
     m_font = lf;
     if (!ReadText(ar, m_key) || !ReadText(ar, m_caption) || !ReadText(ar, m_text)) return false;
     return ReadInt(ar, m_bFrame);
@@ -268,25 +275,107 @@ CGadgetObj::CGadgetObj() : m_font(DefaultGadgetFont()) {}
 
 void CGadgetObj::Draw(CDC*) {}
 
+namespace {
+
+// The fonts, brushes and pens gadgets draw with are kept between draws: a
+// page draws every gadget again whenever it is painted, and objects made
+// afresh for each gadget each time turn a page of thousands of cells into
+// a stream of short-lived allocations. A few of each are kept, the least
+// recently used going first, so a page of many fonts or colours holds only
+// these. One draw takes at most one object of each kind, so nothing it
+// holds selected is replaced under it.
+template <class Object, class Key, std::size_t N>
+class KeptObjects {
+public:
+    template <class Same, class Make>
+    Object& Get(const Key& key, Same same, Make make) {
+        Slot* pick = &m_slots[0];
+        for (Slot& s : m_slots) {
+            if (s.used && same(s.key, key)) {
+                s.used = ++m_clock;
+                return s.object;
+            }
+            if (s.used < pick->used) pick = &s;
+        }
+        pick->object.DeleteObject();
+        make(pick->object, key);
+        pick->key = key;
+        pick->used = ++m_clock;
+        return pick->object;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        Object object;
+        unsigned long long used = 0;  // 0: empty
+    };
+    Slot m_slots[N];
+    unsigned long long m_clock = 0;
+};
+
+bool SameFont(const LOGFONT& a, const LOGFONT& b) {
+    return a.lfHeight == b.lfHeight && a.lfWidth == b.lfWidth && a.lfEscapement == b.lfEscapement &&
+           a.lfOrientation == b.lfOrientation && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           a.lfOutPrecision == b.lfOutPrecision && a.lfClipPrecision == b.lfClipPrecision &&
+           a.lfQuality == b.lfQuality && a.lfPitchAndFamily == b.lfPitchAndFamily &&
+           std::wmemcmp(a.lfFaceName, b.lfFaceName, LF_FACESIZE) == 0;
+}
+
+// Never freed: gadgets may draw until the program's last moment.
+CFont& KeptFont(const LOGFONT& lf) {
+    static auto* fonts = new KeptObjects<CFont, LOGFONT, 8>();
+    return fonts->Get(lf, SameFont, [](CFont& f, const LOGFONT& l) { f.CreateFontIndirect(&l); });
+}
+
+CBrush& KeptBrush(COLORREF colour) {
+    static auto* brushes = new KeptObjects<CBrush, COLORREF, 8>();
+    return brushes->Get(
+        colour, [](COLORREF a, COLORREF b) { return a == b; },
+        [](CBrush& b, COLORREF c) { b.CreateSolidBrush(c); });
+}
+
+// A frame pen of the colour, or (frame false) the null pen.
+CPen& KeptPen(bool frame, COLORREF colour) {
+    static auto* pens = new KeptObjects<CPen, std::pair<bool, COLORREF>, 8>();
+    return pens->Get(
+        {frame, frame ? colour : 0}, [](const auto& a, const auto& b) { return a == b; },
+        [](CPen& p, const std::pair<bool, COLORREF>& k) {
+            if (k.first)
+                p.CreatePen(PS_SOLID, 1, k.second);
+            else
+                p.CreateStockObject(NULL_PEN);
+        });
+}
+
+}  // namespace
+
+const CString& CGadgetStaticObj::ShownCaption() {
+    // Only Simplified Chinese converts; the other languages show the
+    // caption as it is, with no copy. The conversion is kept while the
+    // caption stays the same.
+    if (GetTextLanguage() != 2) return m_caption;
+    if (!m_bShownConverted || m_shownFrom != m_caption) {
+        m_shownFrom = m_caption;
+        m_shown = ConvertBig5ToGb(m_caption);
+        m_bShownConverted = 1;
+    }
+    return m_shown;
+}
+
 void CGadgetStaticObj::Draw(CDC* dc) {
     if (!dc) return;
-    CFont font;
-    const LOGFONT lf = DrawFont(m_font);
-    font.CreateFontIndirect(&lf);
-    CBrush brush;
-    brush.CreateSolidBrush(m_crBack);
-    CPen pen;
-    if (m_bFrame)
-        pen.CreatePen(PS_SOLID, 1, m_crFrame);
-    else
-        pen.CreateStockObject(NULL_PEN);
+    CFont& font = KeptFont(DrawFont(m_font));
+    CBrush& brush = KeptBrush(m_crBack);
+    CPen& pen = KeptPen(m_bFrame != 0, m_crFrame);
     CFont* oldFont = dc->SelectObject(&font);
     CBrush* oldBrush = dc->SelectObject(&brush);
     CPen* oldPen = dc->SelectObject(&pen);
     CRect r = DrawRect(m_rect);
     dc->Rectangle(&r);
     if (!m_caption.IsEmpty()) {
-        CString caption = ConvertBig5ToGb(m_caption);
+        const CString& caption = ShownCaption();
         const int h = dc->GetTextExtent(caption).cy;
         const int spare = (r.bottom - r.top) - h;
         const int half = spare / 2;
@@ -336,11 +425,9 @@ bool NarrowToFit(CDC* dc, const LOGFONT& lf, const CString& text, int room, CFon
 void CGadgetItemObj::Draw(CDC* dc) {
     if (!dc) return;
     const COLORREF colour = m_bChanged ? RGB(255, 0, 0) : m_crText;
-    CBrush brush;
-    brush.CreateSolidBrush(m_crBack);
-    CFont font;
+    CBrush& brush = KeptBrush(m_crBack);
     const LOGFONT lf = DrawFont(m_font);
-    font.CreateFontIndirect(&lf);
+    CFont& font = KeptFont(lf);
     CFont* oldFont = dc->SelectObject(&font);
     const COLORREF oldBack = dc->SetBkColor(m_crBack);
     const COLORREF oldText = dc->SetTextColor(colour);
@@ -395,19 +482,53 @@ void CGadgetItemObj::SetByteSpan(DWORD first, DWORD last) {
     }
 }
 
-void CGadgetItemObj::SetText(const CString& value) {
+namespace {
+
+// The value without the blanks CString::Trim takes off its ends.
+std::wstring_view TrimmedView(const std::wstring& s) {
+    auto blank = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
+    std::size_t first = 0, end = s.size();
+    while (first < end && blank(s[first])) ++first;
+    while (end > first && blank(s[end - 1])) --end;
+    return std::wstring_view(s).substr(first, end - first);
+}
+
+}  // namespace
+
+void CGadgetItemObj::SetText(const CString& value) { UpdateText(value); }
+
+bool CGadgetItemObj::UpdateText(const CString& value) {
+    // Most values are shown whole and unconverted: the text is replaced only
+    // when it differs, with no copy made on the way (every load tells every
+    // cell its value again).
+    const bool cut = m_spanFirst < m_spanLast && m_spanFirst < static_cast<DWORD>(value.GetLength());
+    if (!cut && m_piece <= 0 && GetTextLanguage() != 2) {
+        const std::wstring_view shown = TrimmedView(value.str());
+        if (m_text.str() == shown) return false;
+        // Assigned from the characters, the text keeps its room: no
+        // allocation for a value no longer than the last.
+        if (shown.data() + shown.size() == value.GetString() + value.GetLength() &&
+            std::wcslen(shown.data()) == shown.size())
+            m_text = shown.data();
+        else
+            m_text = CString(shown);
+        return true;
+    }
     CString result;
     // The span applies only to a value that reaches its first byte, counted
     // in characters: a shorter value (a list's title row, a short queue)
     // shows by its piece or whole.
-    if (m_spanFirst < m_spanLast && m_spanFirst < static_cast<DWORD>(value.GetLength()))
+    if (cut)
         result = CutByteSpan(value, m_spanFirst, m_spanLast);
     else if (m_piece > 0)
         result = CutPiece(value, m_separators, m_piece);
     else
         result = value;
     result.Trim();
-    m_text = ConvertBig5ToGb(result);
+    result = ConvertBig5ToGb(result);
+    if (result == m_text) return false;
+    m_text = std::move(result);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -93,6 +93,12 @@ class CGadgetStaticObj : public CGadgetObj {
 public:
     void Draw(CDC* dc) override;
     const char* RecordClassName() const override { return "CGadgetStaticObj"; }
+
+private:
+    // The caption as drawn in the current language.
+    const CString& ShownCaption();
+    CString m_shownFrom, m_shown;
+    int m_bShownConverted = 0;
 };
 
 // The entry box of a symbol gadget: Enter commits the typed text (in
@@ -170,6 +176,8 @@ public:
     // Cuts the value by the byte span or the piece, trims it and, in
     // Simplified Chinese, converts it; the result becomes the text.
     void SetText(const CString& value) override;
+    // SetText, telling whether the text changed.
+    bool UpdateText(const CString& value);
     bool Load(CArchiveReader& ar) override;
     void Store(CArchiveWriter& ar) const override;
     const char* RecordClassName() const override { return "CGadgetItemObj"; }

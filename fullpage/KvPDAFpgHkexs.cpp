@@ -669,7 +669,9 @@ void CKvPDAFpgHkexs::FillBrokerNames(int row, CString value) {
     }
 }
 
-int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
+int CKvPDAFpgHkexs::OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                                 const CString& given) {
+    CString value = given;
     if (field == kLastPriceChangeField && m_pActive) {
         const long colour = ChangeSignColour(value, kFlatColour, kUpColour, kDownColour);
         if (colour >= 0)
@@ -689,7 +691,7 @@ int CKvPDAFpgHkexs::OnFieldUpdate(int row, int column, CString symbol, WORD fiel
             FillLinkCodes(value);
         }
     }
-    return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+    return CKvPDAFullPage::OnFieldValue(row, column, symbol, field, change, value);
 }
 
 // ---------------------------------------------------------------------------

@@ -62,7 +62,8 @@ public:
 
     // ---- page operations ----
     int OnSymbolReply(int row, int column) override;
-    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override;
+    int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                     const CString& value) override;
     int OnSeriesData(int, int, int, void*) override { return 0; }
     void OnPoll() override {}
     void OnMinuteTick() override {}

@@ -244,12 +244,14 @@ void CKvPDAFpgMarketD::OnLayoutChanged(int, int, int, int) {
     RebuildKeepingSymbols(this, [this, landscape] { BuildLayout(landscape); });
 }
 
-int CKvPDAFpgMarketD::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
+int CKvPDAFpgMarketD::OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                                 const CString& given) {
+    CString value = given;
     if (field == kRelativeField && m_pActive) {
         const long colour = RelativeColour(value);
         if (colour >= 0)
             for (CGadgetObj* g : *m_pActive)
                 if (g->m_key == L"Relative") g->m_crText = static_cast<COLORREF>(colour);
     }
-    return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+    return CKvPDAFullPage::OnFieldValue(row, column, symbol, field, change, value);
 }

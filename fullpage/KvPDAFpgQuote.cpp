@@ -167,7 +167,9 @@ long CKvPDAFpgQuote::ChangeColour(const CString& value) {
     return ChangeSignColour(value, 0xFFFFFF, 0x00FF00, 0x0000FF);
 }
 
-int CKvPDAFpgQuote::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
+int CKvPDAFpgQuote::OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                                 const CString& given) {
+    CString value = given;
     value.Trim();
     if (field == kChangeField) {
         const long colour = ChangeColour(value);
@@ -180,5 +182,5 @@ int CKvPDAFpgQuote::OnFieldUpdate(int row, int column, CString symbol, WORD fiel
     } else if (field == kVolumeField || field == kTurnoverField) {
         value = ShortenVolume(value);
     }
-    return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+    return CKvPDAFullPage::OnFieldValue(row, column, symbol, field, change, value);
 }

@@ -15,7 +15,8 @@ public:
     CKvPDAFpgQuote() = default;
     ~CKvPDAFpgQuote() override;
 
-    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override;
+    int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                     const CString& value) override;
     int LoadSettings(CString name) override;
     void OnLayoutChanged(int left, int top, int right, int bottom) override;
 

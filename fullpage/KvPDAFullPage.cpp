@@ -16,6 +16,7 @@
 
 #include <cwctype>
 #include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -72,8 +73,14 @@ void CKvPDAFullPage::DeleteGadgets(CGadgetList& list) {
 void CKvPDAFullPage::DeleteGadgets(CGadgetList& a, CGadgetList& b) {
     // A page file may put one gadget in both lists, or twice in one: each
     // is deleted once.
-    std::set<CGadgetObj*> all(a.begin(), a.end());
-    all.insert(b.begin(), b.end());
+    // One sorted array, not a node per gadget: a page of thousands of
+    // cells closes without a burst of allocations.
+    std::vector<CGadgetObj*> all;
+    all.reserve(a.size() + b.size());
+    all.insert(all.end(), a.begin(), a.end());
+    all.insert(all.end(), b.begin(), b.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
     a.clear();
     b.clear();
     for (CGadgetObj* g : all) delete g;
@@ -348,6 +355,7 @@ namespace {
 // A key as CompareNoCase sees it: up to the first NUL, each character folded.
 std::wstring FoldKey(const CString& s) {
     std::wstring out;
+    out.reserve(s.str().size());
     for (wchar_t c : s.str()) {
         if (!c) break;
         out += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -367,6 +375,10 @@ struct CFollowIndex {
     Map itemsFolded;      // cells by source key ignoring case
 
     explicit CFollowIndex(const CGadgetList* l) : list(l), size(l ? l->size() : 0) {
+        // Cells come in runs of one source key: the run's entry is kept
+        // rather than the key folded again for each.
+        const CString* lastSource = nullptr;
+        std::vector<std::size_t>* lastCells = nullptr;
         for (std::size_t i = 0; i < size; ++i) {
             CGadgetObj* o = (*l)[i];
             if (o->GetKind() == GADGET_SYMBOL) {
@@ -375,7 +387,12 @@ struct CFollowIndex {
                 followersExact[follow.str()].push_back(i);
                 followersFolded[FoldKey(follow)].push_back(i);
             } else if (o->GetKind() == GADGET_ITEM) {
-                itemsFolded[FoldKey(static_cast<CGadgetItemObj*>(o)->m_sourceKey)].push_back(i);
+                const CString& source = static_cast<CGadgetItemObj*>(o)->m_sourceKey;
+                if (!lastSource || *lastSource != source) {
+                    lastSource = &source;
+                    lastCells = &itemsFolded[FoldKey(source)];
+                }
+                lastCells->push_back(i);
             }
         }
     }
@@ -534,7 +551,8 @@ void CKvPDAFullPage::SubscribeItem(CGadgetItemObj* item, int row, const CSecurit
     if (fc.IsEmpty()) return;
     long n = 0;
     if (!CodeNumber(fc, n)) return;
-    CString key;
+    // Made where it is kept: no copy of it per cell.
+    CString& key = item->m_watchKey;
     int field = 0;
     if (fc[0] == L'+') {
         const long id = record->GetRecordBase() + n;
@@ -554,7 +572,6 @@ void CKvPDAFullPage::SubscribeItem(CGadgetItemObj* item, int row, const CSecurit
         return;  // other codes subscribe nothing here
     }
     item->m_bWatching = 1;
-    item->m_watchKey = key;
     item->m_watchField = field;
     item->m_watchRow = row;
     if (rt->Watch(key, field, new CFieldWatcher(m_pListener.get(), static_cast<unsigned>(row), 0)) < 0)
@@ -700,12 +717,27 @@ int CKvPDAFullPage::UpdateExtraFields(const CString&, const CString&) {
 // ---------------------------------------------------------------------------
 // Values and drawing
 
-int CKvPDAFullPage::OnFieldUpdate(int row, int, CString, WORD, int change, CString value) {
+int CKvPDAFullPage::OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) {
+    return OnFieldValue(row, column, symbol, field, change, value);
+}
+
+int CKvPDAFullPage::OnFieldValue(int row, int, const CString&, WORD, int change, const CString& value) {
     CGadgetObj* g = ActiveAt(row);
     if (!g) return 0;
-    g->SetText(value);
-    if (change != 0 && change != 1 && g->GetKind() == GADGET_ITEM) static_cast<CGadgetItemObj*>(g)->m_bChanged = 1;
-    if (GetSafeHwnd()) DrawGadget(g);
+    // A cell that shows what it showed is not drawn again: a load tells
+    // every watcher, most with the values they hold.
+    bool redraw = true;
+    if (g->GetKind() == GADGET_ITEM) {
+        auto* item = static_cast<CGadgetItemObj*>(g);
+        redraw = item->UpdateText(value);
+        if (change != 0 && change != 1) {
+            if (!item->m_bChanged) redraw = true;
+            item->m_bChanged = 1;
+        }
+    } else {
+        g->SetText(value);
+    }
+    if (redraw && GetSafeHwnd()) DrawGadget(g);
     return 1;
 }
 
@@ -732,7 +764,20 @@ void CKvPDAFullPage::OnDraw(CDC* dc) {
     const CSize extent = DrawExtent();
     dc->FillSolidRect(0, 0, extent.cx, extent.cy, m_crBack);
     if (!m_pActive) return;
-    for (CGadgetObj* g : *m_pActive) g->Draw(dc);
+    // Captions and cells draw nothing outside their rectangles: those that
+    // miss the part being painted are passed over. Symbol gadgets always
+    // run, as they place their boxes.
+    CRect clip;
+    const bool clipped = dc->GetClipBox(&clip) != 0;
+    for (CGadgetObj* g : *m_pActive) {
+        if (clipped && g->GetKind() != GADGET_SYMBOL) {
+            CRect r = DrawRect(g->m_rect);
+            r.NormalizeRect();
+            // A pixel to spare on each side: a frame is drawn on its edge.
+            if (r.left > clip.right || r.right < clip.left || r.top > clip.bottom || r.bottom < clip.top) continue;
+        }
+        g->Draw(dc);
+    }
 }
 
 void CKvPDAFullPage::ShowSymbolEdits(CGadgetList* list, bool show) {

@@ -41,7 +41,11 @@ public:
 
     // ---- page operations ----
     int OnSymbolReply(int row, int column) override;
-    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override;
+    // Values come through OnFieldValue, with no copies; a page that reworks
+    // values overrides that.
+    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) final;
+    int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                     const CString& value) override;
     void StartData() override;
     void StopData() override;
     void OnSecondTick() override;

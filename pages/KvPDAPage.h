@@ -20,6 +20,12 @@ public:
     virtual int OnSymbolReply(int row, int column);
     // 2. A watched field has a value: change 0 initial load, 1 refresh, 2 update.
     virtual int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value);
+    // The same, as the stores call it: the texts are lent, not copied, for
+    // a page that takes values often (a full page of thousands of cells).
+    virtual int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                             const CString& value) {
+        return OnFieldUpdate(row, column, symbol, field, change, value);
+    }
     // 3. Chart series data (chart pages only); arguments pass through.
     virtual int OnSeriesData(int row, int column, int event, void* series);
     // 4., 5. Subscribe and unsubscribe what the page shows.

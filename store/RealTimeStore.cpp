@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -95,15 +96,64 @@ struct BusyScope {
 // the text is not told it again for every newcomer of the same field.
 struct CDerivedLoad {
     unsigned long long seen[2] = {0, 0};
+    // The first `count` entries are this load's; the rest are room kept
+    // from an earlier load.
     std::vector<std::pair<int, std::wstring>> before;
+    std::size_t count = 0;
     void Remember(int n, const std::wstring& text)
     {
         const int i = n - 128;
         if (i < 0 || i > 127 || ((seen[i >> 6] >> (i & 63)) & 1ULL)) return;
         seen[i >> 6] |= 1ULL << (i & 63);
-        before.emplace_back(n, text);
+        if (count < before.size()) {
+            before[count].first = n;
+            before[count].second.assign(text);
+        } else {
+            before.emplace_back(n, text);
+        }
+        ++count;
     }
 };
+
+namespace {
+
+// Every cell that subscribes to a held field runs a load: the loads' lists
+// are kept for the next, so a page of thousands of cells opens without
+// a list and its texts made and dropped for each. Loads nest (a watcher
+// told may subscribe again): each takes its own from the pool.
+class CDerivedLoadLease {
+public:
+    CDerivedLoadLease()
+    {
+        auto& pool = Pool();
+        if (pool.empty()) {
+            m_load = std::make_unique<CDerivedLoad>();
+            return;
+        }
+        m_load = std::move(pool.back());
+        pool.pop_back();
+        m_load->seen[0] = m_load->seen[1] = 0;
+        m_load->count = 0;
+    }
+    ~CDerivedLoadLease()
+    {
+        auto& pool = Pool();
+        if (pool.size() < 8) pool.push_back(std::move(m_load));
+    }
+    CDerivedLoadLease(const CDerivedLoadLease&) = delete;
+    CDerivedLoadLease& operator=(const CDerivedLoadLease&) = delete;
+    CDerivedLoad& operator*() { return *m_load; }
+
+private:
+    static std::vector<std::unique_ptr<CDerivedLoad>>& Pool()
+    {
+        thread_local std::vector<std::unique_ptr<CDerivedLoad>> pool;
+        return pool;
+    }
+    std::unique_ptr<CDerivedLoad> m_load;
+};
+
+}  // namespace
 
 // The derived engine's view of one symbol of the real-time store.
 class CRealTimeSource : public CDerivedSource {
@@ -413,7 +463,8 @@ void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, 
     CRealTimeSymbol* s = Symbol(symbol);
     for (int i = 0; i < derived.count; ++i)
         if (!ItemOf(s, derived.n[i]) && CreateDerived(symbol, derived.n[i]) && !s) s = Symbol(symbol);
-    CDerivedLoad load;
+    CDerivedLoadLease lease;
+    CDerivedLoad& load = *lease;
     for (int i = 0; i < base.count; ++i) {
         const int c = base.n[i];
         if (CRealTimeItem* it = FindItem(symbol, c)) {
@@ -434,12 +485,13 @@ void CRealTimeStore::RequestFieldList(const CString& symbol, const int* fields, 
 
 void CRealTimeStore::NotifyLoaded(const CString& symbol, const CDerivedLoad& load)
 {
-    if (load.before.empty()) return;
+    if (load.count == 0) return;
     // Looked up again: a purge on insert may have freed an item since.
     CRealTimeSymbol* s = Symbol(symbol);
     if (!s) return;
     BusyScope busy(m_busy);
-    for (const auto& [n, before] : load.before) {
+    for (std::size_t i = 0; i < load.count; ++i) {
+        const auto& [n, before] = load.before[i];
         CRealTimeItem* it = ItemOf(s, n);
         if (it && it->m_value.str() != before) StoreAndNotify(it, 0);
     }

@@ -121,6 +121,17 @@ TEST_F(BaseTest, a_reply_subscribes_each_cell_by_its_field_code) {
     EXPECT_TRUE(last->m_bChanged);
     page.OnSecondTick();
     EXPECT_FALSE(last->m_bChanged);
+    // A value that leaves the cell's text as it is (blanks trimmed) draws
+    // nothing; a new one draws the cell once, in its own colour on a refresh.
+    const int row = page.IndexInActive(last);
+    TextLog::Clear();
+    page.OnFieldUpdate(row, 0, L"00005", 129, 1, L"42.10");
+    page.OnFieldUpdate(row, 0, L"00005", 129, 0, L" 42.10 ");
+    EXPECT_TRUE(TextLog::Find(L"42.10").empty());
+    page.OnFieldUpdate(row, 0, L"00005", 129, 1, L"42.15");
+    drawn = TextLog::Find(L"42.15");
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].color, last->m_crText);
     host->Push(L"#000005003", 63, L"record three");
     EXPECT_EQ(rec->GetText(), CString(L"record three"));
     EXPECT_TRUE(other->GetText().IsEmpty());
@@ -200,9 +211,10 @@ public:
         if (++replies > 100000) return 0;
         return CKvPDAFullPage::OnSymbolReply(row, column);
     }
-    int OnFieldUpdate(int row, int column, CString symbol, WORD field, int change, CString value) override {
+    int OnFieldValue(int row, int column, const CString& symbol, WORD field, int change,
+                     const CString& value) override {
         ++values;
-        return CKvPDAFullPage::OnFieldUpdate(row, column, symbol, field, change, value);
+        return CKvPDAFullPage::OnFieldValue(row, column, symbol, field, change, value);
     }
 };
 

@@ -84,6 +84,43 @@ TEST_F(GadgetTest, simplified_chinese_converts_a_cell_text) {
     EXPECT_EQ(item.GetText(), CString(L"国企"));
 }
 
+// Fonts and brushes are kept between draws, a few at a time: cells of more
+// fonts and colours than are kept, drawn in turn and again, each draw in its
+// own font, size and colours, and its box filled with its own background.
+TEST_F(GadgetTest, cells_of_many_fonts_and_colours_drawn_in_turn_each_keep_their_own) {
+    TestDriver::RecordDrawnTexts();
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    const wchar_t* faces[] = {L"Arial", L"Courier New", L"Times New Roman"};
+    std::vector<std::unique_ptr<CGadgetItemObj>> cells;
+    for (int i = 0; i < 12; ++i) {
+        auto item = std::make_unique<CGadgetItemObj>();
+        item->m_rect = RECT{0, i * 24, 200, i * 24 + 24};
+        item->m_font.lfHeight = -(10 + i);
+        SetFontFace(item->m_font, faces[i % 3]);
+        item->m_crBack = RGB(i * 20, 0, 0);
+        item->m_crText = RGB(0, 255 - i * 20, 0);
+        CString text;
+        text.Format(L"cell %c", static_cast<wchar_t>(L'A' + i));
+        item->SetText(text);
+        cells.push_back(std::move(item));
+    }
+    for (int round = 0; round < 2; ++round) {
+        TextLog::Clear();
+        for (auto& c : cells) c->Draw(&dc);
+        for (int i = 0; i < 12; ++i) {
+            SCOPED_TRACE(i);
+            const auto drawn = TextLog::Find(cells[static_cast<std::size_t>(i)]->GetText());
+            ASSERT_EQ(drawn.size(), 1u);
+            EXPECT_EQ(drawn[0].face, CString(faces[i % 3]));
+            EXPECT_EQ(drawn[0].color, RGB(0, 255 - i * 20, 0));
+            EXPECT_EQ(dc.GetPixel(1, i * 24 + 1), RGB(i * 20, 0, 0));
+        }
+        // Heights grow with the requested sizes.
+        EXPECT_LT(TextLog::Find(L"cell A")[0].height, TextLog::Find(L"cell L")[0].height);
+    }
+}
+
 TEST_F(GadgetTest, a_cell_draws_red_while_changed_in_its_own_colour_after_and_its_text_as_it_came) {
     TestDriver::RecordDrawnTexts();
     CDC dc;
