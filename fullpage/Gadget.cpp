@@ -6,6 +6,7 @@
 #include "platform/TextHelpers.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Shell.h"
+#include "platform/ui/UiStyle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -391,37 +392,6 @@ void CGadgetStaticObj::Draw(CDC* dc) {
     dc->SelectObject(oldFont);
 }
 
-namespace {
-
-// A value must show every character: one wider than its cell is drawn in
-// the same font narrowed (its width scaled down, its height kept) until it
-// fits. Makes `narrow` and returns true when the text needs it; the font
-// selected in dc is the gadget's.
-bool NarrowToFit(CDC* dc, const LOGFONT& lf, const CString& text, int room, CFont& narrow) {
-    if (text.IsEmpty() || room <= 0) return false;
-    int width = dc->GetTextExtent(text).cx;
-    if (width <= room) return false;
-    TEXTMETRIC tm{};
-    dc->GetTextMetrics(&tm);
-    LOGFONT nl = lf;
-    LONG average = std::max<LONG>(1, tm.tmAveCharWidth);
-    // Advances are whole pixels, so a scaled width may come out a pixel
-    // wide: a few narrower tries, each a step down at least.
-    for (int tries = 0; tries < 6 && width > room && average > 1; ++tries) {
-        const LONG scaled = static_cast<LONG>(static_cast<long long>(average) * room / width);
-        average = std::max<LONG>(1, std::min<LONG>(average - 1, scaled));
-        nl.lfWidth = average;
-        narrow.DeleteObject();
-        narrow.CreateFontIndirect(&nl);
-        CFont* previous = dc->SelectObject(&narrow);
-        width = dc->GetTextExtent(text).cx;
-        dc->SelectObject(previous);
-    }
-    return narrow.GetSafeHandle() != nullptr;
-}
-
-}  // namespace
-
 void CGadgetItemObj::Draw(CDC* dc) {
     if (!dc) return;
     const COLORREF colour = m_bChanged ? RGB(255, 0, 0) : m_crText;
@@ -451,8 +421,11 @@ void CGadgetItemObj::Draw(CDC* dc) {
                                                   : r.left;
         if (!shown.IsRectEmpty() && (left < shown.left || left + width > shown.right)) place = shown;
     }
+    // A value must show every character: one wider than its place is drawn
+    // in the same font narrowed.
     CFont narrow;
-    if (NarrowToFit(dc, lf, m_text, place.Width(), narrow)) dc->SelectObject(&narrow);
+    if (!m_text.IsEmpty())
+        ui::NarrowToFit(*dc, m_text.GetString(), m_text.GetLength(), dc->GetTextExtent(m_text).cx, place.Width(), narrow);
     dc->DrawText(m_text, &place, format);
     dc->SelectObject(&font);
     dc->SetTextColor(oldText);

@@ -5,6 +5,7 @@
 #include "platform/Time.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/ScreenScale.h"
+#include "platform/ui/UiStyle.h"
 #include "store/RealTimeStore.h"
 
 #include <cwchar>

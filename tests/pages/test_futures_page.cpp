@@ -361,3 +361,36 @@ TEST_F(FuturesTest, the_totals_are_drawn_right_aligned_between_195_and_240) {
         }
     }
 }
+
+// The strip's contract name is drawn whole: one wider than its place is
+// narrowed so that every character lies inside it, left-aligned as before;
+// one that fits draws as it did.
+TEST(ChainLabel, a_name_wider_than_its_place_shows_every_character_inside_it) {
+    CDC dc;
+    dc.BindScreen(POINT{0, 0}, RECT{0, 0, 240, 320});
+    auto inkRuns = [](int top, int bottom) {
+        std::vector<std::pair<int, int>> runs;
+        for (int x = 0; x < 240; ++x) {
+            bool ink = false;
+            for (int y = top; y < bottom && !ink; ++y) ink = TestDriver::PixelAt(x, y) != 0xFFFFFF;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
+            else runs.emplace_back(x, x);
+        }
+        return runs;
+    };
+    CBrush white;
+    white.CreateSolidBrush(0xFFFFFF);
+    for (const wchar_t* name : {L"1 1 1 1 1 1 1 1 1 1 1 1 1", L"1 1 1"}) {
+        SCOPED_TRACE(testing::Message() << std::wcslen(name) << " characters");
+        CRect all(0, 0, 240, 40);
+        dc.FillRect(&all, &white);
+        DrawLabel(&dc, RECT{50, 0, 140, 30}, name, 18, 6, 0x0000FF, DT_LEFT, true);
+        const auto runs = inkRuns(0, 30);
+        const std::size_t ones = (std::wcslen(name) + 1) / 2;
+        ASSERT_EQ(runs.size(), ones);
+        EXPECT_GE(runs.front().first, 50);
+        EXPECT_LE(runs.front().first, 54);
+        EXPECT_LT(runs.back().second, 140);
+    }
+}
