@@ -12,6 +12,9 @@
 
 namespace {
 const char kMonths[] = "FGHJKMNQUVXZ";
+// English contract names end with the month, as the Chinese ones do: a
+// futures page trims digits off the ends of a name.
+const char* const kMonthNames[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 // Columns of an option series record: code and its start; every field is 8 wide.
 const char kOptionCodes[] = "SZ31!2@6O45I";
 constexpr int kOptionWidth = 8;
@@ -123,7 +126,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         CServerSymbol f;
         f.code = std::string("HSI") + kMonths[m] + static_cast<char>('0' + y % 10);
         f.series = f.code;
-        f.nameE = "HSI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
+        f.nameE = std::string("HSI FUTURES ") + kMonthNames[m];
         f.nameC = ToBig5("恆指期貨") + std::to_string(m + 1) + ToBig5("月");
         // The index futures carry the open with the previous close ("P").
         f.fields = "12306\"45V!@LPvwabcdefghijklmnop7OE";
@@ -151,7 +154,7 @@ CMarketData::CMarketData(unsigned seed, std::int64_t now) : m_rng(seed), m_seed(
         CServerSymbol f;
         f.code = std::string("HHI") + kMonths[m] + static_cast<char>('0' + y % 10);
         f.series = f.code;
-        f.nameE = "CEI FUTURES " + std::string(1, kMonths[m]) + std::to_string(y % 10);
+        f.nameE = std::string("CEI FUTURES ") + kMonthNames[m];
         f.nameC = ToBig5("國企期指") + std::to_string(m + 1) + ToBig5("月");
         // These carry the open on its own ("O").
         f.fields = "12306\"45V!@Lvwabcdefghijklmnop7OE";
