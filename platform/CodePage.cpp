@@ -176,10 +176,8 @@ std::string WideToMultiByte(UINT codePage, const wchar_t* s, std::size_t n) {
     return out;
 }
 
-std::string WideToUtf8(const wchar_t* s, std::size_t n) {
-    std::string out;
-    if (!s) return out;
-    out.reserve(n);
+void AppendUtf8(std::string& out, const wchar_t* s, std::size_t n) {
+    if (!s) return;
     for (std::size_t i = 0; i < n; ++i) {
         std::uint32_t c = static_cast<std::uint32_t>(s[i]);
         if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;  // a lone surrogate
@@ -200,6 +198,13 @@ std::string WideToUtf8(const wchar_t* s, std::size_t n) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
+}
+
+std::string WideToUtf8(const wchar_t* s, std::size_t n) {
+    std::string out;
+    if (!s) return out;
+    out.reserve(n);
+    AppendUtf8(out, s, n);
     return out;
 }
 

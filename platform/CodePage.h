@@ -33,6 +33,8 @@ inline std::wstring AnsiToWide(const char* s, std::size_t n) { return MultiByteT
 inline std::string WideToAnsi(const wchar_t* s, std::size_t n) { return WideToMultiByte(CP_ACP, s, n); }
 
 // UTF-8 without iconv (paths and the program's own text files).
+// Appends the UTF-8 form of n wide characters to out (no other allocation).
+void AppendUtf8(std::string& out, const wchar_t* s, std::size_t n);
 std::string WideToUtf8(const wchar_t* s, std::size_t n);
 inline std::string WideToUtf8(const std::wstring& s) { return WideToUtf8(s.data(), s.size()); }
 // Decodes strict UTF-8; false (out cleared) when the bytes are not UTF-8.

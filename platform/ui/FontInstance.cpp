@@ -169,28 +169,6 @@ void LowerInto(std::wstring& r, const wchar_t* s) {
     while (!r.empty() && r.back() == L' ') r.pop_back();
 }
 
-void AppendUtf8(std::string& out, const std::wstring& w) {
-    for (wchar_t wc : w) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-}
-
 // The face names the program asks for and the installed faces that stand
 // for them: the installed face whose advances come nearest (README, "Fonts"),
 // since the layouts were sized for the device's faces. Chinese characters
@@ -467,7 +445,7 @@ std::shared_ptr<FontInstance> FontInstance::Get(const LOGFONT& in) {
                   GetDeviceScreen().dpi);
     key.assign(buf);
     LowerInto(face, lf.lfFaceName);
-    AppendUtf8(key, face);
+    AppendUtf8(key, face.data(), face.size());
     auto& lib = Lib();
     auto it = lib.instances.find(key);
     if (it != lib.instances.end()) {
@@ -535,7 +513,7 @@ void FontInstance::Init(const LOGFONT& lf) {
         match = FcMatchFace(known, m_weight, italic, lang);
     } else if (!face.empty()) {
         want.clear();
-        AppendUtf8(want, face);
+        AppendUtf8(want, face.data(), face.size());
         match = FcMatchFace(want, m_weight, italic, lang);
         if (match && !SameFamily(match->family, want)) match = nullptr;
     }
