@@ -309,6 +309,21 @@ void Paint(WndRec* r, EditState* st) {
     dc.SetBkMode(TRANSPARENT);
     int selA = std::min(st->anchor, st->caret), selB = std::max(st->anchor, st->caret);
     bool showSel = selA != selB && (st->focus || (r->style & ES_NOHIDESEL));
+    if (!Multi(r) && !st->focus && !st->password && !showSel && !disp.empty()) {
+        const int size = static_cast<int>(disp.size());
+        const int total = m.Width(disp, 0, size);
+        if (total > area.Width()) {
+            // A one-line text wider than its box, while nobody types in it
+            // (a forex symbol in a chart's small box), shows every
+            // character in the same font narrowed; typing scrolls it as usual.
+            CFont narrow;
+            ui::NarrowToFit(dc, disp.c_str(), size, dc.GetTextExtent(disp.c_str(), size).cx, area.Width(), narrow);
+            dc.SetTextColor(disabled ? ui::kGrayText : ui::kText);
+            dc.TextOut(area.left, area.top + (area.Height() - m.lineHeight) / 2, disp.c_str(), size);
+            dc.SelectObject(old);
+            return;
+        }
+    }
     int first = Multi(r) ? st->firstLine : 0;
     int vis = Multi(r) ? VisibleLines(r, m) + 1 : 1;
     for (int li = first; li < static_cast<int>(lines.size()) && li < first + vis; ++li) {

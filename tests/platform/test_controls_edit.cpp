@@ -277,3 +277,27 @@ TEST_F(EditTest, ATextThatFitsTheBoxButNotItsMarginsShowsWhole) {
         e.DestroyWindow();
     }
 }
+
+// A symbol longer than its box (a forex pair in a chart's 40-pixel box) shows
+// every character, narrowed, while the box is not being typed in.
+TEST_F(EditTest, AOneLineTextWiderThanItsBoxShowsWholeWhileNobodyTypesInIt) {
+    CEdit e;
+    ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, CRect(10, 10, 50, 30), &parent, 1));
+    e.SetWindowText(L"1 1 1 1 1 1 1");
+    e.Invalidate();
+    TestDriver::Pump();
+    CRect client;
+    e.GetClientRect(&client);
+    e.ClientToScreen(&client);
+    std::vector<std::pair<int, int>> runs;
+    for (int x = client.left; x < client.right; ++x) {
+        bool ink = false;
+        for (int y = client.top; y < client.bottom && !ink; ++y) ink = TestDriver::PixelAt(x, y) != ui::kWindow;
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second == x - 1) runs.back().second = x;
+        else runs.emplace_back(x, x);
+    }
+    ASSERT_EQ(runs.size(), 7u);
+    EXPECT_LT(runs.back().second, client.right);
+    e.DestroyWindow();
+}
