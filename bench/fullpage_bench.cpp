@@ -168,16 +168,28 @@ std::unique_ptr<CKvPDAFullPage> CellPage(CWnd& parent, int n) {
     return page;
 }
 
+// The stores and the window the cell pages of the two benchmarks below live in.
+struct CellBench {
+    StoreBenchHost host;
+    CWnd parent;
+    CellBench() {
+        PageHost::Set(&host);
+        TextLog::Enable(false);
+        parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+    }
+    ~CellBench() {
+        parent.DestroyWindow();
+        PageHost::Set(nullptr);
+    }
+};
+
 // Opening: the box's reply subscribes every cell, each given its value and
 // drawn. Linear in n: a new cell does not make the cells before it take
 // their value again.
 void BM_FullPageOpenCells(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    StoreBenchHost host;
-    PageHost::Set(&host);
-    TextLog::Enable(false);
-    CWnd parent;
-    parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+    CellBench bench;
+    CWnd& parent = bench.parent;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CKvPDAFullPage> page = CellPage(parent, n);
@@ -190,19 +202,14 @@ void BM_FullPageOpenCells(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
-    parent.DestroyWindow();
-    PageHost::Set(nullptr);
 }
 BENCHMARK(BM_FullPageOpenCells)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 // Closing the same page: every cell lets go of its value.
 void BM_FullPageCloseCells(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    StoreBenchHost host;
-    PageHost::Set(&host);
-    TextLog::Enable(false);
-    CWnd parent;
-    parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+    CellBench bench;
+    CWnd& parent = bench.parent;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<CKvPDAFullPage> page = CellPage(parent, n);
@@ -215,8 +222,6 @@ void BM_FullPageCloseCells(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
-    parent.DestroyWindow();
-    PageHost::Set(nullptr);
 }
 BENCHMARK(BM_FullPageCloseCells)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
