@@ -6,29 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "FontTestSupport.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontInstance.h"
 
 namespace {
 
-LOGFONT Font(const wchar_t* face, int height, int weight = FW_NORMAL, int width = 0) {
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWidth = width;
-    lf.lfWeight = weight;
-    std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return lf;
-}
-
-struct Canvas {
-    CDC dc;
-    CBitmap bmp;
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bmp.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bmp);
-        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    }
+struct Canvas : WhiteCanvas {
+    using WhiteCanvas::WhiteCanvas;
     std::vector<std::uint32_t> Pixels() const {
         const Surface& s = *bmp.GetSurface();
         std::vector<std::uint32_t> out;
@@ -53,7 +38,7 @@ std::vector<LOGFONT> ManyFonts(int count) {
     std::vector<LOGFONT> out;
     for (int i = 0; i < count; ++i) {
         int height = -(8 + (i * 37) % 4100);  // up to -4096 and past it
-        out.push_back(Font(faces[i % 6], height, 100 * (1 + (i / 6) % 9)));
+        out.push_back(Font(faces[i % 6], height, 0, 100 * (1 + (i / 6) % 9)));
     }
     return out;
 }
@@ -73,7 +58,7 @@ TEST(FontCache, thousands_of_distinct_fonts_stay_within_the_bounds) {
 }
 
 TEST(FontCache, a_font_let_go_and_used_again_draws_the_same) {
-    const LOGFONT lf = Font(L"Tahoma", -15, FW_BOLD);
+    const LOGFONT lf = Font(L"Tahoma", -15, 0, FW_BOLD);
     Canvas before(200, 40), after(200, 40);
     std::weak_ptr<FontInstance> first = FontInstance::Get(lf);
     before.Draw(lf, L"00005 恒生 Ag");
@@ -113,7 +98,7 @@ TEST(FontCache, one_font_with_more_glyphs_than_its_share_stays_bounded_and_draws
 // of it drawn through a clip is the same as that part of it drawn whole, on
 // the background and over other ink alike, and nothing is drawn outside.
 TEST(FontCache, a_large_glyph_drawn_through_a_clip_is_that_part_of_it_drawn_whole) {
-    const LOGFONT lf = Font(L"Arial", -300, FW_BOLD);
+    const LOGFONT lf = Font(L"Arial", -300, 0, FW_BOLD);
     const int w = 240, h = 320;
     auto paint = [&](Canvas& c, const RECT* clip) {
         c.dc.FillSolidRect(0, 100, w, 40, RGB(10, 120, 30));  // other ink under part of the text

@@ -7,31 +7,15 @@
 #include <cstring>
 
 #include "platform/SystemInfo.h"
+#include "FontTestSupport.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FontInstance.h"
 #include "platform/ui/TestDriver.h"
 
 namespace {
 
-LOGFONT Font(const wchar_t* face, int height, int width = 0, int weight = FW_NORMAL, BYTE pitch = 0) {
-    LOGFONT lf{};
-    lf.lfHeight = height;
-    lf.lfWidth = width;
-    lf.lfWeight = weight;
-    lf.lfPitchAndFamily = pitch;
-    std::wcsncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-    return lf;
-}
-
-struct Canvas {
-    CDC dc;
-    CBitmap bmp;
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bmp.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bmp);
-        dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
-    }
+struct Canvas : WhiteCanvas {
+    using WhiteCanvas::WhiteCanvas;
     // The box of pixels that are not white (empty when none).
     CRect Ink() const {
         const Surface& s = *bmp.GetSurface();

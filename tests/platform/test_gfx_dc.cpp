@@ -2,6 +2,7 @@
 // operations, on memory bitmaps small enough to check pixel by pixel.
 #include <gtest/gtest.h>
 
+#include "FontTestSupport.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Screen.h"
 
@@ -13,15 +14,8 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 
 // A memory DC on a white w x h bitmap.
-struct Canvas {
-    CDC dc;
-    CBitmap bmp;
-    Canvas(int w, int h) {
-        dc.CreateCompatibleDC(nullptr);
-        bmp.CreateCompatibleBitmap(&dc, w, h);
-        dc.SelectObject(&bmp);
-        dc.FillSolidRect(0, 0, w, h, kWhite);
-    }
+struct Canvas : WhiteCanvas {
+    using WhiteCanvas::WhiteCanvas;
     COLORREF At(int x, int y) const { return Surface::ToColorRef(bmp.GetSurface()->GetPixel(x, y)); }
     int Count(COLORREF c) const {
         const Surface& s = *bmp.GetSurface();
