@@ -194,6 +194,21 @@ int FreePort() {
     return ntohs(sa.sin_port);
 }
 
+RefusingPort::RefusingPort() {
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
+    socklen_t len = sizeof sa;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len);
+    m_port = ntohs(sa.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {

@@ -145,5 +145,21 @@ public:
 
 // Free loopback port (bound and released).
 int FreePort();
+// A loopback port bound without listening for as long as it lives: a dial
+// there is refused, and no other socket of the machine (a parallel test's
+// listener, or the dial's own ephemeral end) can take the port meanwhile.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+    int Port() const { return m_port; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
 // Runs `step` until `done` or `ms` of real time pass.
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int ms = 3000);

@@ -169,7 +169,8 @@ TEST(LogonSession, eleven_empty_reads_give_up_and_an_unreachable_host_retries) {
 
     // A refused server counts as dialled: Question finds the connection
     // closed and the attempt ends in Idle, to be tried again.
-    rig.host.settings.m_strServer[0] = CString(("127.0.0.1:" + std::to_string(FreePort())).c_str());
+    RefusingPort refusing;
+    rig.host.settings.m_strServer[0] = CString(refusing.Address().c_str());
     rig.host.sink.status.clear();
     ASSERT_TRUE(rig.StepUntil(CLogonSession::STATE_QUESTION, 4));
     EXPECT_TRUE(rig.host.sink.HasStatus(L" network"));

@@ -50,7 +50,8 @@ TEST(SockPort, the_port_is_the_decimal_value_of_its_text) {
 
 TEST(SockPort, only_a_failed_look_up_fails_the_dial_at_once) {
     TempHome home;
-    const int refused = FreePort();
+    RefusingPort refusing;
+    const int refused = refusing.Port();
     struct Case {
         std::string text;
         int connected;
@@ -77,12 +78,13 @@ TEST(SockPort, only_a_failed_look_up_fails_the_dial_at_once) {
 // connection closed, so a logon in progress gives up on its own.
 TEST(SockPort, a_refused_dial_is_found_out_by_the_first_reads) {
     TempHome home;
+    RefusingPort refusing;
     COXLSockPort port(1024);
-    ASSERT_EQ(port.Connect(("127.0.0.1:" + std::to_string(FreePort())).c_str()), 1);
+    ASSERT_EQ(port.Connect(refusing.Address().c_str()), 1);
     EXPECT_EQ(port.IsConnected(), 1);
     WaitUntil([&] { return !port.IsConnected(); }, [&] { port.Poll(); });
     EXPECT_EQ(port.IsConnected(), 0);
-    std::regex line(R"(Week:\d  ?\d+/ ?\d+/\d{4} ?\d+: ?\d+: ?\d+ 0x[0-9a-f]+  LoadData -- recv\(\) = 10061\n)");
+    std::regex line(R"(Week:\d  ?\d+/ ?\d+/\d{4}  ?\d+: ?\d+: ?\d+ 0x[0-9a-f]+  LoadData -- recv\(\) = 10061\n)");
     std::string log = home.Read("oxlsock.log");
     EXPECT_TRUE(std::regex_match(log, line)) << log;
     char b;

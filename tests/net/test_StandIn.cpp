@@ -295,7 +295,8 @@ TEST(StandIn, logs_on_through_a_real_http_connect_proxy) {
     other.settings.m_strPassword = L"12345678";
     other.settings.m_bIsProxy = TRUE;
     other.settings.m_strProxy = rig.host.settings.m_strProxy;
-    other.settings.m_strServer[0] = CString(("127.0.0.1:" + std::to_string(FreePort())).c_str());
+    RefusingPort refusing;
+    other.settings.m_strServer[0] = CString(refusing.Address().c_str());
     CLogonSession refused(1, &other);
     refused.ChangeState(CLogonSession::STATE_INITIALISING);
     ASSERT_TRUE(WaitUntil([&] { return other.sink.HasStatus(L"Proxy: HTTP/1.0 "); },
