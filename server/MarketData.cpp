@@ -537,10 +537,16 @@ std::string CMarketData::StockItem(const CServerSymbol& s, int item) const
 
 std::string CMarketData::CountItem(const CServerSymbol& s, int row) const
 {
-    // Row 0 names the list in Chinese (Big5: fewer characters than the
-    // later lists' first byte, more bytes); rows 1 to 20: the day's, five
+    // Row 0 names the list in Chinese. The page cuts every row of the day's
+    // list to bytes 0-26, the title row too, so the title keeps within 27
+    // Big5 bytes (the name goes first where both do not fit); the later
+    // lists show a row that short whole. Rows 1 to 20: the day's, five
     // days' and twenty days' counts by broker at bytes 0-26, 27-52 and 53-77.
-    if (row == 0) return s.series + " " + s.nameC + ToBig5(" 頭牌經紀次數記錄");
+    if (row == 0) {
+        const std::string label = ToBig5(" 頭牌經紀次數");
+        std::string title = s.series + " " + s.nameC + label;
+        return title.size() <= 27 ? title : s.series + label;
+    }
     static const int brokers[] = {1001, 1002, 1003, 2040, 2041, 3011, 4321, 4322, 5050, 5051,
                                   5052, 6660, 7000, 2042, 2043, 5053, 5054, 5055, 5056, 5057};
     int b = brokers[static_cast<std::size_t>(row - 1) % 20];

@@ -317,18 +317,16 @@ TEST_P(FullPageE2E, exit_keeps_the_symbols_and_the_next_start_restores_the_pages
 }
 
 // A count list's title row in Chinese, from a cold start in each Chinese
-// language: fewer characters than the five-day list's first byte, so that
-// list shows it whole (its Big5 form is longer than that); the day's list
-// cuts it at its last byte.
-TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_where_its_span_does_not_reach) {
+// language: the day's list cuts every row to its span, the title row too, and
+// the title fits it, so each list shows the title whole.
+TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_in_every_list) {
     struct Case {
         int language;
         const wchar_t* whole;
-        const wchar_t* today;
         const char* png;
     } cases[] = {
-        {0, L"00005 明珠銀行 頭牌經紀次數記錄", L"00005 明珠銀行 頭牌經紀次數", "tc"},
-        {2, L"00005 明珠银行 头牌经纪次数记录", L"00005 明珠银行 头牌经纪次数", "sc"},
+        {0, L"00005 明珠銀行 頭牌經紀次數", "tc"},
+        {2, L"00005 明珠银行 头牌经纪次数", "sc"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.png);
@@ -357,7 +355,7 @@ TEST_P(FullPageE2E, a_chinese_count_list_title_shows_whole_where_its_span_does_n
         CGadgetObj* title = counts->m_today[1];
         ASSERT_EQ(static_cast<CGadgetItemObj*>(title)->m_fieldCode, CString(L"+0"));
         ASSERT_TRUE(RunUntil([&] { return !title->GetText().IsEmpty(); }, 400)) << Narrow(theApp.m_statusText);
-        EXPECT_EQ(title->GetText(), CString(c.today));
+        EXPECT_EQ(title->GetText(), CString(c.whole));
         counts->m_period.SetCurSel(1);
         counts->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE),
                             reinterpret_cast<LPARAM>(counts->m_period.GetSafeHwnd()));

@@ -2,6 +2,7 @@
 #include "LoggedOnFixture.h"
 
 #include "server/MarketData.h"
+#include "server/TextCodes.h"
 #include "studies/FixedPanels.h"
 #include "studies/ParabolicSar.h"
 
@@ -281,13 +282,29 @@ TEST(ServerMarket, count_list_rows_hold_three_spans)
     ASSERT_TRUE(l.Wait("DUPLi", &v));
     auto items = ValueItems(v.text);
     ASSERT_EQ(items.size(), 21u);
-    EXPECT_NE(items[0].second.find("00005"), std::string::npos);
+    // The title row fits the day's span (bytes 0-26), so no list cuts it.
+    EXPECT_EQ(items[0].second, "00005 " + ToBig5("明珠銀行 頭牌經紀次數"));
     for (std::size_t r = 1; r <= 20; ++r) {
         const std::string& t = items[r].second;
         ASSERT_EQ(t.size(), 78u) << r;  // bytes 0-26, 27-52, 53-77
         EXPECT_EQ(t.substr(0, 4), t.substr(27, 4));
         EXPECT_EQ(t.substr(0, 4), t.substr(53, 4));
     }
+}
+
+TEST(ServerMarket, every_count_list_title_fits_the_span_of_the_days_list)
+{
+    CMarketData m(7, 1797213600);
+    int lists = 0;
+    for (const CServerSymbol& s : m.Symbols()) {
+        if (s.code.compare(0, 2, "CL") != 0) continue;
+        ++lists;
+        const std::string title = m.RecordText(s.recordBase);
+        EXPECT_LE(title.size(), 27u) << s.code;
+        EXPECT_EQ(title.compare(0, s.series.size() + 1, s.series + " "), 0) << s.code;
+        EXPECT_NE(title.find(ToBig5("頭牌經紀次數")), std::string::npos) << s.code;
+    }
+    EXPECT_EQ(lists, 5);  // one a stock
 }
 
 TEST(ServerMarket, market_depth_contract_offers_premium_and_five_levels)
