@@ -182,18 +182,6 @@ bool RecordingSink::HasStatus(const wchar_t* part) const {
     return false;
 }
 
-int FreePort() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in sa{};
-    sa.sin_family = AF_INET;
-    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
-    socklen_t len = sizeof sa;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&sa), &len);
-    ::close(s);
-    return ntohs(sa.sin_port);
-}
-
 RefusingPort::RefusingPort() {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in sa{};
@@ -208,6 +196,8 @@ RefusingPort::RefusingPort() {
 RefusingPort::~RefusingPort() {
     if (m_fd >= 0) ::close(m_fd);
 }
+
+int FreePort() { return RefusingPort().Port(); }
 
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& step, int ms) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
