@@ -49,6 +49,8 @@ int CKvPDAAlert::OnCreate(LPCREATESTRUCT cs) {
     m_minus.Create(L"-", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, none, this, ID_MINUS);
     m_grid = std::make_unique<CAlertList>(this, HostGridSize(GridSize::Medium));
     if (!m_grid->Create(nullptr, L"Alert", WS_CHILD | WS_VISIBLE, none, this, ID_GRID, nullptr, -1)) return -1;
+    // The page file keeps a cell's text to this length.
+    m_grid->GetEditBox()->LimitText(CSettingsText::kBufferChars);
     const std::vector<int> kinds = {kGridCellEdit, kGridCellText, kGridCellEdit, kGridCellEdit};
     m_grid->InsertColumns(0, 4, kBlack, kEditBack, kinds);
     m_grid->InsertRows(0, kRows, kBlack, kEditBack, kinds);
@@ -193,8 +195,10 @@ int CKvPDAAlert::LoadSettings(CString name) {
         }
     }
     // Whatever the page could not keep (a text cut, rows past its 30,
-    // bytes that are not text) makes the file one to copy before a rewrite.
-    if (file.Lost()) m_damaged = true;
+    // bytes that are not text, a line it would not write back) makes the
+    // file one to copy before a rewrite.
+    if (file.Lost() || !EveryLineKept(file.Text().str(), FormatFile(m_counter, m_symbols, m_lower, m_upper).str()))
+        m_damaged = true;
     for (const wchar_t* section : {L"SYMBOL", L"LOWER", L"UPPER"})
         if (!file.KeysKept(section, L"ROW", kRows)) m_damaged = true;
     Invalidate(FALSE);
@@ -332,8 +336,10 @@ void CKvPDAAlert::OnPoll() {
     if (PageHost* h = PageHost::Get()) h->PlayNamedSound(L"Msgbox");
 }
 
-void CKvPDAAlert::OnTyped(int column, int row, const CString& text) {
+void CKvPDAAlert::OnTyped(int column, int row, const CString& typed) {
     if (!ValidRow(row)) return;
+    // No longer than the page file keeps it (the box takes no more).
+    const CString text = typed.Left(CSettingsText::kBufferChars);
     std::size_t i = Row(row);
     if (column == COL_SYMBOL) {
         // As typed: the 10-character key is made when the row is subscribed.

@@ -6,6 +6,8 @@
 #include "platform/CString.h"
 #include "platform/ui/ScreenScale.h"
 
+#include <string_view>
+
 // The grid size setting ("BIG", "MEDIUM", anything else small).
 enum class GridSize { Small, Medium, Big };
 
@@ -19,6 +21,33 @@ inline GridSize GridSizeFromText(const CString& text) {
 namespace kvgrid {
 
 inline int Scale(int v, int dpi) { return ::MulDivRound(v, dpi, 96); }
+
+// The widest a column may be, in pixels at any density: what the grid
+// holds (a drag, a best fit or a page's call never goes past it), so what a
+// page writes to its file and what it takes back from one. 0 is a column
+// dragged to nothing.
+inline constexpr int kMaxColumnWidth = 2000;
+
+inline int ClampColumnWidth(long long width) {
+    return width < 0 ? 0 : width > kMaxColumnWidth ? kMaxColumnWidth : static_cast<int>(width);
+}
+
+// A width as a page file holds it: a whole number within 0..kMaxColumnWidth
+// ("%d", blanks around it allowed). False for anything else: such a width
+// is not one the page wrote, and the file cannot be written back as it was.
+inline bool ParseColumnWidth(std::wstring_view text, int& width) {
+    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.remove_suffix(1);
+    if (text.empty() || text.size() > 4) return false;
+    int n = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return false;
+        n = n * 10 + (c - L'0');
+    }
+    if (n > kMaxColumnWidth) return false;
+    width = n;
+    return true;
+}
 
 struct GridMetrics {
     int fontHeight = 14;      // cell font cell height (vertical dpi)

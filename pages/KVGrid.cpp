@@ -9,6 +9,7 @@
 #include "pages/KVGrid.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "pages/GridPainter.h"
 #include "pages/PageHost.h"
@@ -228,7 +229,7 @@ CString CKVGrid::GetColumnTitle(int column) const {
 
 void CKVGrid::SetColumnWidth(int column, int width) {
     if (column < 0 || column >= GetColumnCount()) return;
-    if (width < 0) width = 0;
+    width = kvgrid::ClampColumnWidth(width);
     if (m_widths[static_cast<size_t>(column)] == width) return;
     InvalidateFromColumn(column);  // the old extent
     m_widths[static_cast<size_t>(column)] = width;
@@ -332,47 +333,49 @@ void CKVGrid::InvalidateFromColumn(int column) {
 
 int CKVGrid::ColumnLeft(int column) const {
     if (column < 0 || column >= GetColumnCount()) return -1;
-    int x = 0;
+    // Summed wide: past the largest int a column is simply out of reach.
+    long long x = 0;
     for (int c = 0; c <= m_frozen && c < GetColumnCount(); ++c) {
-        if (c == column) return x;
+        if (c == column) return static_cast<int>(x);
         x += m_widths[static_cast<size_t>(c)];
     }
     if (column < m_firstScroll) return -1;
     for (int c = m_firstScroll; c < column; ++c) x += m_widths[static_cast<size_t>(c)];
-    return x;
+    return static_cast<int>(std::min<long long>(x, INT_MAX));
 }
 
 CRect CKVGrid::GetCellRect(int column, int row) const {
     if (!GetCell(column, row) || row < m_topRow) return CRect();
     int x = ColumnLeft(column);
     if (x < 0) return CRect();
-    int y = m_metrics.rowHeight * (row - m_topRow + 1);
+    const long long y = static_cast<long long>(m_metrics.rowHeight) * (row - m_topRow + 1);
     CRect c;
     GetClientRect(&c);
     if (y >= c.bottom || x >= c.right) return CRect();
-    return CRect(x + 1, y + 1, x + m_widths[static_cast<size_t>(column)], y + m_metrics.rowHeight);
+    const int top = static_cast<int>(y);
+    return CRect(x + 1, top + 1, x + m_widths[static_cast<size_t>(column)], top + m_metrics.rowHeight);
 }
 
 bool CKVGrid::CellFromPoint(CPoint pt, int& column, int& row) const {
     column = row = -1;
     int rh = m_metrics.rowHeight;
     if (pt.y < rh || pt.x < 0 || rh <= 0) return false;
-    int r = (pt.y - rh) / rh + m_topRow;
+    long long r = (pt.y - rh) / rh + static_cast<long long>(m_topRow);
     if (r < 0 || r >= GetRowCount()) return false;
-    int x = 0;
+    long long x = 0;
     int cols = GetColumnCount();
     for (int c = 0; c <= m_frozen && c < cols; ++c) {
         x += m_widths[static_cast<size_t>(c)];
         if (pt.x < x) {
-            column = c, row = r;
-            return GetCell(c, r) != nullptr;
+            column = c, row = static_cast<int>(r);
+            return GetCell(c, row) != nullptr;
         }
     }
     for (int c = m_firstScroll; c < cols; ++c) {
         x += m_widths[static_cast<size_t>(c)];
         if (pt.x < x) {
-            column = c, row = r;
-            return GetCell(c, r) != nullptr;
+            column = c, row = static_cast<int>(r);
+            return GetCell(c, row) != nullptr;
         }
     }
     return false;
@@ -405,18 +408,22 @@ int CKVGrid::TextWidth(const CString& text) {
 int CKVGrid::NeedWidth(const CGridTextCell& cell, int width) {
     // The cell is drawn one pixel in from the column's left line and its
     // text two further in: three pixels beside the text, or the widest text
-    // of a fitted column would lose its last character.
-    return width + 3 + (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0);
+    // of a fitted column would lose its last character. Never past the
+    // widest column: a fitted width is one the page can write and read back.
+    return kvgrid::ClampColumnWidth(static_cast<long long>(width) + 3 +
+                                    (cell.GetKind() == kGridCellArrowText ? m_metrics.arrowRoom : 0));
 }
 
 int CKVGrid::TitleFloor(int column) {
-    return std::max(m_metrics.minColumnWidth, TextWidth(m_titles[static_cast<size_t>(column)]) + 2);
+    return kvgrid::ClampColumnWidth(
+        std::max<long long>(m_metrics.minColumnWidth, TextWidth(m_titles[static_cast<size_t>(column)]) + 2LL));
 }
 
 int CKVGrid::LastVisibleColumn() const {
     CRect c;
     GetClientRect(&c);
-    int x = 0, last = -1;
+    long long x = 0;
+    int last = -1;
     for (int col = 0; col <= m_frozen && col < GetColumnCount(); ++col) {
         last = col;
         x += m_widths[static_cast<size_t>(col)];
@@ -466,7 +473,7 @@ void CKVGrid::FitAllColumns() {
 
 void CKVGrid::FitColumn(int column) {
     if (column < 0 || column >= GetColumnCount() || GetRowCount() == 0) return;
-    FitColumnFrom(column, TextWidth(m_titles[static_cast<size_t>(column)]) + 2);
+    FitColumnFrom(column, kvgrid::ClampColumnWidth(TextWidth(m_titles[static_cast<size_t>(column)]) + 2LL));
 }
 
 void CKVGrid::FitColumnFrom(int column, int least) {
@@ -508,8 +515,9 @@ void CKVGrid::OnDraw(CDC* dc) {
     int lastRight = 0;  // right edge of the last column drawn
     int lastBottom = rh;
     for (int r = m_topRow; r < rows; ++r) {
-        int y = rh * (r - m_topRow + 1);
-        if (y >= client.bottom) break;
+        const long long rowTop = static_cast<long long>(rh) * (r - m_topRow + 1);
+        if (rowTop >= client.bottom) break;
+        const int y = static_cast<int>(rowTop);
         lastBottom = y + rh;
         int x = 0;
         auto drawCell = [&](int c) {
@@ -551,7 +559,7 @@ void CKVGrid::OnDraw(CDC* dc) {
         for (int c = m_firstScroll; c < cols && x < client.right; ++c) line(c);
     }
     // Below the last row.
-    int below = rh * (rows - m_topRow + 1) + 1;
+    const long long below = static_cast<long long>(rh) * (rows - m_topRow + 1) + 1;
     if (below < client.bottom) dc->FillSolidRect(0, below, client.right, client.bottom - below, gridpaint::kBelowRows);
     dc->SelectObject(oldFont);
 }
@@ -574,7 +582,8 @@ void CKVGrid::LayoutScrollBars() {
     // The client area without bars decides what is needed.
     int cw = c.Width() + ((style & WS_VSCROLL) ? sbw : 0);
     int ch = c.Height() + ((style & WS_HSCROLL) ? sbh : 0);
-    int total = 0;
+    // Widths are summed wide: many columns cannot overflow the sum.
+    long long total = 0;
     for (int w : m_widths) total += w;
     int rows = GetRowCount();
     bool needH = total > cw;
@@ -588,10 +597,11 @@ void CKVGrid::LayoutScrollBars() {
 
     m_vMax = needV ? std::max(0, rows - RowsThatFit(height)) : 0;
     // Sideways: the last columns that fit beside the frozen ones.
-    int frozenWidth = 0;
+    long long frozenWidth = 0;
     for (int col = 0; col <= m_frozen && col < GetColumnCount(); ++col) frozenWidth += m_widths[static_cast<size_t>(col)];
     int scrolling = GetColumnCount() - (m_frozen + 1);
-    int room = width - frozenWidth, fit = 0, used = 0;
+    long long room = width - frozenWidth, used = 0;
+    int fit = 0;
     for (int col = GetColumnCount() - 1; col > m_frozen; --col) {
         used += m_widths[static_cast<size_t>(col)];
         if (used > room) break;
@@ -765,7 +775,18 @@ int CKVGrid::OnHeaderItemChanged(NMHEADER* nm) {
         hdi.mask = HDI_WIDTH;
         if (m_header.GetItem(nm->iItem, &hdi)) width = hdi.cxy;
     }
-    if (width < 0 || width == m_widths[static_cast<size_t>(column)]) return 0;
+    if (width < 0) return 0;
+    if (width > kvgrid::kMaxColumnWidth) {
+        // Dragged past the widest column: the divider stops there.
+        width = kvgrid::kMaxColumnWidth;
+        m_titleGuard = true;
+        HDITEM hdi{};
+        hdi.mask = HDI_WIDTH;
+        hdi.cxy = width;
+        m_header.SetItem(nm->iItem, &hdi);
+        m_titleGuard = false;
+    }
+    if (width == m_widths[static_cast<size_t>(column)]) return 0;
     InvalidateFromColumn(column);
     m_widths[static_cast<size_t>(column)] = width;
     InvalidateFromColumn(column);

@@ -106,6 +106,8 @@ CString CKvPDAFuturesPage::GetFilePath() const {
 int CKvPDAFuturesPage::OnCreate(LPCREATESTRUCT cs) {
     if (CKvPDAPage::OnCreate(cs) == -1) return -1;
     m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, ScaleRect(0, 0, 40, 20), this, 1);
+    // The page file keeps the root to this length.
+    m_edit.LimitText(kChainSymbolChars);
     m_edit.SetPage(this);
     m_edit.SetFocus();
     return 0;
@@ -150,15 +152,20 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
         wchar_t colour[64] = {0};
         m_bkColor = GetIniString(L"General", L"BkColor", colour, 64, path) > 0 ? ReadColour32(colour) : 0xFFFFFFFFu;
         m_bestFit = GetIniInt(L"General", L"IsBestFit", 1, path) ? 1 : 0;
-        wchar_t buffer[1024] = {0};
-        if (GetIniString(L"General", L"Symbol", buffer, 1024, path)) {
+        wchar_t buffer[kChainSymbolChars + 1] = {0};
+        if (GetIniString(L"General", L"Symbol", buffer, kChainSymbolChars + 1, path)) {
             m_root = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_root);
         }
         // What the page could not keep makes the file one to copy before a rewrite.
         if (!ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths) ||
-            !SettingTextKept(path, L"General", L"Symbol", 1023))
+            !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
+        // A line the page would not write back would be lost by the rewrite.
+        const std::vector<int>& read = m_loadedWidths;
+        m_file.CheckLinesKept(path, SettingsFileText([&read](int i) {
+            return static_cast<std::size_t>(i) < read.size() ? read[static_cast<std::size_t>(i)] : -1;
+        }));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 12};
@@ -168,9 +175,9 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
     CreateGrid();
     if (m_grid && !m_bestFit) {
         for (size_t i = 0; i < m_loadedWidths.size() && i < m_columns.size(); ++i)
-            if (m_loadedWidths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), m_loadedWidths[i]);
+            if (m_loadedWidths[i] >= 0) m_grid->SetColumnWidth(static_cast<int>(i), m_loadedWidths[i]);
     }
-    m_file.Loaded(SettingsFileText(false));
+    m_file.Loaded(SettingsFileText(nullptr));
     return 1;
 }
 
@@ -179,11 +186,18 @@ BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     if (path.IsEmpty()) return FALSE;
     // Widths follow the data while best fit is on: only the rest tells
     // whether the user changed the page.
-    if (!m_file.MayRewrite(path, SettingsFileText(false))) return FALSE;
-    return WriteTextFile(path, SettingsFileText(true)) ? TRUE : FALSE;
+    if (!m_file.MayRewrite(path, SettingsFileText(nullptr))) return FALSE;
+    // Without a grid the widths read stay as they were.
+    return WriteTextFile(path, SettingsFileText([this](int i) {
+               const std::size_t k = static_cast<std::size_t>(i);
+               return m_grid ? m_grid->GetColumnWidth(i)
+                             : k < m_loadedWidths.size() && m_loadedWidths[k] >= 0 ? m_loadedWidths[k] : ScaleX(50);
+           }))
+               ? TRUE
+               : FALSE;
 }
 
-CString CKvPDAFuturesPage::SettingsFileText(bool widths) const {
+CString CKvPDAFuturesPage::SettingsFileText(const std::function<int(int)>& widthOf) const {
     CString text, line;
     text += L"[General]\n";
     line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
@@ -194,13 +208,12 @@ CString CKvPDAFuturesPage::SettingsFileText(bool widths) const {
     text += line;
     line.Format(L"%s=%lu\n", L"IsBestFit", static_cast<unsigned long>(m_bestFit));
     text += line;
-    text += ColumnLinesText(L"FutField", m_columns,
-                            [this, widths](int i) { return widths && m_grid ? m_grid->GetColumnWidth(i) : 0; });
+    text += ColumnLinesText(L"FutField", m_columns, [&widthOf](int i) { return widthOf ? widthOf(i) : 0; });
     return text;
 }
 
 void CKvPDAFuturesPage::SetSymbol(CString symbol) {
-    m_root = symbol;
+    m_root = symbol.Left(kChainSymbolChars);
     if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_root);
 }
 
@@ -265,7 +278,7 @@ void CKvPDAFuturesPage::OnRowDoubleTap(CPoint pt) {
 // ---- the chain ----
 
 void CKvPDAFuturesPage::OnRootEntered(const CString& typed) {
-    CString root = typed;
+    CString root = typed.Left(kChainSymbolChars);
     root.MakeUpper();
     if (m_edit.GetSafeHwnd()) {
         m_edit.SetWindowText(root);

@@ -11,6 +11,7 @@
 #include "pages/ListPageParts.h"
 #include "pages/SettingsText.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -116,8 +117,9 @@ private:
     void Drain();
     void Repaint(int left, int top, int right, int bottom);
     void FormatTotals();
-    // The page file's text; without widths: what tells a change by the user.
-    CString SettingsFileText(bool widths) const;
+    // The page file's text with the widths of widthOf (null: every width 0,
+    // the account of what the user changed that widths alone do not move).
+    CString SettingsFileText(const std::function<int(int)>& widthOf) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     CFuturesEdit m_edit;

@@ -130,6 +130,8 @@ int CKvPDAOptionPage::OnCreate(LPCREATESTRUCT cs) {
     m_detail.Create(nullptr, L"Detail", WS_CHILD | WS_BORDER, ScaleRect(0, 0, 80, 180), this, 5);
     m_detail.ShowWindow(SW_HIDE);
     m_edit.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, ScaleRect(0, 0, 60, 20), this, 1);
+    // The page file keeps the symbol to this length.
+    m_edit.LimitText(kChainSymbolChars);
     m_edit.SetPage(this);
     m_edit.SetFocus();
     return 0;
@@ -154,21 +156,26 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
 int CKvPDAOptionPage::LoadSettings(CString name) {
     m_pageName = name;
     m_columns.clear();
-    std::vector<int> widths;
+    std::vector<int>& widths = m_loadedWidths;
+    widths.clear();
     CString path = GetFilePath();
     // A file that cannot be read whole is not read at all: the page starts
     // as a new one and the file stays as it is.
     if (!path.IsEmpty() && m_file.Check(path) && FileExists(path)) {
         int count = GetIniInt(L"General", L"ColNumber", -1, path);
-        wchar_t buffer[1024] = {0};
-        if (GetIniString(L"General", L"Symbol", buffer, 1024, path)) {
+        wchar_t buffer[kChainSymbolChars + 1] = {0};
+        if (GetIniString(L"General", L"Symbol", buffer, kChainSymbolChars + 1, path)) {
             m_symbol = buffer;
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
         }
         // What the page could not keep makes the file one to copy before a rewrite.
         if (!ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths) ||
-            !SettingTextKept(path, L"General", L"Symbol", 1023))
+            !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
+        // A line the page would not write back would be lost by the rewrite.
+        m_file.CheckLinesKept(path, SettingsFileText([&widths](int i) {
+            return static_cast<std::size_t>(i) < widths.size() ? widths[static_cast<std::size_t>(i)] : -1;
+        }));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};
@@ -177,8 +184,8 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
     CreateGrid();
     if (m_grid)
         for (size_t i = 0; i < widths.size() && i < m_columns.size(); ++i)
-            if (widths[i] > 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
-    m_file.Loaded(SettingsFileText(false));
+            if (widths[i] >= 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
+    m_file.Loaded(SettingsFileText(nullptr));
     return 1;
 }
 
@@ -186,25 +193,27 @@ BOOL CKvPDAOptionPage::SaveOptionSettings() {
     CString path = GetFilePath();
     if (path.IsEmpty()) return FALSE;
     // Widths alone do not tell whether the user changed the page.
-    if (!m_file.MayRewrite(path, SettingsFileText(false))) return FALSE;
-    return WriteTextFile(path, SettingsFileText(true)) ? TRUE : FALSE;
+    if (!m_file.MayRewrite(path, SettingsFileText(nullptr))) return FALSE;
+    return WriteTextFile(path, SettingsFileText([this](int i) {
+               return m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth);
+           }))
+               ? TRUE
+               : FALSE;
 }
 
-CString CKvPDAOptionPage::SettingsFileText(bool widths) const {
+CString CKvPDAOptionPage::SettingsFileText(const std::function<int(int)>& widthOf) const {
     CString text, line;
     text += L"[General]\n";
     line.Format(L"%s=%d\n", L"ColNumber", static_cast<int>(m_columns.size()));
     text += line;
     line.Format(L"%s=%s\n", L"Symbol", m_symbol.GetString());
     text += line;
-    text += ColumnLinesText(L"Field", m_columns, [this, widths](int i) {
-        return !widths ? 0 : m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth);
-    });
+    text += ColumnLinesText(L"Field", m_columns, [&widthOf](int i) { return widthOf ? widthOf(i) : 0; });
     return text;
 }
 
 void CKvPDAOptionPage::SetSymbol(CString symbol) {
-    m_symbol = symbol;
+    m_symbol = symbol.Left(kChainSymbolChars);
     if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
 }
 
@@ -257,13 +266,15 @@ void CKvPDAOptionPage::OnSymbolEntered(const CString& typed) {
     if (m_edit.GetSafeHwnd()) m_edit.Invalidate();
     // A class typed without its month ("HSIO") is the current month's.
     if (m_symbol.Right(1) == L"O") m_symbol = CurrentFuturesContract(m_symbol);
+    // No longer than the page file keeps it.
+    m_symbol = m_symbol.Left(kChainSymbolChars);
     RequestOption(m_symbol);
 }
 
 void CKvPDAOptionPage::StepMonth(int step) {
     CString code = m_symbol;
     if (!StepOptionMonth(code, step)) return;
-    m_symbol = code;
+    m_symbol = code = code.Left(kChainSymbolChars);
     if (m_edit.GetSafeHwnd()) {
         m_edit.SetWindowText(code);
         m_edit.Invalidate();

@@ -12,6 +12,7 @@
 #include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -124,8 +125,9 @@ protected:
 private:
     // The security record of the class asked for last (null when the store has none).
     const CSecurity* RequestedClass() const;
-    // The page file's text; without widths: what tells a change by the user.
-    CString SettingsFileText(bool widths) const;
+    // The page file's text with the widths of widthOf (null: every width 0,
+    // the account of what the user changed that widths alone do not move).
+    CString SettingsFileText(const std::function<int(int)>& widthOf) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     COptionEdit m_edit;
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<COptionList> m_grid;
     CButton m_plus, m_minus;
     std::vector<int> m_columns;
+    std::vector<int> m_loadedWidths;
     std::vector<CString> m_series;
     CString m_request;
     CString m_optionName;

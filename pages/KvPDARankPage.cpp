@@ -167,7 +167,8 @@ void CKvPDARankPage::LoadSheet(int index) {
         if (e.sheets[half]) continue;
         auto sheet = std::make_unique<RankSheet>();
         if (!ParseRankSheetHalf(text, half == 1, *sheet)) continue;
-        ReadRankWidths(settings, e.file, half == 1, *sheet);
+        // A width the grid would not hold would be written back otherwise.
+        if (!ReadRankWidths(settings, e.file, half == 1, *sheet)) m_file.Lost();
         e.sheets[half] = std::move(sheet);
     }
     // Widths this sheet does not read back would go with the next save.
@@ -225,7 +226,7 @@ void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
     SetColumnTitles(*grid, sheet);
     if (!m_bestFit)
         for (size_t i = 0; i < sheet.widths.size() && static_cast<int>(i) < cols; ++i)
-            if (sheet.widths[i] > 0) grid->SetColumnWidth(static_cast<int>(i), sheet.widths[i]);
+            if (sheet.widths[i] >= 0) grid->SetColumnWidth(static_cast<int>(i), sheet.widths[i]);
     for (int row = 0; row < m_rowCount; ++row) {
         CString n;
         n.Format(L"%d", row + 1);
@@ -356,12 +357,12 @@ int CKvPDARankPage::OnFieldUpdate(int row, int column, CString, WORD, int, CStri
 
 void CKvPDARankPage::StopData() {
     if (CSecurityStore* store = Securities()) store->CancelListener(m_adapter.get());
-    // Keep the user's widths with the half that was shown.
+    // Keep the user's widths with the half that was shown, each with its
+    // column: one dragged to nothing too, so no later width moves over.
     if (m_grid && m_watchedSheet) {
         auto* sheet = const_cast<RankSheet*>(m_watchedSheet);
         sheet->widths.clear();
-        for (int i = 0; i < m_grid->GetColumnCount(); ++i)
-            if (m_grid->GetColumnWidth(i) > 0) sheet->widths.push_back(m_grid->GetColumnWidth(i));
+        for (int i = 0; i < m_grid->GetColumnCount(); ++i) sheet->widths.push_back(m_grid->GetColumnWidth(i));
     }
     // Exactly the watches StartData placed go, whatever the language now.
     CRealTimeStore* rt = RealTime();

@@ -103,7 +103,9 @@ bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int
         }
         first = false;
         columns.push_back(index);
-        widths.push_back(WideToInt(v.Mid(comma + 1)));
+        int width = -1;
+        if (!kvgrid::ParseColumnWidth(v.Mid(comma + 1).str(), width)) width = -1, kept = false;
+        widths.push_back(width);
     }
     return kept && !file.Lost() && file.KeysKept(section, L"FIELD", std::max(count, 0));
 }

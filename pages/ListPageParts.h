@@ -73,14 +73,18 @@ std::vector<CString> ColumnTableTitles(const Column (&table)[N], int language) {
 // exactly that code.
 CSecurity* RequestedRecord(CSecurityStore* store, const CString& code);
 
+// The symbol a chain page keeps: what a 1,024-character buffer holds.
+inline constexpr int kChainSymbolChars = 1023;
+
 // Reads the column lines "FIELD0".."FIELD<count-1>" = "index,width" of a
 // section. The first line read is the fixed first column (index 0 whatever
 // it says); a later line naming index 0 adds that column again. Lines with
 // an index outside 0..tableSize-1, no comma after the first character or no
 // text are skipped. A damaged count
-// reads no more than 64 lines. columns and widths are appended to in step.
+// reads no more than 64 lines. columns and widths are appended to in step;
+// a width that is not one the grid holds (kvgrid::ParseColumnWidth) is -1.
 // False when the page could not keep every line: one skipped, cut at 255
-// characters, or numbered past what was read.
+// characters, numbered past what was read, or a width not kept.
 bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int tableSize, std::vector<int>& columns,
                      std::vector<int>& widths);
 // Whether a page that reads key of section into maxChars characters keeps

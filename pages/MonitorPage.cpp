@@ -25,8 +25,6 @@ constexpr COLORREF kSymbolBack = RGB(192, 192, 192);
 constexpr COLORREF kUpColor = RGB(0, 100, 0);
 constexpr COLORREF kDownColor = RGB(255, 0, 0);
 constexpr int kDefaultFields[] = {142, 133, 140, 129, 130, 144, 145, 154, 153, 147, 148};
-constexpr std::size_t kMaxFileBytes = 256 * 1024;
-constexpr int kMaxWidth = 2000;
 
 int ColumnWidth70() { return ScaleX(70); }
 
@@ -175,7 +173,7 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         RebuildGrid();
         return 1;
     }
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes) ||
+    if (!ReadFileBytes(path, bytes, kSettingsFileBytes) ||
         (bytes.find('\0') != std::string::npos && !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')))
         return 0;
     CString text = DecodeTextBytes(bytes);
@@ -202,15 +200,18 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
     m_bestFit = 1;
     if (value(L"General", L"IsBestFit", v) && ReadNumber(v, n)) m_bestFit = n ? 1 : 0;
 
-    // The file's texts as they are: the 10-character key is made only
-    // when a row is subscribed.
+    // The file's texts as a 250-character buffer takes them (one cut makes
+    // the file damaged): the 10-character key is made only when a row is
+    // subscribed.
     for (int r = 0; r < m_rowCount; ++r) {
         CString key;
         key.Format(L"ROW%d", r);
-        if (value(L"Symbol", key, v)) m_symbols[static_cast<std::size_t>(r)] = CString(v);
-        if (m_fixedList && value(L"CNAME", key, v)) m_chineseNames[static_cast<std::size_t>(r)] = CString(v);
-        if (IsForex() && value(L"ENAME", key, v)) m_englishNames[static_cast<std::size_t>(r)] = CString(v);
+        const std::size_t i = static_cast<std::size_t>(r);
+        held.Read(L"Symbol", key, m_symbols[i]);
+        if (m_fixedList) held.Read(L"CNAME", key, m_chineseNames[i]);
+        if (IsForex()) held.Read(L"ENAME", key, m_englishNames[i]);
     }
+    if (held.Lost()) m_damaged = true;
     // Rows beyond the page's count, and names of a row without a symbol,
     // are left out (and noted, so that the file is not cut short without a
     // copy).
@@ -221,11 +222,9 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         const std::size_t i = static_cast<std::size_t>(r);
         if (m_symbols[i].IsEmpty() && (!m_chineseNames[i].IsEmpty() || !m_englishNames[i].IsEmpty())) m_damaged = true;
     }
+    // Widths: any the grid can hold, 0 (dragged to nothing) included.
     int symbolWidth = 30;
-    if (value(L"UnifyType", L"SYMBOL", v)) {
-        if (ReadNumber(v, n) && n > 0 && n <= kMaxWidth) symbolWidth = static_cast<int>(n);
-        else m_damaged = true;
-    }
+    if (value(L"UnifyType", L"SYMBOL", v) && !kvgrid::ParseColumnWidth(v, symbolWidth)) symbolWidth = 30, m_damaged = true;
     m_widthByField[0] = symbolWidth;
     // Every entry with a comma is a column, a field shown twice included.
     std::vector<int> widths;
@@ -234,7 +233,6 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         key.Format(L"UNIFY%d", i);
         if (!value(L"UnifyType", key, v)) continue;
         std::size_t comma = v.find(L',');
-        long long w = 0;
         if (comma == std::wstring_view::npos) {  // an entry without a comma is skipped, and not written again
             m_damaged = true;
             continue;
@@ -242,12 +240,19 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         // The field number is whatever its text reads as ("abc" is 0); a
         // number no store knows gives a column that stays empty.
         const int f = WideToInt(CString(v.substr(0, comma)));
-        if (!ReadNumber(v.substr(comma + 1), w) || w <= 0 || w > kMaxWidth) w = ColumnWidth70(), m_damaged = true;
+        int w = 0;
+        if (!kvgrid::ParseColumnWidth(v.substr(comma + 1), w)) w = ColumnWidth70(), m_damaged = true;
         m_fields.push_back(f);
-        widths.push_back(static_cast<int>(w));
-        if (f > 0) m_widthByField[f] = static_cast<int>(w);
+        widths.push_back(w);
+        if (f > 0) m_widthByField[f] = w;
     }
     if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_damaged = true;  // entries past ColNumber
+    // A line the page would not write back (a comment, a key it does not
+    // know, a section given twice) would be lost by the rewrite.
+    if (!EveryLineKept(all, FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
+                                       m_back, m_bestFit, m_rowCount)
+                                .str()))
+        m_damaged = true;
     m_loaded = true;
     RebuildGrid();
     if (!m_bestFit && m_grid) {
@@ -356,6 +361,8 @@ void CKvPDAMonitorPage::RebuildGrid() {
         m_grid.reset();
         return;
     }
+    // The page file keeps a symbol to this length.
+    m_grid->GetEditBox()->LimitText(CSettingsText::kBufferChars);
     const int columns = 1 + static_cast<int>(m_fields.size());
     std::vector<int> kinds(static_cast<std::size_t>(columns), kGridCellText);
     kinds[0] = m_editable ? kGridCellEdit : kGridCellText;
@@ -516,9 +523,9 @@ void CKvPDAMonitorPage::SetSymbol(CString symbol) {
 
 void CKvPDAMonitorPage::OnSymbolTyped(int row, const CString& text, bool enter) {
     if (!ValidRow(row) || !m_editable) return;
-    // Upper case, otherwise as typed: the 10-character key is made only
-    // when the row is subscribed.
-    CString s = text;
+    // Upper case, otherwise as typed (no longer than the page file keeps
+    // it): the 10-character key is made only when the row is subscribed.
+    CString s = text.Left(CSettingsText::kBufferChars);
     s.MakeUpper();
     std::size_t r = static_cast<std::size_t>(row);
     bool same = s == m_symbols[r];
@@ -674,7 +681,7 @@ void CKvPDAMonitorPage::ChangeColumns() {
     std::vector<int> available = AvailableFields();
     std::vector<int> columns = m_fields;
     CSelectUnifyDlg dlg(this);
-    dlg.SetLists(&available, &columns);
+    dlg.SetLists(&available, &columns, kMaxColumns);
     m_dialogOpen = true;
     INT_PTR result = dlg.DoModal();
     m_dialogOpen = false;

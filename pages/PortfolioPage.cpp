@@ -22,7 +22,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kPeach = 11192063;
 constexpr COLORREF kBlue = 16741749;
 constexpr int kDesignWidths[CKvPDAPortfolio::kColumns] = {30, 30, 30, 50, 50, 50};
-constexpr int kMaxWidth = 2000;
 
 CString SideText(int side) { return side ? L"S" : L"B"; }
 
@@ -284,8 +283,12 @@ void CKvPDAPortfolio::SetPosition(int row, const Position& p) {
     if (!ValidRow(row) || !m_grid) return;
     UnsubscribeRow(row);
     const bool newSymbol = !CRowSubscriber::SameSymbol(p.symbol, m_rows[Row(row)].symbol);
-    m_rows[Row(row)] = p;
-    m_rows[Row(row)].side = p.side ? 1 : 0;
+    Position& kept = m_rows[Row(row)];
+    // No longer than the page file keeps them.
+    kept.symbol = p.symbol.Left(CSettingsText::kBufferChars);
+    kept.open = p.open.Left(CSettingsText::kBufferChars);
+    kept.volume = p.volume.Left(CSettingsText::kBufferChars);
+    kept.side = p.side ? 1 : 0;
     // A new symbol never shows the old one's price.
     if (newSymbol) m_grid->SetCellText(COL_PRICE, row, COL_PROFIT, row, CString());
     ShowRow(row);
@@ -415,28 +418,27 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
     }
     auto read = [&](const CString& section, const wchar_t* key, CString& out) { return file.Read(section, key, out); };
     CString v;
+    std::vector<int> widths;
     for (int c = 0; c < kColumns; ++c) {
         CString key;
         key.Format(L"COL%d", c);
         int w = 50;
-        if (read(L"General", key, v)) {
-            w = WideToInt(v);
-            if (w <= 0 || w > kMaxWidth) w = 50, m_damaged = true;
-        }
+        // Any width the grid can hold, 0 (dragged to nothing) included.
+        if (read(L"General", key, v) && !kvgrid::ParseColumnWidth(v.str(), w)) w = 50, m_damaged = true;
         m_grid->SetColumnWidth(c, w);
+        widths.push_back(w);
     }
     for (int r = 0; r < kRows; ++r) {
         CString section;
         section.Format(L"REC%d", r);
         Position p;
-        // The texts as the file holds them: the symbol as a 250-character
-        // buffer takes it, the open price and the volume whole.
+        // The texts as a 250-character buffer takes them.
         if (read(section, L"SYMBOL", v)) p.symbol = v;
         const bool side = read(section, L"BUYSELL", v);
         if (side) p.side = WideToInt(v) ? 1 : 0;
-        const bool open = file.Read(section, L"OPEN", v, -1);
+        const bool open = read(section, L"OPEN", v);
         if (open) p.open = v;
-        const bool volume = file.Read(section, L"VOL", v, -1);
+        const bool volume = read(section, L"VOL", v);
         if (volume) p.volume = v;
         // The file keeps a row's side, open price and volume only beside a
         // symbol, and a volume only after an open price.
@@ -445,9 +447,12 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
         ShowRow(r);
         if (side) m_grid->SetCellText(COL_SIDE, r, COL_SIDE, r, SideText(p.side));
     }
-    // Whatever the page could not keep (a symbol cut, rows past its 30,
-    // bytes that are not text) makes the file one to copy before a rewrite.
-    if (file.Lost() || !file.SectionsKept(L"REC", kRows)) m_damaged = true;
+    // Whatever the page could not keep (a text cut, rows past its 30, bytes
+    // that are not text, a line it would not write back) makes the file one
+    // to copy before a rewrite.
+    if (file.Lost() || !file.SectionsKept(L"REC", kRows) ||
+        !EveryLineKept(file.Text().str(), FormatFile(m_rows, widths).str()))
+        m_damaged = true;
     ComputeTotals();
     return 1;
 }

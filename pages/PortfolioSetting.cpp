@@ -3,6 +3,7 @@
 #include "platform/ui/Geometry.h"
 #include "pages/SettingsText.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/MessageBox.h"
 #include "res/ListPageDialogs.h"
 
@@ -29,6 +30,10 @@ BOOL CPortfolioSetting::OnInitDialog() {
         side->AddString(l == 1 ? L"Buy" : l == 2 ? L"买" : L"買");
         side->AddString(l == 1 ? L"Sell" : l == 2 ? L"卖" : L"賣");
     }
+    // The page file keeps a position's texts to this length: one typed
+    // longer would come back cut.
+    for (int id : {IDC_PORTFOLIO_SYMBOL, IDC_PORTFOLIO_OPEN, IDC_PORTFOLIO_VOLUME})
+        SendDlgItemMessage(id, EM_LIMITTEXT, CSettingsText::kBufferChars);
     UpdateData(FALSE);
     return TRUE;
 }

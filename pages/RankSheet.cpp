@@ -1,10 +1,16 @@
 #include "pages/RankSheet.h"
 
+#include "pages/GridMetrics.h"
 #include "pages/SettingsText.h"
 
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -153,14 +159,37 @@ bool ParseRankSheetHalf(const CString& text, bool chinese, RankSheet& sheet) {
     return true;
 }
 
-void ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet) {
-    sheet.widths.clear();
-    for (int i = 0; i <= sheet.numCol; ++i) {
-        CString key;
-        key.Format(chinese ? L"C%d" : L"E%d", i);
-        int def = i == 0 ? 30 : i == 1 ? 40 : 60;
-        sheet.widths.push_back(IntValue(settingsText, file.GetString(), key.GetString(), def));
+bool ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet) {
+    const int columns = std::max(sheet.numCol, 0) + 1;
+    sheet.widths.assign(static_cast<std::size_t>(columns), -1);
+    // One walk of the sheet's section, the first of its name; the first line
+    // of a key counts, as a lookup by key finds it.
+    const std::wstring_view prefix = chinese ? L"C" : L"E";
+    bool in = false, seen = false, kept = true;
+    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) -> bool {
+        if (!in) {
+            in = !seen && IsIniSectionHeader(line, file.str());
+            seen = seen || in;
+            return true;
+        }
+        if (IsIniSectionStart(line)) {
+            in = false;
+            return true;
+        }
+        std::wstring_view key;
+        if (!IniEntryKey(line, key) || key.size() < 2 || key.substr(0, 1) != prefix ||
+            !NumberedNameKept(key, prefix, columns) || key.find_first_not_of(L"0123456789", 1) != std::wstring_view::npos)
+            return true;
+        int& width = sheet.widths[static_cast<std::size_t>(std::wcstol(std::wstring(key.substr(1)).c_str(), nullptr, 10))];
+        if (width >= 0) return true;
+        if (!kvgrid::ParseColumnWidth(line.substr(key.size() + 1), width)) width = -1, kept = false;
+        return true;
+    });
+    for (int i = 0; i < columns; ++i) {
+        int& width = sheet.widths[static_cast<std::size_t>(i)];
+        if (width < 0) width = i == 0 ? 30 : i == 1 ? 40 : 60;
     }
+    return kept;
 }
 
 bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
@@ -208,12 +237,12 @@ CString ReplaceRankWidths(const CString& settingsText, const CString& file, cons
     out += header + L"\n";
     CString l;
     for (size_t i = 0; i < english.size(); ++i)
-        if (english[i] > 0) {
+        if (english[i] >= 0) {
             l.Format(L"E%d=%d\n", static_cast<int>(i), english[i]);
             out += l;
         }
     for (size_t i = 0; i < chinese.size(); ++i)
-        if (chinese[i] > 0) {
+        if (chinese[i] >= 0) {
             l.Format(L"C%d=%d\n", static_cast<int>(i), chinese[i]);
             out += l;
         }

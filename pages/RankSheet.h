@@ -63,15 +63,18 @@ bool ParseRankSheetHalf(const CString& text, bool chinese, RankSheet& sheet);
 // An ITEM value: nine comma-separated fields; false when one is missing.
 bool ParseRankItem(const CString& value, RankItem& item);
 // The page settings' widths of one half: keys E0.. (C0..) in the section
-// named by the sheet file; 30, 40 and then 60 when missing.
-void ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet);
-// The settings text with the sheet file's section replaced by the widths
-// of both halves (every other section kept as it was).
+// named by the sheet file, one a column; 30, 40 and then 60 when missing.
+// False when a width there is not one the grid holds
+// (kvgrid::ParseColumnWidth): that column takes its default.
+bool ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet);
 // Whether the widths section of file in the page settings holds only lines
 // the sheet's halves read back (E0..E<NUMCOL> for a loaded English half, C
 // likewise), so that writing the section again loses nothing.
 bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
                     const RankSheet* chinese);
+// The settings text with the sheet file's section replaced by the widths
+// of both halves, one line a column, 0 (a column dragged to nothing)
+// included (every other section kept as it was).
 CString ReplaceRankWidths(const CString& settingsText, const CString& file, const std::vector<int>& english,
                           const std::vector<int>& chinese);
 // Builds a symbol from a cell's text by a mask: "#" one character, "*" the

@@ -46,8 +46,10 @@ BOOL CSelectUnifyDlg::OnInitDialog() {
 }
 
 void CSelectUnifyDlg::Add() {
-    MoveSelectedItem(static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE)),
-                     static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED)), true);
+    auto* chosen = static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_SELECTED));
+    // As many columns as the page keeps in its file, no more.
+    if (chosen && chosen->GetCount() >= m_maxColumns) return;
+    MoveSelectedItem(static_cast<CListBox*>(GetDlgItem(IDC_UNIFY_AVAILABLE)), chosen, true);
 }
 
 void CSelectUnifyDlg::Delete() {

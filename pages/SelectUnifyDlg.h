@@ -12,10 +12,12 @@ class CSelectUnifyDlg : public CDialog {
 public:
     explicit CSelectUnifyDlg(CWnd* parent = nullptr);
 
-    // Both lists belong to the caller; columns is replaced on OK.
-    void SetLists(const std::vector<int>* available, std::vector<int>* columns) {
+    // Both lists belong to the caller; columns is replaced on OK. At most
+    // maxColumns are chosen: Add does nothing past it.
+    void SetLists(const std::vector<int>* available, std::vector<int>* columns, int maxColumns = 1 << 30) {
         m_available = available;
         m_columns = columns;
+        m_maxColumns = maxColumns;
     }
 
     BOOL OnInitDialog() override;
@@ -31,4 +33,5 @@ private:
     void FillAvailable();
     const std::vector<int>* m_available = nullptr;
     std::vector<int>* m_columns = nullptr;
+    int m_maxColumns = 1 << 30;
 };

@@ -10,12 +10,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-
-namespace {
-
-constexpr std::size_t kMaxFileBytes = 64 * 1024;
-
-}  // namespace
+#include <unordered_map>
+#include <unordered_set>
 
 int HostLanguage() {
     PageHost* h = PageHost::Get();
@@ -55,6 +51,50 @@ bool DecodedWhole(const std::string& bytes, const CString& text) {
     return !utf16 && WideToUtf8(text.str()) == b;
 }
 
+bool EveryLineKept(std::wstring_view text, std::wstring_view rewrite) {
+    // An entry is known by its section header and its key, joined by a line
+    // end (which neither can hold); a line that is no entry has no key.
+    auto walk = [](std::wstring_view all, auto&& take) {
+        std::wstring_view header;
+        ForEachTextLine(all, [&](std::wstring_view line, bool) -> bool {
+            if (line.find_first_not_of(L" \t") == std::wstring_view::npos) return true;
+            if (IsIniSectionStart(line)) {
+                header = line;
+                return take(header, nullptr);
+            }
+            std::wstring_view key;
+            return take(header, IniEntryKey(line, key) ? &key : nullptr, line);
+        });
+    };
+    std::unordered_map<std::wstring, int> written;
+    std::unordered_set<std::wstring> writtenHeaders, headers;
+    std::wstring name;
+    auto join = [&name](std::wstring_view header, std::wstring_view key) -> const std::wstring& {
+        name.assign(header);
+        name += L'\n';
+        name.append(key);
+        return name;
+    };
+    walk(rewrite, [&](std::wstring_view header, const std::wstring_view* key, std::wstring_view = {}) {
+        if (key) ++written[join(header, *key)];
+        else writtenHeaders.emplace(header);
+        return true;
+    });
+    bool kept = true;
+    walk(text, [&](std::wstring_view header, const std::wstring_view* key, std::wstring_view line = {}) {
+        if (!key) {
+            // A section header of the rewrite's, once; any other line
+            // without a key is lost.
+            kept = line.empty() && writtenHeaders.count(std::wstring(header)) && headers.emplace(header).second;
+            return kept;
+        }
+        auto it = written.find(join(header, *key));
+        kept = it != written.end() && it->second-- > 0;
+        return kept;
+    });
+    return kept;
+}
+
 bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int count) {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return true;
     std::wstring_view digits = name.substr(prefix.size());
@@ -70,7 +110,7 @@ bool CSettingsText::Load(const CString& path) {
     m_text.Empty();
     m_lost = false;
     std::string bytes;
-    if (!ReadFileBytes(path, bytes, kMaxFileBytes)) return false;
+    if (!ReadFileBytes(path, bytes, kSettingsFileBytes)) return false;
     CString text;
     if (!IsSettingsText(bytes, text)) return false;
     Assign(bytes, text);
@@ -121,10 +161,28 @@ CString BackupRefusedText(const CString& fileName) {
            ByLanguage(L" cannot be copied to .bak and is left as it is", L"，檔案保持原樣", L"，文件保持原样");
 }
 
+bool KeepCopyBeside(const CString& path) {
+    if (IsMissingNative(ResolvePath(path))) return true;
+    for (int i = 0; i <= kMoreCopies; ++i) {
+        CString copy = path + L".bak";
+        if (i > 0) copy.AppendFormat(L"%d", i);
+        const std::string native = ResolvePath(copy);
+        if (IsMissingNative(native)) return CopyFile(path, copy, TRUE) || IsMissingNative(ResolvePath(path));
+        // A folder, a link or a pipe in a copy's place is not walked around.
+        if (!IsRegularFileNative(native)) return false;
+        switch (CompareFiles(path, copy)) {
+        case FileCompare::Same: return true;
+        case FileCompare::Different: break;
+        case FileCompare::Failed: return false;
+        }
+    }
+    return false;
+}
+
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
-    if (!CopyFile(path, path + L".bak", FALSE) && !IsMissingNative(ResolvePath(path))) {
+    if (!KeepCopyBeside(path)) {
         int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
         if (PageHost* h = PageHost::Get()) h->SetStatusText(BackupRefusedText(path.Mid(slash + 1)));
         return false;
@@ -143,6 +201,12 @@ bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
     default: m_damaged = true; break;
     }
     return !m_damaged;
+}
+
+void CSettingsFileGuard::CheckLinesKept(const CString& path, const CString& rewrite, std::size_t maxBytes) {
+    std::string bytes;
+    if (m_damaged || ReadFileBytesChecked(path, bytes, maxBytes) != FileRead::Ok) return;
+    if (!EveryLineKept(DecodeTextBytes(bytes).str(), rewrite.str())) m_damaged = true;
 }
 
 bool CSettingsFileGuard::MayRewrite(const CString& path, const CString& state) {

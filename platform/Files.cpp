@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 std::string ToLowerAscii(std::string s) {
@@ -145,6 +146,16 @@ bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsi
     if (ok && ::rename(tmp.c_str(), native.c_str()) == 0) return true;
     ::unlink(tmp.c_str());
     return false;
+}
+
+// Puts the finished temporary tmp in place under native unless something
+// holds that name already, even something made a moment ago: a hard link
+// fails then. Where the file system has no hard links, a rename to a name
+// seen missing just before.
+bool LinkNoReplace(const std::string& tmp, const std::string& native) {
+    if (::link(tmp.c_str(), native.c_str()) == 0) return true;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV) return false;
+    return IsMissingNative(native) && ::rename(tmp.c_str(), native.c_str()) == 0;
 }
 
 struct FindState {
@@ -492,14 +503,80 @@ BOOL DeleteFile(LPCTSTR path) {
 
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
     if (!src || !dst) return FALSE;
-    std::string dstNative = ResolvePath(dst);
+    const std::string dstNative = ResolvePath(dst);
     struct stat st;
     if (bFailIfExists && StatEntry(dstNative, st)) return FALSE;
-    std::string bytes;
-    if (!ReadFileBytes(src, bytes, static_cast<std::size_t>(1) << 31)) return FALSE;
+    if (PassesDataLink(dstNative) || (!IsMissingNative(dstNative) && !IsRegularFileNative(dstNative))) return FALSE;
+    int in = OpenRegularFile(ResolvePath(src), O_RDONLY);
+    if (in < 0) return FALSE;
     struct stat sst;
-    unsigned mode = StatEntry(ResolvePath(src), sst) ? (sst.st_mode & 0777) : 0644;
-    return WriteAtomicNative(dstNative, bytes, mode);
+    const unsigned mode = ::fstat(in, &sst) == 0 ? (sst.st_mode & 0777) : 0644;
+    RemoveStaleTemporaries(dstNative);
+    const std::string tmp = TempNameBeside(dstNative);
+    int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+    if (out < 0) {
+        ::close(in);
+        return FALSE;
+    }
+    // Block by block: a file of any size is copied in the same memory.
+    char buf[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t r = ::read(in, buf, sizeof buf);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) {
+            ok = r == 0;
+            break;
+        }
+        if (!WriteAllFd(out, buf, static_cast<std::size_t>(r))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    ok = (::fchmod(out, static_cast<mode_t>(mode)) == 0) && ok;
+    ok = (::fsync(out) == 0) && ok;
+    ok = (::close(out) == 0) && ok;
+    if (ok) ok = bFailIfExists ? LinkNoReplace(tmp, dstNative) : ::rename(tmp.c_str(), dstNative.c_str()) == 0;
+    ::unlink(tmp.c_str());
+    return ok ? TRUE : FALSE;
+}
+
+FileCompare CompareFiles(const CString& a, const CString& b) {
+    int fa = OpenRegularFile(ResolvePath(a), O_RDONLY);
+    if (fa < 0) return FileCompare::Failed;
+    int fb = OpenRegularFile(ResolvePath(b), O_RDONLY);
+    if (fb < 0) {
+        ::close(fa);
+        return FileCompare::Failed;
+    }
+    struct stat sa, sb;
+    FileCompare result = FileCompare::Same;
+    if (::fstat(fa, &sa) != 0 || ::fstat(fb, &sb) != 0) result = FileCompare::Failed;
+    else if (sa.st_size != sb.st_size) result = FileCompare::Different;
+    // Read the whole length even so: a file that grew meanwhile differs.
+    std::vector<char> bufA(65536), bufB(65536);
+    while (result == FileCompare::Same) {
+        auto fill = [](int fd, char* buf, std::size_t n) -> ssize_t {
+            std::size_t got = 0;
+            while (got < n) {
+                ssize_t r = ::read(fd, buf + got, n - got);
+                if (r < 0 && errno == EINTR) continue;
+                if (r < 0) return -1;
+                if (r == 0) break;
+                got += static_cast<std::size_t>(r);
+            }
+            return static_cast<ssize_t>(got);
+        };
+        ssize_t ra = fill(fa, bufA.data(), bufA.size()), rb = fill(fb, bufB.data(), bufB.size());
+        if (ra < 0 || rb < 0) result = FileCompare::Failed;
+        else if (ra != rb || std::memcmp(bufA.data(), bufB.data(), static_cast<std::size_t>(ra)) != 0)
+            result = FileCompare::Different;
+        else if (ra == 0) break;
+    }
+    ::close(fa);
+    ::close(fb);
+    return result;
 }
 
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {

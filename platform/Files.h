@@ -123,8 +123,15 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x01;
 
 BOOL DeleteFile(LPCTSTR path);
-// Copies through a temporary, so dst is whole or untouched.
+// Copies through a temporary, so dst is whole or untouched, in blocks (a
+// file of any size costs the same memory). With bFailIfExists an existing
+// dst is never replaced, not even one made while the copy was written.
+// Regular files only on both sides.
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
+// Whether two regular files hold the same bytes, read in blocks; Failed
+// when either cannot be read (missing, not a regular file, a read error).
+enum class FileCompare { Same, Different, Failed };
+FileCompare CompareFiles(const CString& a, const CString& b);
 // Fails when dst exists, as the OS did.
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst);
 // MOVEFILE_REPLACE_EXISTING renames over dst.

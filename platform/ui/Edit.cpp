@@ -271,6 +271,10 @@ bool ReplaceSelection(WndRec* r, EditState* st, std::wstring ins, bool user) {
     if (!Multi(r)) {
         auto cut = ins.find_first_of(L"\r\n");
         if (cut != std::wstring::npos) ins.erase(cut);
+        // What typing cannot put in one line, pasting cannot either: a
+        // control character in a symbol would make the file it is kept in
+        // one no settings reader takes.
+        ins.erase(std::remove_if(ins.begin(), ins.end(), [](wchar_t c) { return c < 32 || c == 127; }), ins.end());
     }
     if (r->style & ES_UPPERCASE)
         for (auto& c : ins) c = static_cast<wchar_t>(std::towupper(c));

@@ -478,7 +478,7 @@ std::vector<LossyFile> LossyFiles(Lossy l) {
              ChangePortfolio, ""},
             {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\nROW1=" + longText + "\n", ChangeAlert, ""},
             {"Monitor1.mon", "[General]\nColNumber=1\n[Symbol]\nROW0=" + longText + "\n[UnifyType]\nUNIFY0=133,61\n",
-             ChangeMonitor, "ROW0=" + longText + "\n"},
+             ChangeMonitor, ""},
             {"Futures0.fut", "[General]\nColNumber=1\nSymbol=" + longText + "\n[FutField]\nFIELD0=0,50\n", ChangeFutures, ""},
             {"Option0.opt", "[General]\nColNumber=1\nSymbol=" + longText + "\n[Field]\nFIELD0=0,50\n", ChangeOption, ""},
             {"Rank1.conf", "[GENERAL]\nRANKNUM=2\nIsBestFit=0\nCurrentPage=" + longText + "\n", ChangeRank, ""},

@@ -4,11 +4,13 @@
 // and a new start; PNGs of each page in three languages and both
 // orientations.
 #include "AppFixture.h"
+#include "tests/GridDrag.h"
 
 #include "pages/AlertPage.h"
 #include "pages/MonitorPage.h"
 #include "pages/PortfolioPage.h"
 #include "pages/RowSubscriber.h"
+#include "platform/CodePage.h"
 #include "platform/Registry.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Menu.h"
@@ -19,7 +21,11 @@
 #include "res/ShellResources.h"
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -488,3 +494,167 @@ TEST_F(ListPagesE2E, portfolio_totals_count_2k_as_two_thousand_and_long_texts_ar
     expected.replace(expected.find("[REC1]\n"), 7, "[REC1]\nSYMBOL=00005\nBUYSELL=0\nOPEN=70\nVOL=2k\n");
     EXPECT_EQ(ReadData("Portfolio1.profit"), expected);
 }
+
+// ---------------------------------------------------------------------------
+// A user's file over two runs of the program, each with a change: the
+// first run keeps a copy of the file it could not read whole, the second
+// reads the first's file as its own, and the user's original stays byte for
+// byte beside it.
+
+namespace {
+
+struct TwoRunsCase {
+    const char* name;
+    const char* file;
+    std::string original;
+    const wchar_t* page;  // "Portfolio1" or a monitor page
+    // What the user does in each run on the page shown.
+    std::function<void(CKvPDAPage&)> first, second;
+};
+
+void PrintTo(const TwoRunsCase& c, std::ostream* os) { *os << c.name; }
+
+// Where the user taps a row's first cell: inside the part that shows, be
+// the column ever so wide.
+CPoint FirstCell(CKVGrid* grid, int row) {
+    CRect r = grid->GetCellRect(0, row);
+    CPoint pt(r.left + 8, r.CenterPoint().y);
+    grid->ClientToScreen(&pt);
+    return pt;
+}
+
+std::string ManyRows(const char* format, int count) {
+    std::string out;
+    char line[128];
+    for (int i = 0; i < count; ++i) {
+        std::snprintf(line, sizeof line, format, i, i + 1);
+        out += line;
+    }
+    return out;
+}
+
+std::string Utf8(const std::wstring& s) { return WideToUtf8(s); }
+
+class TwoRuns : public ListPagesE2E, public ::testing::WithParamInterface<TwoRunsCase> {
+protected:
+    CKvPDAPage* Show(const wchar_t* name) {
+        const CString n(name);
+        int opened = n == L"Portfolio1" ? theApp.OpenPortfolioPage() : theApp.OpenMonitorPage(n, L"");
+        EXPECT_EQ(opened, 1);
+        RunUntil([] { return false; }, 5);
+        return theApp.m_pCurrentPage;
+    }
+    void NextRun() {
+        m_server.reset();
+        StartServer(Options(m_port));
+        Renew();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    }
+};
+
+CKvPDAPortfolio& Portfolio(CKvPDAPage& p) { return dynamic_cast<CKvPDAPortfolio&>(p); }
+CKvPDAMonitorPage& Monitor(CKvPDAPage& p) { return dynamic_cast<CKvPDAMonitorPage&>(p); }
+
+// A position typed into the entry dialog of a row.
+void Position(CKvPDAPage& p, int row, const wchar_t* symbol) {
+    CKVGrid* grid = Portfolio(p).GetGrid();
+    TestDriver::Advance(1000);
+    TestDriver::WhenModal([=](CWnd* dlg) {
+        dlg->SetDlgItemText(IDC_PORTFOLIO_SYMBOL, symbol);
+        dlg->SetDlgItemText(IDC_PORTFOLIO_OPEN, L"10");
+        dlg->SetDlgItemText(IDC_PORTFOLIO_VOLUME, L"2k");
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    TestDriver::DoubleTap(FirstCell(grid, row));
+    EXPECT_EQ(Portfolio(p).GetPosition(row).symbol, symbol);
+}
+
+// A symbol typed into a monitor row.
+void Symbol(CKvPDAPage& p, int row, const wchar_t* symbol) {
+    CKVGrid* grid = Monitor(p).GetGrid();
+    TestDriver::Advance(1000);
+    TestDriver::Tap(FirstCell(grid, row));
+    ASSERT_TRUE(grid->IsEditing());
+    TestDriver::Type(symbol);
+    TestDriver::Key(VK_RETURN);
+    grid->CancelEdit();
+    TestDriver::Pump();
+    EXPECT_EQ(Monitor(p).GetSymbol(row), symbol);
+}
+
+const std::string kPortfolioGeneral = "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n";
+const std::string kChinese300 = Utf8(std::wstring(300, L'\x6E2F'));
+
+std::vector<TwoRunsCase> TwoRunsCases() {
+    const std::string rows40 = ManyRows("[REC%d]\nSYMBOL=%05d\nBUYSELL=0\nOPEN=10\nVOL=1k\n", 40);
+    const std::string monitorHead = "[General]\nColNumber=2\nBkColor=8454143\nIsBestFit=0\n[Symbol]\n";
+    const std::string monitorUnify = "[UnifyType]\nSYMBOL=60\nUNIFY0=142,80\nUNIFY1=133,60\n";
+    std::string forex;
+    {
+        std::ifstream f(StandInDataDir() + "/pages/Forex.mon", std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        forex = s.str();
+        forex.replace(forex.find("ROW0=EUR/USD"), 12, "ROW0=" + std::string(3000, 'E'));
+    }
+    return {
+        {"portfolio_a_column_dragged_to_nothing", "Portfolio1.profit", kPortfolioGeneral + rows40, L"Portfolio1",
+         [](CKvPDAPage& p) {
+             DragColumnTo(*Portfolio(p).GetGrid(), 3, 0);
+             Position(p, 0, L"00700");
+         },
+         [](CKvPDAPage& p) { Position(p, 1, L"00941"); }},
+        {"portfolio_best_fit_on_300_chinese_characters", "Portfolio1.profit",
+         kPortfolioGeneral + "[REC0]\nSYMBOL=" + kChinese300 + "\nBUYSELL=1\nOPEN=1\nVOL=1\n", L"Portfolio1",
+         [](CKvPDAPage& p) {
+             Portfolio(p).RunCommand(CKvPDAPortfolio::ID_BEST_FIT);
+             Position(p, 1, L"00700");
+         },
+         [](CKvPDAPage& p) { Position(p, 2, L"00941"); }},
+        {"portfolio_rows_past_the_page", "Portfolio1.profit", kPortfolioGeneral + rows40, L"Portfolio1",
+         [](CKvPDAPage& p) { Position(p, 0, L"00700"); }, [](CKvPDAPage& p) { Position(p, 1, L"00941"); }},
+        {"monitor_a_column_dragged_to_nothing", "Monitor1.mon",
+         monitorHead + ManyRows("ROW%d=%05d\n", 46) + monitorUnify, L"Monitor1",
+         [](CKvPDAPage& p) {
+             DragColumnTo(*Monitor(p).GetGrid(), 1, 0);
+             Symbol(p, 0, L"00700");
+         },
+         [](CKvPDAPage& p) { Symbol(p, 1, L"00941"); }},
+        {"monitor_best_fit_on_a_long_symbol", "Monitor1.mon",
+         "[General]\nColNumber=2\nBkColor=8454143\nIsBestFit=1\n[Symbol]\nROW0=" + std::string(3000, 'W') + "\n" + monitorUnify,
+         L"Monitor1", [](CKvPDAPage& p) { Symbol(p, 1, L"00700"); }, [](CKvPDAPage& p) { Symbol(p, 2, L"00941"); }},
+        {"forex_with_a_long_english_name", "Forex.mon", forex, L"Forex", [](CKvPDAPage&) {},
+         [](CKvPDAPage& p) {
+             Monitor(p).RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+             Monitor(p).RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
+         }},
+    };
+}
+
+}  // namespace
+
+TEST_P(TwoRuns, keep_the_users_original_in_the_file_or_a_copy_beside_it) {
+    const TwoRunsCase& c = GetParam();
+    WriteData(c.file, c.original);
+    const std::string bak = std::string(c.file) + ".bak";
+    Connect();
+    CKvPDAPage* page = Show(c.page);
+    ASSERT_NE(page, nullptr);
+    c.first(*page);
+    Exit();
+    // The original is in the file (nothing changed) or beside it.
+    const std::string afterFirst = ReadData(c.file);
+    if (afterFirst != c.original) EXPECT_TRUE(ReadData(bak.c_str()) == c.original) << "no copy of the original";
+    ASSERT_NO_FATAL_FAILURE(NextRun());
+    page = Show(c.page);
+    ASSERT_NE(page, nullptr);
+    c.second(*page);
+    Exit();
+    EXPECT_TRUE(ReadData(bak.c_str()) == c.original) << "the original is no longer beside the file";
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/" + bak + "1")) << "the first run's own file was read as damaged";
+    EXPECT_NE(ReadData(c.file), c.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TwoRuns, ::testing::ValuesIn(TwoRunsCases()),
+                         [](const ::testing::TestParamInfo<TwoRunsCase>& i) { return std::string(i.param.name); });

@@ -86,8 +86,9 @@ TEST(RankFiles, the_symbol_mask_builds_codes_from_cell_texts) {
 
 TEST(RankFiles, saving_widths_rewrites_only_the_sheet_section) {
     CString before = L"[GENERAL]\nRANKNUM=2\n[Gain.rk]\nE0=10\nE1=20\n[Vol.rk]\nE0=33\n";
+    // A column dragged to nothing keeps its line, so E2 stays the third column's.
     CString after = ReplaceRankWidths(before, L"Gain.rk", {30, 0, 70}, {41});
-    EXPECT_EQ(after, L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=30\nE2=70\nC0=41\n");
+    EXPECT_EQ(after, L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n");
 }
 
 TEST_F(RankTest, rows_follow_the_row_count_and_updates_outside_the_sheet_change_nothing) {

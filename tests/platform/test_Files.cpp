@@ -132,6 +132,29 @@ TEST(FilesTest, CopyMoveDeleteSizeAndTime) {
     EXPECT_EQ(GetFileAttributes(MakeDataPath(L"none")), INVALID_FILE_ATTRIBUTES);
 }
 
+// Copies and comparisons go block by block: files larger than any block
+// come out whole, and a copy that may not replace leaves what is there.
+TEST(FilesTest, LargeFilesAreCopiedAndComparedWhole) {
+    TempHome home;
+    std::string big(200000, 'x');
+    for (std::size_t i = 0; i < big.size(); i += 997) big[i] = static_cast<char>('a' + i % 26);
+    home.Write("big", big);
+    ASSERT_TRUE(CopyFile(MakeDataPath(L"big"), MakeDataPath(L"copy"), TRUE));
+    EXPECT_TRUE(home.Read("copy") == big);
+    EXPECT_EQ(CompareFiles(MakeDataPath(L"big"), MakeDataPath(L"copy")), FileCompare::Same);
+    std::string last = big;
+    last.back() = 'y';  // the same size, one byte apart at the very end
+    home.Write("last", last);
+    EXPECT_EQ(CompareFiles(MakeDataPath(L"big"), MakeDataPath(L"last")), FileCompare::Different);
+    home.Write("short", big.substr(0, 70000));
+    EXPECT_EQ(CompareFiles(MakeDataPath(L"big"), MakeDataPath(L"short")), FileCompare::Different);
+    EXPECT_EQ(CompareFiles(MakeDataPath(L"big"), MakeDataPath(L"none")), FileCompare::Failed);
+    EXPECT_FALSE(CopyFile(MakeDataPath(L"last"), MakeDataPath(L"copy"), TRUE));
+    EXPECT_TRUE(home.Read("copy") == big);
+    ASSERT_TRUE(CopyFile(MakeDataPath(L"last"), MakeDataPath(L"copy"), FALSE));
+    EXPECT_TRUE(home.Read("copy") == last);
+}
+
 TEST(FilesTest, FindFilesMatchesThePatternWithoutRegardToCase) {
     TempHome home;
     home.Write("QUOTE.FPG", "q");

@@ -132,6 +132,25 @@ TEST_F(EditTest, PasswordShowsStarsButKeepsTheText) {
     EXPECT_EQ(Text(other), CString(L""));
 }
 
+// A one-line box takes from a paste what typing could put there: the first
+// line without control characters, within its limit.
+TEST_F(EditTest, APasteIntoOneLineDropsControlCharactersAndKeepsTheLimit) {
+    CEdit source;
+    ASSERT_TRUE(source.Create(WS_VISIBLE | ES_MULTILINE, CRect(10, 10, 150, 60), &parent, 1));
+    source.SetWindowText(L"ab\x01" L"c\x7F" L"d\te\x1B\r\nsecond line");
+    source.SetSel(0, -1);
+    source.Copy();
+    struct Case { int limit; const wchar_t* want; };
+    UINT id = 10;
+    for (const Case& c : {Case{0, L"abcde"}, Case{3, L"abc"}}) {
+        CEdit one;
+        ASSERT_TRUE(one.Create(WS_VISIBLE | WS_BORDER, CRect(10, 70, 150, 90), &parent, ++id));
+        if (c.limit) one.LimitText(c.limit);
+        one.Paste();
+        EXPECT_EQ(Text(one), CString(c.want));
+    }
+}
+
 TEST_F(EditTest, TapPlacesTheCaretBetweenCharacters) {
     CEdit e;
     ASSERT_TRUE(e.Create(WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 30), &parent, 1));
