@@ -16,24 +16,12 @@
 #include "pages/PortfolioPage.h"
 #include "pages/SettingsText.h"
 #include "platform/Files.h"
-#include "platform/SystemInfo.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ScreenScale.h"
-#include "platform/ui/WindowManager.h"
 #include "res/ListPageDialogs.h"
 
 #include <sys/stat.h>
 
 namespace {
-
-void ApplyDpi(const char* dpi) {
-    if (dpi) setenv("KVPDA_DPI", dpi, 1), setenv("KVPDA_SCREEN", std::string(dpi) == "192" ? "480x640" : "240x320", 1);
-    else unsetenv("KVPDA_DPI"), unsetenv("KVPDA_SCREEN");
-    ResetDeviceScreen();
-    ResetScreenDpiCache();
-    Screen::Instance().Reset();
-    wm::SetScreenSize(Screen::Instance().Width(), Screen::Instance().Height());
-}
 
 // n characters that take four bytes each in the file: the most a text of
 // that length can weigh.
@@ -63,7 +51,7 @@ protected:
     }
     void TearDown() override {
         ChainTest::TearDown();
-        ApplyDpi(nullptr);
+        ApplyScreenDensity(nullptr);
     }
 public:
     bool Exists(const std::string& name) const {
@@ -86,6 +74,24 @@ public:
         page.SetPageName(name);
         ASSERT_EQ(page.LoadMonitorSettings(name, 1), 1);
         TestDriver::Pump();
+    }
+    // A page by its name, as the page manager opens its kind.
+    void OpenAny(CKvPDAPage& page, const wchar_t* name) {
+        if (auto* monitor = dynamic_cast<CKvPDAMonitorPage*>(&page)) OpenMonitor(*monitor, name);
+        else Open(page, name);
+    }
+    // Opens the page, saves it without a change (which writes only a file
+    // the page could keep whole), changes it and closes it.
+    template <class Page>
+    static std::function<void(ListFileTest&, bool)> Visit(const wchar_t* name, std::function<bool(Page&)> save,
+                                                          std::function<void(Page&)> change) {
+        return [=](ListFileTest& t, bool sound) {
+            Page p;
+            t.OpenAny(p, name);
+            EXPECT_EQ(save(p), sound);
+            change(p);
+            p.DestroyWindow();
+        };
     }
     void OpenRank(CKvPDARankPage& page) {
         Write("Main.rk", kRankMenu);
@@ -128,7 +134,7 @@ public:
 class RoundTrip : public ListFileTest, public ::testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
-        ApplyDpi(GetParam());
+        ApplyScreenDensity(GetParam());
         ListFileTest::SetUp();
     }
 };
@@ -162,8 +168,12 @@ TEST_F(ListFileTest, a_copy_beside_a_file_is_never_replaced_by_other_bytes) {
         for (const auto& [name, bytes] : c.before) Write(name.c_str(), bytes);
         EXPECT_EQ(KeepCopyBeside(path), c.kept);
         for (const auto& [name, bytes] : c.before)
-            if (!c.copy || name != c.copy) EXPECT_EQ(Read(name.c_str()), bytes) << name;
-        if (c.copy) EXPECT_EQ(Read(c.copy), "the file");
+            if (!c.copy || name != c.copy) {
+                EXPECT_EQ(Read(name.c_str()), bytes) << name;
+            }
+        if (c.copy) {
+            EXPECT_EQ(Read(c.copy), "the file");
+        }
         const std::size_t entries = static_cast<std::size_t>(
             std::distance(std::filesystem::directory_iterator(home), std::filesystem::directory_iterator()));
         const bool made = c.copy && std::none_of(c.before.begin(), c.before.end(), [&](const auto& e) { return e.first == c.copy; });
@@ -231,45 +241,20 @@ TEST_F(ListFileTest, lines_a_page_does_not_write_back_are_kept_by_a_copy) {
     };
     const std::vector<PageFile> pages = {
         {"Portfolio1.profit", "[General]\nCOL0=30\n[REC0]\nSYMBOL=00005\nBUYSELL=0\nOPEN=1\nVOL=1\n",
-         [](ListFileTest& t, bool sound) {
-             CKvPDAPortfolio p;
-             t.Open(p, L"Portfolio1");
-             EXPECT_EQ(p.SavePortfolioSettings(), sound);
-             p.SetPosition(1, {L"00700", 0, L"300", L"100"});
-             p.DestroyWindow();
-         }},
+         Visit<CKvPDAPortfolio>(L"Portfolio1", [](CKvPDAPortfolio& p) { return p.SavePortfolioSettings(); },
+                                [](CKvPDAPortfolio& p) { p.SetPosition(1, {L"00700", 0, L"300", L"100"}); })},
         {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\nROW0=00005\n[LOWER]\n[UPPER]\n",
-         [](ListFileTest& t, bool sound) {
-             CKvPDAAlert p;
-             t.Open(p, L"Alert");
-             EXPECT_EQ(p.SaveAlertSettings(), sound);
-             p.OnTyped(0, 1, L"00700");
-             p.DestroyWindow();
-         }},
+         Visit<CKvPDAAlert>(L"Alert", [](CKvPDAAlert& p) { return p.SaveAlertSettings(); },
+                            [](CKvPDAAlert& p) { p.OnTyped(0, 1, L"00700"); })},
         {"Monitor1.mon", "[General]\nColNumber=1\nBkColor=255\nIsBestFit=0\n[Symbol]\nROW0=00005\n[UnifyType]\nSYMBOL=30\nUNIFY0=133,61\n",
-         [](ListFileTest& t, bool sound) {
-             CKvPDAMonitorPage p;
-             t.OpenMonitor(p, L"Monitor1");
-             EXPECT_EQ(p.SaveMonitorSettings(), sound);
-             p.OnSymbolTyped(1, L"00700", false);
-             p.DestroyWindow();
-         }},
+         Visit<CKvPDAMonitorPage>(L"Monitor1", [](CKvPDAMonitorPage& p) { return p.SaveMonitorSettings(); },
+                                  [](CKvPDAMonitorPage& p) { p.OnSymbolTyped(1, L"00700", false); })},
         {"Futures0.fut", "[General]\nColNumber=1\nBkColor=1\nSymbol=HSI\nIsBestFit=0\n[FutField]\nFIELD0=0,50\n",
-         [](ListFileTest& t, bool sound) {
-             CKvPDAFuturesPage p;
-             t.Open(p, L"Futures0");
-             EXPECT_EQ(p.SaveFuturesSettings() != FALSE, sound);
-             p.SetSymbol(L"HHI");
-             p.DestroyWindow();
-         }},
+         Visit<CKvPDAFuturesPage>(L"Futures0", [](CKvPDAFuturesPage& p) { return p.SaveFuturesSettings() != FALSE; },
+                                  [](CKvPDAFuturesPage& p) { p.SetSymbol(L"HHI"); })},
         {"Option0.opt", "[General]\nColNumber=1\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,60\n",
-         [](ListFileTest& t, bool sound) {
-             CKvPDAOptionPage p;
-             t.Open(p, L"Option0");
-             EXPECT_EQ(p.SaveOptionSettings() != FALSE, sound);
-             p.SetSymbol(L"HSIOF7");
-             p.DestroyWindow();
-         }},
+         Visit<CKvPDAOptionPage>(L"Option0", [](CKvPDAOptionPage& p) { return p.SaveOptionSettings() != FALSE; },
+                                 [](CKvPDAOptionPage& p) { p.SetSymbol(L"HSIOF7"); })},
     };
     struct Added { const char* name; std::function<std::string(const std::string&)> add; };
     const Added kinds[] = {
@@ -392,7 +377,9 @@ TEST(ColumnWidthText, only_whole_numbers_a_grid_holds) {
     for (const Case& c : cases) {
         int w = -1;
         EXPECT_EQ(kvgrid::ParseColumnWidth(c.text, w), c.ok) << CString(c.text).GetString();
-        if (c.ok) EXPECT_EQ(w, c.width);
+        if (c.ok) {
+            EXPECT_EQ(w, c.width);
+        }
     }
 }
 

@@ -202,7 +202,8 @@ TEST_F(ListPagesTest, a_monitor_file_is_read_back_and_a_damaged_one_is_kept_unti
 }
 
 // The file's texts stay as they are: a symbol longer than the 10 characters
-// a subscription takes, a lower-case one, names of any length.
+// a subscription takes, a lower-case one, names up to the 249 characters
+// the file keeps.
 TEST_F(ListPagesTest, monitor_file_texts_are_kept_as_the_file_holds_them_and_written_back_so) {
     const std::string name(100, 'N');
     const std::string file = "[General]\nColNumber=1\nBkColor=8454143\nIsBestFit=0\n[Symbol]\nROW0=hsbc holdings plc\n"
@@ -810,8 +811,8 @@ TEST_F(ListPagesTest, the_portfolio_file_round_trips_and_a_sell_without_open_sho
     EXPECT_EQ(file.rfind("[General]\nCOL0=40\nCOL1=", 0), 0u);
 }
 
-// Open prices and volumes of any length, and symbols, stay as the file and
-// the user give them.
+// Symbols, open prices and volumes (up to the 249 characters the file
+// keeps) stay as the file and the user give them.
 TEST_F(ListPagesTest, long_portfolio_texts_are_kept_whole_through_the_file_and_the_dialog) {
     const std::string file = "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n[REC0]\n"
                              "SYMBOL=hsbc holdings plc\nBUYSELL=0\nOPEN=72.1234567890123456789012\n"

@@ -344,18 +344,10 @@ TEST_F(NewsPageTest, the_group_menu_opens_at_the_scaled_screen_point_30_30) {
     home.Write("newsgroupname.txt", "[English]\n5=Stocks,x\n");
     store->LoadGroupNames();
     WriteProfileString(L"NEWS", L"GroupList", L"");
-    auto apply = [](const char* dpi) {
-        if (dpi) setenv("KVPDA_DPI", dpi, 1), setenv("KVPDA_SCREEN", std::string(dpi) == "192" ? "480x640" : "240x320", 1);
-        else unsetenv("KVPDA_DPI"), unsetenv("KVPDA_SCREEN");
-        ResetDeviceScreen();
-        ResetScreenDpiCache();
-        Screen::Instance().Reset();
-        wm::SetScreenSize(Screen::Instance().Width(), Screen::Instance().Height());
-    };
     struct Case { const char* dpi; int at; };
     for (const Case& c : {Case{"96", 30}, Case{"192", 60}}) {
         SCOPED_TRACE(c.dpi);
-        apply(c.dpi);
+        ApplyScreenDensity(c.dpi);
         CKVPDANewsPage page;
         Create(page);
         page.ShowPage();
@@ -369,7 +361,7 @@ TEST_F(NewsPageTest, the_group_menu_opens_at_the_scaled_screen_point_30_30) {
         EXPECT_EQ(menu.TopLeft(), CPoint(c.at, c.at));
         page.DestroyWindow();
     }
-    apply(nullptr);
+    ApplyScreenDensity(nullptr);
 }
 
 TEST_F(NewsPageTest, the_symbol_filter_takes_the_first_occurrence_ended_by_a_comma_or_the_text_else_the_headline) {
