@@ -9,6 +9,9 @@
 #include <new>
 
 #include "platform/ui/DC.h"
+#include "platform/ui/FontInstance.h"
+#include "platform/ui/UiStyle.h"
+#include "FontTestSupport.h"
 
 #include "tests/AllocationCounter.h"
 
@@ -49,6 +52,45 @@ TEST(GfxAlloc, AWarmRepaintOfATextPageAllocatesNothing) {
     paint();
     long before = g_allocations.load();
     paint();
+    paint();
+    EXPECT_EQ(g_allocations.load() - before, 0);
+}
+
+// A page whose gadgets make their fonts, pens and brushes as they paint and
+// let them go after: more fonts than the cache keeps (of two faces and one
+// height), so each is made again on every paint, and values too wide for
+// their cells drawn narrowed (a font made for each). Once warm, none of it
+// allocates.
+TEST(GfxAlloc, AWarmRepaintThatMakesItsFontsPensAndBrushesAgainAllocatesNothing) {
+    TextLog::Enable(false);
+    WhiteCanvas canvas(240, 320);
+    CDC& dc = canvas.dc;
+    const int fonts = static_cast<int>(FontInstance::kMaxFonts) + 36;
+    const CString value(L"12345.67");
+    auto paint = [&] {
+        for (int k = 0; k < fonts; ++k) {
+            const LOGFONT lf = Font(k % 2 ? L"Arial" : L"Courier", -13, 0, 100 + k * 4);
+            CFont font;
+            font.CreateFontIndirect(&lf);
+            CPen pen(PS_SOLID, 1, RGB(k, 0, 0));
+            CBrush brush(RGB(0, k, 0));
+            CFont* oldFont = dc.SelectObject(&font);
+            CPen* oldPen = dc.SelectObject(&pen);
+            CBrush* oldBrush = dc.SelectObject(&brush);
+            CRect cell((k % 10) * 24, (k / 10) * 16, (k % 10) * 24 + 24, (k / 10) * 16 + 16);
+            dc.Rectangle(&cell);
+            CFont narrow;
+            ui::NarrowToFit(dc, value.GetString(), value.GetLength(), dc.GetTextExtent(value).cx, cell.Width(),
+                            narrow);
+            dc.DrawText(value.GetString(), value.GetLength(), &cell, DT_RIGHT | DT_VCENTER | DT_SINGLELINE);
+            dc.SelectObject(oldBrush);
+            dc.SelectObject(oldPen);
+            dc.SelectObject(oldFont);
+        }
+    };
+    paint();
+    paint();
+    long before = g_allocations.load();
     paint();
     EXPECT_EQ(g_allocations.load() - before, 0);
 }
