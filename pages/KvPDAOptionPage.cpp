@@ -156,8 +156,7 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
 int CKvPDAOptionPage::LoadSettings(CString name) {
     m_pageName = name;
     m_columns.clear();
-    std::vector<int>& widths = m_loadedWidths;
-    widths.clear();
+    std::vector<int> widths;
     CString path = GetFilePath();
     // A file that cannot be read whole is not read at all: the page starts
     // as a new one and the file stays as it is.
@@ -172,10 +171,9 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
         if (!ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths) ||
             !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
-        // A line the page would not write back would be lost by the rewrite.
-        m_file.CheckLinesKept(path, SettingsFileText([&widths](int i) {
-            return static_cast<std::size_t>(i) < widths.size() ? widths[static_cast<std::size_t>(i)] : -1;
-        }));
+        // A line the page would not write back would be lost by the rewrite
+        // (its keys tell: the widths are whatever the grid then holds).
+        m_file.CheckLinesKept(path, SettingsFileText(nullptr));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};

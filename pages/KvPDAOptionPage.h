@@ -135,7 +135,6 @@ private:
     std::unique_ptr<COptionList> m_grid;
     CButton m_plus, m_minus;
     std::vector<int> m_columns;
-    std::vector<int> m_loadedWidths;
     std::vector<CString> m_series;
     CString m_request;
     CString m_optionName;
