@@ -28,15 +28,26 @@ public:
     int IsConnected() const override { return 0; }
 };
 
-// A page of one symbol box and 60 value cells (20 rows of 3).
-struct SixtyCellPage {
-    BenchHost host;
+// The page host and the screen-sized window the pages of a benchmark live in.
+template <class Host>
+struct BenchWindow {
+    Host host;
     CWnd parent;
-    CKvPDAFullPage page;
-    SixtyCellPage() {
+    BenchWindow() {
         PageHost::Set(&host);
         TextLog::Enable(false);
         parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
+    }
+    ~BenchWindow() {
+        parent.DestroyWindow();
+        PageHost::Set(nullptr);
+    }
+};
+
+// A page of one symbol box and 60 value cells (20 rows of 3).
+struct SixtyCellPage : BenchWindow<BenchHost> {
+    CKvPDAFullPage page;
+    SixtyCellPage() {
         page.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 240, 300}, &parent, 1);
         page.CreateSymbolGadget(&page.EnglishList(), RECT{0, 0, 60, 14}, L"Quote", L"", L"00005", 0xFFFFFF, 0xFF,
                                 0xFF, 12, 0, L"Courier", 1, 0, 1, 0, 0, 0, 0, L"*", L"", L"");
@@ -52,11 +63,7 @@ struct SixtyCellPage {
         page.ShowPage();
         page.UpdateWindow();
     }
-    ~SixtyCellPage() {
-        page.DestroyWindow();
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-    }
+    ~SixtyCellPage() { page.DestroyWindow(); }
 };
 
 void BM_FullPageOneFieldUpdate(benchmark::State& state) {
@@ -169,19 +176,7 @@ std::unique_ptr<CKvPDAFullPage> CellPage(CWnd& parent, int n) {
 }
 
 // The stores and the window the cell pages of the two benchmarks below live in.
-struct CellBench {
-    StoreBenchHost host;
-    CWnd parent;
-    CellBench() {
-        PageHost::Set(&host);
-        TextLog::Enable(false);
-        parent.CreateEx(0, nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 240, 320, nullptr, 0);
-    }
-    ~CellBench() {
-        parent.DestroyWindow();
-        PageHost::Set(nullptr);
-    }
-};
+using CellBench = BenchWindow<StoreBenchHost>;
 
 // Opening: the box's reply subscribes every cell, each given its value and
 // drawn. Linear in n: a new cell does not make the cells before it take

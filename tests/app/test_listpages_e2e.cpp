@@ -498,7 +498,7 @@ TEST_F(ListPagesE2E, portfolio_totals_count_2k_as_two_thousand_and_long_texts_ar
 // ---------------------------------------------------------------------------
 // A user's file over two runs of the program, each with a change: the
 // first run keeps a copy of the file it could not read whole, the second
-// reads the first's file as its own, and the user's original stays byte for
+// reads the first's file as its own, and the user's file stays byte for
 // byte beside it.
 
 namespace {
@@ -506,7 +506,7 @@ namespace {
 struct TwoRunsCase {
     const char* name;
     const char* file;
-    std::string original;
+    std::string userFile;  // the file as the user left it before the first run
     const wchar_t* page;  // "Portfolio1" or a monitor page
     // What the user does in each run on the page shown.
     std::function<void(CKvPDAPage&)> first, second;
@@ -634,26 +634,29 @@ std::vector<TwoRunsCase> TwoRunsCases() {
 
 }  // namespace
 
-TEST_P(TwoRuns, keep_the_users_original_in_the_file_or_a_copy_beside_it) {
+TEST_P(TwoRuns, keep_the_users_file_in_place_or_in_a_copy_beside_it) {
     const TwoRunsCase& c = GetParam();
-    WriteData(c.file, c.original);
+    WriteData(c.file, c.userFile);
     const std::string bak = std::string(c.file) + ".bak";
     Connect();
     CKvPDAPage* page = Show(c.page);
     ASSERT_NE(page, nullptr);
     c.first(*page);
     Exit();
-    // The original is in the file (nothing changed) or beside it.
+    // A page that did not change the user's file leaves it in place;
+    // one that did keeps it in the copy beside.
     const std::string afterFirst = ReadData(c.file);
-    if (afterFirst != c.original) EXPECT_TRUE(ReadData(bak.c_str()) == c.original) << "no copy of the original";
+    if (afterFirst != c.userFile) {
+        EXPECT_TRUE(ReadData(bak.c_str()) == c.userFile) << "the user's file was rewritten without a copy";
+    }
     ASSERT_NO_FATAL_FAILURE(NextRun());
     page = Show(c.page);
     ASSERT_NE(page, nullptr);
     c.second(*page);
     Exit();
-    EXPECT_TRUE(ReadData(bak.c_str()) == c.original) << "the original is no longer beside the file";
+    EXPECT_TRUE(ReadData(bak.c_str()) == c.userFile) << "the copy beside the file no longer holds the user's file";
     EXPECT_FALSE(std::filesystem::exists(m_home + "/" + bak + "1")) << "the first run's own file was read as damaged";
-    EXPECT_NE(ReadData(c.file), c.original);
+    EXPECT_NE(ReadData(c.file), c.userFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoRuns, ::testing::ValuesIn(TwoRunsCases()),

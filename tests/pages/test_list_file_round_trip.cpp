@@ -182,11 +182,11 @@ TEST_F(ListFileTest, a_copy_beside_a_file_is_never_replaced_by_other_bytes) {
 }
 
 // Two runs, each loading a file it cannot keep and taking a change: the
-// first run's copy holds the user's original, the second run's copy its
+// first run's copy holds the user's file, the second run's copy its
 // own file, and the user's bytes are never gone.
 TEST_F(ListFileTest, damaged_loads_in_two_runs_keep_two_copies) {
-    const std::string original = "[General]\nCOL0=30\n; my notes\n[REC0]\nSYMBOL=00005\nBUYSELL=0\nOPEN=1\nVOL=1\n";
-    Write("Portfolio1.profit", original);
+    const std::string userFile = "[General]\nCOL0=30\n; my notes\n[REC0]\nSYMBOL=00005\nBUYSELL=0\nOPEN=1\nVOL=1\n";
+    Write("Portfolio1.profit", userFile);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         CKvPDAPortfolio page;
@@ -199,7 +199,7 @@ TEST_F(ListFileTest, damaged_loads_in_two_runs_keep_two_copies) {
         page.SetPosition(1, {L"00700", 0, L"300", L"100"});
         page.DestroyWindow();
     }
-    EXPECT_EQ(Read("Portfolio1.profit.bak"), original);
+    EXPECT_EQ(Read("Portfolio1.profit.bak"), userFile);
     EXPECT_NE(Read("Portfolio1.profit.bak1").find("; and more notes"), std::string::npos);
     EXPECT_NE(Read("Portfolio1.profit").find("SYMBOL=00700"), std::string::npos);
     EXPECT_FALSE(Exists("Portfolio1.profit.bak2"));
