@@ -589,6 +589,11 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
     default: break;
     }
     if (!m_editable) return;
+    // Rows never move under an open box: it ends at its own row first, so
+    // its text stays with its symbol instead of landing on the row that
+    // moves into its place. Not as Enter, which would make the next row the
+    // active one.
+    if ((id == ID_ADD_ROW || id == ID_DEL_ROW) && m_grid->IsEditing()) m_grid->FinishEdit(CKVGrid::EditEnd::Tap);
     switch (id) {
     case ID_ADD_ROW: {
         if (!m_symbols[static_cast<std::size_t>(m_rowCount - 1)].IsEmpty()) return;

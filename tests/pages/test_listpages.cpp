@@ -424,6 +424,64 @@ TEST_F(ListPagesTest, monitor_commands_act_on_the_active_row_and_do_nothing_with
     EXPECT_EQ(page.GetGrid()->GetBestFit(), 0);
 }
 
+// The user's way: a hold on a row's symbol cell opens its box and the menu;
+// the row command is picked, then another cell tapped. The box ends at its
+// own row before the rows move, so no other row takes its text.
+TEST_F(ListPagesTest, a_row_command_picked_while_a_symbol_box_is_open_moves_every_row_whole) {
+    struct Case {
+        const wchar_t* command;
+        const wchar_t* typed;  // typed into the box before the hold; null: nothing typed
+        std::vector<CString> after;
+    };
+    const Case cases[] = {
+        {L"Del Row", nullptr, {L"00001", L"02800", L""}},
+        {L"Add Row", nullptr, {L"00001", L"", L"00005", L"02800", L""}},
+        // What was typed is the held row's symbol before the rows move.
+        {L"Del Row", L"941", {L"00001", L"02800", L""}},
+        {L"Add Row", L"941", {L"00001", L"", L"941", L"02800", L""}},
+    };
+    auto center = [](CKVGrid* g, int column, int row) {
+        CPoint p = g->GetCellRect(column, row).CenterPoint();
+        g->ClientToScreen(&p);
+        return p;
+    };
+    TestDriver::RecordDrawnTexts();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(testing::Message() << CString(c.command).GetString() << (c.typed ? " after typing" : ""));
+        const CString name = CString(L"Rows") + CString(std::to_wstring(i).c_str());
+        {
+            CKvPDAMonitorPage page;
+            Create(page);
+            ASSERT_EQ(page.LoadMonitorSettings(name, 1), 1);
+            for (const wchar_t* s : {L"00001", L"00005", L"02800"}) page.SetSymbol(s);
+            CKVGrid* g = page.GetGrid();
+            TestDriver::Advance(1000);
+            if (c.typed) {
+                TestDriver::Tap(center(g, 0, 1));
+                ASSERT_TRUE(g->IsEditing());
+                TestDriver::Type(c.typed);
+                TestDriver::Advance(1000);
+            }
+            bool picked = false;
+            TestDriver::WhenModal([&](CWnd*) { picked = TestDriver::TapText(c.command); });
+            TestDriver::Hold(center(g, 0, 1));
+            ASSERT_TRUE(picked);
+            EXPECT_FALSE(g->IsEditing());
+            TestDriver::Advance(1000);
+            TestDriver::Tap(center(g, 2, 4));
+            for (size_t r = 0; r < c.after.size(); ++r) {
+                EXPECT_EQ(page.GetSymbol(static_cast<int>(r)), c.after[r]) << "row " << r;
+                EXPECT_EQ(Cell(g, 0, static_cast<int>(r)), c.after[r]) << "row " << r;
+            }
+        }
+        // And so the page's file.
+        const std::string file = Read("Rows" + std::to_string(i) + ".mon");
+        EXPECT_NE(file.find("ROW" + std::to_string(c.after.size() - 2) + "=02800\n"), std::string::npos) << file;
+        EXPECT_EQ(file.find("=00005\n") != std::string::npos, c.after.size() == 5 && !c.typed) << file;
+    }
+}
+
 TEST_F(ListPagesTest, add_row_with_the_last_row_taken_and_set_symbol_on_a_full_page_change_nothing) {
     CKvPDAMonitorPage page;
     Create(page);
