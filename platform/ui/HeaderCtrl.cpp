@@ -279,19 +279,42 @@ void DrawHeaderItem(CDC& dc, const CRect& r, const HeaderItemLook& item) {
     // A divider on the right, a line under the row.
     dc.FillSolidRect(r.right - 1, r.top + 2, 1, std::max(0, r.Height() - 4), ui::kShadow);
     dc.FillSolidRect(r.left, r.bottom - 1, r.Width(), 1, ui::kShadow);
+    const int saved = dc.SaveDC();
+    // The title's room: the row less its top pixel, so the title's ink
+    // never meets what lies above the row, and less the line under it. A
+    // face whose ink is taller than the room gives way to a shorter one.
+    const int roomTop = r.top + 1, roomBottom = r.bottom - 1;
+    CFont shorter;
+    ui::ShortenToFit(dc, item.text, item.textLength, roomBottom - roomTop, shorter);
     // The title's margins give way first: a column of its title's width + 2
     // (a list's fit) still shows its title whole, a pixel in from each side.
     const int title = item.textLength > 0 ? dc.GetTextExtent(item.text, item.textLength).cx : 0;
     const int margin = std::clamp((r.Width() - title) / 2, 0, ui::Px(3));
     CRect tr = r;
     tr.DeflateRect(margin, 0);
-    if (item.pressed) tr.OffsetRect(1, 1);
+    // The line centred in the row; when its ink would leave the room (the
+    // strokes of a Chinese title rise above the face's ascent) it moves the
+    // least it must, so a title whose ink fits as centred stays centred.
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    int lineTop = r.top + (r.Height() - tm.tmHeight) / 2;
+    int inkTop = 0, inkBottom = 0;
+    const bool ink = ui::InkRows(dc, item.text, item.textLength, inkTop, inkBottom);
+    if (ink && lineTop + inkBottom > roomBottom) lineTop = roomBottom - inkBottom;
+    if (ink && lineTop + inkTop < roomTop) lineTop = roomTop - inkTop;
+    if (item.pressed) {
+        tr.OffsetRect(1, 0);
+        if (!ink || lineTop + 1 + inkBottom <= roomBottom) ++lineTop;
+    }
     UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                  : (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
                                                              : DT_LEFT;
     dc.SetTextColor(ui::kText);
     dc.SetBkMode(TRANSPARENT);
-    dc.DrawText(item.text, item.textLength, &tr, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    dc.IntersectClipRect(tr.left, r.top, tr.right, r.bottom);
+    CRect line(tr.left, lineTop, tr.right, lineTop + tm.tmHeight);
+    dc.DrawText(item.text, item.textLength, &line, align | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | DT_NOCLIP);
+    dc.RestoreDC(saved);
 }
 
 }  // namespace ctl

@@ -1,6 +1,9 @@
 #include "platform/ui/UiStyle.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 
 #include "platform/ui/FontInstance.h"
@@ -87,6 +90,47 @@ void NarrowToFit(CDC& dc, const wchar_t* text, int length, int width, int room, 
         narrow.CreateFontIndirect(&lf);
         dc.SelectObject(&narrow);
         width = dc.GetTextExtent(text, length).cx;
+    }
+}
+
+bool InkRows(CDC& dc, const wchar_t* text, int length, int& top, int& bottom) {
+    if (!text || length <= 0) return false;
+    FontInstance* f = dc.CurrentFontInstance();
+    // Glyph rows are counted up from the baseline.
+    int above = INT_MIN, below = INT_MAX;
+    for (int i = 0; i < length; ++i) {
+        const Glyph& g = f->GetGlyph(static_cast<std::uint32_t>(text[i]));
+        if (g.width <= 0 || g.height <= 0) continue;
+        above = std::max<int>(above, g.top);
+        below = std::min<int>(below, g.top - g.height);
+    }
+    if (above == INT_MIN) return false;
+    top = f->Ascent() - above;
+    bottom = f->Ascent() - below;
+    return true;
+}
+
+void ShortenToFit(CDC& dc, const wchar_t* text, int length, int room, CFont& shorter) {
+    int top = 0, bottom = 0;
+    if (room <= 0 || !InkRows(dc, text, length, top, bottom) || bottom - top <= room) return;
+    CFont* base = dc.GetCurrentFont();
+    LOGFONT lf{};
+    if (!base || !base->GetLogFont(&lf)) return;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    // A negative height is the characters' own, a positive one the line's:
+    // either is scaled by the room over the ink, its sign kept.
+    const LONG sign = lf.lfHeight < 0 ? -1 : 1;
+    LONG height = lf.lfHeight != 0 ? std::abs(lf.lfHeight) : std::max<LONG>(1, tm.tmHeight);
+    // Ink rows are whole pixels: a few tries, each a step shorter at least.
+    for (int tries = 0; tries < 6 && bottom - top > room && height > 1; ++tries) {
+        height = std::max<LONG>(1, std::min<LONG>(height - 1, static_cast<LONG>(static_cast<long long>(height) * room / (bottom - top))));
+        lf.lfHeight = sign * height;
+        dc.SelectObject(base);
+        shorter.DeleteObject();
+        shorter.CreateFontIndirect(&lf);
+        dc.SelectObject(&shorter);
+        if (!InkRows(dc, text, length, top, bottom)) return;
     }
 }
 

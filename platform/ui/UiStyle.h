@@ -62,5 +62,17 @@ void CheckMark(CDC& dc, const CRect& r, COLORREF c);
 // down, its height kept) until the text fits; nothing when it fits. The
 // caller keeps `narrow` alive while it draws and selects its own font back.
 void NarrowToFit(CDC& dc, const wchar_t* text, int length, int width, int room, CFont& narrow);
+// The pixel rows a one-line text's ink covers in the font selected in dc,
+// counted from the top of its line as TextOut and DrawText place it:
+// [top, bottom). Ink may reach above the line or below it (the strokes of
+// Chinese characters, drawn from the fallback face, rise above the ascent
+// of a Latin face). False when the text has no ink.
+bool InkRows(CDC& dc, const wchar_t* text, int length, int& top, int& bottom);
+// A one-line text must show every pixel row in a box `room` rows high: when
+// its ink is taller, selects into dc that font made shorter (its height
+// scaled down, the rest kept) until the ink fits; nothing when it fits. As
+// with NarrowToFit, the caller keeps `shorter` alive while it draws and
+// selects its own font back.
+void ShortenToFit(CDC& dc, const wchar_t* text, int length, int room, CFont& shorter);
 
 }  // namespace ui

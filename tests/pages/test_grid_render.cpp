@@ -4,8 +4,11 @@
 // folder) to be looked at; the assertions pin the layout.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "GridFixture.h"
 #include "platform/SystemInfo.h"
@@ -263,5 +266,83 @@ TEST_F(FittedTextTest, a_column_fitted_to_its_title_shows_the_title_whole) {
                 EXPECT_GT(fitted, 0);
             }
         }
+    }
+}
+
+namespace {
+
+// The ink of a block of screen pixels (what is not `back`), as its pixels'
+// colours by their place from the ink's top left corner.
+struct Ink {
+    std::map<std::pair<int, int>, COLORREF> pixels;
+    int top = -1, bottom = -1;  // screen rows, bottom exclusive
+};
+
+Ink InkIn(const CRect& r, COLORREF back) {
+    Ink ink;
+    int left = INT_MAX, top = INT_MAX;
+    std::vector<std::pair<CPoint, COLORREF>> found;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            const COLORREF p = TestDriver::PixelAt(x, y);
+            if (p == back) continue;
+            found.emplace_back(CPoint(x, y), p);
+            left = std::min(left, x), top = std::min(top, y);
+            ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    ink.top = found.empty() ? -1 : top;
+    for (const auto& [pt, p] : found) ink.pixels[{pt.x - left, pt.y - top}] = p;
+    return ink;
+}
+
+}  // namespace
+
+// A Chinese title rises above the ascent of the grid's Latin face: its
+// title row shows every pixel of it (the same title drawn with room to
+// spare), a pixel clear of the row's top edge and above the line under
+// the row, at both densities and in every grid size.
+TEST_F(FittedTextTest, a_chinese_title_is_drawn_whole_inside_its_title_row) {
+    const wchar_t* titles[] = {L"下限", L"成交價", L"代號", L"名稱", L"成交价", L"代号", L"名称", L"Symbol"};
+    for (const char* dpi : {"96", "192"}) {
+        ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
+        TestDriver::Reset();
+        const int W = Screen::Instance().Width();
+        GridHost host;
+        ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, W, nullptr, 0));
+        for (GridSize size : {GridSize::Small, GridSize::Medium, GridSize::Big}) {
+            RecordingGrid grid(size);
+            ASSERT_TRUE(grid.Create(nullptr, L"G", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, W / 4), &host, 100, nullptr, -1));
+            ASSERT_EQ(grid.InsertColumns(0, 2, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+            ASSERT_EQ(grid.InsertRows(0, 1, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
+            grid.SetColumnWidth(0, W / 2);
+            const int rh = grid.GetRowHeight();
+            for (size_t i = 0; i < std::size(titles); ++i) {
+                SCOPED_TRACE(testing::Message() << dpi << " dpi, size " << static_cast<int>(size) << ", title " << i);
+                grid.SetColumnTitle(0, titles[i]);
+                TestDriver::Pump();
+                CRect item;
+                grid.GetHeader().GetItemRect(0, &item);
+                grid.GetHeader().ClientToScreen(&item);
+                ASSERT_EQ(item.Height(), rh);
+                // The item less its divider and the line under it.
+                const Ink shown = InkIn(CRect(item.left, item.top, item.right - 1, item.bottom - 1), ui::kFace);
+                // The same title in the same face, on the same colour, with room to spare.
+                CRect spare(0, W / 2, W, W / 2 + 3 * rh);
+                {
+                    CClientDC dc(&host);
+                    dc.FillSolidRect(&spare, ui::kFace);
+                    CFont* old = dc.SelectObject(grid.GetHeader().GetFont());
+                    dc.SetTextColor(ui::kText);
+                    dc.SetBkMode(TRANSPARENT);
+                    dc.TextOut(4, spare.top + rh, titles[i], static_cast<int>(wcslen(titles[i])));
+                    dc.SelectObject(old);
+                }
+                const Ink whole = InkIn(spare, ui::kFace);
+                ASSERT_FALSE(whole.pixels.empty());
+                EXPECT_EQ(shown.pixels, whole.pixels);
+                EXPECT_GT(shown.top, item.top);
+            }
+        }
+        TestDriver::SaveScreen((std::string("grid_chinese_titles_") + dpi + "dpi").c_str());
     }
 }

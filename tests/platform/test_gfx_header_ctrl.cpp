@@ -5,6 +5,9 @@
 #include "ControlHost.h"
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/TestDriver.h"
+#include "platform/ui/UiStyle.h"
+
+#include <utility>
 
 namespace {
 
@@ -96,6 +99,49 @@ TEST_F(HeaderCtrlTest, DraggingADividerResizesTheItemAndReportsTheNewWidth) {
     EXPECT_EQ(Width(0), 2);
     TestDriver::Drag(CPoint(2, 10), CPoint(0, 10), 1);
     EXPECT_GE(Width(0), 0);
+}
+
+// Screen rows [first, last) of the ink in a header item, less its divider and
+// the line under it; (-1, -1) when it shows none.
+std::pair<int, int> TitleRows(CHeaderCtrl& h, int item) {
+    CRect r;
+    h.GetItemRect(item, &r);
+    h.ClientToScreen(&r);
+    int first = -1, last = -1;
+    for (int y = r.top; y < r.bottom - 1; ++y)
+        for (int x = r.left; x < r.right - 1; ++x)
+            if (TestDriver::PixelAt(x, y) != ui::kFace) {
+                if (first < 0) first = y;
+                last = y + 1;
+            }
+    return {first - (first < 0 ? 0 : r.top), last - (last < 0 ? 0 : r.top)};
+}
+
+// A row lower than its face's ink: the title takes a shorter face, drawn
+// whole a pixel below the row's top and above its line; Latin and Chinese.
+TEST_F(HeaderCtrlTest, ATitleTallerThanItsRowTakesAShorterFace) {
+    CHeaderCtrl low;
+    ASSERT_TRUE(low.Create(WS_CHILD | WS_VISIBLE | HDS_HORZ, CRect(0, 40, 240, 50), &host, 10));
+    const wchar_t* titles[] = {L"Symbol", L"代號", L"成交價"};
+    for (int i = 0; i < 3; ++i) {
+        HDITEM item{};
+        item.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        item.pszText = const_cast<LPTSTR>(titles[i]);
+        item.cxy = 80;
+        item.fmt = HDF_CENTER | HDF_STRING;
+        ASSERT_EQ(low.InsertItem(i, &item), i);
+        ASSERT_TRUE(header.SetItem(i, &item));
+    }
+    TestDriver::Pump();
+    TestDriver::SaveScreen("header_short_row");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto [tallFirst, tallLast] = TitleRows(header, i);  // 20 rows: the face as it is
+        const auto [first, last] = TitleRows(low, i);
+        ASSERT_GE(first, 1);
+        EXPECT_LE(last, 9);  // row 9 is the line
+        EXPECT_LT(last - first, tallLast - tallFirst);
+    }
 }
 
 TEST_F(HeaderCtrlTest, TheParentMayDeleteItemsWhileBeingNotified) {
