@@ -59,6 +59,9 @@ int CKvPDAAlert::OnCreate(LPCREATESTRUCT cs) {
     m_grid->SetOddRowColor(kEditBack);
     m_grid->SetEvenRowColor(kEditBack);
     m_history.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_NOSORTHEADER, none, this, ID_HISTORY);
+    // The symbol column is narrower than a five-digit symbol: its texts are
+    // narrowed to their room rather than cut to a digit and dots.
+    m_history.SetExtendedStyle(LVS_EX_NARROWTOFIT);
     m_history.InsertColumn(0, L"Sym", LVCFMT_LEFT, ScaleX(25));
     m_history.InsertColumn(1, L"DESC", LVCFMT_LEFT, ScaleX(125));
     m_history.InsertColumn(2, L"TIME", LVCFMT_LEFT, ScaleX(70));

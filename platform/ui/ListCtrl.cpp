@@ -250,9 +250,20 @@ void Paint(HWND h, ListState& s) {
             tr.DeflateRect(ui::Px(3), 0);
             int fmt = k == 0 ? LVCFMT_LEFT : (col.fmt & LVCFMT_JUSTIFYMASK);  // the item column is always left
             UINT align = fmt == LVCFMT_RIGHT ? DT_RIGHT : fmt == LVCFMT_CENTER ? DT_CENTER : DT_LEFT;
-            if (k < static_cast<int>(row.texts.size()) && !row.texts[k].empty())
-                dc->DrawText(row.texts[k].c_str(), static_cast<int>(row.texts[k].size()), &tr,
-                             align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+            if (k < static_cast<int>(row.texts.size()) && !row.texts[k].empty()) {
+                const wchar_t* text = row.texts[k].c_str();
+                const int length = static_cast<int>(row.texts[k].size());
+                CFont narrow;
+                if (s.exStyle & LVS_EX_NARROWTOFIT) {
+                    // The margins give way first, then the font narrows.
+                    const int width = dc->GetTextExtent(text, length).cx;
+                    tr = cell;
+                    tr.DeflateRect(std::clamp((cell.Width() - width) / 2, 0, ui::Px(3)), 0);
+                    ui::NarrowToFit(*dc, text, length, width, tr.Width(), narrow);
+                }
+                dc->DrawText(text, length, &tr, align | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                if (narrow.GetSafeHandle()) dc->SelectObject(ctl::Font(h));
+            }
             if (s.exStyle & LVS_EX_GRIDLINES) {
                 dc->FillSolidRect(cell.right - 1, cell.top, 1, cell.Height(), ui::kTrack);
                 dc->FillSolidRect(cell.left, cell.bottom - 1, cell.Width(), 1, ui::kTrack);

@@ -29,6 +29,9 @@ constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
 constexpr DWORD LVS_NOSORTHEADER = 0x8000;
 constexpr DWORD LVS_EX_GRIDLINES = 0x0001;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+// This layer's own: a text wider than its cell is drawn whole in the list's
+// font narrowed to the cell (its margins giving way first), not cut short.
+constexpr DWORD LVS_EX_NARROWTOFIT = 0x00100000;
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;

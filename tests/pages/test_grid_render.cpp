@@ -4,13 +4,11 @@
 // folder) to be looked at; the assertions pin the layout.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <cstdlib>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "GridFixture.h"
+#include "ScreenInk.h"
 #include "platform/SystemInfo.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/UiStyle.h"
@@ -269,33 +267,6 @@ TEST_F(FittedTextTest, a_column_fitted_to_its_title_shows_the_title_whole) {
     }
 }
 
-namespace {
-
-// The ink of a block of screen pixels (what is not `back`), as its pixels'
-// colours by their place from the ink's top left corner.
-struct Ink {
-    std::map<std::pair<int, int>, COLORREF> pixels;
-    int top = -1, bottom = -1;  // screen rows, bottom exclusive
-};
-
-Ink InkIn(const CRect& r, COLORREF back) {
-    Ink ink;
-    int left = INT_MAX, top = INT_MAX;
-    std::vector<std::pair<CPoint, COLORREF>> found;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const COLORREF p = TestDriver::PixelAt(x, y);
-            if (p == back) continue;
-            found.emplace_back(CPoint(x, y), p);
-            left = std::min(left, x), top = std::min(top, y);
-            ink.bottom = std::max(ink.bottom, y + 1);
-        }
-    ink.top = found.empty() ? -1 : top;
-    for (const auto& [pt, p] : found) ink.pixels[{pt.x - left, pt.y - top}] = p;
-    return ink;
-}
-
-}  // namespace
 
 // A Chinese title rises above the ascent of the grid's Latin face: its
 // title row shows every pixel of it (the same title drawn with room to
@@ -325,7 +296,7 @@ TEST_F(FittedTextTest, a_chinese_title_is_drawn_whole_inside_its_title_row) {
                 grid.GetHeader().ClientToScreen(&item);
                 ASSERT_EQ(item.Height(), rh);
                 // The item less its divider and the line under it.
-                const Ink shown = InkIn(CRect(item.left, item.top, item.right - 1, item.bottom - 1), ui::kFace);
+                const ScreenInk shown = InkIn(CRect(item.left, item.top, item.right - 1, item.bottom - 1), ui::kFace);
                 // The same title in the same face, on the same colour, with room to spare.
                 CRect spare(0, W / 2, W, W / 2 + 3 * rh);
                 {
@@ -337,7 +308,7 @@ TEST_F(FittedTextTest, a_chinese_title_is_drawn_whole_inside_its_title_row) {
                     dc.TextOut(4, spare.top + rh, titles[i], static_cast<int>(wcslen(titles[i])));
                     dc.SelectObject(old);
                 }
-                const Ink whole = InkIn(spare, ui::kFace);
+                const ScreenInk whole = InkIn(spare, ui::kFace);
                 ASSERT_FALSE(whole.pixels.empty());
                 EXPECT_EQ(shown.pixels, whole.pixels);
                 EXPECT_GT(shown.top, item.top);

@@ -7,12 +7,16 @@
 #include "pages/MonitorPage.h"
 #include "pages/PageHost.h"
 #include "PageParent.h"
+#include "ScreenInk.h"
 #include "pages/PortfolioPage.h"
 #include "pages/PortfolioSetting.h"
 #include "pages/RowSubscriber.h"
 #include "pages/SelectUnifyDlg.h"
 #include "platform/ui/ListBox.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ScreenScale.h"
+#include "platform/ui/UiStyle.h"
+#include "platform/ui/WindowDC.h"
 #include "platform/ui/TestDriver.h"
 #include "res/ListPageDialogs.h"
 
@@ -601,6 +605,73 @@ TEST_F(ListPagesTest, an_alert_fires_on_every_update_at_or_beyond_a_limit_with_i
     for (int i = 0; i < 7; ++i) page.OnPoll();  // one sound a tick
     EXPECT_EQ(host.sounds.size(), 5u);
     EXPECT_EQ(host.sounds[0], L"Msgbox");
+}
+
+// The history's symbol column is 25 units wide, narrower than a five-digit
+// symbol: each symbol shows whole, in the list's font narrowed to the
+// column (every pixel of it as the same text narrowed so draws with room to
+// spare), at both densities. A picture of each to be looked at.
+TEST_F(ListPagesTest, the_alert_history_shows_each_symbol_whole_in_its_narrow_column) {
+    const wchar_t* symbols[] = {L"00005", L"02800", L"HSI", L"00700"};
+    for (const char* dpi : {"96", "192"}) {
+        SCOPED_TRACE(dpi);
+        ClosePageParent(parent);
+        ApplyScreenDensity(dpi);
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
+        parent.MoveWindow(0, 0, Screen::Instance().Width(), Screen::Instance().Height());
+        {
+            CKvPDAAlert page;
+            ASSERT_TRUE(page.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, Screen::Instance().Width(),
+                                    Screen::Instance().Height()}, &parent, 1));
+            page.OnInitialUpdate();
+            ASSERT_EQ(page.LoadSettings(L"Alert"), 1);
+            for (int r = 0; r < 4; ++r) {
+                page.OnTyped(0, r, symbols[r]);
+                page.OnTyped(3, r, L"10");
+                page.OnFieldUpdate(r, 5, symbols[r], 133, 2, L"10.5");
+            }
+            CListCtrl* h = page.GetHistory();
+            ASSERT_EQ(h->GetItemCount(), 4);
+            TestDriver::Pump();
+            TestDriver::SaveScreen((std::string("listpages_alert_history_") + dpi + "dpi").c_str());
+            const int column = h->GetColumnWidth(0);
+            EXPECT_EQ(column, ScaleX(25));
+            for (int i = 0; i < 4; ++i) {
+                const CString text = h->GetItemText(i, 0);
+                SCOPED_TRACE(text.GetString());
+                CRect row;
+                ASSERT_TRUE(h->GetItemRect(i, &row, LVIR_BOUNDS));
+                h->ClientToScreen(&row);
+                const CRect cell(row.left, row.top, row.left + column, row.bottom);
+                const COLORREF back = TestDriver::PixelAt(cell.right - 1, cell.top);
+                const ScreenInk shown = InkIn(cell, back);
+                // The same text, narrowed to the same room, with room to spare.
+                CRect spare(0, 0, Screen::Instance().Width(), 3 * row.Height());
+                {
+                    CClientDC dc(&parent);
+                    dc.FillSolidRect(&spare, back);
+                    CFont* old = dc.SelectObject(h->GetFont());
+                    const int width = dc.GetTextExtent(text).cx;
+                    if (text.GetLength() == 5) {
+                        EXPECT_GT(width, column);  // too wide as it is
+                    }
+                    CFont narrow;
+                    ui::NarrowToFit(dc, text.GetString(), text.GetLength(), width, column, narrow);
+                    EXPECT_LE(dc.GetTextExtent(text).cx, column);
+                    dc.SetTextColor(RGB(0, 0, 0));
+                    dc.SetBkMode(TRANSPARENT);
+                    dc.TextOut(4, row.Height(), text);
+                    dc.SelectObject(old);
+                }
+                const ScreenInk whole = InkIn(spare, back);
+                ASSERT_FALSE(whole.pixels.empty());
+                EXPECT_EQ(shown.pixels, whole.pixels);
+            }
+        }
+        ClosePageParent(parent);
+        ApplyScreenDensity(nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenPageParent(host, parent));
+    }
 }
 
 // A limit that is not a number is kept as typed and reads as the number
