@@ -257,8 +257,12 @@ void CKvPDAFuturesPage::EditColumns() {
     std::vector<int> chosen;
     if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
+    const std::map<int, int> widths = ColumnWidthsByIndex(m_grid.get(), m_columns);
     m_columns = std::move(chosen);
     CreateGrid();
+    // Columns that stay keep their widths (with best fit on, the widths
+    // follow the texts instead).
+    if (!m_bestFit) RestoreColumnWidths(m_grid.get(), m_columns, widths);
     StartData();
     SaveFuturesSettings();
 }

@@ -242,8 +242,11 @@ void CKvPDAOptionPage::EditColumns() {
     std::vector<int> chosen;
     if (!dlg.ChooseColumns(m_columns, chosen, m_dialogOpen)) return;
     StopData();
+    const std::map<int, int> widths = ColumnWidthsByIndex(m_grid.get(), m_columns);
     m_columns = std::move(chosen);
     CreateGrid();
+    // Columns that stay keep their widths; a new one starts at the default.
+    RestoreColumnWidths(m_grid.get(), m_columns, widths);
     StartData();
     SaveOptionSettings();
 }

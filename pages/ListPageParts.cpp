@@ -130,6 +130,23 @@ CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns,
     return text;
 }
 
+std::map<int, int> ColumnWidthsByIndex(const CKVGrid* grid, const std::vector<int>& columns) {
+    std::map<int, int> widths;
+    if (!grid) return widths;
+    const int shown = std::min(static_cast<int>(columns.size()), grid->GetColumnCount());
+    for (int i = 0; i < shown; ++i) widths.emplace(columns[static_cast<size_t>(i)], grid->GetColumnWidth(i));
+    return widths;
+}
+
+void RestoreColumnWidths(CKVGrid* grid, const std::vector<int>& columns, const std::map<int, int>& widths) {
+    if (!grid) return;
+    const int shown = std::min(static_cast<int>(columns.size()), grid->GetColumnCount());
+    for (int i = 0; i < shown; ++i) {
+        auto w = widths.find(columns[static_cast<size_t>(i)]);
+        if (w != widths.end()) grid->SetColumnWidth(i, w->second);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // records and watches
 

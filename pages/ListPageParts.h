@@ -12,6 +12,7 @@
 #include "platform/ui/Geometry.h"
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class CFieldWatcher;
@@ -92,6 +93,14 @@ bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int
 bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars);
 // "[section]" and one "FIELD<i>=<index>,<width>" line a column.
 CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf);
+
+// What a column dialog keeps of a grid's columns: the width of each by its
+// column-table index (of the first column of an index shown twice); empty
+// without a grid.
+std::map<int, int> ColumnWidthsByIndex(const CKVGrid* grid, const std::vector<int>& columns);
+// Gives each grid column whose index has a width in widths that width; the
+// others keep the width they have.
+void RestoreColumnWidths(CKVGrid* grid, const std::vector<int>& columns, const std::map<int, int>& widths);
 
 // The watches a page placed in the real-time store, so that exactly those
 // are taken back.

@@ -6,8 +6,10 @@
 
 #include "pages/ChainCommon.h"
 #include "pages/KvPDAFuturesPage.h"
+#include "platform/ui/ScreenScale.h"
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
+#include "tests/GridDrag.h"
 
 namespace {
 
@@ -242,6 +244,40 @@ TEST_F(FuturesTest, the_column_dialog_adds_before_the_selection_and_delete_all_r
     p.EditColumns();
     EXPECT_EQ(p.GetColumns(), std::vector<int>{0});
     p.DestroyWindow();
+}
+
+// Widths the user dragged stay with their columns through the dialog and
+// the page file (best fit off: with it on, widths follow the texts).
+TEST_F(FuturesTest, the_column_dialog_keeps_the_widths_of_the_columns_that_stay) {
+    TestDriver::RecordDrawnTexts();
+    Write("Futures4.fut", "[General]\nColNumber=3\nIsBestFit=0\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\nFIELD2=7,50\n");
+    {
+        CKvPDAFuturesPage p;
+        Open(p, L"Futures4");
+        DragColumnTo(*p.GetGrid(), 1, 77);  // Last
+        DragColumnTo(*p.GetGrid(), 2, 66);  // Vol
+        TestDriver::WhenModal([](CWnd* dlg) {
+            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
+            auto* chosen = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_CHOSEN));
+            avail->SetCurSel(avail->FindStringExact(-1, L"High"));
+            chosen->SetCurSel(1);  // before Vol
+            TestDriver::TapText(L"Add");
+            TestDriver::TapText(L"OK");
+        });
+        p.EditColumns();
+        ASSERT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 9, 7}));
+        const std::vector<int> widths = {50, 77, ScaleX(50), 66};
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(p.GetGrid()->GetColumnWidth(c), widths[static_cast<size_t>(c)]) << c;
+        p.DestroyWindow();
+    }
+    const std::string file = Read("Futures4.fut");
+    EXPECT_NE(file.find("FIELD1=2,77\nFIELD2=9,50\nFIELD3=7,66\n"), std::string::npos) << file;
+    // And so at the next start.
+    CKvPDAFuturesPage again;
+    Open(again, L"Futures4");
+    EXPECT_EQ(again.GetGrid()->GetColumnWidth(1), 77);
+    EXPECT_EQ(again.GetGrid()->GetColumnWidth(3), 66);
+    again.DestroyWindow();
 }
 
 TEST_F(FuturesTest, a_double_tap_on_a_contract_row_opens_its_chart) {

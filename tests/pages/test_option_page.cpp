@@ -7,6 +7,8 @@
 #include "pages/KvPDAOptionPage.h"
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
+#include "platform/ui/ScreenScale.h"
+#include "tests/GridDrag.h"
 
 #include <cstdio>
 
@@ -245,6 +247,38 @@ TEST_F(OptionTest, the_column_dialog_lists_the_chosen_and_appends_an_added_colum
     p.EditColumns();
     EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 7, 9}));
     p.DestroyWindow();
+}
+
+// Widths the user dragged stay with their columns through the dialog and
+// the page file; an added column starts at the default.
+TEST_F(OptionTest, the_column_dialog_keeps_the_widths_of_the_columns_that_stay) {
+    TestDriver::RecordDrawnTexts();
+    Write("Option5.opt", "[General]\nColNumber=3\n[Field]\nFIELD0=0,60\nFIELD1=2,60\nFIELD2=7,60\n");
+    {
+        CKvPDAOptionPage p;
+        Open(p, L"Option5");
+        DragColumnTo(*p.GetGrid(), 1, 77);  // Last
+        DragColumnTo(*p.GetGrid(), 2, 66);  // Vol
+        TestDriver::WhenModal([](CWnd* dlg) {
+            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
+            avail->SetCurSel(avail->FindStringExact(-1, L"High"));
+            TestDriver::TapText(L"Add");
+            TestDriver::TapText(L"OK");
+        });
+        p.EditColumns();
+        ASSERT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 7, 9}));
+        const std::vector<int> widths = {60, 77, 66, ScaleX(60)};
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(p.GetGrid()->GetColumnWidth(c), widths[static_cast<size_t>(c)]) << c;
+        p.DestroyWindow();
+    }
+    const std::string file = Read("Option5.opt");
+    EXPECT_NE(file.find("FIELD1=2,77\nFIELD2=7,66\nFIELD3=9,60\n"), std::string::npos) << file;
+    // And so at the next start.
+    CKvPDAOptionPage again;
+    Open(again, L"Option5");
+    EXPECT_EQ(again.GetGrid()->GetColumnWidth(1), 77);
+    EXPECT_EQ(again.GetGrid()->GetColumnWidth(2), 66);
+    again.DestroyWindow();
 }
 
 TEST_F(OptionTest, a_damaged_page_file_gives_the_default_columns) {
