@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/ui/Gdi.h"
+#include "platform/ui/UiStyle.h"
 
 namespace gridpaint {
 
@@ -66,8 +67,12 @@ void DrawCell(CDC& dc, const CRect& r, const CellLook& look) {
     int top = h / 2 > 0 ? r.top + h / 2 + h % 2 : r.top;
 
     int count = FittingChars(dc, text, x, r.right);
+    // The strokes of Chinese characters rise above the face's ascent: the
+    // line moves the least that keeps the ink in the cell, a pixel clear of
+    // the grid line above it. Latin texts already are, and stay put.
+    const int lineTop = ui::LineTopKeepingInk(dc, text.GetString(), count, top, r.top + 1, r.bottom);
     CRect cell = r;
-    dc.ExtTextOut(x, top, ETO_OPAQUE | ETO_CLIPPED, &cell, text.GetString(), static_cast<UINT>(count), nullptr);
+    dc.ExtTextOut(x, lineTop, ETO_OPAQUE | ETO_CLIPPED, &cell, text.GetString(), static_cast<UINT>(count), nullptr);
 
     if (look.arrow) DrawArrow(dc, r.left + 2, top, look.arrow, look.arrowSize);
 

@@ -24,8 +24,8 @@ struct CellLook {
 
 // One cell in r (its own pixels: left/top inclusive, right/bottom
 // exclusive): the text's longest fitting beginning over the back colour,
-// ".." at the right edge when the text is wider than the cell, the arrow,
-// the frame.
+// its ink inside the cell and clear of its top row, ".." at the right edge
+// when the text is wider than the cell, the arrow, the frame.
 void DrawCell(CDC& dc, const CRect& r, const CellLook& look);
 
 // A filled triangle at (x, y): up (1) or down (2), side `size`.

@@ -292,20 +292,15 @@ void DrawHeaderItem(CDC& dc, const CRect& r, const HeaderItemLook& item) {
     const int margin = std::clamp((r.Width() - title) / 2, 0, ui::Px(3));
     CRect tr = r;
     tr.DeflateRect(margin, 0);
-    // The line centred in the row; when its ink would leave the room (the
-    // strokes of a Chinese title rise above the face's ascent) it moves the
-    // least it must, so a title whose ink fits as centred stays centred.
+    // The line centred in the row (a pressed title a pixel lower); when its
+    // ink would leave the room (the strokes of a Chinese title rise above
+    // the face's ascent) it moves the least it must, so a title whose ink
+    // fits as centred stays centred.
     TEXTMETRIC tm{};
     dc.GetTextMetrics(&tm);
-    int lineTop = r.top + (r.Height() - tm.tmHeight) / 2;
-    int inkTop = 0, inkBottom = 0;
-    const bool ink = ui::InkRows(dc, item.text, item.textLength, inkTop, inkBottom);
-    if (ink && lineTop + inkBottom > roomBottom) lineTop = roomBottom - inkBottom;
-    if (ink && lineTop + inkTop < roomTop) lineTop = roomTop - inkTop;
-    if (item.pressed) {
-        tr.OffsetRect(1, 0);
-        if (!ink || lineTop + 1 + inkBottom <= roomBottom) ++lineTop;
-    }
+    const int centred = r.top + (r.Height() - tm.tmHeight) / 2 + (item.pressed ? 1 : 0);
+    const int lineTop = ui::LineTopKeepingInk(dc, item.text, item.textLength, centred, roomTop, roomBottom);
+    if (item.pressed) tr.OffsetRect(1, 0);
     UINT align = (item.fmt & HDF_JUSTIFYMASK) == HDF_CENTER ? DT_CENTER
                  : (item.fmt & HDF_JUSTIFYMASK) == HDF_RIGHT ? DT_RIGHT
                                                              : DT_LEFT;

@@ -110,6 +110,14 @@ bool InkRows(CDC& dc, const wchar_t* text, int length, int& top, int& bottom) {
     return true;
 }
 
+int LineTopKeepingInk(CDC& dc, const wchar_t* text, int length, int lineTop, int roomTop, int roomBottom) {
+    int top = 0, bottom = 0;
+    if (!InkRows(dc, text, length, top, bottom)) return lineTop;
+    if (lineTop + bottom > roomBottom) lineTop = roomBottom - bottom;
+    if (lineTop + top < roomTop) lineTop = roomTop - top;
+    return lineTop;
+}
+
 void ShortenToFit(CDC& dc, const wchar_t* text, int length, int room, CFont& shorter) {
     int top = 0, bottom = 0;
     if (room <= 0 || !InkRows(dc, text, length, top, bottom) || bottom - top <= room) return;

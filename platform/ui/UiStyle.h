@@ -68,6 +68,10 @@ void NarrowToFit(CDC& dc, const wchar_t* text, int length, int width, int room, 
 // Chinese characters, drawn from the fallback face, rise above the ascent
 // of a Latin face). False when the text has no ink.
 bool InkRows(CDC& dc, const wchar_t* text, int length, int& top, int& bottom);
+// Where the line of a one-line text goes so that its ink stays in the rows
+// [roomTop, roomBottom): lineTop when it does there, else moved the least it
+// must (its top kept when the ink is taller than the room).
+int LineTopKeepingInk(CDC& dc, const wchar_t* text, int length, int lineTop, int roomTop, int roomBottom);
 // A one-line text must show every pixel row in a box `room` rows high: when
 // its ink is taller, selects into dc that font made shorter (its height
 // scaled down, the rest kept) until the ink fits; nothing when it fits. As

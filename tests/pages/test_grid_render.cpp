@@ -268,12 +268,36 @@ TEST_F(FittedTextTest, a_column_fitted_to_its_title_shows_the_title_whole) {
 }
 
 
-// A Chinese title rises above the ascent of the grid's Latin face: its
-// title row shows every pixel of it (the same title drawn with room to
-// spare), a pixel clear of the row's top edge and above the line under
-// the row, at both densities and in every grid size.
-TEST_F(FittedTextTest, a_chinese_title_is_drawn_whole_inside_its_title_row) {
-    const wchar_t* titles[] = {L"下限", L"成交價", L"代號", L"名稱", L"成交价", L"代号", L"名称", L"Symbol"};
+namespace {
+
+// The ink of a text drawn in a face on a colour with room to spare, at the
+// bottom of the host's screen.
+ScreenInk WholeInk(CWnd& host, CFont* face, const wchar_t* text, COLORREF color, COLORREF back, int rowHeight) {
+    CRect client;
+    host.GetClientRect(&client);
+    CRect spare(0, client.bottom - 3 * rowHeight, client.right, client.bottom);
+    {
+        CClientDC dc(&host);
+        dc.FillSolidRect(&spare, back);
+        CFont* old = dc.SelectObject(face);
+        dc.SetTextColor(color);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(4, spare.top + rowHeight, text, static_cast<int>(wcslen(text)));
+        dc.SelectObject(old);
+    }
+    host.ClientToScreen(&spare);
+    return InkIn(spare, back);
+}
+
+}  // namespace
+
+// A Chinese text rises above the ascent of the grid's Latin face: its title
+// row shows every pixel of it as a title (the same text drawn with room to
+// spare), a pixel clear of the row's top edge and above the line under the
+// row, and so does its cell as a value, a pixel clear of the grid line
+// above it; at both densities and in every grid size.
+TEST_F(FittedTextTest, a_chinese_title_and_value_are_drawn_whole_inside_their_rows) {
+    const wchar_t* texts[] = {L"下限", L"成交價", L"代號", L"名稱", L"成交价", L"代号", L"名称", L"Symbol", L"00005"};
     for (const char* dpi : {"96", "192"}) {
         ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
         TestDriver::Reset();
@@ -287,31 +311,27 @@ TEST_F(FittedTextTest, a_chinese_title_is_drawn_whole_inside_its_title_row) {
             ASSERT_EQ(grid.InsertRows(0, 1, RGB(0, 0, 0), RGB(255, 255, 255), nullptr), 1);
             grid.SetColumnWidth(0, W / 2);
             const int rh = grid.GetRowHeight();
-            for (size_t i = 0; i < std::size(titles); ++i) {
-                SCOPED_TRACE(testing::Message() << dpi << " dpi, size " << static_cast<int>(size) << ", title " << i);
-                grid.SetColumnTitle(0, titles[i]);
+            for (size_t i = 0; i < std::size(texts); ++i) {
+                SCOPED_TRACE(testing::Message() << dpi << " dpi, size " << static_cast<int>(size) << ", text " << i);
+                grid.SetColumnTitle(0, texts[i]);
+                grid.SetCellText(0, 0, 0, 0, texts[i]);
                 TestDriver::Pump();
                 CRect item;
                 grid.GetHeader().GetItemRect(0, &item);
                 grid.GetHeader().ClientToScreen(&item);
                 ASSERT_EQ(item.Height(), rh);
                 // The item less its divider and the line under it.
-                const ScreenInk shown = InkIn(CRect(item.left, item.top, item.right - 1, item.bottom - 1), ui::kFace);
-                // The same title in the same face, on the same colour, with room to spare.
-                CRect spare(0, W / 2, W, W / 2 + 3 * rh);
-                {
-                    CClientDC dc(&host);
-                    dc.FillSolidRect(&spare, ui::kFace);
-                    CFont* old = dc.SelectObject(grid.GetHeader().GetFont());
-                    dc.SetTextColor(ui::kText);
-                    dc.SetBkMode(TRANSPARENT);
-                    dc.TextOut(4, spare.top + rh, titles[i], static_cast<int>(wcslen(titles[i])));
-                    dc.SelectObject(old);
-                }
-                const ScreenInk whole = InkIn(spare, ui::kFace);
+                const ScreenInk title = InkIn(CRect(item.left, item.top, item.right - 1, item.bottom - 1), ui::kFace);
+                const ScreenInk whole = WholeInk(host, grid.GetHeader().GetFont(), texts[i], ui::kText, ui::kFace, rh);
                 ASSERT_FALSE(whole.pixels.empty());
-                EXPECT_EQ(shown.pixels, whole.pixels);
-                EXPECT_GT(shown.top, item.top);
+                EXPECT_EQ(title.pixels, whole.pixels);
+                EXPECT_GT(title.top, item.top);
+                // The value in its cell, which lies between the grid lines.
+                CRect cell = grid.GetCellRect(0, 0);
+                grid.ClientToScreen(&cell);
+                const ScreenInk value = InkIn(cell, RGB(255, 255, 255));
+                EXPECT_EQ(value.pixels, WholeInk(host, grid.GetHeader().GetFont(), texts[i], RGB(0, 0, 0), RGB(255, 255, 255), rh).pixels);
+                EXPECT_GT(value.top, cell.top);
             }
         }
         TestDriver::SaveScreen((std::string("grid_chinese_titles_") + dpi + "dpi").c_str());
