@@ -18,6 +18,10 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
+#include "res/ChainDialogs.h"
+#include "res/ConvTables.h"
+#include "res/ShellResources.h"
+#include "tests/GridDrag.h"
 
 #include <filesystem>
 #include <fstream>
@@ -446,3 +450,87 @@ TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
     EXPECT_EQ(option->GetSymbolText(), L"HSIOZ6");
 }
 
+// The user drags a column of a futures page (its best fit turned off from
+// the hold menu) and of an option page, then taps a title and adds a field
+// in the column dialog: the dragged column keeps its width, also after an
+// exit and a new start.
+TEST_F(ChainsE2E, a_dragged_width_stays_through_the_column_dialog_and_a_new_start) {
+    ASSERT_TRUE(Connect());
+    TestDriver::RecordDrawnTexts();
+    // A title tapped and the first available field added at the end.
+    auto addField = [](CKVGrid* grid, int column, const std::string& shot) {
+        TestDriver::Advance(1000);
+        bool confirmed = false;
+        TestDriver::WhenModal([&](CWnd* dlg) {
+            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
+            avail->SetCurSel(0);
+            TestDriver::TapText(L"Add");
+            TestDriver::SaveScreen(shot.c_str());
+            confirmed = TestDriver::TapText(L"OK");
+        });
+        CRect title;
+        grid->GetHeader().GetItemRect(grid->ColumnToHeaderItem(column), &title);
+        CPoint p = title.CenterPoint();
+        grid->GetHeader().ClientToScreen(&p);
+        TestDriver::Tap(p);
+        EXPECT_TRUE(confirmed);
+    };
+
+    ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HSI"), 1);
+    auto* futures = Current<CKvPDAFuturesPage>();
+    ASSERT_NE(futures, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !CellText(futures->GetGrid(), 1, 0).IsEmpty(); }));
+    bool off = false;
+    TestDriver::WhenModal([&](CWnd*) { off = TestDriver::TapText(L"Best Fit"); });
+    CPoint cell = futures->GetGrid()->GetCellRect(1, 0).CenterPoint();
+    futures->GetGrid()->ClientToScreen(&cell);
+    TestDriver::Hold(cell);
+    ASSERT_TRUE(off);
+    ASSERT_EQ(futures->GetBestFitFlag(), 0);
+    DragColumnTo(*futures->GetGrid(), 1, 90);
+    const size_t futuresColumns = futures->GetColumns().size();
+    addField(futures->GetGrid(), 2, "chains_futures_column_dialog");
+    ASSERT_EQ(futures->GetColumns().size(), futuresColumns + 1);
+    EXPECT_EQ(futures->GetGrid()->GetColumnWidth(1), 90);
+    ASSERT_TRUE(RunUntil([&] { return !CellText(futures->GetGrid(), 1, 0).IsEmpty(); }));
+    Idle(10);
+    EXPECT_EQ(futures->GetGrid()->GetColumnWidth(1), 90);
+    TestDriver::SaveScreen("chains_futures_width_kept");
+
+    ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
+    auto* option = Current<CKvPDAOptionPage>();
+    ASSERT_NE(option, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !CellText(option->GetGrid(), 1, 0).IsEmpty(); }));
+    DragColumnTo(*option->GetGrid(), 1, 90);
+    const size_t optionColumns = option->GetColumns().size();
+    addField(option->GetGrid(), 2, "chains_option_column_dialog");
+    ASSERT_EQ(option->GetColumns().size(), optionColumns + 1);
+    EXPECT_EQ(option->GetGrid()->GetColumnWidth(1), 90);
+    ASSERT_TRUE(RunUntil([&] { return !CellText(option->GetGrid(), 1, 0).IsEmpty(); }));
+    TestDriver::SaveScreen("chains_option_width_kept");
+
+    // Exit, and the program and the stand-in start again on the same folder.
+    Stop();
+    m_server.reset();
+    StartServer(Options(m_port));
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    RegisterConversionTableResources();
+    RegisterShellResources();
+    UseStandInClock();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    auto* futuresAgain = Named<CKvPDAFuturesPage>(L"Futures0");
+    auto* optionAgain = Named<CKvPDAOptionPage>(L"Option0");
+    ASSERT_NE(futuresAgain, nullptr);
+    ASSERT_NE(optionAgain, nullptr);
+    EXPECT_EQ(futuresAgain->GetColumns().size(), futuresColumns + 1);
+    EXPECT_EQ(futuresAgain->GetGrid()->GetColumnWidth(1), 90);
+    EXPECT_EQ(optionAgain->GetColumns().size(), optionColumns + 1);
+    EXPECT_EQ(optionAgain->GetGrid()->GetColumnWidth(1), 90);
+    ASSERT_EQ(theApp.OpenFuturesPage(L"Futures0", L""), 1);
+    ASSERT_TRUE(RunUntil([&] { return !CellText(futuresAgain->GetGrid(), 1, 0).IsEmpty(); }));
+    Idle(10);
+    EXPECT_EQ(futuresAgain->GetGrid()->GetColumnWidth(1), 90);
+    TestDriver::SaveScreen("chains_futures_width_after_new_start");
+}

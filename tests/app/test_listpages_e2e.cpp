@@ -159,6 +159,61 @@ TEST_F(ListPagesE2E, a_monitor_page_takes_typed_symbols_shows_live_values_and_ke
     ASSERT_TRUE(RunUntil([&] { return !Cell(again->GetGrid(), 2, 1).IsEmpty(); }));
 }
 
+// A hold on a row's symbol opens its box and the menu; Del Row, then Add
+// Row the same way, each followed by a tap on another cell: every other
+// row keeps its symbol and its values, and the file holds the rows so.
+TEST_F(ListPagesE2E, row_commands_picked_on_an_open_symbol_box_leave_every_other_row_its_symbol) {
+    Connect();
+    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor4", L""), 1);
+    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    ASSERT_NE(page, nullptr);
+    CKVGrid* grid = page->GetGrid();
+    TypeInto(grid, 0, 0, L"00001");
+    TypeInto(grid, 0, 1, L"00005");
+    TypeInto(grid, 0, 2, L"02800");
+    grid->CancelEdit();
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 0).IsEmpty() && !Cell(grid, 2, 2).IsEmpty(); }));
+    auto at = [&](int column, int row) {
+        CPoint p = grid->GetCellRect(column, row).CenterPoint();
+        grid->ClientToScreen(&p);
+        return p;
+    };
+    TestDriver::RecordDrawnTexts();
+    auto holdAndPick = [&](const wchar_t* command) {
+        TestDriver::Advance(1000);
+        bool picked = false;
+        TestDriver::WhenModal([&](CWnd*) {
+            TestDriver::SaveScreen((std::string("listpages_monitor_hold_menu_") + (command[0] == L'D' ? "del" : "add")).c_str());
+            picked = TestDriver::TapText(command);
+        });
+        TestDriver::Hold(at(0, 1));
+        EXPECT_TRUE(picked) << CString(command).GetString();
+        TestDriver::Advance(1000);
+        TestDriver::Tap(at(3, 6));
+        RunUntil([] { return false; }, 15);
+    };
+    holdAndPick(L"Del Row");
+    EXPECT_EQ(page->GetSymbol(0), L"00001");
+    EXPECT_EQ(page->GetSymbol(1), L"02800");
+    EXPECT_EQ(page->GetSymbol(2), L"");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 1).IsEmpty(); }));
+    TestDriver::SaveScreen("listpages_monitor_after_del_row");
+    holdAndPick(L"Add Row");
+    EXPECT_EQ(page->GetSymbol(0), L"00001");
+    EXPECT_EQ(page->GetSymbol(1), L"");
+    EXPECT_EQ(page->GetSymbol(2), L"02800");
+    EXPECT_EQ(Cell(grid, 0, 1), L"");
+    ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 2, 2).IsEmpty(); }));
+    EXPECT_TRUE(Cell(grid, 2, 1).IsEmpty());
+    TestDriver::SaveScreen("listpages_monitor_after_add_row");
+    Exit();
+    const std::string file = ReadData("Monitor4.mon");
+    EXPECT_NE(file.find("ROW0=00001\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("ROW2=02800\n"), std::string::npos) << file;
+    EXPECT_EQ(file.find("ROW1="), std::string::npos) << file;  // an empty row is not written
+    EXPECT_EQ(file.find("00005"), std::string::npos) << file;
+}
+
 TEST_F(ListPagesE2E, the_index_and_forex_lists_show_their_names_and_values) {
     for (const char* f : {"Index.mon", "Forex.mon"})
         std::filesystem::copy_file(StandInDataDir() + "/pages/" + f, m_home + "/" + f);
