@@ -15,6 +15,7 @@
 #include "platform/TextHelpers.h"
 #include "platform/Time.h"
 #include "store/SecurityStore.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TestDriver.h"
@@ -24,6 +25,7 @@
 #include "tests/GridDrag.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -457,23 +459,35 @@ TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
 TEST_F(ChainsE2E, a_dragged_width_stays_through_the_column_dialog_and_a_new_start) {
     ASSERT_TRUE(Connect());
     TestDriver::RecordDrawnTexts();
-    // A title tapped and the first available field added at the end.
-    auto addField = [](CKVGrid* grid, int column, const std::string& shot) {
+    // Column 1 dragged to 90 pixels, a title tapped and the first available
+    // field added at the end of the dialog's list: one column more, column
+    // 1 still 90 pixels wide while the values come in. The page's grid is
+    // made again on the way, so it is asked for each time.
+    auto dragThenAddField = [this](const std::function<CKVGrid*()>& grid, const std::vector<int>& columns,
+                                   const std::string& stem) {
+        DragColumnTo(*grid(), 1, 90);
+        const size_t before = columns.size();
         TestDriver::Advance(1000);
         bool confirmed = false;
         TestDriver::WhenModal([&](CWnd* dlg) {
-            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
-            avail->SetCurSel(0);
+            static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE))->SetCurSel(0);
             TestDriver::TapText(L"Add");
-            TestDriver::SaveScreen(shot.c_str());
+            TestDriver::SaveScreen((stem + "_column_dialog").c_str());
             confirmed = TestDriver::TapText(L"OK");
         });
         CRect title;
-        grid->GetHeader().GetItemRect(grid->ColumnToHeaderItem(column), &title);
+        grid()->GetHeader().GetItemRect(grid()->ColumnToHeaderItem(2), &title);
         CPoint p = title.CenterPoint();
-        grid->GetHeader().ClientToScreen(&p);
+        grid()->GetHeader().ClientToScreen(&p);
         TestDriver::Tap(p);
         EXPECT_TRUE(confirmed);
+        EXPECT_EQ(columns.size(), before + 1);
+        EXPECT_EQ(grid()->GetColumnWidth(1), 90);
+        EXPECT_TRUE(RunUntil([&] { return !CellText(grid(), 1, 0).IsEmpty(); }));
+        Idle(10);
+        EXPECT_EQ(grid()->GetColumnWidth(1), 90);
+        TestDriver::SaveScreen((stem + "_width_kept").c_str());
+        return columns.size();
     };
 
     ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HSI"), 1);
@@ -487,27 +501,14 @@ TEST_F(ChainsE2E, a_dragged_width_stays_through_the_column_dialog_and_a_new_star
     TestDriver::Hold(cell);
     ASSERT_TRUE(off);
     ASSERT_EQ(futures->GetBestFitFlag(), 0);
-    DragColumnTo(*futures->GetGrid(), 1, 90);
-    const size_t futuresColumns = futures->GetColumns().size();
-    addField(futures->GetGrid(), 2, "chains_futures_column_dialog");
-    ASSERT_EQ(futures->GetColumns().size(), futuresColumns + 1);
-    EXPECT_EQ(futures->GetGrid()->GetColumnWidth(1), 90);
-    ASSERT_TRUE(RunUntil([&] { return !CellText(futures->GetGrid(), 1, 0).IsEmpty(); }));
-    Idle(10);
-    EXPECT_EQ(futures->GetGrid()->GetColumnWidth(1), 90);
-    TestDriver::SaveScreen("chains_futures_width_kept");
+    const size_t futuresColumns =
+        dragThenAddField([&] { return futures->GetGrid(); }, futures->GetColumns(), "chains_futures");
 
     ASSERT_EQ(theApp.OpenOptionPage(L"", L"HSIOZ6"), 1);
     auto* option = Current<CKvPDAOptionPage>();
     ASSERT_NE(option, nullptr);
     ASSERT_TRUE(RunUntil([&] { return !CellText(option->GetGrid(), 1, 0).IsEmpty(); }));
-    DragColumnTo(*option->GetGrid(), 1, 90);
-    const size_t optionColumns = option->GetColumns().size();
-    addField(option->GetGrid(), 2, "chains_option_column_dialog");
-    ASSERT_EQ(option->GetColumns().size(), optionColumns + 1);
-    EXPECT_EQ(option->GetGrid()->GetColumnWidth(1), 90);
-    ASSERT_TRUE(RunUntil([&] { return !CellText(option->GetGrid(), 1, 0).IsEmpty(); }));
-    TestDriver::SaveScreen("chains_option_width_kept");
+    const size_t optionColumns = dragThenAddField([&] { return option->GetGrid(); }, option->GetColumns(), "chains_option");
 
     // Exit, and the program and the stand-in start again on the same folder.
     Stop();
@@ -524,9 +525,9 @@ TEST_F(ChainsE2E, a_dragged_width_stays_through_the_column_dialog_and_a_new_star
     auto* optionAgain = Named<CKvPDAOptionPage>(L"Option0");
     ASSERT_NE(futuresAgain, nullptr);
     ASSERT_NE(optionAgain, nullptr);
-    EXPECT_EQ(futuresAgain->GetColumns().size(), futuresColumns + 1);
+    EXPECT_EQ(futuresAgain->GetColumns().size(), futuresColumns);
     EXPECT_EQ(futuresAgain->GetGrid()->GetColumnWidth(1), 90);
-    EXPECT_EQ(optionAgain->GetColumns().size(), optionColumns + 1);
+    EXPECT_EQ(optionAgain->GetColumns().size(), optionColumns);
     EXPECT_EQ(optionAgain->GetGrid()->GetColumnWidth(1), 90);
     ASSERT_EQ(theApp.OpenFuturesPage(L"Futures0", L""), 1);
     ASSERT_TRUE(RunUntil([&] { return !CellText(futuresAgain->GetGrid(), 1, 0).IsEmpty(); }));

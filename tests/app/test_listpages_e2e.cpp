@@ -50,6 +50,12 @@ protected:
         TestDriver::Pump();
     }
     static CString Cell(CKVGrid* grid, int column, int row) { return grid->GetCell(column, row)->GetText(); }
+    // Opens (or shows) a monitor page by name, which becomes the current
+    // page; null when it did not open.
+    static CKvPDAMonitorPage* ShowMonitor(const wchar_t* name) {
+        if (theApp.OpenMonitorPage(name, L"") != 1) return nullptr;
+        return dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    }
     // The market moves one step and the updates arrive.
     void Step(int ticks = 10) {
         m_server->StepMarket();
@@ -111,8 +117,7 @@ protected:
 
 TEST_F(ListPagesE2E, a_monitor_page_takes_typed_symbols_shows_live_values_and_keeps_its_rows_after_a_new_start) {
     Connect();
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
-    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    auto* page = ShowMonitor(L"Monitor1");
     ASSERT_NE(page, nullptr);
     CKVGrid* grid = page->GetGrid();
     TypeInto(grid, 0, 0, L"5");
@@ -164,8 +169,7 @@ TEST_F(ListPagesE2E, a_monitor_page_takes_typed_symbols_shows_live_values_and_ke
 // row keeps its symbol and its values, and the file holds the rows so.
 TEST_F(ListPagesE2E, row_commands_picked_on_an_open_symbol_box_leave_every_other_row_its_symbol) {
     Connect();
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor4", L""), 1);
-    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    auto* page = ShowMonitor(L"Monitor4");
     ASSERT_NE(page, nullptr);
     CKVGrid* grid = page->GetGrid();
     TypeInto(grid, 0, 0, L"00001");
@@ -358,8 +362,7 @@ TEST_F(ListPagesE2E, a_portfolio_position_entered_in_the_dialog_shows_its_profit
 
 TEST_F(ListPagesE2E, quote_page_and_open_chart_open_those_pages_and_the_rows_come_back_after_a_reconnection) {
     Connect();
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor2", L""), 1);
-    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    auto* page = ShowMonitor(L"Monitor2");
     ASSERT_NE(page, nullptr);
     page->SetSymbol(L"00005");
     page->StartData();
@@ -479,8 +482,7 @@ INSTANTIATE_TEST_SUITE_P(Language, FirstRunTitles, ::testing::Values(1, 0),
 TEST_F(ListPagesE2E, monitor_widths_are_fitted_only_while_connected) {
     {
         ASSERT_TRUE(Start());  // no password: offline
-        ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
-        auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+        auto* page = ShowMonitor(L"Monitor1");
         ASSERT_NE(page, nullptr);
         CKVGrid* grid = page->GetGrid();
         TypeInto(grid, 0, 0, L"00005");
@@ -500,8 +502,7 @@ TEST_F(ListPagesE2E, monitor_widths_are_fitted_only_while_connected) {
     // The same page connected.
     Renew();
     Connect();
-    ASSERT_EQ(theApp.OpenMonitorPage(L"Monitor1", L""), 1);
-    auto* page = dynamic_cast<CKvPDAMonitorPage*>(theApp.m_pCurrentPage);
+    auto* page = ShowMonitor(L"Monitor1");
     ASSERT_NE(page, nullptr);
     CKVGrid* grid = page->GetGrid();
     ASSERT_TRUE(RunUntil([&] { return !Cell(grid, 1, 0).IsEmpty() && !Cell(grid, 3, 0).IsEmpty(); }));

@@ -8,11 +8,14 @@
 #include "pages/PageHost.h"
 #include "PageParent.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/ListBox.h"
 #include "platform/ui/TestDriver.h"
+#include "res/ChainDialogs.h"
 #include "store/RealTimeStore.h"
 #include "store/Security.h"
 #include "store/SecurityStore.h"
 #include "store/StoreContext.h"
+#include "tests/GridDrag.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct OpenedPage {
@@ -127,6 +131,25 @@ protected:
             if (t.onScreen && t.text == text) return t.rect - origin;
         ADD_FAILURE() << "not drawn";
         return CRect();
+    }
+    // A page's columns dragged to widths (column, width) as the user drags
+    // them, then its column dialog run: the field added before the chosen
+    // item `before` (-1: at the end), and OK. The widths of the columns then.
+    template <class Page>
+    std::vector<int> DragThenAddField(Page& page, const std::vector<std::pair<int, int>>& drags, const wchar_t* field,
+                                      int before) {
+        for (auto [column, width] : drags) DragColumnTo(*page.GetGrid(), column, width);
+        TestDriver::WhenModal([&](CWnd* dlg) {
+            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
+            avail->SetCurSel(avail->FindStringExact(-1, field));
+            static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_CHOSEN))->SetCurSel(before);
+            TestDriver::TapText(L"Add");
+            TestDriver::TapText(L"OK");
+        });
+        page.EditColumns();
+        std::vector<int> widths;
+        for (int c = 0; c < page.GetGrid()->GetColumnCount(); ++c) widths.push_back(page.GetGrid()->GetColumnWidth(c));
+        return widths;
     }
     // A derived value as the store computes it (the item must be requested).
     void Derived(const CString& symbol, int field, const CString& value, int flag = 2) {

@@ -9,7 +9,6 @@
 #include "platform/ui/ScreenScale.h"
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
-#include "tests/GridDrag.h"
 
 namespace {
 
@@ -254,20 +253,9 @@ TEST_F(FuturesTest, the_column_dialog_keeps_the_widths_of_the_columns_that_stay)
     {
         CKvPDAFuturesPage p;
         Open(p, L"Futures4");
-        DragColumnTo(*p.GetGrid(), 1, 77);  // Last
-        DragColumnTo(*p.GetGrid(), 2, 66);  // Vol
-        TestDriver::WhenModal([](CWnd* dlg) {
-            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
-            auto* chosen = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_CHOSEN));
-            avail->SetCurSel(avail->FindStringExact(-1, L"High"));
-            chosen->SetCurSel(1);  // before Vol
-            TestDriver::TapText(L"Add");
-            TestDriver::TapText(L"OK");
-        });
-        p.EditColumns();
-        ASSERT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 9, 7}));
-        const std::vector<int> widths = {50, 77, ScaleX(50), 66};
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(p.GetGrid()->GetColumnWidth(c), widths[static_cast<size_t>(c)]) << c;
+        // Last and Vol dragged, High added before Vol.
+        EXPECT_EQ(DragThenAddField(p, {{1, 77}, {2, 66}}, L"High", 1), (std::vector<int>{50, 77, ScaleX(50), 66}));
+        EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 9, 7}));
         p.DestroyWindow();
     }
     const std::string file = Read("Futures4.fut");

@@ -158,6 +158,15 @@ namespace {
 
 class FittedTextTest : public GridRenderTest {};
 
+// The screen at a density ("96": 240 x 320, "192": 480 x 640) and the
+// page's stand-in over its top square.
+void OpenAtDensity(const char* dpi, GridHost& host) {
+    ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
+    TestDriver::Reset();
+    const int W = Screen::Instance().Width();
+    ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, W, nullptr, 0));
+}
+
 // The rightmost pixel that is not the cell's white, as an offset from the
 // text's start (2 pixels into the cell); -1 when the cell shows nothing.
 int InkRight(CKVGrid& grid, int column) {
@@ -234,11 +243,9 @@ int TitleInk(CKVGrid& grid, int item) {
 // those two pixels. The same title in a wide column draws the same ink.
 TEST_F(FittedTextTest, a_column_fitted_to_its_title_shows_the_title_whole) {
     for (const char* dpi : {"96", "192"}) {
-        ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
-        TestDriver::Reset();
-        const int W = Screen::Instance().Width();
         GridHost host;
-        ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, W, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenAtDensity(dpi, host));
+        const int W = Screen::Instance().Width();
         for (GridSize size : {GridSize::Small, GridSize::Medium, GridSize::Big}) {
             for (const wchar_t* title : {L"Num", L"序", L"Symbol", L"名稱", L"%Chg"}) {
                 SCOPED_TRACE(testing::Message() << dpi << " dpi, size " << static_cast<int>(size) << ", "
@@ -299,11 +306,9 @@ ScreenInk WholeInk(CWnd& host, CFont* face, const wchar_t* text, COLORREF color,
 TEST_F(FittedTextTest, a_chinese_title_and_value_are_drawn_whole_inside_their_rows) {
     const wchar_t* texts[] = {L"下限", L"成交價", L"代號", L"名稱", L"成交价", L"代号", L"名称", L"Symbol", L"00005"};
     for (const char* dpi : {"96", "192"}) {
-        ApplyScreen(std::string(dpi) == "96" ? "240x320" : "480x640", dpi);
-        TestDriver::Reset();
-        const int W = Screen::Instance().Width();
         GridHost host;
-        ASSERT_TRUE(host.CreateEx(0, nullptr, L"page", WS_POPUP | WS_VISIBLE, 0, 0, W, W, nullptr, 0));
+        ASSERT_NO_FATAL_FAILURE(OpenAtDensity(dpi, host));
+        const int W = Screen::Instance().Width();
         for (GridSize size : {GridSize::Small, GridSize::Medium, GridSize::Big}) {
             RecordingGrid grid(size);
             ASSERT_TRUE(grid.Create(nullptr, L"G", WS_CHILD | WS_VISIBLE, CRect(0, 0, W, W / 4), &host, 100, nullptr, -1));

@@ -8,7 +8,6 @@
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
 #include "platform/ui/ScreenScale.h"
-#include "tests/GridDrag.h"
 
 #include <cstdio>
 
@@ -257,18 +256,9 @@ TEST_F(OptionTest, the_column_dialog_keeps_the_widths_of_the_columns_that_stay) 
     {
         CKvPDAOptionPage p;
         Open(p, L"Option5");
-        DragColumnTo(*p.GetGrid(), 1, 77);  // Last
-        DragColumnTo(*p.GetGrid(), 2, 66);  // Vol
-        TestDriver::WhenModal([](CWnd* dlg) {
-            auto* avail = static_cast<CListBox*>(dlg->GetDlgItem(IDC_FIELD_AVAILABLE));
-            avail->SetCurSel(avail->FindStringExact(-1, L"High"));
-            TestDriver::TapText(L"Add");
-            TestDriver::TapText(L"OK");
-        });
-        p.EditColumns();
-        ASSERT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 7, 9}));
-        const std::vector<int> widths = {60, 77, 66, ScaleX(60)};
-        for (int c = 0; c < 4; ++c) EXPECT_EQ(p.GetGrid()->GetColumnWidth(c), widths[static_cast<size_t>(c)]) << c;
+        // Last and Vol dragged, High added at the end.
+        EXPECT_EQ(DragThenAddField(p, {{1, 77}, {2, 66}}, L"High", -1), (std::vector<int>{60, 77, 66, ScaleX(60)}));
+        EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 7, 9}));
         p.DestroyWindow();
     }
     const std::string file = Read("Option5.opt");
