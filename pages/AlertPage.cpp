@@ -197,7 +197,7 @@ int CKvPDAAlert::LoadSettings(CString name) {
     // Whatever the page could not keep (a text cut, rows past its 30,
     // bytes that are not text, a line it would not write back) makes the
     // file one to copy before a rewrite.
-    if (file.Lost() || !EveryLineKept(file.Text().str(), FormatFile(m_counter, m_symbols, m_lower, m_upper).str()))
+    if (file.Lost() || !file.RewritesAs(FormatFile(m_counter, m_symbols, m_lower, m_upper)))
         m_damaged = true;
     for (const wchar_t* section : {L"SYMBOL", L"LOWER", L"UPPER"})
         if (!file.KeysKept(section, L"ROW", kRows)) m_damaged = true;

@@ -161,9 +161,6 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
         if (!ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths) ||
             !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
-        // A line the page would not write back would be lost by the rewrite
-        // (its keys tell: the widths are whatever the grid then holds).
-        m_file.CheckLinesKept(path, SettingsFileText(nullptr));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 12};

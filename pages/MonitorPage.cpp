@@ -249,9 +249,8 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
     if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_damaged = true;  // entries past ColNumber
     // A line the page would not write back (a comment, a key it does not
     // know, a section given twice) would be lost by the rewrite.
-    if (!EveryLineKept(all, FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
-                                       m_back, m_bestFit, m_rowCount)
-                                .str()))
+    if (!held.RewritesAs(FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
+                                    m_back, m_bestFit, m_rowCount)))
         m_damaged = true;
     m_loaded = true;
     RebuildGrid();

@@ -451,7 +451,7 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
     // that are not text, a line it would not write back) makes the file one
     // to copy before a rewrite.
     if (file.Lost() || !file.SectionsKept(L"REC", kRows) ||
-        !EveryLineKept(file.Text().str(), FormatFile(m_rows, widths).str()))
+        !file.RewritesAs(FormatFile(m_rows, widths)))
         m_damaged = true;
     ComputeTotals();
     return 1;

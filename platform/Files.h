@@ -128,8 +128,17 @@ BOOL DeleteFile(LPCTSTR path);
 // dst is never replaced, not even one made while the copy was written.
 // Regular files only on both sides.
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
-// Whether two regular files hold the same bytes, read in blocks; Failed
-// when either cannot be read (missing, not a regular file, a read error).
+// A second name dst for the regular file src that never replaces anything
+// under dst: a hard link, which costs no time and no disk whatever the
+// file's size; where the file system has no hard links (or src lies on
+// another), a copy as CopyFile with bFailIfExists. The two names share their
+// bytes until one is replaced through a rename, as every rewrite of this
+// layer does (WriteFileAtomic). Temporaries that a killed copy left beside
+// dst are removed first.
+BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst);
+// Whether two regular files hold the same bytes, read in blocks (two names
+// of one file at once); Failed when either cannot be read (missing, not a
+// regular file, a read error).
 enum class FileCompare { Same, Different, Failed };
 FileCompare CompareFiles(const CString& a, const CString& b);
 // Fails when dst exists, as the OS did.

@@ -207,25 +207,23 @@ TEST_F(ListFileTest, damaged_loads_in_two_runs_keep_two_copies) {
 
 // ---- lines a page would not write back ----
 
-TEST(EveryLineKeptCheck, what_the_rewrite_holds_and_what_it_would_lose) {
-    const std::wstring rewrite = L"[General]\nCOL0=50\nCOL1=50\n[REC0]\nSYMBOL=5\nBUYSELL=1\n[REC1]\n";
-    struct Case { const wchar_t* file; bool kept; };
+TEST(OwnRewriteCheck, a_file_is_the_pages_own_only_byte_for_byte) {
+    const CString rewrite = L"[General]\nCOL0=50\n[REC0]\nSYMBOL=\u540d\nBUYSELL=1\n";
+    struct Case { std::string bytes; bool own; };
     const Case cases[] = {
-        {L"[General]\nCOL0=50\n[REC0]\nSYMBOL=5\n", true},
-        {L"\n[General]\r\n  \nCOL1=50\r\n[REC1]\n", true},
-        {L"[General]\nCOL0=0050\n[REC0]\nBUYSELL=2\n", true},  // read and written back as the page reads it
-        {L"[General]\nCOL0=50\n; my notes\n", false},
-        {L"# notes\n[General]\n", false},
-        {L"COL0=50\n[General]\n", false},                   // before any section
-        {L"[General]\nNOTE=bought in 1998\n", false},
-        {L"[REC0]\nSYMBOL=5\n[REC0]\nSYMBOL=6\n", false},   // a section given twice
-        {L"[REC0]\n[REC1]\n[REC0]\n", false},
-        {L"[REC0]\nSYMBOL=5\nSYMBOL=6\n", false},           // a key given twice
-        {L"[REC0]\nCOL0=50\n", false},                      // a key under another section
-        {L"[REC2]\n", false},
-        {L"[General\nCOL0=50\n", false},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", true},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1", false},              // the last line end
+        {"[General]\r\nCOL0=50\r\n[REC0]\r\nSYMBOL=\xE5\x90\x8D\r\nBUYSELL=1\r\n", false},  // another line end
+        {"\xEF\xBB\xBF[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},  // a mark
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1 ; bought in 1998\n", false},
+        {"[General]\nCOL0=050\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},            // read otherwise
+        {"[General]\nCOL0=50\n; notes\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xA6\x57\nBUYSELL=1\n", false},                // another encoding
+        {"", false},
+        {std::string(1 << 20, 'x'), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(EveryLineKept(c.file, rewrite), c.kept) << CString(c.file).GetString();
+    for (const Case& c : cases) EXPECT_EQ(IsOwnRewrite(c.bytes, rewrite), c.own) << c.bytes.substr(0, 80);
+    EXPECT_TRUE(IsOwnRewrite("", CString()));
 }
 
 // A comment, a key the page does not know and a section given twice: each
