@@ -118,7 +118,8 @@ TEST_P(DamagedFiles, are_left_as_they_are_while_the_user_changes_nothing) {
     const DamageCase& c = GetParam();
     if (std::string(c.file) != "cache.conf") WriteData("cache.conf", CacheOf(c.page));
     WriteData(c.file, c.bytes);
-    ASSERT_NO_FATAL_FAILURE(Run());
+    const std::string page = std::string(c.page).substr(0, std::string(c.page).find(','));
+    ASSERT_NO_FATAL_FAILURE(Run([&] { EXPECT_NE(theApp.FindPageEntry(CString(page.c_str())), nullptr) << page; }));
     if (c.inPlace) {
         EXPECT_TRUE(ReadData(c.file) == c.bytes) << ReadData(c.file);
         EXPECT_TRUE(Copies(c.file).empty());
