@@ -131,33 +131,6 @@ CString BackupKeptText(const CString& fileName, const CString& copyName) {
     return fileName + ByLanguage(L" kept as ", L" 已備份為 ", L" 已备份为 ") + copyName;
 }
 
-bool KeepCopyBeside(const CString& path, CString* copyPath) {
-    if (IsMissingNative(ResolvePath(path))) return true;
-    for (int i = 0; i <= kMoreCopies; ++i) {
-        CString copy = path + L".bak";
-        if (i > 0) copy.AppendFormat(L"%d", i);
-        const std::string native = ResolvePath(copy);
-        bool kept = false;
-        if (IsMissingNative(native)) {
-            if (LinkOrCopyFile(path, copy)) kept = true;
-            else return IsMissingNative(ResolvePath(path));
-        } else if (!IsRegularFileNative(native)) {
-            return false;  // a folder, a link or a pipe in a copy's place is not walked around
-        } else {
-            switch (CompareFiles(path, copy)) {
-            case FileCompare::Same: kept = true; break;
-            case FileCompare::Different: break;
-            case FileCompare::Failed: return false;
-            }
-        }
-        if (kept) {
-            if (copyPath) *copyPath = copy;
-            return true;
-        }
-    }
-    return false;
-}
-
 namespace {
 
 CString FileNameOf(const CString& path) {
@@ -167,16 +140,20 @@ CString FileNameOf(const CString& path) {
 
 }  // namespace
 
+void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
+    PageHost* h = PageHost::Get();
+    if (!h) return;
+    if (!kept) h->SetStatusText(BackupRefusedText(FileNameOf(path)));
+    else if (!copy.IsEmpty()) h->SetStatusText(BackupKeptText(FileNameOf(path), FileNameOf(copy)));
+}
+
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
     CString copy;
-    PageHost* h = PageHost::Get();
-    if (!KeepCopyBeside(path, &copy)) {
-        if (h) h->SetStatusText(BackupRefusedText(FileNameOf(path)));
-        return false;
-    }
-    if (h && !copy.IsEmpty()) h->SetStatusText(BackupKeptText(FileNameOf(path), FileNameOf(copy)));
+    const bool kept = KeepCopyBeside(path, &copy);
+    ShowCopyStatus(path, kept, copy);
+    if (!kept) return false;
     damaged = false;
     return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/Files.h"  // KeepCopyBeside: where copies go
 #include "platform/TextFile.h"
 
 #include <cstddef>
@@ -88,17 +89,10 @@ private:
 // a link in the copy's place, a full disk, every further name taken), the
 // file is left as it is, false, and the status line says so.
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed);
-// Keeps a copy of the file beside it, never replacing another: "<file>.bak",
-// or where that holds other bytes the first free of "<file>.bak1" to
-// "<file>.bak<kMoreCopies>". A copy already holding the file's bytes serves
-// as it is. A new copy is a second name of the file (LinkOrCopyFile): every
-// rewrite replaces the file through a rename, so the copy keeps the old
-// bytes at no cost in time or disk. True when the file is missing or a copy
-// of it stands beside (its path to copy then); false when none could be
-// made (something other than a regular file under one of the names, a full
-// disk, every name taken).
-inline constexpr int kMoreCopies = 9;
-bool KeepCopyBeside(const CString& path, CString* copy = nullptr);
+// Says on the status line where the copy of the file at path went, or,
+// when none could be made (kept false), that the file is left as it is.
+// Nothing when kept without a copy (there was no file).
+void ShowCopyStatus(const CString& path, bool kept, const CString& copy);
 // The status text of that refusal for the file's name.
 CString BackupRefusedText(const CString& fileName);
 // The status text that a file's bytes are kept in its copy, by file names

@@ -609,6 +609,35 @@ FileCompare CompareFiles(const CString& a, const CString& b) {
     return result;
 }
 
+bool KeepCopyBeside(const CString& path, CString* copyPath) {
+    if (IsMissingNative(ResolvePath(path))) return true;
+    for (int i = 0; i <= kMoreCopies; ++i) {
+        CString copy = path + L".bak";
+        if (i > 0) copy.AppendFormat(L"%d", i);
+        const std::string native = ResolvePath(copy);
+        // A copy a killed run left half made goes, whichever name it had.
+        if (!PassesDataLink(native)) RemoveStaleTemporaries(native);
+        bool kept = false;
+        if (IsMissingNative(native)) {
+            if (LinkOrCopyFile(path, copy)) kept = true;
+            else return IsMissingNative(ResolvePath(path));
+        } else if (!IsRegularFileNative(native)) {
+            return false;  // a folder, a link or a pipe in a copy's place is not walked around
+        } else {
+            switch (CompareFiles(path, copy)) {
+            case FileCompare::Same: kept = true; break;
+            case FileCompare::Different: break;
+            case FileCompare::Failed: return false;
+            }
+        }
+        if (kept) {
+            if (copyPath) *copyPath = copy;
+            return true;
+        }
+    }
+    return false;
+}
+
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {
     if (!src || !dst) return FALSE;
     std::string s = ResolvePath(src);

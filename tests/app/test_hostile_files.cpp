@@ -383,7 +383,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
             theApp.m_statusText.Empty();
             f.changeAndSave();
             const bool refused = theApp.m_statusText.Find(CString(f.file) + L" cannot be copied to .bak") >= 0;
-            EXPECT_EQ(refused, place != BakPlace::Free) << theApp.m_statusText.GetString();
+            EXPECT_EQ(refused, place == BakPlace::Folder || place == BakPlace::Link) << theApp.m_statusText.GetString();
         }
         theApp.OnAppExit();
         RunUntil([] { return false; }, 2);
@@ -395,6 +395,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
         const std::string bak = path + ".bak";
         switch (place) {
         case BakPlace::Free:
+        case BakPlace::FullDisk:
             EXPECT_TRUE(ReadData((std::string(f.file) + ".bak").c_str()) == f.bytes);
             EXPECT_FALSE(ReadData(f.file) == f.bytes) << "not written anew";
             break;
@@ -406,10 +407,6 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
         case BakPlace::Link:
             EXPECT_TRUE(ReadData(f.file) == f.bytes);
             EXPECT_TRUE(IsLink(bak));
-            break;
-        case BakPlace::FullDisk:
-            EXPECT_TRUE(ReadData(f.file) == f.bytes);
-            EXPECT_FALSE(std::filesystem::exists(bak));
             break;
         }
     }

@@ -184,6 +184,37 @@ TEST(FilesTest, ASecondNameKeepsTheOldBytesThroughARewriteAndNeverReplaces) {
     EXPECT_FALSE(home.Exists("none.bak"));
 }
 
+// A copy beside a file goes to the first name free or already holding its
+// bytes, is a second name of the file (its mode with it, as the block copy
+// where links fail keeps it too), and a half-made copy a killed run left
+// under any of the names goes first.
+TEST(FilesTest, ACopyBesideTakesTheFirstFreeNameKeepsTheModeAndClearsHalfMadeCopies) {
+    TempHome home;
+    const CString file = MakeDataPath(L"kvpda-registry.txt");
+    ASSERT_TRUE(WriteFileAtomic(file, "the user's bytes", 0600));
+    home.Write("kvpda-registry.txt.bak", "an older copy");
+    for (const char* stale : {"kvpda-registry.txt.bak.tmp999999-0", "kvpda-registry.txt.bak1.tmp999999-1"})
+        home.Write(stale, std::string(100000, 'x'));
+    CString copy;
+    ASSERT_TRUE(KeepCopyBeside(file, &copy));
+    EXPECT_EQ(copy, file + L".bak1");
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak.tmp999999-0"));
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak1.tmp999999-1"));
+    EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), "an older copy");
+    struct stat a, b;
+    ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt").c_str(), &a), 0);
+    ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt.bak1").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(b.st_mode & 0777, 0600u);
+    // Asked again, the copy that holds the bytes serves.
+    ASSERT_TRUE(KeepCopyBeside(file, &copy));
+    EXPECT_EQ(copy, file + L".bak1");
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak2"));
+    ASSERT_TRUE(CopyFile(file, MakeDataPath(L"block"), TRUE));
+    ASSERT_EQ(::stat((home.path() + "block").c_str(), &b), 0);
+    EXPECT_EQ(b.st_mode & 0777, 0600u);
+}
+
 TEST(FilesTest, FindFilesMatchesThePatternWithoutRegardToCase) {
     TempHome home;
     home.Write("QUOTE.FPG", "q");
