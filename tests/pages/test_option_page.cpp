@@ -190,7 +190,8 @@ TEST_F(OptionTest, a_change_of_language_makes_the_grid_again_and_a_shown_page_as
     COptionList* grid = page.GetGrid();
     EXPECT_EQ(grid->GetColumnTitle(0), L"行駛價");
     EXPECT_EQ(grid->GetColumnTitle(3), L"買入(量)");
-    EXPECT_EQ(grid->GetColumnWidth(1), 60);
+    // The columns keep their widths, which the page file keeps.
+    EXPECT_EQ(grid->GetColumnWidth(1), 97);
     // The class is known: its rows and values come back at once, watched
     // once each.
     EXPECT_EQ(grid->GetRowCount(), 24);
@@ -257,13 +258,15 @@ TEST_F(OptionTest, a_damaged_page_file_gives_the_default_columns) {
 
 // A later FIELD line naming index 0 adds "Strike" again.
 TEST_F(OptionTest, a_later_field_line_naming_the_first_index_adds_that_column_again) {
-    Write("Option4.opt", "[General]\nColNumber=3\n[Field]\nFIELD0=0,60\nFIELD1=0,55\nFIELD2=2,60\n");
+    const std::string own = "[General]\nColNumber=3\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,60\nFIELD1=0,55\nFIELD2=2,60\n";
+    Write("Option4.opt", own);
     CKvPDAOptionPage other;
     Open(other, L"Option4");
     EXPECT_EQ(other.GetColumns(), (std::vector<int>{0, 0, 2}));
     EXPECT_EQ(other.GetGrid()->GetColumnTitle(1), L"Strike");
+    // The file is the page's own: written back as it was.
     ASSERT_TRUE(other.SaveOptionSettings());
-    EXPECT_NE(Read("Option4.opt").find("FIELD1=0,"), std::string::npos) << Read("Option4.opt");
+    EXPECT_EQ(Read("Option4.opt"), own);
     other.DestroyWindow();
 }
 
