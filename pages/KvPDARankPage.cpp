@@ -7,6 +7,7 @@
 #include "pages/SettingsText.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScreenScale.h"
@@ -222,7 +223,13 @@ int CKvPDARankPage::RowCountIndex() const {
 }
 
 CString CKvPDARankPage::GeneralRewrite(const CString& text, bool present) const {
-    std::wstring out = text.str();
+    // Every line the page writes ends with "\n", whatever entries it puts.
+    std::wstring out;
+    out.reserve(text.str().size() + 1);
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
+        out += line;
+        out += L'\n';
+    });
     auto put = [&](const wchar_t* key, const CString& value) {
         std::wstring_view v;
         if (present && !FindIniValue(out, L"GENERAL", key, v)) return;

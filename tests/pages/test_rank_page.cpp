@@ -387,3 +387,54 @@ TEST_F(RankTest, a_change_of_language_makes_the_grid_again_only_where_a_cell_mus
         EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
     }
 }
+
+// The settings file is the page's own only when it is byte for byte what the
+// page writes back for what it read; any other waits for a change of the
+// user's and is then kept by a copy.
+TEST_F(RankTest, settings_not_in_the_pages_own_form_wait_for_a_change_and_are_kept_by_a_copy) {
+    const std::string own = "[GENERAL]\nCurrentPage=Gain.rk\nIsBestFit=0\nRANKNUM=1\n[Gain.rk]\nE0=30\nE1=40\nE2=60\n"
+                            "C0=30\nC1=40\nC2=60\n[Vol.rk]\nE0=5\n";
+    auto otherwise = [&](const std::string& line, const std::string& with) {
+        std::string s = own;
+        s.replace(s.find(line), line.size(), with);
+        return s;
+    };
+    struct Case { const char* name; std::string bytes; bool own; };
+    const Case cases[] = {
+        {"own", own, true},
+        {"no entries of its own", "[Vol.rk]\nE0=5\n", true},
+        {"other line ends, no entries of its own", "[Vol.rk]\r\nE0=5\r\n", false},
+        {"other line ends", otherwise("RANKNUM=1\n", "RANKNUM=1\r\n"), false},
+        {"a width given twice", otherwise("E1=40\n", "E1=40\nE1=99\n"), false},
+        {"the sheet's section given twice", own + "[Gain.rk]\nE0=31\n", false},
+        {"a row count read otherwise", otherwise("RANKNUM=1\n", "RANKNUM=1 ; fifteen\n"), false},
+        {"the sheet named otherwise", otherwise("CurrentPage=Gain.rk\n", "CurrentPage=GAIN.RK\n"), false},
+        {"entries in another order", otherwise("IsBestFit=0\nRANKNUM=1\n", "RANKNUM=1\nIsBestFit=0\n"), false},
+        {"a comment", otherwise("[Vol.rk]\n", "; mine\n[Vol.rk]\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove(e.path());
+        Write("Main.rk", kMenu);
+        Write("Gain.rk", Sheet(4, 2));
+        Write("Rank1.conf", c.bytes);
+        CKvPDARankPage p;
+        Open(p, L"Rank1");
+        p.StartData();
+        ASSERT_NE(p.GetGrid(), nullptr);
+        EXPECT_EQ(p.SaveRankSettings() != FALSE, c.own);
+        if (!c.own) {
+            EXPECT_EQ(Read("Rank1.conf"), c.bytes);
+            p.OnMenuCommand(3003);  // best fit: a change of the user's
+            EXPECT_TRUE(p.SaveRankSettings());
+            EXPECT_EQ(Read("Rank1.conf.bak"), c.bytes);
+            // Beside the copy the page's own entries start afresh.
+            EXPECT_EQ(Read("Rank1.conf").find("[GENERAL]\nCurrentPage=Gain.rk\nIsBestFit="), 0u)
+                << Read("Rank1.conf");
+        } else {
+            EXPECT_NE(Read("Rank1.conf").find("[Vol.rk]\nE0=5\n"), std::string::npos) << Read("Rank1.conf");
+        }
+        p.StopData();
+        p.DestroyWindow();
+    }
+}
