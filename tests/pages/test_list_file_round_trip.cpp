@@ -3,8 +3,9 @@
 // densities, columns added and deleted, every row filled to its longest
 // text) the page file is written, read by a new page as sound, and written
 // again the same. Beside it: the copies kept before a damaged file is
-// rewritten, which never replace one another, the lines a page would not
-// write back, and widths far past anything a grid holds.
+// rewritten, which never replace one another, files that are not byte for
+// byte what their page writes back, and widths far past anything a grid
+// holds.
 #include "ChainFixture.h"
 #include "tests/GridDrag.h"
 
@@ -207,7 +208,7 @@ TEST_F(ListFileTest, damaged_loads_in_two_runs_keep_two_copies) {
     EXPECT_FALSE(Exists("Portfolio1.profit.bak2"));
 }
 
-// ---- lines a page would not write back ----
+// ---- files that are not byte for byte what a page writes back ----
 
 TEST(OwnRewriteCheck, a_file_is_the_pages_own_only_byte_for_byte) {
     const CString rewrite = L"[General]\nCOL0=50\n[REC0]\nSYMBOL=\u540d\nBUYSELL=1\n";
