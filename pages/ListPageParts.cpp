@@ -130,6 +130,11 @@ CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns,
     return text;
 }
 
+int ReadColumnWidth(const std::vector<int>& widths, int i, int fallback) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    return i >= 0 && k < widths.size() && widths[k] >= 0 ? widths[k] : fallback;
+}
+
 // ---------------------------------------------------------------------------
 // records and watches
 

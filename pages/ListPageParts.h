@@ -92,6 +92,9 @@ bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int
 bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars);
 // "[section]" and one "FIELD<i>=<index>,<width>" line a column.
 CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf);
+// The width of column position i as ReadColumnLines read it (widths), or
+// fallback where the file held none the grid takes.
+int ReadColumnWidth(const std::vector<int>& widths, int i, int fallback);
 
 // The watches a page placed in the real-time store, so that exactly those
 // are taken back.

@@ -124,6 +124,8 @@ public:
     void CheckRewrite(const CString& path, const CString& rewrite, std::size_t maxBytes = kMaxTextFileBytes);
     // Whether the page may write the file now that it holds state.
     bool MayRewrite(const CString& path, const CString& state);
+    // The same for a page that tells every change of its user by Changed().
+    bool MayRewrite(const CString& path) { return MayRewriteSettings(path, m_damaged, m_changed); }
 
 private:
     bool m_damaged = false;
