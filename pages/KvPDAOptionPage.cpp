@@ -398,15 +398,11 @@ void CKvPDAOptionPage::StopData() {
 }
 
 void CKvPDAOptionPage::UpdateCommandBar() {
-    // A grid in the new language: the page asks for its class again. The
-    // columns keep their widths, which the page file keeps.
-    std::vector<int> widths;
-    for (int i = 0; m_grid && i < m_grid->GetColumnCount(); ++i) widths.push_back(m_grid->GetColumnWidth(i));
+    // A grid in the new language, its columns at the default width: the
+    // page asks for its class again. A drag on the old grid still counts.
     if (m_bVisible) StopData();
     NoteWidthDrag();
     CreateGrid();
-    for (int i = 0; m_grid && i < m_grid->GetColumnCount() && i < static_cast<int>(widths.size()); ++i)
-        m_grid->SetColumnWidth(i, widths[static_cast<std::size_t>(i)]);
     if (m_bVisible) StartData();
 }
 

@@ -100,15 +100,6 @@ bool CSettingsText::Read(const CString& section, const CString& key, CString& ou
     return true;
 }
 
-bool CSettingsText::SectionsKept(std::wstring_view prefix, int count) const {
-    bool kept = true;
-    ForEachTextLine(std::wstring_view(m_text.str()), [&](std::wstring_view line, bool) -> bool {
-        if (IsIniSectionStart(line)) kept = NumberedNameKept(line.substr(1, line.find(L']') - 1), prefix, count);
-        return kept;
-    });
-    return kept;
-}
-
 bool CSettingsText::KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const {
     bool kept = true, in = false;
     ForEachTextLine(std::wstring_view(m_text.str()), [&](std::wstring_view line, bool) -> bool {

@@ -68,10 +68,8 @@ public:
     // that were not text, a value cut, or whatever the page marked.
     bool Lost() const { return m_lost; }
     void MarkLost() { m_lost = true; }
-    // Whether every section named prefix + number is one the page reads
+    // Whether every key keyPrefix + number of section is one the page reads
     // back (below count): a file with 1,200 rows for a page of 30 keeps 30.
-    bool SectionsKept(std::wstring_view prefix, int count) const;
-    // The same for the keys keyPrefix + number of section.
     bool KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const;
     const CString& Text() const { return m_text; }
 

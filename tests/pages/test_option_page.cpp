@@ -191,8 +191,7 @@ TEST_F(OptionTest, a_change_of_language_makes_the_grid_again_and_a_shown_page_as
     COptionList* grid = page.GetGrid();
     EXPECT_EQ(grid->GetColumnTitle(0), L"行駛價");
     EXPECT_EQ(grid->GetColumnTitle(3), L"買入(量)");
-    // The columns keep their widths, which the page file keeps.
-    EXPECT_EQ(grid->GetColumnWidth(1), 97);
+    EXPECT_EQ(grid->GetColumnWidth(1), 60);
     // The class is known: its rows and values come back at once, watched
     // once each.
     EXPECT_EQ(grid->GetRowCount(), 24);
