@@ -13,6 +13,7 @@
 #include "net/Session.h"
 #include "net/SessionBase.h"
 #include "pages/KvPDAPage.h"
+#include "pages/SettingsText.h"
 #include "platform/BinaryResources.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
@@ -115,6 +116,9 @@ BOOL CKVPDAApp::InitInstance() {
     PageHost::Set(this);
     SetStatusTextSink([](const CString& text) { theApp.SetStatusText(text); });
     SetTextLanguageSource([] { return theApp.m_settings.m_nLanguage; });
+    // A registry file of the user's kept beside before a write: the status
+    // line says where, as for every settings file.
+    SetRegistryCopyNotice([](const CString& path, const CString& copy) { ShowCopyStatus(path, !copy.IsEmpty(), copy); });
 
     // 1. The shell library needs no start here.
     // 2. The socket layer.
@@ -448,7 +452,8 @@ CStudySettings* CKVPDAApp::GetStudySettings() { return &m_settings; }
 
 void CKVPDAApp::PlayNamedSound(const wchar_t* name) { ::PlaySound(name, nullptr, 0); }
 
-FileRead CKVPDAApp::ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text) {
+FileRead CKVPDAApp::ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text,
+                                 std::string* bytesOut) {
     std::string bytes;
     const FileRead read = ReadFileBytesChecked(path, bytes, maxBytes);
     if (read == FileRead::Ok)
@@ -457,6 +462,7 @@ FileRead CKVPDAApp::ReadDataText(const CString& path, const CString& shownName, 
         SetStatusText(shownName + Lang(L" is too large and is not used", L" 過大，未使用", L" 过大，未使用"));
     else if (read != FileRead::Missing)
         SetStatusText(Lang(L"", L"無法讀取 ", L"无法读取 ") + shownName + Lang(L" cannot be read", L"", L""));
+    if (bytesOut) bytesOut->swap(bytes);
     return read;
 }
 

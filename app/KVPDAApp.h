@@ -101,6 +101,12 @@ public:
     bool m_bPageCacheUnreadable = false;
     // Its entries that were not opened: kept for the next start.
     std::vector<CPageCacheLine> m_unopenedCacheEntries;
+    // "cache.conf" was read but is not in the form the program writes (a
+    // comment, another line, another line end): rewritten only once the
+    // open pages changed, beside a copy of it.
+    bool m_bPageCacheDamaged = false;
+    // What the program would write right after restoring the pages.
+    CString m_pageCacheLoaded;
     CList<CPageMenuEntry*, CPageMenuEntry*> m_pageMenuEntries;
     UINT m_nextMenuId = 1000;
     CString m_statusText;
@@ -189,6 +195,8 @@ public:
     // that could not be read at start is never replaced, and the entries
     // that could not be opened are written back after the open pages.
     BOOL SavePageCache();
+    // The text SavePageCache writes for the open pages now.
+    CString PageCacheText() const;
     void OnBackward();
     void OnForward();
     void OnDeletePage();
@@ -220,7 +228,9 @@ public:
     // maxBytes, as text. A file that is there but cannot be used (larger
     // than maxBytes, not a regular file, a read error) is left as it is and
     // named (shownName) on the status line; a missing one is only Missing.
-    FileRead ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text);
+    // The bytes read go to bytes when given.
+    FileRead ReadDataText(const CString& path, const CString& shownName, std::size_t maxBytes, CString& text,
+                          std::string* bytes = nullptr);
 
     // ---- menus and commands (filled in by the menu code) ----
     void BuildMainMenus();

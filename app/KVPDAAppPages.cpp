@@ -8,6 +8,7 @@
 #include "platform/ui/ScreenScale.h"
 #include "platform/TextHelpers.h"
 #include "pages/KvPDAPage.h"
+#include "pages/SettingsText.h"
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
@@ -412,14 +413,18 @@ void CKVPDAApp::RestorePages() {
     OpenAlertPage();
     // 2.
     m_bPageCacheUnreadable = false;
+    m_bPageCacheDamaged = false;
     m_unopenedCacheEntries.clear();
     CString text;
-    FileRead read = ReadDataText(MakeDataPath(L"cache.conf"), L"cache.conf", CPageCache::kMaxFileBytes, text);
+    std::string bytes;
+    FileRead read = ReadDataText(MakeDataPath(L"cache.conf"), L"cache.conf", CPageCache::kMaxFileBytes, text, &bytes);
     if (read != FileRead::Ok) {
         // Left as it is, and not replaced at exit: what it holds is unknown.
         if (read != FileRead::Missing) m_bPageCacheUnreadable = true;
+        m_pageCacheLoaded = PageCacheText();
         return;
     }
+    m_bPageCacheDamaged = !IsOwnRewrite(bytes, text) || !CPageCache::IsWrittenForm(text);
     std::vector<CString> lines = SplitLines(std::wstring_view(text.str()));
     // 3., 4.
     std::vector<CPageCacheLine> entries;
@@ -443,10 +448,10 @@ void CKVPDAApp::RestorePages() {
         default: break;  // search, alert, news search and intraday are not reopened
         }
     }
+    m_pageCacheLoaded = PageCacheText();
 }
 
-BOOL CKVPDAApp::SavePageCache() {
-    if (m_bPageCacheUnreadable) return FALSE;  // never replace what could not be read
+CString CKVPDAApp::PageCacheText() const {
     std::vector<CPageCache::Entry> entries;
     const CPageEntry* current = nullptr;
     int nextSlot = 0;
@@ -462,8 +467,17 @@ BOOL CKVPDAApp::SavePageCache() {
         });
         if (!open) entries.push_back({nextSlot++, kept.name, kept.kind});
     }
-    CString text = CPageCache::Format(entries, current ? &current->m_name : nullptr, current ? current->m_kind : 0);
-    if (!WriteTextFile(MakeDataPath(L"cache.conf"), text)) {
+    return CPageCache::Format(entries, current ? &current->m_name : nullptr, current ? current->m_kind : 0);
+}
+
+BOOL CKVPDAApp::SavePageCache() {
+    if (m_bPageCacheUnreadable) return FALSE;  // never replace what could not be read
+    const CString path = MakeDataPath(L"cache.conf");
+    const CString text = PageCacheText();
+    // A hand-edited file stays until the open pages change; then it is
+    // kept beside first.
+    if (!MayRewriteSettings(path, m_bPageCacheDamaged, text != m_pageCacheLoaded)) return FALSE;
+    if (!WriteTextFile(path, text)) {
         SetStatusText(Lang(L"cache.conf cannot be written", L"無法寫入 cache.conf", L"无法写入 cache.conf"));
         return FALSE;
     }

@@ -122,3 +122,61 @@ CString CPageCache::Format(const std::vector<Entry>& entries, const CString* cur
     }
     return text;
 }
+
+namespace {
+
+// The number a "%d" writes as text, or false for any other text.
+bool FormattedNumber(std::wstring_view text, int& value) {
+    std::size_t i = text.size() > 0 && text[0] == L'-' ? 1 : 0;
+    if (text.size() == i || text.size() - i > 6) return false;
+    if (text[i] == L'0' && text.size() > i + 1) return false;
+    long v = 0;
+    for (std::size_t k = i; k < text.size(); ++k) {
+        if (text[k] < L'0' || text[k] > L'9') return false;
+        v = v * 10 + (text[k] - L'0');
+    }
+    if (i == 1 && v == 0) return false;  // "-0"
+    value = static_cast<int>(i ? -v : v);
+    return true;
+}
+
+// "<left>=<name>,<kind>" as Format writes it: left is the slot (a number)
+// or "current".
+bool IsWrittenLine(std::wstring_view line, bool current) {
+    const std::size_t eq = line.find(L'='), comma = line.find(L',');
+    if (eq == std::wstring_view::npos || comma == std::wstring_view::npos || comma < eq) return false;
+    int number = 0;
+    if (current ? line.substr(0, eq) != L"current" : !FormattedNumber(line.substr(0, eq), number)) return false;
+    const CString name(line.substr(eq + 1, comma - eq - 1));
+    return !name.IsEmpty() && name.GetLength() <= CPageCache::kMaxName && IsSafeFileName(name) &&
+           FormattedNumber(line.substr(comma + 1), number);
+}
+
+}  // namespace
+
+bool CPageCache::IsWrittenForm(const CString& text) {
+    std::wstring_view rest(text.str());
+    enum { Start, Cache, Others, Done } at = Start;
+    while (!rest.empty()) {
+        const std::size_t nl = rest.find(L'\n');
+        if (nl == std::wstring_view::npos) return false;  // every line ends with a line feed
+        const std::wstring_view line = rest.substr(0, nl);
+        rest.remove_prefix(nl + 1);
+        switch (at) {
+        case Start:
+            if (line != L"[CACHE]") return false;
+            at = Cache;
+            break;
+        case Cache:
+            if (line == L"[OTHERS]") at = Others;
+            else if (!IsWrittenLine(line, false)) return false;
+            break;
+        case Others:
+            if (!IsWrittenLine(line, true)) return false;
+            at = Done;
+            break;
+        case Done: return false;
+        }
+    }
+    return at == Cache || at == Done;
+}

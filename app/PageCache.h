@@ -46,4 +46,9 @@ public:
         int kind;
     };
     static CString Format(const std::vector<Entry>& entries, const CString* currentName, int currentKind);
+    // Whether text is exactly what Format writes for some entries, each
+    // with a name the page manager reopens by: anything else (a comment, a
+    // line of another form, a line end of another kind, a refused name)
+    // would be lost by the rewrite at exit. Cost linear in the text.
+    static bool IsWrittenForm(const CString& text);
 };

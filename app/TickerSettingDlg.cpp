@@ -64,12 +64,17 @@ BOOL CTickerSettingDlg::OnInitDialog() {
         fromFile->Load();
         ticker = fromFile.get();
     }
+    m_loadedRows.assign(kRows, CString());
     for (int k = 0; k < kRows; ++k) {
         const CTickerItem& item = ticker->GetItem(k + 2);
         if (item.IsEmpty()) continue;
         if (item.IsNews()) {
+            m_loadedRows[k] = L"NEWS";
             CheckDlgButton(IDC_TICKER_NEWS_FIRST + k, BST_CHECKED);
         } else {
+            // As OK would write it unchanged; a symbol OK refuses is never
+            // written as it is.
+            if (!CleanSymbol(item.m_symbol, m_loadedRows[k])) m_loadedRows[k] = item.m_symbol;
             CheckDlgButton(IDC_TICKER_SYMBOL_FIRST + k, BST_CHECKED);
             SetDlgItemText(IDC_TICKER_EDIT_FIRST + k, item.m_symbol);
             if (CWnd* edit = GetDlgItem(IDC_TICKER_EDIT_FIRST + k)) edit->EnableWindow(TRUE);
@@ -128,13 +133,19 @@ void CTickerSettingDlg::OnOK() {
         }
         rows.push_back(symbol);
     }
-    // The user's choice replaces a file the band could not read whole only
-    // with a copy of it kept beside.
+    // OK is the user's change: a file that is not exactly the dialog's
+    // rewrite of the rows it showed (a comment, a field past the two
+    // written, an entry past the rows, a file the band could not read) is
+    // kept beside before it is replaced, and the status line says where.
     const CString path = MakeDataPath(L"ticker.conf");
     std::string old;
-    const FileRead read = ReadFileBytesChecked(path, old, CTicker::kMaxFileBytes);
-    bool damaged = read != FileRead::Ok && read != FileRead::Missing;
-    if (!MayRewriteSettings(path, damaged, true) || !WriteTextFile(path, FormatFile(rows)))
+    bool damaged = false;
+    switch (ReadFileBytesChecked(path, old, CTicker::kMaxFileBytes)) {
+    case FileRead::Missing: break;
+    case FileRead::Ok: damaged = !IsOwnRewrite(old, FormatFile(m_loadedRows)); break;
+    default: damaged = true; break;
+    }
+    if (MayRewriteSettings(path, damaged, true) && !WriteTextFile(path, FormatFile(rows)))
         theApp.SetStatusText(theApp.Lang(L"ticker.conf cannot be written", L"無法寫入 ticker.conf", L"无法写入 ticker.conf"));
     EndDialog(IDOK);
 }

@@ -36,4 +36,7 @@ private:
     void OnSymbolBox(int row);
     void OnNewsBox(int row);
     CTicker* m_pTicker;
+    // The rows as the dialog opened: "ticker.conf" is the dialog's own only
+    // when it holds exactly FormatFile of them.
+    std::vector<CString> m_loadedRows;
 };

@@ -23,6 +23,23 @@ CString CKvPDAFullPage::SymbolFilePath() const {
 bool CKvPDAFullPage::FitsOneLine(const CString& s) { return s.Find(L'\r') < 0 && s.Find(L'\n') < 0; }
 
 CString CKvPDAFullPage::SymbolSectionText() const {
+    return SymbolSectionText([](const CGadgetSymbolObj& s) { return s.m_symbol; });
+}
+
+CString CKvPDAFullPage::SymbolSectionTextOf(const CString& path) const {
+    return SymbolSectionText([&path](const CGadgetSymbolObj& s) {
+        CString symbol;
+        return ReadBoxSymbol(path, s.m_key, symbol) ? symbol : s.m_symbol;
+    });
+}
+
+bool CKvPDAFullPage::ReadBoxSymbol(const CString& path, const CString& key, CString& symbol) {
+    if (!ReadIniValue(path, L"Symbols", key.str(), symbol, kMaxSymbolChars)) return false;
+    symbol.Trim();
+    return true;
+}
+
+CString CKvPDAFullPage::SymbolSectionText(const std::function<CString(const CGadgetSymbolObj&)>& symbolOf) const {
     CString text = L"[Symbols]\r\n";
     if (!m_pActive) return text;
     for (CGadgetObj* g : *m_pActive) {
@@ -31,10 +48,10 @@ CString CKvPDAFullPage::SymbolSectionText() const {
         // Only a line that would break the file is left out: a key holding
         // "=" or opening with "[", or a line break in the key or the symbol.
         const CString& key = s->m_key;
-        if (key.Find(L'=') >= 0 || (!key.IsEmpty() && key[0] == L'[') || !FitsOneLine(key) ||
-            !FitsOneLine(s->m_symbol))
+        const CString symbol = symbolOf(*s);
+        if (key.Find(L'=') >= 0 || (!key.IsEmpty() && key[0] == L'[') || !FitsOneLine(key) || !FitsOneLine(symbol))
             continue;
-        text += key + L"=" + s->m_symbol + L"\r\n";
+        text += key + L"=" + symbol + L"\r\n";
     }
     return text;
 }
@@ -64,8 +81,7 @@ void CKvPDAFullPage::ReadSymbolFile(const CString& path) {
         if (!g->IsKindOf(RUNTIME_CLASS(CGadgetSymbolObj))) continue;
         auto* s = static_cast<CGadgetSymbolObj*>(g);
         CString value;
-        if (!ReadIniValue(path, L"Symbols", s->m_key.str(), value, kMaxSymbolChars)) continue;
-        value.Trim();
+        if (!ReadBoxSymbol(path, s->m_key, value)) continue;
         s->m_symbol = value;
         s->SetTextAndBox(UnmaskSymbol(s));
     }

@@ -515,16 +515,13 @@ void CKvPDAFpgHkexs::LoadSymbols() {
 }
 
 void CKvPDAFpgHkexs::ReadHistoryFile(const CString& path) {
-    for (CGadgetObj* g : *m_pActive) {
-        if (g->GetKind() != GADGET_SYMBOL) continue;
-        auto* s = static_cast<CGadgetSymbolObj*>(g);
-        CString value;
-        if (!ReadIniValue(path, L"Symbols", s->m_key.str(), value, 100)) continue;
-        value.Trim();
-        s->m_symbol = value;
-        s->SetTextAndBox(UnmaskSymbol(s));
-    }
-    m_historySymbols.clear();
+    ReadSymbolFile(path);
+    m_historySymbols = ReadHistory(path);
+    RefreshHistoryBox();
+}
+
+std::vector<CString> CKvPDAFpgHkexs::ReadHistory(const CString& path) {
+    std::vector<CString> history;
     for (int i = 0; i < kMaxHistory; ++i) {
         CString key;
         key.Format(L"SYM%d", i);
@@ -532,9 +529,9 @@ void CKvPDAFpgHkexs::ReadHistoryFile(const CString& path) {
         if (!ReadIniValue(path, L"HISTSYMBOL", key.str(), value, kMaxHistoryText)) continue;
         const int comma = value.Find(L',');
         if (comma >= 0) value = value.Left(comma);
-        m_historySymbols.push_back(value);
+        history.push_back(value);
     }
-    RefreshHistoryBox();
+    return history;
 }
 
 std::vector<CString> CKvPDAFpgHkexs::HistoryNow() const {
@@ -560,9 +557,14 @@ void CKvPDAFpgHkexs::SaveSymbols() {
     if (path == m_loadedSymbolPath) {
         if (!m_symbolFile.MayRewrite(path, text)) return;
     } else {
-        // A file the page did not load is looked at before it is replaced.
+        // A file the page did not load ("HKEXW.rec" while a warrant is
+        // shown) is replaced, the page's name having changed with the
+        // symbol; kept beside first unless it is exactly what the page
+        // would write had it read it.
         CSettingsFileGuard other;
-        other.Check(path);
+        if (other.Check(path) && FileExists(path))
+            other.Loaded(SymbolSectionTextOf(path) + HistorySectionText(ReadHistory(path)));
+        other.Changed();
         if (!other.MayRewrite(path, text)) return;
     }
     // Written whole through a temporary.
@@ -570,8 +572,11 @@ void CKvPDAFpgHkexs::SaveSymbols() {
 }
 
 CString CKvPDAFpgHkexs::HistoryFileText(const std::vector<CString>& history) const {
-    CString text = SymbolSectionText();
-    text += L"[HISTSYMBOL]\r\n";
+    return SymbolSectionText() + HistorySectionText(history);
+}
+
+CString CKvPDAFpgHkexs::HistorySectionText(const std::vector<CString>& history) {
+    CString text = L"[HISTSYMBOL]\r\n";
     for (std::size_t i = 0; i < history.size(); ++i) {
         // An entry that would break its line is not written.
         if (!FitsOneLine(history[i])) continue;

@@ -146,7 +146,10 @@ private:
     void RefreshHistoryBox();
     void AddToHistory(const CString& text);
     void ReadHistoryFile(const CString& path);
+    // The history a symbols file gives, as set-up reads it.
+    static std::vector<CString> ReadHistory(const CString& path);
     // The history as it stands and the symbols file's text with it.
     std::vector<CString> HistoryNow() const;
     CString HistoryFileText(const std::vector<CString>& history) const;
+    static CString HistorySectionText(const std::vector<CString>& history);
 };

@@ -170,6 +170,10 @@ protected:
     // The "[Symbols]" section of the symbol file: a "key=symbol" line for
     // each symbol box of the active list.
     CString SymbolSectionText() const;
+    // The same with each box's symbol as the symbol file at path gives it
+    // (as ReadSymbolFile would take it), the box's own where the file has
+    // none: what the page would write had it read that file.
+    CString SymbolSectionTextOf(const CString& path) const;
     // The symbol file as the page found it: one that could not be read whole
     // is written again only after the user changed the symbols.
     CSettingsFileGuard m_symbolFile;
@@ -178,9 +182,14 @@ protected:
     CGadgetList m_english, m_chinese;
     std::unique_ptr<CPageListenerAdapter> m_pListener;
 
-private:
     // The symbols of the active list's boxes from a readable symbol file.
     void ReadSymbolFile(const CString& path);
+
+private:
+    // A box's symbol as the symbol file at path gives it; false when the
+    // file has none for key.
+    static bool ReadBoxSymbol(const CString& path, const CString& key, CString& symbol);
+    CString SymbolSectionText(const std::function<CString(const CGadgetSymbolObj&)>& symbolOf) const;
     void SubscribeSymbolCode(CGadgetSymbolObj* g, int row);
     void SubscribeItem(CGadgetItemObj* item, int row, const CSecurity* record);
     void UnwatchItem(CGadgetItemObj* item);

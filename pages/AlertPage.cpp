@@ -197,13 +197,11 @@ int CKvPDAAlert::LoadSettings(CString name) {
             m_grid->SetCellText(COL_UPPER, r, COL_UPPER, r, m_upper[i]);
         }
     }
-    // Whatever the page could not keep (a text cut, rows past its 30,
-    // bytes that are not text, a line it would not write back) makes the
-    // file one to copy before a rewrite.
-    if (file.Lost() || !EveryLineKept(file.Text().str(), FormatFile(m_counter, m_symbols, m_lower, m_upper).str()))
-        m_damaged = true;
-    for (const wchar_t* section : {L"SYMBOL", L"LOWER", L"UPPER"})
-        if (!file.KeysKept(section, L"ROW", kRows)) m_damaged = true;
+    // The file is the page's own only when its bytes are exactly what the
+    // page writes for what it read: anything else (a text cut, rows past its
+    // 30, a comment, a value read otherwise, another encoding) would go with
+    // the next rewrite, so the file is one to copy first.
+    if (file.Lost() || !file.RewritesAs(FormatFile(m_counter, m_symbols, m_lower, m_upper))) m_damaged = true;
     Invalidate(FALSE);
     if (IsAppConnected()) StartData();
     return 1;

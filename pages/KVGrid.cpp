@@ -787,6 +787,7 @@ int CKVGrid::OnHeaderItemChanged(NMHEADER* nm) {
         m_titleGuard = false;
     }
     if (width == m_widths[static_cast<size_t>(column)]) return 0;
+    m_widthDragged = true;
     InvalidateFromColumn(column);
     m_widths[static_cast<size_t>(column)] = width;
     InvalidateFromColumn(column);

@@ -83,6 +83,10 @@ public:
     CString GetColumnTitle(int column) const;
     void SetColumnWidth(int column, int width);
     int GetColumnWidth(int column) const;
+    // Whether the user has dragged a column's width since the grid was made
+    // (SetColumnWidth, best fit and rebuilt titles do not count): a change of
+    // the user's that a page keeps like any other.
+    bool WidthDragged() const { return m_widthDragged; }
 
     // ---- cells (blocks) ----
     void SetCellText(int c1, int r1, int c2, int r2, const CString& text);
@@ -228,6 +232,7 @@ private:
     COLORREF m_evenColor = RGB(255, 255, 255);
     bool m_inLayout = false;
     bool m_titleGuard = false;
+    bool m_widthDragged = false;
     int m_bestFit = 0;
     bool m_editOpen = false;
     bool m_ending = false;

@@ -161,9 +161,6 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
         if (!ReadColumnLines(path, L"FutField", count, kFuturesColumnCount, m_columns, m_loadedWidths) ||
             !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
-        // A line the page would not write back would be lost by the rewrite
-        // (its keys tell: the widths are whatever the grid then holds).
-        m_file.CheckLinesKept(path, SettingsFileText(nullptr));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 12};
@@ -175,21 +172,30 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
         for (size_t i = 0; i < m_loadedWidths.size() && i < m_columns.size(); ++i)
             if (m_loadedWidths[i] >= 0) m_grid->SetColumnWidth(static_cast<int>(i), m_loadedWidths[i]);
     }
-    m_file.Loaded(SettingsFileText(nullptr));
+    // The file is the page's own only when its bytes are this, widths as
+    // read included: anything else would go with the next rewrite.
+    m_file.Loaded(LoadedStateText());
     return 1;
+}
+
+CString CKvPDAFuturesPage::LoadedStateText() const {
+    return SettingsFileText([this](int i) { return ReadColumnWidth(m_loadedWidths, i, ScaleX(50)); });
+}
+
+void CKvPDAFuturesPage::NoteWidthDrag() {
+    if (m_grid && m_grid->WidthDragged()) m_file.Changed();
 }
 
 BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     CString path = GetFilePath();
     if (path.IsEmpty()) return FALSE;
-    // Widths follow the data while best fit is on: only the rest tells
-    // whether the user changed the page.
-    if (!m_file.MayRewrite(path, SettingsFileText(nullptr))) return FALSE;
+    // Widths follow the data while best fit is on: a width counts as the
+    // user's change when dragged, the rest by the state.
+    NoteWidthDrag();
+    if (!m_file.MayRewrite(path, LoadedStateText())) return FALSE;
     // Without a grid the widths read stay as they were.
     return WriteTextFile(path, SettingsFileText([this](int i) {
-               const std::size_t k = static_cast<std::size_t>(i);
-               return m_grid ? m_grid->GetColumnWidth(i)
-                             : k < m_loadedWidths.size() && m_loadedWidths[k] >= 0 ? m_loadedWidths[k] : ScaleX(50);
+               return m_grid ? m_grid->GetColumnWidth(i) : ReadColumnWidth(m_loadedWidths, i, ScaleX(50));
            }))
                ? TRUE
                : FALSE;
@@ -206,7 +212,7 @@ CString CKvPDAFuturesPage::SettingsFileText(const std::function<int(int)>& width
     text += line;
     line.Format(L"%s=%lu\n", L"IsBestFit", static_cast<unsigned long>(m_bestFit));
     text += line;
-    text += ColumnLinesText(L"FutField", m_columns, [&widthOf](int i) { return widthOf ? widthOf(i) : 0; });
+    text += ColumnLinesText(L"FutField", m_columns, widthOf);
     return text;
 }
 
@@ -259,6 +265,7 @@ void CKvPDAFuturesPage::EditColumns() {
     StopData();
     const std::map<int, int> widths = ColumnWidthsByIndex(m_grid.get(), m_columns);
     m_columns = std::move(chosen);
+    NoteWidthDrag();  // before the grid goes
     CreateGrid();
     // Columns that stay keep their widths (with best fit on, the widths
     // follow the texts instead).

@@ -117,9 +117,14 @@ private:
     void Drain();
     void Repaint(int left, int top, int right, int bottom);
     void FormatTotals();
-    // The page file's text with the widths of widthOf (null: every width 0,
-    // the account of what the user changed that widths alone do not move).
+    // The page file's text with the widths of widthOf.
     CString SettingsFileText(const std::function<int(int)>& widthOf) const;
+    // The page file's text with the widths the file held: what the page
+    // writes back right after loading, and its state but for the widths,
+    // which follow the data while best fit is on.
+    CString LoadedStateText() const;
+    // A width the user dragged is a change of the page's file.
+    void NoteWidthDrag();
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     CFuturesEdit m_edit;

@@ -156,7 +156,7 @@ void CKvPDAOptionPage::OnDraw(CDC* dc) {
 int CKvPDAOptionPage::LoadSettings(CString name) {
     m_pageName = name;
     m_columns.clear();
-    std::vector<int> widths;
+    m_loadedWidths.clear();
     CString path = GetFilePath();
     // A file that cannot be read whole is not read at all: the page starts
     // as a new one and the file stays as it is.
@@ -168,32 +168,41 @@ int CKvPDAOptionPage::LoadSettings(CString name) {
             if (m_edit.GetSafeHwnd()) m_edit.SetWindowText(m_symbol);
         }
         // What the page could not keep makes the file one to copy before a rewrite.
-        if (!ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, widths) ||
+        if (!ReadColumnLines(path, L"Field", count, kOptionColumnCount, m_columns, m_loadedWidths) ||
             !SettingTextKept(path, L"General", L"Symbol", kChainSymbolChars))
             m_file.Lost();
-        // A line the page would not write back would be lost by the rewrite
-        // (its keys tell: the widths are whatever the grid then holds).
-        m_file.CheckLinesKept(path, SettingsFileText(nullptr));
     }
     if (m_columns.empty()) {
         m_columns = {0, 2, 1, 3, 5, 9, 10, 8, 7, 11};
-        widths.clear();
+        m_loadedWidths.clear();
     }
     CreateGrid();
     if (m_grid)
-        for (size_t i = 0; i < widths.size() && i < m_columns.size(); ++i)
-            if (widths[i] >= 0) m_grid->SetColumnWidth(static_cast<int>(i), widths[i]);
-    m_file.Loaded(SettingsFileText(nullptr));
+        for (size_t i = 0; i < m_loadedWidths.size() && i < m_columns.size(); ++i)
+            if (m_loadedWidths[i] >= 0) m_grid->SetColumnWidth(static_cast<int>(i), m_loadedWidths[i]);
+    // The file is the page's own only when its bytes are this, widths as
+    // read included: anything else would go with the next rewrite.
+    m_file.Loaded(LoadedStateText());
     return 1;
+}
+
+CString CKvPDAOptionPage::LoadedStateText() const {
+    return SettingsFileText([this](int i) { return ReadColumnWidth(m_loadedWidths, i, ScaleX(kColumnWidth)); });
+}
+
+void CKvPDAOptionPage::NoteWidthDrag() {
+    if (m_grid && m_grid->WidthDragged()) m_file.Changed();
 }
 
 BOOL CKvPDAOptionPage::SaveOptionSettings() {
     CString path = GetFilePath();
     if (path.IsEmpty()) return FALSE;
-    // Widths alone do not tell whether the user changed the page.
-    if (!m_file.MayRewrite(path, SettingsFileText(nullptr))) return FALSE;
+    // A width counts as the user's change when dragged, the rest by the state.
+    NoteWidthDrag();
+    if (!m_file.MayRewrite(path, LoadedStateText())) return FALSE;
+    // Without a grid the widths read stay as they were.
     return WriteTextFile(path, SettingsFileText([this](int i) {
-               return m_grid ? m_grid->GetColumnWidth(i) : ScaleX(kColumnWidth);
+               return m_grid ? m_grid->GetColumnWidth(i) : ReadColumnWidth(m_loadedWidths, i, ScaleX(kColumnWidth));
            }))
                ? TRUE
                : FALSE;
@@ -206,7 +215,7 @@ CString CKvPDAOptionPage::SettingsFileText(const std::function<int(int)>& widthO
     text += line;
     line.Format(L"%s=%s\n", L"Symbol", m_symbol.GetString());
     text += line;
-    text += ColumnLinesText(L"Field", m_columns, [&widthOf](int i) { return widthOf ? widthOf(i) : 0; });
+    text += ColumnLinesText(L"Field", m_columns, widthOf);
     return text;
 }
 
@@ -244,6 +253,7 @@ void CKvPDAOptionPage::EditColumns() {
     StopData();
     const std::map<int, int> widths = ColumnWidthsByIndex(m_grid.get(), m_columns);
     m_columns = std::move(chosen);
+    NoteWidthDrag();  // before the grid goes
     CreateGrid();
     // Columns that stay keep their widths; a new one starts at the default.
     RestoreColumnWidths(m_grid.get(), m_columns, widths);
@@ -391,8 +401,10 @@ void CKvPDAOptionPage::StopData() {
 }
 
 void CKvPDAOptionPage::UpdateCommandBar() {
-    // A grid in the new language: the page asks for its class again.
+    // A grid in the new language, its columns at the default width: the
+    // page asks for its class again. A drag on the old grid still counts.
     if (m_bVisible) StopData();
+    NoteWidthDrag();
     CreateGrid();
     if (m_bVisible) StartData();
 }

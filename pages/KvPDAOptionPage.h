@@ -125,9 +125,13 @@ protected:
 private:
     // The security record of the class asked for last (null when the store has none).
     const CSecurity* RequestedClass() const;
-    // The page file's text with the widths of widthOf (null: every width 0,
-    // the account of what the user changed that widths alone do not move).
+    // The page file's text with the widths of widthOf.
     CString SettingsFileText(const std::function<int(int)>& widthOf) const;
+    // The page file's text with the widths the file held: what the page
+    // writes back right after loading, and its state.
+    CString LoadedStateText() const;
+    // A width the user dragged is a change of the page's file.
+    void NoteWidthDrag();
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     COptionEdit m_edit;
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<COptionList> m_grid;
     CButton m_plus, m_minus;
     std::vector<int> m_columns;
+    std::vector<int> m_loadedWidths;  // as the file held them, -1 none
     std::vector<CString> m_series;
     CString m_request;
     CString m_optionName;

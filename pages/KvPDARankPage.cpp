@@ -7,6 +7,7 @@
 #include "pages/SettingsText.h"
 #include "platform/CodePage.h"
 #include "platform/Files.h"
+#include "platform/TextFile.h"
 #include "platform/TextHelpers.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScreenScale.h"
@@ -171,15 +172,26 @@ void CKvPDARankPage::LoadSheet(int index) {
         if (!ReadRankWidths(settings, e.file, half == 1, *sheet)) m_file.Lost();
         e.sheets[half] = std::move(sheet);
     }
-    // Widths this sheet does not read back would go with the next save.
-    if (!RankWidthsKept(settings, e.file, e.sheets[0].get(), e.sheets[1].get())) m_file.Lost();
+    // The sheet's section is the page's own only when it is byte for byte
+    // what the page writes back for the widths it read: a key or a section
+    // given twice, a line it does not read, a width written otherwise.
+    m_file.CheckRewrite(GetSettingsPath(), RankWidthsRewrite(settings, e.file, e.sheets[0].get(), e.sheets[1].get()));
+}
+
+void CKvPDARankPage::SelectSheetNamed(const CString& file) {
+    if (file.IsEmpty() || !m_sheetCombo.GetSafeHwnd()) return;
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i]->file.CompareNoCase(file) == 0) {
+            m_sheetCombo.SetCurSel(static_cast<int>(i));
+            return;
+        }
 }
 
 int CKvPDARankPage::LoadSettings(CString name) {
     m_pageName = name;
     CString path = GetSettingsPath();
     int rankNum = 1;
-    CString currentFile;
+    m_fileCurrent.Empty();
     // A file that cannot be read whole is not read at all: the page starts
     // with its defaults and the file stays as it is.
     if (!path.IsEmpty() && m_file.Check(path)) {
@@ -187,7 +199,7 @@ int CKvPDARankPage::LoadSettings(CString name) {
         m_bestFit = GetIniInt(L"GENERAL", L"IsBestFit", 1, path) ? 1 : 0;
         wchar_t buffer[256] = {0};
         GetIniString(L"GENERAL", L"CurrentPage", buffer, 256, path);
-        currentFile = buffer;
+        m_fileCurrent = buffer;
         // A name cut here would be written back as the sheet shown instead.
         if (!SettingTextKept(path, L"GENERAL", L"CurrentPage", 255)) m_file.Lost();
     }
@@ -195,20 +207,53 @@ int CKvPDARankPage::LoadSettings(CString name) {
     SetRowCountFromIndex(rankNum);
     LoadRankMenu();
     FillSheetCombo();
-    if (!currentFile.IsEmpty()) {
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i]->file.CompareNoCase(currentFile) == 0) {
-                if (m_sheetCombo.GetSafeHwnd()) m_sheetCombo.SetCurSel(static_cast<int>(i));
-                break;
-            }
-    }
+    SelectSheetNamed(m_fileCurrent);
     if (!m_entries.empty()) LoadSheet(m_sheetCombo.GetSafeHwnd() ? m_sheetCombo.GetCurSel() : 0);
+    // Its [GENERAL] entries are the page's own only as the page writes them
+    // back (a value read otherwise, a line it does not read: damaged).
+    m_file.Loaded(GeneralRewrite(ReadSettingsText(), true));
     return 1;
+}
+
+int CKvPDARankPage::RowCountIndex() const {
+    int index = 1;
+    for (int i = 0; i < 6; ++i)
+        if (kRowCounts[i] == m_rowCount) index = i;
+    return index;
+}
+
+CString CKvPDARankPage::GeneralRewrite(const CString& text, bool present) const {
+    // Every line the page writes ends with "\n", whatever entries it puts.
+    std::wstring out;
+    out.reserve(text.str().size() + 1);
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
+        out += line;
+        out += L'\n';
+    });
+    auto put = [&](const wchar_t* key, const CString& value) {
+        std::wstring_view v;
+        if (present && !FindIniValue(out, L"GENERAL", key, v)) return;
+        out = PutIniEntry(out, L"GENERAL", key, value.str());
+    };
+    CString n;
+    n.Format(L"%d", RowCountIndex());
+    put(L"RANKNUM", n);
+    n.Format(L"%d", m_bestFit);
+    put(L"IsBestFit", n);
+    const RankMenuEntry* e = GetCurrentEntry();
+    const CString current = e ? e->file : m_fileCurrent;
+    if (!current.IsEmpty()) put(L"CurrentPage", current);
+    return CString(std::move(out));
+}
+
+void CKvPDARankPage::NoteWidthDrag() {
+    if (m_grid && m_grid->WidthDragged()) m_file.Changed();
 }
 
 // ---- data ----
 
 void CKvPDARankPage::CreateGrid(const RankSheet& sheet) {
+    NoteWidthDrag();
     m_grid.reset();
     if (!GetSafeHwnd()) return;
     auto grid = std::make_unique<CRankListCtrl>(HostGridSize(), this);
@@ -293,6 +338,7 @@ void CKvPDARankPage::StartData() {
     if (m_entries.empty()) {
         LoadRankMenu();
         FillSheetCombo();
+        SelectSheetNamed(m_fileCurrent);
         if (m_entries.empty()) return;
     }
     if (m_current < 0) LoadSheet(m_sheetCombo.GetSafeHwnd() && m_sheetCombo.GetCurSel() >= 0 ? m_sheetCombo.GetCurSel() : 0);
@@ -357,6 +403,7 @@ int CKvPDARankPage::OnFieldUpdate(int row, int column, CString, WORD, int, CStri
 
 void CKvPDARankPage::StopData() {
     if (CSecurityStore* store = Securities()) store->CancelListener(m_adapter.get());
+    NoteWidthDrag();
     // Keep the user's widths with the half that was shown, each with its
     // column: one dragged to nothing too, so no later width moves over.
     if (m_grid && m_watchedSheet) {
@@ -403,12 +450,10 @@ void CKvPDARankPage::OnRankFileArrived(const CString& baseName) {
     SaveColumnWidths();
     m_grid.reset();
     if (menu || m_entries.empty()) {
-        CString file = e ? e->file : CString();
+        const CString file = e ? e->file : m_fileCurrent;
         LoadRankMenu();
         FillSheetCombo();
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i]->file.CompareNoCase(file) == 0 && m_sheetCombo.GetSafeHwnd())
-                m_sheetCombo.SetCurSel(static_cast<int>(i));
+        SelectSheetNamed(file);
         if (!m_entries.empty()) LoadSheet(m_sheetCombo.GetSafeHwnd() ? m_sheetCombo.GetCurSel() : 0);
     } else if (RankMenuEntry* cur = const_cast<RankMenuEntry*>(GetCurrentEntry())) {
         cur->sheets[0].reset();
@@ -490,20 +535,18 @@ BOOL CKvPDARankPage::SaveRankSettings() {
     CString path = GetSettingsPath();
     if (path.IsEmpty()) return FALSE;
     const bool damaged = m_file.Damaged();
-    if (!m_file.MayRewrite(path, CString())) return FALSE;
+    NoteWidthDrag();
+    if (!m_file.MayRewrite(path)) return FALSE;
     // Beside the copy of a damaged file the page's own entries start afresh.
-    if (damaged && !WriteTextFile(path, CString())) return FALSE;
-    CString n;
-    int index = 1;
-    for (int i = 0; i < 6; ++i)
-        if (kRowCounts[i] == m_rowCount) index = i;
-    n.Format(L"%d", index);
-    WriteIniString(L"GENERAL", L"RANKNUM", n, path);
-    n.Format(L"%d", m_bestFit);
-    WriteIniString(L"GENERAL", L"IsBestFit", n, path);
-    if (const RankMenuEntry* e = GetCurrentEntry()) WriteIniString(L"GENERAL", L"CurrentPage", e->file, path);
-    SaveColumnWidths();
-    return TRUE;
+    CString text = GeneralRewrite(damaged ? CString() : ReadSettingsText(), false);
+    if (const RankMenuEntry* e = GetCurrentEntry()) {
+        std::vector<int> english = e->sheets[0] ? e->sheets[0]->widths : std::vector<int>();
+        std::vector<int> chinese = e->sheets[1] ? e->sheets[1]->widths : std::vector<int>();
+        if (!english.empty() || !chinese.empty()) text = ReplaceRankWidths(text, e->file, english, chinese);
+    }
+    if (WriteTextFile(path, text)) return TRUE;
+    if (PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
+    return FALSE;
 }
 
 void CKvPDARankPage::SaveColumnWidths() {

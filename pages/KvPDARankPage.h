@@ -94,7 +94,18 @@ private:
     // leave every cell as a new grid for the half would have it.
     bool ModesApplyOver(const RankSheet& sheet) const;
     void SetRowCountFromIndex(int index);
+    // The row-count choice the file keeps for the rows shown.
+    int RowCountIndex() const;
+    // Selects the first sheet whose file is named so, ignoring case.
+    void SelectSheetNamed(const CString& file);
     CString ReadSettingsText() const;
+    // The settings text with the page's [GENERAL] entries as it writes them
+    // (RANKNUM, IsBestFit, CurrentPage: the current sheet's file, else the
+    // name the file held); present: only the entries the text holds, as a
+    // rewrite of what the page read adds none.
+    CString GeneralRewrite(const CString& text, bool present) const;
+    // A width the user dragged is a change of the page's file.
+    void NoteWidthDrag();
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     std::vector<std::unique_ptr<RankMenuEntry>> m_entries;
@@ -111,4 +122,5 @@ private:
     };
     std::map<std::pair<int, int>, CellMode> m_cellModes;
     CSettingsFileGuard m_file;  // the page's ".conf"
+    CString m_fileCurrent;      // its CurrentPage as read
 };

@@ -114,7 +114,15 @@ void CKvPDASearch::FillMarketCombo() {
         m_marketKeys.push_back(key);
     }
     if (select >= 0) m_market.SetCurSel(select);
-    m_file.Loaded(SelectedMarketKey());
+    m_file.Loaded(SettingsFileText(SelectedMarketKey()));
+}
+
+CString CKvPDASearch::SettingsFileText(const CString& marketKey) {
+    // Without a market chosen the page writes nothing.
+    if (marketKey.IsEmpty()) return CString();
+    CString text;
+    text.Format(L"[General]\n%s=%s\n", L"MARKET", marketKey.GetString());
+    return text;
 }
 
 CString CKvPDASearch::SelectedMarketKey() const {
@@ -137,9 +145,8 @@ BOOL CKvPDASearch::SaveSearchSettings() {
     CString key = SelectedMarketKey();
     if (key.IsEmpty()) return FALSE;
     const CString path = MakeDataPath(L"Search.conf");
-    if (!m_file.MayRewrite(path, key)) return FALSE;
-    CString text;
-    text.Format(L"[General]\n%s=%s\n", L"MARKET", key.GetString());
+    const CString text = SettingsFileText(key);
+    if (!m_file.MayRewrite(path, text)) return FALSE;
     return WriteTextFile(path, text) ? TRUE : FALSE;
 }
 

@@ -73,6 +73,8 @@ private:
     void FillSectorCombo();
     // Reads the market's symbol file when the data folder holds one.
     bool LoadSymbolFile(const CString& fileName);
+    // "Search.conf" as the page writes it for a market chosen.
+    static CString SettingsFileText(const CString& marketKey);
 
     CSymbolTree m_tree;
     CComboBox m_market, m_sector, m_type;

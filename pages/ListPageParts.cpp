@@ -147,6 +147,11 @@ void RestoreColumnWidths(CKVGrid* grid, const std::vector<int>& columns, const s
     }
 }
 
+int ReadColumnWidth(const std::vector<int>& widths, int i, int fallback) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    return i >= 0 && k < widths.size() && widths[k] >= 0 ? widths[k] : fallback;
+}
+
 // ---------------------------------------------------------------------------
 // records and watches
 

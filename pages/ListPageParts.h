@@ -93,6 +93,9 @@ bool ReadColumnLines(const CString& path, const wchar_t* section, int count, int
 bool SettingTextKept(const CString& path, const wchar_t* section, const wchar_t* key, int maxChars);
 // "[section]" and one "FIELD<i>=<index>,<width>" line a column.
 CString ColumnLinesText(const wchar_t* section, const std::vector<int>& columns, const std::function<int(int)>& widthOf);
+// The width of column position i as ReadColumnLines read it (widths), or
+// fallback where the file held none the grid takes.
+int ReadColumnWidth(const std::vector<int>& widths, int i, int fallback);
 
 // What a column dialog keeps of a grid's columns: the width of each by its
 // column-table index (of the first column of an index shown twice); empty

@@ -247,11 +247,13 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         if (f > 0) m_widthByField[f] = w;
     }
     if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_damaged = true;  // entries past ColNumber
-    // A line the page would not write back (a comment, a key it does not
-    // know, a section given twice) would be lost by the rewrite.
-    if (!EveryLineKept(all, FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
-                                       m_back, m_bestFit, m_rowCount)
-                                .str()))
+    // The file is the page's own only when its bytes are exactly what the
+    // page writes for what it read, widths as read included: anything else
+    // (a comment, a key it does not know, a section given twice, a value
+    // read otherwise such as "IsBestFit=off" or "BkColor=0x00FF00") would go
+    // with the next rewrite, so the file is one to copy first.
+    if (!held.RewritesAs(FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
+                                    m_back, m_bestFit, m_rowCount)))
         m_damaged = true;
     m_loaded = true;
     RebuildGrid();
@@ -304,11 +306,18 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
     // A file that held entries this page could not take is kept as it was
     // until the user changes the page, and then only once a copy of it
     // stands beside.
+    NoteWidthDrag();
     if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
+    // Without a grid each column keeps the width remembered for its field.
+    auto remembered = [this](int field, int fallback) {
+        auto w = m_widthByField.find(field);
+        return w != m_widthByField.end() ? w->second : fallback;
+    };
     std::vector<int> widths;
-    int symbolWidth = m_grid ? m_grid->GetColumnWidth(0) : 30;
+    int symbolWidth = m_grid ? m_grid->GetColumnWidth(0) : remembered(0, 30);
     for (std::size_t i = 0; i < m_fields.size(); ++i)
-        widths.push_back(m_grid ? m_grid->GetColumnWidth(static_cast<int>(i) + 1) : ColumnWidth70());
+        widths.push_back(m_grid ? m_grid->GetColumnWidth(static_cast<int>(i) + 1)
+                                : m_fields[i] > 0 ? remembered(m_fields[i], ColumnWidth70()) : ColumnWidth70());
     CString text = FormatFile(m_pageName, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
                               m_back, m_bestFit, m_rowCount);
     return WriteTextFile(path, text);
@@ -349,6 +358,11 @@ void CKvPDAMonitorPage::RememberWidths() {
         int f = c - 1 < static_cast<int>(m_fields.size()) ? m_fields[static_cast<std::size_t>(c - 1)] : -1;
         if (f > 0) m_widthByField[f] = m_grid->GetColumnWidth(c);
     }
+}
+
+void CKvPDAMonitorPage::NoteWidthDrag() {
+    // A width the user dragged is a change like a row's.
+    if (m_grid && m_grid->WidthDragged()) m_changed = true;
 }
 
 void CKvPDAMonitorPage::RebuildGrid() {

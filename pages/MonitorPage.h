@@ -118,6 +118,8 @@ private:
     void UnwatchRow(int row);
     void ClearRowData(int row);
     void RebuildGrid();
+    // A width the user dragged is a change of the page's file.
+    void NoteWidthDrag();
     void RememberWidths();
     void WriteColumnZero();
     CString RowLabel(int row) const;

@@ -344,6 +344,8 @@ void CKvPDAPortfolio::RunCommand(UINT id) {
     if (id == ID_BEST_FIT) {
         m_grid->SetBestFit(m_grid->GetBestFit() ? 0 : 1);
         if (m_grid->GetBestFit()) m_grid->FitAllColumns();
+        // The widths it fits are kept with the page.
+        Changed();
         return;
     }
     int column = -1, row = -1;
@@ -398,6 +400,8 @@ bool CKvPDAPortfolio::SavePortfolioSettings() {
     if (!m_loaded || m_pageName.IsEmpty() || !m_grid) return false;
     CString path;
     if (!SafeDataPath(m_pageName + L".profit", path)) return false;
+    // A width the user dragged is a change like a row's.
+    if (m_grid->WidthDragged()) m_changed = true;
     if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
     std::vector<int> widths;
     for (int c = 0; c < kColumns; ++c) widths.push_back(m_grid->GetColumnWidth(c));
@@ -447,12 +451,11 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
         ShowRow(r);
         if (side) m_grid->SetCellText(COL_SIDE, r, COL_SIDE, r, SideText(p.side));
     }
-    // Whatever the page could not keep (a text cut, rows past its 30, bytes
-    // that are not text, a line it would not write back) makes the file one
-    // to copy before a rewrite.
-    if (file.Lost() || !file.SectionsKept(L"REC", kRows) ||
-        !EveryLineKept(file.Text().str(), FormatFile(m_rows, widths).str()))
-        m_damaged = true;
+    // The file is the page's own only when its bytes are exactly what the
+    // page writes for what it read: anything else (a text cut, rows past its
+    // 30, a comment, a value read otherwise, another encoding) would go with
+    // the next rewrite, so the file is one to copy first.
+    if (file.Lost() || !file.RewritesAs(FormatFile(m_rows, widths))) m_damaged = true;
     ComputeTotals();
     return 1;
 }

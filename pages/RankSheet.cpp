@@ -161,11 +161,12 @@ bool ParseRankSheetHalf(const CString& text, bool chinese, RankSheet& sheet) {
 
 bool ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet) {
     const int columns = std::max(sheet.numCol, 0) + 1;
-    sheet.widths.assign(static_cast<std::size_t>(columns), -1);
+    sheet.fileWidths.assign(static_cast<std::size_t>(columns), -1);
     // One walk of the sheet's section, the first of its name; the first line
     // of a key counts, as a lookup by key finds it.
     const std::wstring_view prefix = chinese ? L"C" : L"E";
     bool in = false, seen = false, kept = true;
+    std::vector<bool> read(static_cast<std::size_t>(columns), false);
     ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) -> bool {
         if (!in) {
             in = !seen && IsIniSectionHeader(line, file.str());
@@ -180,11 +181,13 @@ bool ReadRankWidths(const CString& settingsText, const CString& file, bool chine
         if (!IniEntryKey(line, key) || key.size() < 2 || key.substr(0, 1) != prefix ||
             !NumberedNameKept(key, prefix, columns) || key.find_first_not_of(L"0123456789", 1) != std::wstring_view::npos)
             return true;
-        int& width = sheet.widths[static_cast<std::size_t>(std::wcstol(std::wstring(key.substr(1)).c_str(), nullptr, 10))];
-        if (width >= 0) return true;
-        if (!kvgrid::ParseColumnWidth(line.substr(key.size() + 1), width)) width = -1, kept = false;
+        const auto i = static_cast<std::size_t>(std::wcstol(std::wstring(key.substr(1)).c_str(), nullptr, 10));
+        if (read[i]) return true;
+        read[i] = true;
+        if (!kvgrid::ParseColumnWidth(line.substr(key.size() + 1), sheet.fileWidths[i])) sheet.fileWidths[i] = -1, kept = false;
         return true;
     });
+    sheet.widths = sheet.fileWidths;
     for (int i = 0; i < columns; ++i) {
         int& width = sheet.widths[static_cast<std::size_t>(i)];
         if (width < 0) width = i == 0 ? 30 : i == 1 ? 40 : 60;
@@ -192,61 +195,51 @@ bool ReadRankWidths(const CString& settingsText, const CString& file, bool chine
     return kept;
 }
 
-bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
-                    const RankSheet* chinese) {
-    const CString header = L"[" + file + L"]";
-    const std::wstring_view head(header.GetString(), static_cast<std::size_t>(header.GetLength()));
-    bool in = false, kept = true;
-    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) -> bool {
-        if (line.substr(0, head.size()) == head) {
-            in = true;
-        } else if (IsIniSectionStart(line)) {
-            in = false;
-        } else if (in && line.find_first_not_of(L" \t") != std::wstring_view::npos) {
-            std::wstring_view key;
-            const RankSheet* half = !line.empty() && line[0] == L'E' ? english : !line.empty() && line[0] == L'C' ? chinese : nullptr;
-            kept = half && IniEntryKey(line, key) && key.size() > 1 &&
-                   key.find_first_not_of(L"0123456789", 1) == std::wstring_view::npos &&
-                   NumberedNameKept(key, key.substr(0, 1), half->numCol + 1);
-        }
-        return kept;
-    });
-    return kept;
-}
-
 CString ReplaceRankWidths(const CString& settingsText, const CString& file, const std::vector<int>& english,
                           const std::vector<int>& chinese) {
-    CString out;
-    CString header = L"[" + file + L"]";
-    bool skipping = false;
-    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view raw, bool) {
-        CString line(std::wstring(raw).c_str());
-        if (skipping) {
-            if (line.Left(1) == L"[" && line.Find(L']') >= 0) {
-                skipping = false;
-            } else {
-                return;
-            }
-        }
-        if (line.Left(header.GetLength()) == header) {
-            skipping = true;
-            return;
-        }
-        out += line + L"\n";
-    });
-    out += header + L"\n";
+    const std::wstring header = L"[" + file.str() + L"]";
+    std::wstring section = header + L"\n";
     CString l;
     for (size_t i = 0; i < english.size(); ++i)
         if (english[i] >= 0) {
             l.Format(L"E%d=%d\n", static_cast<int>(i), english[i]);
-            out += l;
+            section += l.str();
         }
     for (size_t i = 0; i < chinese.size(); ++i)
         if (chinese[i] >= 0) {
             l.Format(L"C%d=%d\n", static_cast<int>(i), chinese[i]);
-            out += l;
+            section += l.str();
         }
-    return out;
+    std::wstring out;
+    bool skipping = false, placed = false;
+    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) {
+        if (skipping) {
+            if (!IsIniSectionStart(line)) return;
+            skipping = false;
+        }
+        if (IsIniSectionHeader(line, file.str())) {
+            skipping = true;
+            if (!placed) out += section;
+            placed = true;
+            return;
+        }
+        out += line;
+        out += L'\n';
+    });
+    if (!placed) out += section;
+    return CString(std::move(out));
+}
+
+CString RankWidthsRewrite(const CString& settingsText, const CString& file, const RankSheet* english,
+                          const RankSheet* chinese) {
+    bool present = false;
+    ForEachTextLine(std::wstring_view(settingsText.str()), [&](std::wstring_view line, bool) -> bool {
+        present = IsIniSectionHeader(line, file.str());
+        return !present;
+    });
+    if (!present) return settingsText;
+    return ReplaceRankWidths(settingsText, file, english ? english->fileWidths : std::vector<int>(),
+                             chinese ? chinese->fileWidths : std::vector<int>());
 }
 
 CString ApplySymbolMask(const CString& mask, const CString& text) {

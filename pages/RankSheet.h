@@ -40,6 +40,9 @@ struct RankSheet {
     std::vector<RankSymbol> symbols;
     std::vector<RankItem> items;
     std::vector<int> widths;
+    // The widths the page's settings file held for this half, -1 where it
+    // held none: what the page writes back for the half it has just read.
+    std::vector<int> fileWidths;
 };
 
 struct RankMenuEntry {
@@ -63,20 +66,24 @@ bool ParseRankSheetHalf(const CString& text, bool chinese, RankSheet& sheet);
 // An ITEM value: nine comma-separated fields; false when one is missing.
 bool ParseRankItem(const CString& value, RankItem& item);
 // The page settings' widths of one half: keys E0.. (C0..) in the section
-// named by the sheet file, one a column; 30, 40 and then 60 when missing.
-// False when a width there is not one the grid holds
+// named by the sheet file, one a column, as the file holds them
+// (fileWidths) and as the grid takes them (widths: 30, 40 and then 60 where
+// the file holds none). False when a width there is not one the grid holds
 // (kvgrid::ParseColumnWidth): that column takes its default.
 bool ReadRankWidths(const CString& settingsText, const CString& file, bool chinese, RankSheet& sheet);
-// Whether the widths section of file in the page settings holds only lines
-// the sheet's halves read back (E0..E<NUMCOL> for a loaded English half, C
-// likewise), so that writing the section again loses nothing.
-bool RankWidthsKept(const CString& settingsText, const CString& file, const RankSheet* english,
-                    const RankSheet* chinese);
-// The settings text with the sheet file's section replaced by the widths
-// of both halves, one line a column, 0 (a column dragged to nothing)
-// included (every other section kept as it was).
+// The settings text with the sheet file's section holding the widths of
+// both halves, one line a column, 0 (a column dragged to nothing) included
+// and negative widths left out: the first section of that name is replaced
+// where it stands (appended when there is none) and any later one goes;
+// every other line is kept as it was, each ended by "\n".
 CString ReplaceRankWidths(const CString& settingsText, const CString& file, const std::vector<int>& english,
                           const std::vector<int>& chinese);
+// What the page writes back for a sheet it has just read: the text with
+// the sheet's section rewritten from the halves' fileWidths (a half not
+// loaded keeps no line), or the text as it is when it has no such section
+// (nothing of the sheet was read).
+CString RankWidthsRewrite(const CString& settingsText, const CString& file, const RankSheet* english,
+                          const RankSheet* chinese);
 // Builds a symbol from a cell's text by a mask: "#" one character, "*" the
 // rest, "@" the digits there, "^" skips one; other characters are copied.
 // The result is upper-cased.

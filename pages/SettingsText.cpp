@@ -51,48 +51,12 @@ bool DecodedWhole(const std::string& bytes, const CString& text) {
     return !utf16 && WideToUtf8(text.str()) == b;
 }
 
-bool EveryLineKept(std::wstring_view text, std::wstring_view rewrite) {
-    // An entry is known by its section header and its key, joined by a line
-    // end (which neither can hold); a line that is no entry has no key.
-    auto walk = [](std::wstring_view all, auto&& take) {
-        std::wstring_view header;
-        ForEachTextLine(all, [&](std::wstring_view line, bool) -> bool {
-            if (line.find_first_not_of(L" \t") == std::wstring_view::npos) return true;
-            if (IsIniSectionStart(line)) {
-                header = line;
-                return take(header, nullptr);
-            }
-            std::wstring_view key;
-            return take(header, IniEntryKey(line, key) ? &key : nullptr, line);
-        });
-    };
-    std::unordered_map<std::wstring, int> written;
-    std::unordered_set<std::wstring> writtenHeaders, headers;
-    std::wstring name;
-    auto join = [&name](std::wstring_view header, std::wstring_view key) -> const std::wstring& {
-        name.assign(header);
-        name += L'\n';
-        name.append(key);
-        return name;
-    };
-    walk(rewrite, [&](std::wstring_view header, const std::wstring_view* key, std::wstring_view = {}) {
-        if (key) ++written[join(header, *key)];
-        else writtenHeaders.emplace(header);
-        return true;
-    });
-    bool kept = true;
-    walk(text, [&](std::wstring_view header, const std::wstring_view* key, std::wstring_view line = {}) {
-        if (!key) {
-            // A section header of the rewrite's, once; any other line
-            // without a key is lost.
-            kept = line.empty() && writtenHeaders.count(std::wstring(header)) && headers.emplace(header).second;
-            return kept;
-        }
-        auto it = written.find(join(header, *key));
-        kept = it != written.end() && it->second-- > 0;
-        return kept;
-    });
-    return kept;
+bool IsOwnRewrite(std::string_view bytes, const CString& text) {
+    const std::wstring_view w(text.str());
+    // A UTF-8 text is never shorter than its characters or longer than four
+    // bytes each: anything else differs without being made.
+    if (bytes.size() < w.size() || bytes.size() / 4 > w.size()) return false;
+    return WideToUtf8(w.data(), w.size()) == bytes;
 }
 
 bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int count) {
@@ -108,6 +72,7 @@ bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int coun
 
 bool CSettingsText::Load(const CString& path) {
     m_text.Empty();
+    m_bytes.clear();
     m_lost = false;
     std::string bytes;
     if (!ReadFileBytes(path, bytes, kSettingsFileBytes)) return false;
@@ -119,6 +84,7 @@ bool CSettingsText::Load(const CString& path) {
 
 void CSettingsText::Assign(const std::string& bytes, const CString& text) {
     m_text = text;
+    m_bytes = bytes;
     m_lost = !DecodedWhole(bytes, text);
 }
 
@@ -132,15 +98,6 @@ bool CSettingsText::Read(const CString& section, const CString& key, CString& ou
     }
     out = CString(v);
     return true;
-}
-
-bool CSettingsText::SectionsKept(std::wstring_view prefix, int count) const {
-    bool kept = true;
-    ForEachTextLine(std::wstring_view(m_text.str()), [&](std::wstring_view line, bool) -> bool {
-        if (IsIniSectionStart(line)) kept = NumberedNameKept(line.substr(1, line.find(L']') - 1), prefix, count);
-        return kept;
-    });
-    return kept;
 }
 
 bool CSettingsText::KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const {
@@ -161,52 +118,69 @@ CString BackupRefusedText(const CString& fileName) {
            ByLanguage(L" cannot be copied to .bak and is left as it is", L"，檔案保持原樣", L"，文件保持原样");
 }
 
-bool KeepCopyBeside(const CString& path) {
-    if (IsMissingNative(ResolvePath(path))) return true;
-    for (int i = 0; i <= kMoreCopies; ++i) {
-        CString copy = path + L".bak";
-        if (i > 0) copy.AppendFormat(L"%d", i);
-        const std::string native = ResolvePath(copy);
-        if (IsMissingNative(native)) return CopyFile(path, copy, TRUE) || IsMissingNative(ResolvePath(path));
-        // A folder, a link or a pipe in a copy's place is not walked around.
-        if (!IsRegularFileNative(native)) return false;
-        switch (CompareFiles(path, copy)) {
-        case FileCompare::Same: return true;
-        case FileCompare::Different: break;
-        case FileCompare::Failed: return false;
-        }
-    }
-    return false;
+CString BackupKeptText(const CString& fileName, const CString& copyName) {
+    return fileName + ByLanguage(L" kept as ", L" 已備份為 ", L" 已备份为 ") + copyName;
+}
+
+namespace {
+
+CString FileNameOf(const CString& path) {
+    int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    return path.Mid(slash + 1);
+}
+
+}  // namespace
+
+void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
+    PageHost* h = PageHost::Get();
+    if (!h) return;
+    if (!kept) h->SetStatusText(BackupRefusedText(FileNameOf(path)));
+    else if (!copy.IsEmpty()) h->SetStatusText(BackupKeptText(FileNameOf(path), FileNameOf(copy)));
 }
 
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
-    if (!KeepCopyBeside(path)) {
-        int slash = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-        if (PageHost* h = PageHost::Get()) h->SetStatusText(BackupRefusedText(path.Mid(slash + 1)));
-        return false;
-    }
+    CString copy;
+    const bool kept = KeepCopyBeside(path, &copy);
+    ShowCopyStatus(path, kept, copy);
+    if (!kept) return false;
     damaged = false;
     return true;
 }
 
 bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
-    std::string bytes;
     CString text;
     m_changed = false;
-    switch (ReadFileBytesChecked(path, bytes, maxBytes)) {
+    m_read = false;
+    m_bytes.clear();
+    switch (ReadFileBytesChecked(path, m_bytes, maxBytes)) {
     case FileRead::Missing: m_damaged = false; break;
-    case FileRead::Ok: m_damaged = !IsSettingsText(bytes, text) || !DecodedWhole(bytes, text); break;
+    case FileRead::Ok:
+        m_damaged = !IsSettingsText(m_bytes, text) || !DecodedWhole(m_bytes, text);
+        m_read = !m_damaged;
+        break;
     default: m_damaged = true; break;
     }
+    if (!m_read) std::string().swap(m_bytes);
     return !m_damaged;
 }
 
-void CSettingsFileGuard::CheckLinesKept(const CString& path, const CString& rewrite, std::size_t maxBytes) {
+void CSettingsFileGuard::Loaded(const CString& rewrite) {
+    m_state = rewrite;
+    if (m_read && !IsOwnRewrite(m_bytes, rewrite)) m_damaged = true;
+    m_read = false;
+    std::string().swap(m_bytes);
+}
+
+void CSettingsFileGuard::CheckRewrite(const CString& path, const CString& rewrite, std::size_t maxBytes) {
     std::string bytes;
-    if (m_damaged || ReadFileBytesChecked(path, bytes, maxBytes) != FileRead::Ok) return;
-    if (!EveryLineKept(DecodeTextBytes(bytes).str(), rewrite.str())) m_damaged = true;
+    if (m_damaged) return;
+    switch (ReadFileBytesChecked(path, bytes, maxBytes)) {
+    case FileRead::Missing: return;
+    case FileRead::Ok: if (!IsOwnRewrite(bytes, rewrite)) m_damaged = true; return;
+    default: m_damaged = true; return;
+    }
 }
 
 bool CSettingsFileGuard::MayRewrite(const CString& path, const CString& state) {

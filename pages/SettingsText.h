@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/Files.h"  // KeepCopyBeside: where copies go
 #include "platform/TextFile.h"
 
 #include <cstddef>
@@ -33,15 +34,13 @@ bool IsSettingsText(const std::string& bytes, CString& text);
 // place).
 bool DecodedWhole(const std::string& bytes, const CString& text);
 
-// Whether a page's rewrite writes back every line of text, the file it
-// read: each "key=value" line has a line of its key under the same section
-// header in rewrite (its value as the page reads it: "BUYSELL=2" comes back
-// "BUYSELL=1"), a key twice in one section twice, no section header comes
-// twice in text, and nothing else stands there but blank lines. A comment,
-// a key the page does not know or a second section of one name would be
-// lost by the rewrite: the file counts as damaged then. Cost linear in both
-// texts.
-bool EveryLineKept(std::wstring_view text, std::wstring_view rewrite);
+// Whether a file's bytes are exactly what the program writes for text (its
+// UTF-8, as WriteTextFile writes it). A page's file is its own only when its
+// bytes are its rewrite of what it loaded: anything else (a comment, a key
+// the page does not know, a section or key given twice, a value the page
+// reads otherwise or cuts, another encoding or line end) would be lost by
+// the rewrite, so the file counts as damaged. Cost linear in both.
+bool IsOwnRewrite(std::string_view bytes, const CString& text);
 
 // Whether name is prefix followed by a number the page reads back as
 // "prefix%d" below count; false for any other number, leading zeros
@@ -57,6 +56,9 @@ public:
     bool Load(const CString& path);
     // Holds text a page read itself, as Load would from these bytes.
     void Assign(const std::string& bytes, const CString& text);
+    // Whether the bytes loaded are exactly rewrite (IsOwnRewrite): the page's
+    // rewrite of what it loaded keeps every byte of the file.
+    bool RewritesAs(const CString& rewrite) const { return IsOwnRewrite(m_bytes, rewrite); }
     // The value of key in section as the line holds it, cut to maxChars
     // characters (249: what a 250-character buffer holds; -1: whole);
     // false when there is none. A value cut counts as lost.
@@ -66,35 +68,34 @@ public:
     // that were not text, a value cut, or whatever the page marked.
     bool Lost() const { return m_lost; }
     void MarkLost() { m_lost = true; }
-    // Whether every section named prefix + number is one the page reads
+    // Whether every key keyPrefix + number of section is one the page reads
     // back (below count): a file with 1,200 rows for a page of 30 keeps 30.
-    bool SectionsKept(std::wstring_view prefix, int count) const;
-    // The same for the keys keyPrefix + number of section.
     bool KeysKept(std::wstring_view section, std::wstring_view keyPrefix, int count) const;
     const CString& Text() const { return m_text; }
 
 private:
     CString m_text;
+    std::string m_bytes;
     mutable bool m_lost = false;
 };
 
 // Before a page rewrites its settings file: a damaged file stays until the
 // user has changed the page (false: write nothing); then a copy of it is
-// kept beside (KeepCopyBeside) and it counts as sound again.
+// kept beside (KeepCopyBeside), the status line says where, and the file
+// counts as sound again.
 // When no copy can be made while the old file is still there (a folder or
 // a link in the copy's place, a full disk, every further name taken), the
 // file is left as it is, false, and the status line says so.
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed);
-// Keeps a copy of the file beside it, never replacing another: "<file>.bak",
-// or where that holds other bytes the first free of "<file>.bak1" to
-// "<file>.bak<kMoreCopies>". A copy already holding the file's bytes serves
-// as it is. True when the file is missing or a copy of it stands beside;
-// false when none could be made (something other than a regular file under
-// one of the names, a full disk, every name taken).
-inline constexpr int kMoreCopies = 9;
-bool KeepCopyBeside(const CString& path);
+// Says on the status line where the copy of the file at path went, or,
+// when none could be made (kept false), that the file is left as it is.
+// Nothing when kept without a copy (there was no file).
+void ShowCopyStatus(const CString& path, bool kept, const CString& copy);
 // The status text of that refusal for the file's name.
 CString BackupRefusedText(const CString& fileName);
+// The status text that a file's bytes are kept in its copy, by file names
+// ("Portfolio1.profit kept as Portfolio1.profit.bak1").
+CString BackupKeptText(const CString& fileName, const CString& copyName);
 
 // The same rule for a page that writes its file back whatever the user
 // did (at exit, on a change of sheet): the file is looked at before the
@@ -105,24 +106,29 @@ public:
     // Damaged when something stands under the name that cannot be read
     // whole as settings text: garbage, more than maxBytes (never read
     // then), a link, a pipe, a read error. A missing file is sound. Returns
-    // whether the file is sound.
+    // whether the file is sound. The bytes read wait for Loaded.
     bool Check(const CString& path, std::size_t maxBytes = kMaxTextFileBytes);
     bool Damaged() const { return m_damaged; }
     // The page's load could not keep everything the file holds.
     void Lost() { m_damaged = true; }
-    // What the page holds right after loading, as it would write it.
-    void Loaded(const CString& state) { m_state = state; }
+    // What the page would write right after loading: a file read by Check
+    // whose bytes are not exactly this (IsOwnRewrite) is damaged. Kept as
+    // the state that MayRewrite compares with.
+    void Loaded(const CString& rewrite);
     // A change the user made that the state does not show.
     void Changed() { m_changed = true; }
-    // The page's rewrite of what it loaded, checked against the file at path
-    // read again: a line it would not hold (EveryLineKept) makes the file
-    // damaged.
-    void CheckLinesKept(const CString& path, const CString& rewrite, std::size_t maxBytes = kMaxTextFileBytes);
+    // The same comparison for a file the page read itself: the file at path
+    // read again (at most maxBytes) against rewrite.
+    void CheckRewrite(const CString& path, const CString& rewrite, std::size_t maxBytes = kMaxTextFileBytes);
     // Whether the page may write the file now that it holds state.
     bool MayRewrite(const CString& path, const CString& state);
+    // The same for a page that tells every change of its user by Changed().
+    bool MayRewrite(const CString& path) { return MayRewriteSettings(path, m_damaged, m_changed); }
 
 private:
     bool m_damaged = false;
     bool m_changed = false;
+    std::string m_bytes;  // from Check until Loaded
+    bool m_read = false;
     CString m_state;
 };

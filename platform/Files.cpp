@@ -542,6 +542,30 @@ BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
     return ok ? TRUE : FALSE;
 }
 
+BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst) {
+    if (!src || !dst) return FALSE;
+    const std::string srcNative = ResolvePath(src), dstNative = ResolvePath(dst);
+    if (PassesDataLink(dstNative) || !IsMissingNative(dstNative)) return FALSE;
+    RemoveStaleTemporaries(dstNative);
+    // The file itself, never a link in its place: the name opened is the one
+    // linked, and the new name must come out as the same file.
+    int in = OpenRegularFile(srcNative, O_RDONLY);
+    if (in < 0) return FALSE;
+    struct stat sst;
+    const bool opened = ::fstat(in, &sst) == 0;
+    ::close(in);
+    if (!opened) return FALSE;
+    if (::link(srcNative.c_str(), dstNative.c_str()) == 0) {
+        struct stat dst_st;
+        if (StatNoFollow(dstNative, dst_st) && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) return TRUE;
+        // Something else came under the source's name meanwhile.
+        ::unlink(dstNative.c_str());
+        return FALSE;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return FALSE;
+    return CopyFile(src, dst, TRUE);
+}
+
 FileCompare CompareFiles(const CString& a, const CString& b) {
     int fa = OpenRegularFile(ResolvePath(a), O_RDONLY);
     if (fa < 0) return FileCompare::Failed;
@@ -554,6 +578,12 @@ FileCompare CompareFiles(const CString& a, const CString& b) {
     FileCompare result = FileCompare::Same;
     if (::fstat(fa, &sa) != 0 || ::fstat(fb, &sb) != 0) result = FileCompare::Failed;
     else if (sa.st_size != sb.st_size) result = FileCompare::Different;
+    else if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) {
+        // Two names of one file: nothing to read.
+        ::close(fa);
+        ::close(fb);
+        return FileCompare::Same;
+    }
     // Read the whole length even so: a file that grew meanwhile differs.
     std::vector<char> bufA(65536), bufB(65536);
     while (result == FileCompare::Same) {
@@ -577,6 +607,35 @@ FileCompare CompareFiles(const CString& a, const CString& b) {
     ::close(fa);
     ::close(fb);
     return result;
+}
+
+bool KeepCopyBeside(const CString& path, CString* copyPath) {
+    if (IsMissingNative(ResolvePath(path))) return true;
+    for (int i = 0; i <= kMoreCopies; ++i) {
+        CString copy = path + L".bak";
+        if (i > 0) copy.AppendFormat(L"%d", i);
+        const std::string native = ResolvePath(copy);
+        // A copy a killed run left half made goes, whichever name it had.
+        if (!PassesDataLink(native)) RemoveStaleTemporaries(native);
+        bool kept = false;
+        if (IsMissingNative(native)) {
+            if (LinkOrCopyFile(path, copy)) kept = true;
+            else return IsMissingNative(ResolvePath(path));
+        } else if (!IsRegularFileNative(native)) {
+            return false;  // a folder, a link or a pipe in a copy's place is not walked around
+        } else {
+            switch (CompareFiles(path, copy)) {
+            case FileCompare::Same: kept = true; break;
+            case FileCompare::Different: break;
+            case FileCompare::Failed: return false;
+            }
+        }
+        if (kept) {
+            if (copyPath) *copyPath = copy;
+            return true;
+        }
+    }
+    return false;
 }
 
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {

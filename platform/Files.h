@@ -128,10 +128,33 @@ BOOL DeleteFile(LPCTSTR path);
 // dst is never replaced, not even one made while the copy was written.
 // Regular files only on both sides.
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
-// Whether two regular files hold the same bytes, read in blocks; Failed
-// when either cannot be read (missing, not a regular file, a read error).
+// A second name dst for the regular file src that never replaces anything
+// under dst: a hard link, which costs no time and no disk whatever the
+// file's size; where the file system has no hard links (or src lies on
+// another), a copy as CopyFile with bFailIfExists. The two names share their
+// bytes until one is replaced through a rename, as every rewrite of this
+// layer does (WriteFileAtomic). Temporaries that a killed copy left beside
+// dst are removed first.
+BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst);
+// Whether two regular files hold the same bytes, read in blocks (two names
+// of one file at once); Failed when either cannot be read (missing, not a
+// regular file, a read error).
 enum class FileCompare { Same, Different, Failed };
 FileCompare CompareFiles(const CString& a, const CString& b);
+// Keeps a copy of the file beside it before the program replaces the
+// file's bytes with its own, never replacing another: "<file>.bak", or
+// where that holds other bytes the first free of "<file>.bak1" to
+// "<file>.bak<kMoreCopies>". The one place that says where copies go. A
+// copy already holding the file's bytes serves as it is. A new copy is a
+// second name of the file (LinkOrCopyFile): every rewrite replaces the file
+// through a rename, so the copy keeps the old bytes at no cost in time or
+// disk, and keeps the file's mode. Temporaries that a killed copy left
+// under any of the names are removed. True when the file is missing or a
+// copy of it stands beside (its path to copy then); false when none could
+// be made (something other than a regular file under one of the names, a
+// full disk, every name taken).
+inline constexpr int kMoreCopies = 9;
+bool KeepCopyBeside(const CString& path, CString* copy = nullptr);
 // Fails when dst exists, as the OS did.
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst);
 // MOVEFILE_REPLACE_EXISTING renames over dst.

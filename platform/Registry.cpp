@@ -5,6 +5,7 @@
 #include "platform/Secret.h"
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -37,6 +38,11 @@ struct Key {
 struct RegFile {
     RegFileState state = RegFileState::Missing;
     std::vector<Key> keys;
+    // The file as read, written anew (Serialize); and whether that is its
+    // bytes exactly. A file that is not (a comment, a blank line, a line
+    // end or an escape of the user's) is kept beside before it is replaced.
+    std::string loaded;
+    bool own = true;
 };
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
@@ -73,6 +79,19 @@ std::string Unescape(const std::string& s) {
         }
         char c = s[++i];
         out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+    }
+    return out;
+}
+
+std::string Serialize(const RegFile& f) {
+    std::string out = std::string(kMagic) + "\n";
+    for (const Key& k : f.keys) {
+        out += "[" + k.path + "]\n";
+        for (const Entry& e : k.entries) {
+            if (e.type.empty()) out += e.raw;
+            else out += e.name + "=" + e.type + ":" + (e.type == "sz" ? Escape(e.value) : e.value);
+            out += "\n";
+        }
     }
     return out;
 }
@@ -141,20 +160,28 @@ RegFile LoadFromDisk() {
         return f;
     }
     f.state = RegFileState::Ours;
+    f.loaded = Serialize(f);
+    f.own = f.loaded == bytes;
     return f;
 }
 
+std::function<void(const CString&, const CString&)>& CopyNotice() {
+    static auto& notice = *new std::function<void(const CString&, const CString&)>;
+    return notice;
+}
+
 bool WriteToDisk(const RegFile& f) {
-    std::string out = std::string(kMagic) + "\n";
-    for (const Key& k : f.keys) {
-        out += "[" + k.path + "]\n";
-        for (const Entry& e : k.entries) {
-            if (e.type.empty()) out += e.raw;
-            else out += e.name + "=" + e.type + ":" + (e.type == "sz" ? Escape(e.value) : e.value);
-            out += "\n";
-        }
+    const std::string out = Serialize(f);
+    // Values written as they were change nothing: the file stays as it is.
+    if (f.state == RegFileState::Ours && out == f.loaded) return true;
+    const CString path = RegistryFilePath();
+    if (!f.own) {
+        CString copy;
+        const bool kept = KeepCopyBeside(path, &copy);
+        if (CopyNotice()) CopyNotice()(path, kept ? copy : CString());
+        if (!kept) return false;
     }
-    return WriteFileAtomic(RegistryFilePath(), out, 0600);
+    return WriteFileAtomic(path, out, 0600);
 }
 
 // A batch of writes: the file is read once and written once at its end.
@@ -290,6 +317,11 @@ bool CProfileWriteBatch::Commit() {
 }
 
 CString RegistryFilePath() { return MakeDataPath(L"kvpda-registry.txt"); }
+
+void SetRegistryCopyNotice(std::function<void(const CString& path, const CString& copy)> notice) {
+    std::lock_guard<std::mutex> lock(RegMutex());
+    CopyNotice() = std::move(notice);
+}
 
 void SetProfileAppKey(LPCTSTR appKey) {
     std::lock_guard<std::mutex> lock(RegMutex());

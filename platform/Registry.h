@@ -12,14 +12,26 @@
 // file without the first line is not ours: it reads as empty and is never
 // overwritten. A value of another type than asked for gives the default.
 // Entries named "Password" are always stored protected, never in clear.
+// A write that leaves every value as it was leaves the file as it is. A
+// file whose bytes are not exactly what this layer writes for what it read
+// (a comment or blank line of the user's, line ends or escapes of another
+// form) is kept beside (KeepCopyBeside, platform/Files.h) before a write
+// replaces it; where no copy can be made the write fails.
 #pragma once
 
 #include "platform/CString.h"
 #include "platform/Types.h"
 
+#include <functional>
 #include <vector>
 
 CString RegistryFilePath();
+// Called when a write was to replace a file that is not the registry's
+// own: copy is the path of the copy kept beside it, or empty when none
+// could be made and the write failed (the program says so on its status
+// line). It runs under the registry's lock: it must not use the profile
+// functions.
+void SetRegistryCopyNotice(std::function<void(const CString& path, const CString& copy)> notice);
 // The application key the profile functions use ("KVPPC" unless set).
 void SetProfileAppKey(LPCTSTR appKey);
 CString GetProfileAppKey();

@@ -87,23 +87,20 @@ int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path) {
     return defaultValue;
 }
 
-int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
-    if (!section || !key || !value || !path) return 0;
-    std::string bytes;
-    FileRead read = ReadFileBytesChecked(path, bytes, kMaxTextFileBytes);
-    if (read != FileRead::Ok && read != FileRead::Missing) return 0;  // never replace what we could not read
-    const CString text = DecodeTextBytes(bytes);
-    if (text.str().find(L'\0') != std::wstring::npos) return 0;   // not a text file
-    const std::wstring_view wantKey(key);
-    const std::wstring newLine = std::wstring(wantKey) + L"=" + value;
+std::wstring PutIniEntry(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                         std::wstring_view value) {
+    std::wstring newLine(key);
+    newLine += L'=';
+    newLine += value;
     std::wstring out;
+    out.reserve(text.size() + newLine.size() + section.size() + 4);
     bool inSection = false, found = false;
-    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
+    ForEachTextLine(text, [&](std::wstring_view line, bool) {
         if (inSection) {
             std::wstring_view k;
             if (IsIniSectionStart(line))
                 inSection = false;
-            else if (IniEntryKey(line, k) && k == wantKey)
+            else if (IniEntryKey(line, k) && k == key)
                 return;  // the old entry
         }
         out += line;
@@ -116,13 +113,23 @@ int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
         }
     });
     if (!found) {
-        out += L"[";
+        out += L'[';
         out += section;
         out += L"]\n";
         out += newLine;
         out += L'\n';
     }
-    return WriteTextFile(path, CString(std::move(out))) ? 1 : 0;
+    return out;
+}
+
+int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path) {
+    if (!section || !key || !value || !path) return 0;
+    std::string bytes;
+    FileRead read = ReadFileBytesChecked(path, bytes, kMaxTextFileBytes);
+    if (read != FileRead::Ok && read != FileRead::Missing) return 0;  // never replace what we could not read
+    const CString text = DecodeTextBytes(bytes);
+    if (text.str().find(L'\0') != std::wstring::npos) return 0;   // not a text file
+    return WriteTextFile(path, CString(PutIniEntry(text.str(), section, key, value))) ? 1 : 0;
 }
 
 int GetIniSection8(const char* section, char* buffer, int size, LPCTSTR path) {

@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
+#include <string_view>
 
 // ---------------------------------------------------------------------------
 // Settings text files: "[section]" lines and "key=value" lines. Sections and
@@ -28,6 +30,11 @@ int GetIniInt(LPCTSTR section, LPCTSTR key, int defaultValue, LPCTSTR path);
 // Returns 1 written, 0 failed: the file exists but cannot be read (or is not
 // text), or the new file cannot be written; the old file is then untouched.
 int WriteIniString(LPCTSTR section, LPCTSTR key, LPCTSTR value, LPCTSTR path);
+// What WriteIniString makes of a file's text: every line ended by "\n",
+// "key=value" right after each header line of the section, the old entries
+// of key in it dropped, the section appended when there is none. One walk.
+std::wstring PutIniEntry(std::wstring_view text, std::wstring_view section, std::wstring_view key,
+                         std::wstring_view value);
 // The lines of an 8-bit section, each with its terminating zero and one more
 // zero after the last, into buffer of size bytes (never past it); "#" lines
 // are comments and empty lines are skipped. Returns the total length

@@ -383,7 +383,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
             theApp.m_statusText.Empty();
             f.changeAndSave();
             const bool refused = theApp.m_statusText.Find(CString(f.file) + L" cannot be copied to .bak") >= 0;
-            EXPECT_EQ(refused, place != BakPlace::Free) << theApp.m_statusText.GetString();
+            EXPECT_EQ(refused, place == BakPlace::Folder || place == BakPlace::Link) << theApp.m_statusText.GetString();
         }
         theApp.OnAppExit();
         RunUntil([] { return false; }, 2);
@@ -395,6 +395,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
         const std::string bak = path + ".bak";
         switch (place) {
         case BakPlace::Free:
+        case BakPlace::FullDisk:
             EXPECT_TRUE(ReadData((std::string(f.file) + ".bak").c_str()) == f.bytes);
             EXPECT_FALSE(ReadData(f.file) == f.bytes) << "not written anew";
             break;
@@ -406,10 +407,6 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
         case BakPlace::Link:
             EXPECT_TRUE(ReadData(f.file) == f.bytes);
             EXPECT_TRUE(IsLink(bak));
-            break;
-        case BakPlace::FullDisk:
-            EXPECT_TRUE(ReadData(f.file) == f.bytes);
-            EXPECT_FALSE(std::filesystem::exists(bak));
             break;
         }
     }
@@ -450,9 +447,9 @@ struct LossyFile {
     const char* file;
     std::string bytes;
     void (*changeAndSave)();
-    // Empty: the page cannot keep the file, so a copy of it must stand
-    // beside before the rewrite. Else a page that keeps it whole: the
-    // rewritten file still holds this text, and no copy is made.
+    // What the rewritten file still holds beside the copy ("" nothing
+    // asked): none of these files is byte for byte what its page writes
+    // back, so a copy of each stands beside before the rewrite.
     std::string keeps;
 };
 
@@ -517,10 +514,10 @@ class LossyPageFiles : public StandInAppTest, public ::testing::WithParamInterfa
 
 }  // namespace
 
-// A list page whose load could not keep all its file holds rewrites it
-// only once the user changed the page, and only beside a copy of it: the
-// copy holds the file byte for byte. A page that keeps it all writes it
-// back without a copy, the text still in it.
+// A list page whose file is not byte for byte what it writes back for
+// what it read rewrites it only once the user changed the page, and only
+// beside a copy of it: the copy holds the file byte for byte, and the new
+// file what the page took from it.
 TEST_P(LossyPageFiles, are_rewritten_only_beside_a_copy_of_what_they_held) {
     HangGuard guard(kHangSeconds);
     ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
@@ -542,13 +539,9 @@ TEST_P(LossyPageFiles, are_rewritten_only_beside_a_copy_of_what_they_held) {
         SCOPED_TRACE(f.file);
         const std::string bak = std::string(f.file) + ".bak";
         const std::string now = ReadData(f.file);
-        if (f.keeps.empty()) {
-            EXPECT_TRUE(ReadData(bak.c_str()) == f.bytes) << "no copy of the file as it was";
-            EXPECT_FALSE(now == f.bytes) << "not written anew";
-        } else {
-            EXPECT_FALSE(std::filesystem::exists(m_home + "/" + bak));
-            EXPECT_NE(now.find(f.keeps), std::string::npos) << now.substr(0, 300);
-        }
+        EXPECT_TRUE(ReadData(bak.c_str()) == f.bytes) << "no copy of the file as it was";
+        EXPECT_FALSE(now == f.bytes) << "not written anew";
+        EXPECT_NE(now.find(f.keeps), std::string::npos) << now.substr(0, 300);
     }
 }
 

@@ -2,11 +2,16 @@
 // stand-in quote server: symbols typed by tapping and typing, live values,
 // columns changed, an alert set and fired, the pages kept across an exit
 // and a new start; PNGs of each page in three languages and both
-// orientations.
+// orientations. Beside them, every list page's and the rank page's file:
+// left byte for byte when it is not the page's own, kept by a copy once
+// the user changes the page, and the status line telling where it went.
 #include "AppFixture.h"
 #include "tests/GridDrag.h"
 
 #include "pages/AlertPage.h"
+#include "pages/KvPDAFuturesPage.h"
+#include "pages/KvPDAOptionPage.h"
+#include "pages/KvPDARankPage.h"
 #include "pages/MonitorPage.h"
 #include "pages/PortfolioPage.h"
 #include "pages/RowSubscriber.h"
@@ -86,6 +91,32 @@ protected:
         CPoint p = grid->GetCellRect(0, row).CenterPoint();
         grid->ClientToScreen(&p);
         TestDriver::DoubleTap(p);
+    }
+    // Opens a page by its name as the menus do, without a symbol, and lets
+    // it take its data.
+    CKvPDAPage* ShowPage(const wchar_t* name) {
+        const CString n(name);
+        int opened = 0;
+        if (n == L"Portfolio1") opened = theApp.OpenPortfolioPage();
+        else if (n == L"Alert") opened = theApp.OpenAlertPage();
+        else if (n.Left(7) == L"Futures") opened = theApp.OpenFuturesPage(n, L"");
+        else if (n.Left(6) == L"Option") opened = theApp.OpenOptionPage(n, L"");
+        else if (n.Left(4) == L"Rank") opened = theApp.OpenRankPage(n);
+        else opened = theApp.OpenMonitorPage(n, L"");
+        EXPECT_EQ(opened, 1);
+        RunUntil([] { return false; }, 5);
+        if (auto* rank = dynamic_cast<CKvPDARankPage*>(theApp.m_pCurrentPage))
+            EXPECT_TRUE(RunUntil([&] { return rank->GetGrid() != nullptr; })) << "no sheet";
+        return theApp.m_pCurrentPage;
+    }
+    // After an exit: the stand-in and the program start again on the same
+    // data folder.
+    void NextRun() {
+        m_server.reset();
+        StartServer(Options(m_port));
+        Renew();
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
     }
     // Exit, then the program and the stand-in start again.
     void Restart() {
@@ -593,24 +624,18 @@ std::string Utf8(const std::wstring& s) { return WideToUtf8(s); }
 
 class TwoRuns : public ListPagesE2E, public ::testing::WithParamInterface<TwoRunsCase> {
 protected:
-    CKvPDAPage* Show(const wchar_t* name) {
-        const CString n(name);
-        int opened = n == L"Portfolio1" ? theApp.OpenPortfolioPage() : theApp.OpenMonitorPage(n, L"");
-        EXPECT_EQ(opened, 1);
-        RunUntil([] { return false; }, 5);
-        return theApp.m_pCurrentPage;
-    }
-    void NextRun() {
-        m_server.reset();
-        StartServer(Options(m_port));
-        Renew();
-        ASSERT_TRUE(Start());
-        ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
-    }
+    CKvPDAPage* Show(const wchar_t* name) { return ShowPage(name); }
 };
 
 CKvPDAPortfolio& Portfolio(CKvPDAPage& p) { return dynamic_cast<CKvPDAPortfolio&>(p); }
 CKvPDAMonitorPage& Monitor(CKvPDAPage& p) { return dynamic_cast<CKvPDAMonitorPage&>(p); }
+CKVGrid& GridOf(CKvPDAPage& p) {
+    if (auto* page = dynamic_cast<CKvPDAPortfolio*>(&p)) return *page->GetGrid();
+    if (auto* page = dynamic_cast<CKvPDAMonitorPage*>(&p)) return *page->GetGrid();
+    if (auto* page = dynamic_cast<CKvPDAFuturesPage*>(&p)) return *page->GetGrid();
+    if (auto* page = dynamic_cast<CKvPDAOptionPage*>(&p)) return *page->GetGrid();
+    return *dynamic_cast<CKvPDARankPage&>(p).GetGrid();
+}
 
 // A position typed into the entry dialog of a row.
 void Position(CKvPDAPage& p, int row, const wchar_t* symbol) {
@@ -641,6 +666,58 @@ void Symbol(CKvPDAPage& p, int row, const wchar_t* symbol) {
 
 const std::string kPortfolioGeneral = "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n";
 const std::string kChinese300 = Utf8(std::wstring(300, L'\x6E2F'));
+
+// Numbered lines from 1 on: what follows a first line of its own.
+std::string AfterFirst(const char* format, int count) {
+    const std::string all = ManyRows(format, count);
+    return all.substr(all.find('\n') + 1);
+}
+
+// Each page's file byte for byte as the page writes it back.
+const std::string kOwnAlert = "[General]\nCounter=5\n[SYMBOL]\nROW0=00005\n" + AfterFirst("ROW%d=\n", 30) + "[LOWER]\n" +
+                              ManyRows("ROW%d=\n", 30) + "[UPPER]\n" + ManyRows("ROW%d=\n", 30);
+const std::string kOwnPortfolio =
+    kPortfolioGeneral + "[REC0]\nSYMBOL=00005\nBUYSELL=1\nOPEN=10\nVOL=1k\n" + AfterFirst("[REC%d]\n", 30);
+const std::string kOwnMonitor = "[General]\nColNumber=2\nBkColor=8454143\nIsBestFit=0\n[Symbol]\nROW0=00005\nROW1=00700\n"
+                                "[UnifyType]\nSYMBOL=60\nUNIFY0=142,123\nUNIFY1=133,60\n";
+const std::string kOwnFutures = "[General]\nColNumber=3\nBkColor=16777147\nSymbol=HSI\nIsBestFit=1\n[FutField]\n"
+                                "FIELD0=0,60\nFIELD1=2,50\nFIELD2=7,50\n";
+const std::string kOwnFuturesFixed = "[General]\nColNumber=3\nBkColor=16777147\nSymbol=HSI\nIsBestFit=0\n[FutField]\n"
+                                     "FIELD0=0,60\nFIELD1=2,50\nFIELD2=7,50\n";
+const std::string kOwnOption = "[General]\nColNumber=10\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,60\nFIELD1=2,60\nFIELD2=1,60\n"
+                               "FIELD3=3,60\nFIELD4=5,60\nFIELD5=9,60\nFIELD6=10,60\nFIELD7=8,60\nFIELD8=7,60\nFIELD9=11,60\n";
+const std::string kOwnRank = "[GENERAL]\nCurrentPage=TopGain.rk\nIsBestFit=0\nRANKNUM=1\n[TopGain.rk]\n"
+                             "E0=30\nE1=40\nE2=60\nE3=60\nE4=60\nC0=30\nC1=40\nC2=60\nC3=60\nC4=60\n";
+
+// text with its first line holding line written otherwise.
+std::string Otherwise(std::string text, const std::string& line, const std::string& with) {
+    const std::size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << line;
+    if (at != std::string::npos) text.replace(at, line.size(), with);
+    return text;
+}
+
+std::string CrLf(const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::string Shipped(const char* name) {
+    std::ifstream f(StandInDataDir() + "/pages/" + name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A column of the page dragged to 77 pixels, and found so at the next start.
+constexpr int kDragged = 77;
+std::function<void(CKvPDAPage&)> DragTo77(int column) {
+    return [column](CKvPDAPage& p) { DragColumnTo(GridOf(p), column, kDragged); };
+}
+std::function<void(CKvPDAPage&)> Dragged77(int column) {
+    return [column](CKvPDAPage& p) { EXPECT_EQ(GridOf(p).GetColumnWidth(column), kDragged) << "the drag was lost"; };
+}
 
 std::vector<TwoRunsCase> TwoRunsCases() {
     const std::string rows40 = ManyRows("[REC%d]\nSYMBOL=%05d\nBUYSELL=0\nOPEN=10\nVOL=1k\n", 40);
@@ -685,6 +762,21 @@ std::vector<TwoRunsCase> TwoRunsCases() {
              Monitor(p).RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
              Monitor(p).RunCommand(CKvPDAMonitorPage::ID_BEST_FIT);
          }},
+        // A file that is not the page's own, and a column dragged: the drag
+        // is the user's change, so the file is rewritten with it beside a
+        // copy of what the user had.
+        {"portfolio_a_column_dragged_on_a_side_with_a_comment", "Portfolio1.profit",
+         Otherwise(kOwnPortfolio, "BUYSELL=1\n", "BUYSELL=1 ; bought in 1998\n"), L"Portfolio1", DragTo77(3), Dragged77(3)},
+        {"futures_a_column_dragged_on_a_background_in_hex", "Futures0.fut",
+         Otherwise(kOwnFuturesFixed, "BkColor=16777147\n", "BkColor=0x00FF00\n"), L"Futures0", DragTo77(1), Dragged77(1)},
+        {"futures_a_column_dragged_on_best_fit_with_a_comment", "Futures0.fut",
+         Otherwise(kOwnFuturesFixed, "IsBestFit=0\n", "IsBestFit=0 ; my widths\n"), L"Futures0", DragTo77(2), Dragged77(2)},
+        {"monitor_a_column_dragged_on_a_background_in_hex", "Monitor1.mon",
+         Otherwise(kOwnMonitor, "BkColor=8454143\n", "BkColor=0x00FF00\n"), L"Monitor1", DragTo77(1), Dragged77(1)},
+        {"option_a_column_dragged_on_a_count_with_a_comment", "Option0.opt",
+         Otherwise(kOwnOption, "ColNumber=10\n", "ColNumber=10 ; ten columns\n"), L"Option0", DragTo77(1), Dragged77(1)},
+        {"rank_a_column_dragged_on_a_width_given_twice", "Rank1.conf", Otherwise(kOwnRank, "E1=40\n", "E1=40\nE1=99\n"),
+         L"Rank1", DragTo77(2), Dragged77(2)},
     };
 }
 
@@ -717,3 +809,134 @@ TEST_P(TwoRuns, keep_the_users_file_in_place_or_in_a_copy_beside_it) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TwoRuns, ::testing::ValuesIn(TwoRunsCases()),
                          [](const ::testing::TestParamInfo<TwoRunsCase>& i) { return std::string(i.param.name); });
+
+// ---------------------------------------------------------------------------
+// A run with no action of the user's: a page file that is not byte for
+// byte what its page writes back for what it read (a value read otherwise,
+// a line it does not read, a section or key given twice, other line ends)
+// is left as it is, with no copy; the page's own file is written back with
+// no copy, and the next run writes it the same.
+
+namespace {
+
+struct UntouchedCase {
+    const char* name;
+    const char* file;
+    std::string bytes;
+    const wchar_t* page;
+    bool own;  // the page's own form
+    // Best fit on: the widths follow the values and the order they came in,
+    // so the next run may write others; a change of the user's then shows
+    // that the page read the file as its own (no copy).
+    bool fitted = false;
+};
+
+void PrintTo(const UntouchedCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<UntouchedCase> UntouchedCases() {
+    return {
+        {"alert_own", "Alert.alert", kOwnAlert, L"Alert", true},
+        {"alert_counter_with_a_comment", "Alert.alert", Otherwise(kOwnAlert, "Counter=5\n", "Counter=5 ; five beeps\n"),
+         L"Alert", false},
+        {"alert_a_section_given_twice", "Alert.alert", kOwnAlert + "[General]\nCounter=3\n", L"Alert", false},
+        {"portfolio_own", "Portfolio1.profit", kOwnPortfolio, L"Portfolio1", true},
+        {"portfolio_side_with_a_comment", "Portfolio1.profit",
+         Otherwise(kOwnPortfolio, "BUYSELL=1\n", "BUYSELL=1 ; bought in 1998\n"), L"Portfolio1", false},
+        {"portfolio_cr_lf_line_ends", "Portfolio1.profit", CrLf(kOwnPortfolio), L"Portfolio1", false},
+        {"monitor_own", "Monitor1.mon", kOwnMonitor, L"Monitor1", true},
+        {"monitor_best_fit_off_in_words", "Monitor1.mon", Otherwise(kOwnMonitor, "IsBestFit=0\n", "IsBestFit=off\n"),
+         L"Monitor1", false},
+        {"monitor_background_in_hex", "Monitor1.mon", Otherwise(kOwnMonitor, "BkColor=8454143\n", "BkColor=0x00FF00\n"),
+         L"Monitor1", false},
+        {"index_as_shipped", "Index.mon", Shipped("Index.mon"), L"Index", true, true},
+        {"forex_as_shipped", "Forex.mon", Shipped("Forex.mon"), L"Forex", true, true},
+        {"index_with_a_comment", "Index.mon", Shipped("Index.mon") + "; my indices\n", L"Index", false},
+        {"futures_own", "Futures0.fut", kOwnFutures, L"Futures0", true},
+        {"futures_best_fit_with_a_comment", "Futures0.fut",
+         Otherwise(kOwnFutures, "IsBestFit=1\n", "IsBestFit=1 ; fit to data\n"), L"Futures0", false},
+        {"futures_background_in_hex", "Futures0.fut", Otherwise(kOwnFutures, "BkColor=16777147\n", "BkColor=0x00FF00\n"),
+         L"Futures0", false},
+        {"option_own", "Option0.opt", kOwnOption, L"Option0", true},
+        {"option_count_with_a_comment", "Option0.opt",
+         Otherwise(kOwnOption, "ColNumber=10\n", "ColNumber=10 ; ten columns\n"), L"Option0", false},
+        {"option_a_key_it_does_not_know", "Option0.opt", Otherwise(kOwnOption, "[Field]\n", "NOTE=mine\n[Field]\n"),
+         L"Option0", false},
+        {"rank_own", "Rank1.conf", kOwnRank, L"Rank1", true},
+        {"rank_a_sheet_section_given_twice", "Rank1.conf", kOwnRank + "[TopGain.rk]\nE0=30\nE1=41\n", L"Rank1", false},
+        {"rank_a_width_given_twice", "Rank1.conf", Otherwise(kOwnRank, "E1=40\n", "E1=40\nE1=99\n"), L"Rank1", false},
+        {"rank_row_count_read_otherwise", "Rank1.conf", Otherwise(kOwnRank, "RANKNUM=1\n", "RANKNUM=01\n"), L"Rank1", false},
+    };
+}
+
+class UntouchedFiles : public ListPagesE2E, public ::testing::WithParamInterface<UntouchedCase> {};
+
+}  // namespace
+
+TEST_P(UntouchedFiles, keep_every_byte_of_the_users_and_make_no_copy) {
+    const UntouchedCase& c = GetParam();
+    WriteData(c.file, c.bytes);
+    std::string first;
+    for (int run = 0; run < (c.own ? 2 : 1); ++run) {
+        SCOPED_TRACE(run);
+        // Each run opens the page after the logon, as the first did (a page
+        // restored before it fits its widths otherwise).
+        std::filesystem::remove(m_home + "/cache.conf");
+        if (run == 0) ASSERT_NO_FATAL_FAILURE(Connect());
+        else ASSERT_NO_FATAL_FAILURE(NextRun());
+        CKvPDAPage* page = ShowPage(c.page);
+        ASSERT_NE(page, nullptr);
+        Step(40);  // the page takes its values
+        if (run == 1 && c.fitted) DragTo77(1)(*page);
+        Exit();
+        const std::string now = ReadData(c.file);
+        if (!c.own) {
+            EXPECT_TRUE(now == c.bytes) << "the user's file was rewritten:\n" << now.substr(0, 600);
+        } else if (run == 0) {
+            first = now;
+        } else if (!c.fitted) {
+            EXPECT_TRUE(now == first) << "the page read its own file otherwise:\n" << first << "\n--\n" << now;
+        }
+        for (const auto& e : std::filesystem::directory_iterator(m_home))
+            EXPECT_EQ(e.path().filename().string().find(".bak"), std::string::npos) << e.path().filename().string();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UntouchedFiles, ::testing::ValuesIn(UntouchedCases()),
+                         [](const ::testing::TestParamInfo<UntouchedCase>& i) { return std::string(i.param.name); });
+
+// The status line tells where the user's file went when the first change
+// of a page kept it by a copy, in the language the program started in.
+namespace {
+
+class CopyStatus : public ListPagesE2E, public ::testing::WithParamInterface<int> {};
+
+}  // namespace
+
+TEST_P(CopyStatus, the_status_line_names_the_copy) {
+    const int language = GetParam();
+    const std::string user = Otherwise(kOwnPortfolio, "BUYSELL=1\n", "BUYSELL=1 ; bought in 1998\n");
+    WriteData("Portfolio1.profit", user);
+    WriteData("Portfolio1.profit.bak", "an earlier copy");
+    StartServer(Options());
+    Provision(Address());
+    WriteProfileInt(L"General", L"Language", language);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+    CKvPDAPage* page = ShowPage(L"Portfolio1");
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(ReadData("Portfolio1.profit") == user);
+    Position(*page, 1, L"00700");
+    // The status line's newest text comes last.
+    const wchar_t* kept[] = {L" 已備份為 ", L" kept as ", L" 已备份为 "};
+    const CString expected = CString(L"Portfolio1.profit") + kept[language] + L"Portfolio1.profit.bak1";
+    EXPECT_EQ(theApp.m_statusText.Right(expected.GetLength()), expected) << theApp.m_statusText.GetString();
+    EXPECT_TRUE(ReadData("Portfolio1.profit.bak1") == user);
+    EXPECT_EQ(ReadData("Portfolio1.profit.bak"), "an earlier copy");
+    // The text scrolls in from the right: shown once it reaches the left.
+    ASSERT_TRUE(RunUntil([] { return theApp.m_statusText.Find(L"Portfolio1.profit") == 0; }, 200));
+    TestDriver::SaveScreen(("listpages_copy_status_language" + std::to_string(language)).c_str());
+    Exit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Language, CopyStatus, ::testing::Values(1, 0, 2),
+                         [](const ::testing::TestParamInfo<int>& i) { return "language" + std::to_string(i.param); });

@@ -120,3 +120,30 @@ TEST(PageCache, what_format_writes_parse_reads_back) {
     EXPECT_EQ(out[1].kind, 4);
     EXPECT_TRUE(out[2].current);
 }
+
+// The form the program writes, whatever the slots, the kinds or the current
+// line; anything else the rewrite at exit would lose.
+TEST(PageCache, only_the_form_format_writes_is_the_programs_own) {
+    std::vector<CPageCache::Entry> entries = {{0, L"Alert", 6}, {3, L"Search", 5}, {1, L"Board.fpg", 0}, {2, L"X", 42}};
+    CString current = L"Board.fpg";
+    EXPECT_TRUE(CPageCache::IsWrittenForm(CPageCache::Format(entries, &current, 0)));
+    EXPECT_TRUE(CPageCache::IsWrittenForm(CPageCache::Format(entries, nullptr, 0)));
+    EXPECT_TRUE(CPageCache::IsWrittenForm(CPageCache::Format({}, nullptr, 0)));
+    const wchar_t* others[] = {
+        L"",                                          // nothing at all
+        L"[CACHE]",                                   // no line end
+        L"[CACHE]\r\n0=Alert,6\r\n",                  // other line ends
+        L"; my pages\n[CACHE]\n0=Alert,6\n",          // a comment
+        L"[CACHE]\n0=Alert,6\n\n",                    // a blank line
+        L"[CACHE]\n00=Alert,6\n",                     // a slot written otherwise
+        L"[CACHE]\n0=Alert, 6\n",                     // a kind written otherwise
+        L"[CACHE]\n0=Alert,6,old\n",                  // more after the kind
+        L"[CACHE]\n0=../x,0\n",                       // a name refused on reading
+        L"[CACHE]\n0=,0\n",                           // no name
+        L"[CACHE]\nlast=Alert,6\n",                   // another key
+        L"[CACHE]\n[OTHERS]\ncurrent=A,1\ncurrent=B,1\n",  // two current lines
+        L"[CACHE]\n[OTHERS]\nlast=A,1\n",             // another key in OTHERS
+        L"[CACHE]\n[MINE]\n",                         // another section
+    };
+    for (const wchar_t* text : others) EXPECT_FALSE(CPageCache::IsWrittenForm(text)) << CString(text).GetString();
+}

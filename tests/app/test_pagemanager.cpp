@@ -185,9 +185,20 @@ TEST_F(AppTest, a_damaged_cache_conf_starts_the_program_says_so_and_loses_no_fil
     EXPECT_NE(theApp.m_statusText.Find(L"unknown page kind"), -1);
     EXPECT_EQ(ReadData("Monitor1.mon"), "user's own file");
     Stop();
-    // The entry of a kind this program does not know is kept for later;
-    // the refused names are not.
-    EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Good,1\n2=Monitor1,42\n[OTHERS]\ncurrent=Good,1\n");
+    // Not rewritten while the open pages are those it gave.
+    EXPECT_TRUE(ReadData("cache.conf") == damaged);
+    EXPECT_FALSE(std::filesystem::exists(m_home + "/cache.conf.bak"));
+    // A page opened: the file is kept beside, and the entry of a kind this
+    // program does not know is kept for later; the refused names are not.
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    RegisterAllKinds();
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theApp.OpenPage(PAGE_MONITOR, L"Other", CString()), 1);
+    Stop();
+    EXPECT_TRUE(ReadData("cache.conf.bak") == damaged);
+    EXPECT_EQ(ReadData("cache.conf"),
+              "[CACHE]\n0=Alert,6\n1=Good,1\n2=Other,1\n3=Monitor1,42\n[OTHERS]\ncurrent=Other,1\n");
 }
 
 TEST_F(AppTest, pure_binary_cache_conf_opens_only_the_alert_page) {

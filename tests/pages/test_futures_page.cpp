@@ -335,27 +335,38 @@ TEST_F(FuturesTest, a_single_tap_on_the_grid_selects_no_cell) {
 // A later FIELD line naming index 0 adds "Name" again; BkColor is a 32-bit
 // colour kept whole ("%lu"), 4294967295 when the file has none.
 TEST_F(FuturesTest, the_page_file_keeps_a_repeated_name_column_and_a_32_bit_background) {
-    struct Case { const char* general; const char* bkColor; };
+    // own: the file is byte for byte what the page writes back, so it is
+    // rewritten as it is; any other form of the colour waits for a change
+    // and is then kept by a copy.
+    struct Case { const char* general; const char* bkColor; bool own; };
     const Case cases[] = {
-        {"BkColor=4294967295\n", "BkColor=4294967295\n"},
-        {"BkColor=-1\n", "BkColor=4294967295\n"},
-        {"", "BkColor=4294967295\n"},
-        {"BkColor=16777147\n", "BkColor=16777147\n"},
-        {"BkColor=99999999999\n", "BkColor=4294967295\n"},
+        {"BkColor=4294967295\n", "BkColor=4294967295\n", true},
+        {"BkColor=-1\n", "BkColor=4294967295\n", false},
+        {"", "BkColor=4294967295\n", false},
+        {"BkColor=16777147\n", "BkColor=16777147\n", true},
+        {"BkColor=99999999999\n", "BkColor=4294967295\n", false},
+        {"BkColor=0x00FF00\n", "BkColor=0\n", false},
     };
     int n = 4;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.general);
         std::string name = "Futures" + std::to_string(n++);
-        Write((name + ".fut").c_str(), std::string("[General]\nColNumber=4\n") + c.general +
-                                           "Symbol=HSI\nIsBestFit=1\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\n"
-                                           "FIELD2=0,50\nFIELD3=7,50\n");
+        const std::string file = name + ".fut";
+        const std::string bytes = std::string("[General]\nColNumber=4\n") + c.general +
+                                  "Symbol=HSI\nIsBestFit=1\n[FutField]\nFIELD0=0,50\nFIELD1=2,50\nFIELD2=0,50\nFIELD3=7,50\n";
+        Write(file.c_str(), bytes);
         CKvPDAFuturesPage p;
         Open(p, CString(name.c_str()).GetString());
         EXPECT_EQ(p.GetColumns(), (std::vector<int>{0, 2, 0, 7}));
         EXPECT_EQ(p.GetGrid()->GetColumnTitle(2), L"Name");
-        ASSERT_TRUE(p.SaveFuturesSettings());
-        std::string text = Read((name + ".fut").c_str());
+        EXPECT_EQ(p.SaveFuturesSettings() != FALSE, c.own);
+        if (!c.own) {
+            EXPECT_EQ(Read(file.c_str()), bytes);
+            p.SetSymbol(L"HHI");
+            ASSERT_TRUE(p.SaveFuturesSettings());
+            EXPECT_EQ(Read((file + ".bak").c_str()), bytes);
+        }
+        std::string text = Read(file.c_str());
         EXPECT_NE(text.find(c.bkColor), std::string::npos) << text;
         EXPECT_NE(text.find("FIELD2=0,"), std::string::npos) << text;
         p.DestroyWindow();

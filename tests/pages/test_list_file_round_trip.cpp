@@ -3,8 +3,9 @@
 // densities, columns added and deleted, every row filled to its longest
 // text) the page file is written, read by a new page as sound, and written
 // again the same. Beside it: the copies kept before a damaged file is
-// rewritten, which never replace one another, the lines a page would not
-// write back, and widths far past anything a grid holds.
+// rewritten, which never replace one another, files that are not byte for
+// byte what their page writes back, and widths far past anything a grid
+// holds.
 #include "ChainFixture.h"
 #include "tests/GridDrag.h"
 
@@ -18,6 +19,8 @@
 #include "platform/Files.h"
 #include "platform/ui/ScreenScale.h"
 #include "res/ListPageDialogs.h"
+
+#include <regex>
 
 #include <sys/stat.h>
 
@@ -205,80 +208,109 @@ TEST_F(ListFileTest, damaged_loads_in_two_runs_keep_two_copies) {
     EXPECT_FALSE(Exists("Portfolio1.profit.bak2"));
 }
 
-// ---- lines a page would not write back ----
+// ---- files that are not byte for byte what a page writes back ----
 
-TEST(EveryLineKeptCheck, what_the_rewrite_holds_and_what_it_would_lose) {
-    const std::wstring rewrite = L"[General]\nCOL0=50\nCOL1=50\n[REC0]\nSYMBOL=5\nBUYSELL=1\n[REC1]\n";
-    struct Case { const wchar_t* file; bool kept; };
+TEST(OwnRewriteCheck, a_file_is_the_pages_own_only_byte_for_byte) {
+    const CString rewrite = L"[General]\nCOL0=50\n[REC0]\nSYMBOL=\u540d\nBUYSELL=1\n";
+    struct Case { std::string bytes; bool own; };
     const Case cases[] = {
-        {L"[General]\nCOL0=50\n[REC0]\nSYMBOL=5\n", true},
-        {L"\n[General]\r\n  \nCOL1=50\r\n[REC1]\n", true},
-        {L"[General]\nCOL0=0050\n[REC0]\nBUYSELL=2\n", true},  // read and written back as the page reads it
-        {L"[General]\nCOL0=50\n; my notes\n", false},
-        {L"# notes\n[General]\n", false},
-        {L"COL0=50\n[General]\n", false},                   // before any section
-        {L"[General]\nNOTE=bought in 1998\n", false},
-        {L"[REC0]\nSYMBOL=5\n[REC0]\nSYMBOL=6\n", false},   // a section given twice
-        {L"[REC0]\n[REC1]\n[REC0]\n", false},
-        {L"[REC0]\nSYMBOL=5\nSYMBOL=6\n", false},           // a key given twice
-        {L"[REC0]\nCOL0=50\n", false},                      // a key under another section
-        {L"[REC2]\n", false},
-        {L"[General\nCOL0=50\n", false},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", true},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1", false},              // the last line end
+        {"[General]\r\nCOL0=50\r\n[REC0]\r\nSYMBOL=\xE5\x90\x8D\r\nBUYSELL=1\r\n", false},  // another line end
+        {"\xEF\xBB\xBF[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},  // a mark
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1 ; bought in 1998\n", false},
+        {"[General]\nCOL0=050\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},            // read otherwise
+        {"[General]\nCOL0=50\n; notes\n[REC0]\nSYMBOL=\xE5\x90\x8D\nBUYSELL=1\n", false},
+        {"[General]\nCOL0=50\n[REC0]\nSYMBOL=\xA6\x57\nBUYSELL=1\n", false},                // another encoding
+        {"", false},
+        {std::string(1 << 20, 'x'), false},
     };
-    for (const Case& c : cases) EXPECT_EQ(EveryLineKept(c.file, rewrite), c.kept) << CString(c.file).GetString();
+    for (const Case& c : cases) EXPECT_EQ(IsOwnRewrite(c.bytes, rewrite), c.own) << c.bytes.substr(0, 80);
+    EXPECT_TRUE(IsOwnRewrite("", CString()));
 }
 
-// A comment, a key the page does not know and a section given twice: each
-// page keeps the file as it is until the user changes it, then rewrites it
-// beside a copy holding it byte for byte.
+// Numbered lines: "<key><i>=<value>\n" for i from first below count.
+std::string Lines(const char* format, int first, int count) {
+    std::string out;
+    char line[64];
+    for (int i = first; i < count; ++i) {
+        std::snprintf(line, sizeof line, format, i);
+        out += line;
+    }
+    return out;
+}
+
+// A comment, a key the page does not know, a section given twice, other
+// line ends, a value the page reads otherwise: each page keeps the file as
+// it is until the user changes it, then rewrites it beside a copy holding
+// it byte for byte. The same files in the pages' own form make no copy.
 TEST_F(ListFileTest, lines_a_page_does_not_write_back_are_kept_by_a_copy) {
     // Each page opens its file, writes it without a change only when it
-    // could keep it all, takes a change and closes.
+    // is its own, takes a change and closes.
     struct PageFile {
         const char* file;
-        std::string sound;  // a file the page keeps whole
-        std::function<void(ListFileTest&, bool sound)> changeAndClose;
+        std::string own;  // byte for byte what the page writes back
+        std::vector<std::pair<std::string, std::string>> otherwise;  // a line, and as the page reads it otherwise
+        std::function<void(ListFileTest&, bool own)> changeAndClose;
     };
     const std::vector<PageFile> pages = {
-        {"Portfolio1.profit", "[General]\nCOL0=30\n[REC0]\nSYMBOL=00005\nBUYSELL=0\nOPEN=1\nVOL=1\n",
+        {"Portfolio1.profit",
+         "[General]\nCOL0=30\nCOL1=30\nCOL2=30\nCOL3=50\nCOL4=50\nCOL5=50\n[REC0]\nSYMBOL=00005\nBUYSELL=1\nOPEN=1\nVOL=1\n" +
+             Lines("[REC%d]\n", 1, 30),
+         {{"BUYSELL=1\n", "BUYSELL=1 ; bought in 1998\n"}, {"COL3=50\n", "COL3=050\n"}},
          Visit<CKvPDAPortfolio>(L"Portfolio1", [](CKvPDAPortfolio& p) { return p.SavePortfolioSettings(); },
                                 [](CKvPDAPortfolio& p) { p.SetPosition(1, {L"00700", 0, L"300", L"100"}); })},
-        {"Alert.alert", "[General]\nCounter=1\n[SYMBOL]\nROW0=00005\n[LOWER]\n[UPPER]\n",
+        {"Alert.alert",
+         "[General]\nCounter=5\n[SYMBOL]\nROW0=00005\n" + Lines("ROW%d=\n", 1, 30) + "[LOWER]\n" + Lines("ROW%d=\n", 0, 30) +
+             "[UPPER]\n" + Lines("ROW%d=\n", 0, 30),
+         {{"Counter=5\n", "Counter=5 ; five beeps\n"}, {"Counter=5\n", "Counter=25\n"}},
          Visit<CKvPDAAlert>(L"Alert", [](CKvPDAAlert& p) { return p.SaveAlertSettings(); },
                             [](CKvPDAAlert& p) { p.OnTyped(0, 1, L"00700"); })},
-        {"Monitor1.mon", "[General]\nColNumber=1\nBkColor=255\nIsBestFit=0\n[Symbol]\nROW0=00005\n[UnifyType]\nSYMBOL=30\nUNIFY0=133,61\n",
+        {"Monitor1.mon",
+         "[General]\nColNumber=1\nBkColor=255\nIsBestFit=0\n[Symbol]\nROW0=00005\n[UnifyType]\nSYMBOL=30\nUNIFY0=142,123\n",
+         {{"IsBestFit=0\n", "IsBestFit=off\n"}, {"BkColor=255\n", "BkColor=0x00FF00\n"}, {"SYMBOL=30\n", "SYMBOL=30 \n"}},
          Visit<CKvPDAMonitorPage>(L"Monitor1", [](CKvPDAMonitorPage& p) { return p.SaveMonitorSettings(); },
                                   [](CKvPDAMonitorPage& p) { p.OnSymbolTyped(1, L"00700", false); })},
-        {"Futures0.fut", "[General]\nColNumber=1\nBkColor=1\nSymbol=HSI\nIsBestFit=0\n[FutField]\nFIELD0=0,50\n",
+        {"Futures0.fut", "[General]\nColNumber=1\nBkColor=1\nSymbol=HSI\nIsBestFit=1\n[FutField]\nFIELD0=0,50\n",
+         {{"IsBestFit=1\n", "IsBestFit=1 ; fit to data\n"}, {"BkColor=1\n", "BkColor=0x00FF00\n"}, {"FIELD0=0,50", "FIELD0=3,50"}},
          Visit<CKvPDAFuturesPage>(L"Futures0", [](CKvPDAFuturesPage& p) { return p.SaveFuturesSettings() != FALSE; },
                                   [](CKvPDAFuturesPage& p) { p.SetSymbol(L"HHI"); })},
         {"Option0.opt", "[General]\nColNumber=1\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,60\n",
+         {{"ColNumber=1\n", "ColNumber=1 ; one column\n"}, {"FIELD0=0,60", "FIELD0=0,60,"}},
          Visit<CKvPDAOptionPage>(L"Option0", [](CKvPDAOptionPage& p) { return p.SaveOptionSettings() != FALSE; },
                                  [](CKvPDAOptionPage& p) { p.SetSymbol(L"HSIOF7"); })},
     };
-    struct Added { const char* name; std::function<std::string(const std::string&)> add; };
-    const Added kinds[] = {
-        {"a comment", [](const std::string& s) { return s + "; my notes\n"; }},
-        {"a key it does not know", [](const std::string& s) {
-             return s.substr(0, s.find('\n') + 1) + "NOTE=bought in 1998\n" + s.substr(s.find('\n') + 1);
-         }},
-        {"a section given twice", [](const std::string& s) { return s + s.substr(0, s.find('\n') + 1) + "\n"; }},
+    struct Changed { std::string name, bytes; };
+    auto kinds = [](const PageFile& page) {
+        const std::string& s = page.own;
+        std::vector<Changed> out = {
+            {"a comment", s + "; my notes\n"},
+            {"a key it does not know", s.substr(0, s.find('\n') + 1) + "NOTE=bought in 1998\n" + s.substr(s.find('\n') + 1)},
+            {"a section given twice", s + s.substr(0, s.find('\n') + 1) + "\n"},
+            {"CR LF line ends", std::regex_replace(s, std::regex("\n"), "\r\n")},
+            {"no last line end", s.substr(0, s.size() - 1)},
+        };
+        for (const auto& [line, otherwise] : page.otherwise) {
+            std::string bytes = s;
+            bytes.replace(bytes.find(line), line.size(), otherwise);
+            out.push_back({"read otherwise: " + otherwise, bytes});
+        }
+        return out;
     };
-    for (const Added& kind : kinds)
-        for (const PageFile& page : pages) {
-            SCOPED_TRACE(std::string(kind.name) + " in " + page.file);
+    for (const PageFile& page : pages)
+        for (const Changed& kind : kinds(page)) {
+            SCOPED_TRACE(kind.name + " in " + page.file);
             for (const auto& entry : std::filesystem::directory_iterator(home)) std::filesystem::remove(entry.path());
-            const std::string bytes = kind.add(page.sound);
-            Write(page.file, bytes);
+            Write(page.file, kind.bytes);
             page.changeAndClose(*this, false);
-            EXPECT_EQ(Read((std::string(page.file) + ".bak").c_str()), bytes);
-            EXPECT_NE(Read(page.file), bytes);
+            EXPECT_EQ(Read((std::string(page.file) + ".bak").c_str()), kind.bytes);
+            EXPECT_NE(Read(page.file), kind.bytes);
         }
     // The same files without the line are the pages' own: no copy.
     for (const PageFile& page : pages) {
         SCOPED_TRACE(page.file);
         for (const auto& entry : std::filesystem::directory_iterator(home)) std::filesystem::remove(entry.path());
-        Write(page.file, page.sound);
+        Write(page.file, page.own);
         page.changeAndClose(*this, true);
         EXPECT_FALSE(Exists(std::string(page.file) + ".bak"));
     }

@@ -228,35 +228,41 @@ TEST_F(ListPagesTest, monitor_file_texts_are_kept_as_the_file_holds_them_and_wri
 }
 
 TEST_F(ListPagesTest, the_monitor_background_is_any_32_bit_value_and_minus_one_without_one) {
-    struct Case { const char* line; COLORREF back; bool sound; };
+    // own: the colour as the page writes it ("%lu"), so the file is its own.
+    struct Case { const char* line; COLORREF back; bool own; };
     const Case cases[] = {
-        {"", 0xFFFFFFFFu, true},  // no BkColor: -1
+        {"", 0xFFFFFFFFu, false},  // no BkColor: -1
         {"BkColor=4294967295\n", 0xFFFFFFFFu, true},
-        {"BkColor=-1\n", 0xFFFFFFFFu, true},
+        {"BkColor=-1\n", 0xFFFFFFFFu, false},
         {"BkColor=8454143\n", RGB(255, 255, 128), true},
         {"BkColor=4278190080\n", 0xFF000000u, true},
-        {"BkColor=zzz\n", 0, true},  // as an integer read takes it
-        {"BkColor=12abc\n", 12, true},
-        {"BkColor=4294967296\n", 0xFFFFFFFFu, true},   // past 32 bits: the top
-        {"BkColor=-99999999999\n", 0x80000000u, true},  // and the bottom
+        {"BkColor=zzz\n", 0, false},  // as an integer read takes it
+        {"BkColor=12abc\n", 12, false},
+        {"BkColor=0x00FF00\n", 0, false},
+        {"BkColor=4294967296\n", 0xFFFFFFFFu, false},   // past 32 bits: the top
+        {"BkColor=-99999999999\n", 0x80000000u, false},  // and the bottom
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const std::string file = std::string("[General]\nColNumber=1\n") + c.line + "IsBestFit=1\n[UnifyType]\nUNIFY0=133,61\n";
+        for (const auto& entry : std::filesystem::directory_iterator(home)) std::filesystem::remove(entry.path());
+        const std::string file = std::string("[General]\nColNumber=1\n") + c.line +
+                                 "IsBestFit=1\n[Symbol]\n[UnifyType]\nSYMBOL=30\nUNIFY0=133,61\n";
         Write("Back.mon", file);
         CKvPDAMonitorPage page;
         Create(page);
         ASSERT_EQ(page.LoadMonitorSettings(L"Back", 1), 1);
         EXPECT_EQ(page.GetBackColor(), c.back);
         EXPECT_EQ(page.GetGrid()->GetCell(1, 0)->GetBackColor(), c.back);
-        // A sound file is written back at once; a damaged one waits for a change.
-        EXPECT_EQ(page.SaveMonitorSettings(), c.sound);
-        if (c.sound) {
-            const std::string expected = "BkColor=" + std::to_string(static_cast<unsigned long>(c.back)) + "\n";
-            EXPECT_NE(Read("Back.mon").find(expected), std::string::npos) << Read("Back.mon");
-        } else {
+        // The page's own file is written back at once; any other waits for
+        // a change and is then kept by a copy.
+        EXPECT_EQ(page.SaveMonitorSettings(), c.own);
+        if (!c.own) {
             EXPECT_EQ(Read("Back.mon"), file);
+            page.OnSymbolTyped(0, L"00005", false);
+            EXPECT_EQ(Read("Back.mon.bak"), file);
         }
+        const std::string expected = "BkColor=" + std::to_string(static_cast<unsigned long>(c.back)) + "\n";
+        EXPECT_NE(Read("Back.mon").find(expected), std::string::npos) << Read("Back.mon");
         page.DestroyWindow();
     }
 }

@@ -29,10 +29,11 @@ protected:
 }  // namespace
 
 TEST_F(MonitorFieldsTest, every_entry_with_a_comma_is_a_column_whatever_its_field_reads_as) {
-    Write("Odd.mon",
-          "[General]\nColNumber=8\nBkColor=zzz\nIsBestFit=0\n[Symbol]\nROW0=00005\n[UnifyType]\nSYMBOL=44\n"
-          "UNIFY0=abc,60\nUNIFY1=100000,61\nUNIFY2=-7,62\nUNIFY3=99999999999,63\nUNIFY4=-99999999999,64\n"
-          "UNIFY5=0,65\nUNIFY6= 133x,66\nUNIFY7=300,67\n");
+    const std::string original =
+        "[General]\nColNumber=8\nBkColor=zzz\nIsBestFit=0\n[Symbol]\nROW0=00005\n[UnifyType]\nSYMBOL=44\n"
+        "UNIFY0=abc,60\nUNIFY1=100000,61\nUNIFY2=-7,62\nUNIFY3=99999999999,63\nUNIFY4=-99999999999,64\n"
+        "UNIFY5=0,65\nUNIFY6= 133x,66\nUNIFY7=300,67\n";
+    Write("Odd.mon", original);
     OpenMonitor(L"Odd");
     const std::vector<int> fields = {0, 100000, -7, INT_MAX, INT_MIN, 0, 133, 300};
     EXPECT_EQ(page.GetColumnFields(), fields);
@@ -67,14 +68,15 @@ TEST_F(MonitorFieldsTest, every_entry_with_a_comma_is_a_column_whatever_its_fiel
     page.StopData();
     EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
 
-    // Nothing was taken as damage: the file is written back at once, each
-    // number as it was read.
+    // Every column is kept, each number as it was read; the values read
+    // otherwise ("zzz", "abc", "99999999999") make the file one the page
+    // rewrites only beside a copy of it, after the user's change.
     EXPECT_TRUE(page.SaveMonitorSettings());
+    EXPECT_EQ(Read("Odd.mon.bak"), original);
     const std::string file = Read("Odd.mon");
     EXPECT_NE(file.find("BkColor=0\n"), std::string::npos) << file;
     EXPECT_NE(file.find("UNIFY0=0,60\nUNIFY1=100000,61\nUNIFY2=-7,62\nUNIFY3=2147483647,63\nUNIFY4=-2147483648,64\n"
                         "UNIFY5=0,65\nUNIFY6=133,66\nUNIFY7=300,67\n"),
               std::string::npos)
         << file;
-    EXPECT_FALSE(std::filesystem::exists(home + "/Odd.mon.bak"));
 }

@@ -4,6 +4,7 @@
 // range, widths lost on a change of language, bad column indices).
 #include "ChainFixture.h"
 
+#include "pages/KvPDAFuturesPage.h"
 #include "pages/KvPDAOptionPage.h"
 #include "platform/ui/ListBox.h"
 #include "res/ChainDialogs.h"
@@ -281,13 +282,15 @@ TEST_F(OptionTest, a_damaged_page_file_gives_the_default_columns) {
 
 // A later FIELD line naming index 0 adds "Strike" again.
 TEST_F(OptionTest, a_later_field_line_naming_the_first_index_adds_that_column_again) {
-    Write("Option4.opt", "[General]\nColNumber=3\n[Field]\nFIELD0=0,60\nFIELD1=0,55\nFIELD2=2,60\n");
+    const std::string own = "[General]\nColNumber=3\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,60\nFIELD1=0,55\nFIELD2=2,60\n";
+    Write("Option4.opt", own);
     CKvPDAOptionPage other;
     Open(other, L"Option4");
     EXPECT_EQ(other.GetColumns(), (std::vector<int>{0, 0, 2}));
     EXPECT_EQ(other.GetGrid()->GetColumnTitle(1), L"Strike");
+    // The file is the page's own: written back as it was.
     ASSERT_TRUE(other.SaveOptionSettings());
-    EXPECT_NE(Read("Option4.opt").find("FIELD1=0,"), std::string::npos) << Read("Option4.opt");
+    EXPECT_EQ(Read("Option4.opt"), own);
     other.DestroyWindow();
 }
 
@@ -303,4 +306,33 @@ TEST_F(OptionTest, the_option_name_is_drawn_from_x_80) {
     TestDriver::Pump();
     EXPECT_EQ(DrawnOnPage(page, L"HSI MAR 26 OPT").left, 80);
     EXPECT_EQ(TextLog::Find(L"HSI MAR 26 OPT").back().color, 255u);
+}
+
+// A chain page saved without its grid (its window never made) writes the
+// widths its file held, as it writes every other value: its own file comes
+// back byte for byte, and a change keeps them.
+TEST_F(OptionTest, a_page_saved_without_its_grid_writes_the_widths_it_read) {
+    const std::string option = "[General]\nColNumber=3\nSymbol=HSIOZ6\n[Field]\nFIELD0=0,0\nFIELD1=2,123\nFIELD2=7,2000\n";
+    const std::string futures = "[General]\nColNumber=3\nBkColor=16777147\nSymbol=HSI\nIsBestFit=0\n[FutField]\n"
+                                "FIELD0=0,0\nFIELD1=2,123\nFIELD2=7,2000\n";
+    Write("Option5.opt", option);
+    Write("Futures5.fut", futures);
+    {
+        CKvPDAOptionPage o;
+        ASSERT_EQ(o.LoadSettings(L"Option5"), 1);
+        CKvPDAFuturesPage f;
+        ASSERT_EQ(f.LoadSettings(L"Futures5"), 1);
+        ASSERT_EQ(o.GetGrid(), nullptr);
+        ASSERT_EQ(f.GetGrid(), nullptr);
+        EXPECT_TRUE(o.SaveOptionSettings());
+        EXPECT_TRUE(f.SaveFuturesSettings());
+        EXPECT_EQ(Read("Option5.opt"), option);
+        EXPECT_EQ(Read("Futures5.fut"), futures);
+        o.SetSymbol(L"HSIOF7");
+        f.SetSymbol(L"HHI");
+    }
+    EXPECT_EQ(Read("Option5.opt"), "[General]\nColNumber=3\nSymbol=HSIOF7\n[Field]\nFIELD0=0,0\nFIELD1=2,123\nFIELD2=7,2000\n");
+    EXPECT_NE(Read("Futures5.fut").find("Symbol=HHI\nIsBestFit=0\n[FutField]\nFIELD0=0,0\nFIELD1=2,123\nFIELD2=7,2000\n"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(home + "/Option5.opt.bak"));
 }

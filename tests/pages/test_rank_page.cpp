@@ -85,10 +85,52 @@ TEST(RankFiles, the_symbol_mask_builds_codes_from_cell_texts) {
 }
 
 TEST(RankFiles, saving_widths_rewrites_only_the_sheet_section) {
-    CString before = L"[GENERAL]\nRANKNUM=2\n[Gain.rk]\nE0=10\nE1=20\n[Vol.rk]\nE0=33\n";
-    // A column dragged to nothing keeps its line, so E2 stays the third column's.
-    CString after = ReplaceRankWidths(before, L"Gain.rk", {30, 0, 70}, {41});
-    EXPECT_EQ(after, L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n");
+    // A column dragged to nothing keeps its line, so E2 stays the third
+    // column's; the section stays where it stands, so a file the page wrote
+    // comes back byte for byte; a second section of the name goes.
+    struct Case { const wchar_t* before; const wchar_t* after; };
+    const Case cases[] = {
+        {L"[GENERAL]\nRANKNUM=2\n[Gain.rk]\nE0=10\nE1=20\n[Vol.rk]\nE0=33\n",
+         L"[GENERAL]\nRANKNUM=2\n[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n[Vol.rk]\nE0=33\n"},
+        {L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n",
+         L"[GENERAL]\nRANKNUM=2\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n"},
+        {L"[Gain.rk]\nE0=1\n[Vol.rk]\nE0=33\n[Gain.rk]\nE0=2\n",
+         L"[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n[Vol.rk]\nE0=33\n"},
+        {L"[Gain.rk]\r\nE0=1\r\n[Vol.rk]\r\nE0=33", L"[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n[Vol.rk]\nE0=33\n"},
+        {L"", L"[Gain.rk]\nE0=30\nE1=0\nE2=70\nC0=41\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReplaceRankWidths(c.before, L"Gain.rk", {30, 0, 70, -1}, {41}), c.after) << CString(c.before).GetString();
+}
+
+// What the page writes back for a sheet it has just read is the file itself
+// only when the sheet's section is exactly as the page writes it.
+TEST(RankFiles, the_rewrite_of_a_sheet_read_keeps_the_file_only_when_it_is_the_pages_own) {
+    RankSheet english;
+    english.numCol = 2;
+    RankSheet chinese = english;
+    struct Case { const wchar_t* text; bool own; };
+    const Case cases[] = {
+        {L"[GENERAL]\nIsBestFit=0\n[Gain.rk]\nE0=30\nE1=40\nE2=0\nC0=31\nC1=41\nC2=61\n[Vol.rk]\nE0=3\n", true},
+        {L"[GENERAL]\nIsBestFit=0\n[Vol.rk]\nE0=3\n", true},                  // no widths read: nothing written
+        {L"[Gain.rk]\nE0=30\nE2=0\n", true},                                  // a width not held is not written
+        {L"[Gain.rk]\nE0=30\nE1=40\nE1=99\n", false},                         // a key given twice
+        {L"[Gain.rk]\nE0=30\n[Vol.rk]\nE0=3\n[Gain.rk]\nE0=30\n", false},   // a section given twice
+        {L"[Gain.rk]\nE0=30\n; mine\n", false},
+        {L"[Gain.rk]\nE0=030\n", false},                                        // read otherwise
+        {L"[Gain.rk]\nE0=30\nE3=60\n", false},                                 // a column the sheet has not
+        {L"[Gain.rk]\nC0=31\nE0=30\n", false},                                 // another order
+        {L"[Gain.rk]\nE0=abc\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(CString(c.text).GetString());
+        ReadRankWidths(c.text, L"Gain.rk", false, english);
+        ReadRankWidths(c.text, L"Gain.rk", true, chinese);
+        EXPECT_EQ(RankWidthsRewrite(c.text, L"Gain.rk", &english, &chinese) == CString(c.text), c.own);
+    }
+    // A half the page has not read keeps none of its lines.
+    ReadRankWidths(L"[Gain.rk]\nE0=30\nC0=31\n", L"Gain.rk", false, english);
+    EXPECT_EQ(RankWidthsRewrite(L"[Gain.rk]\nE0=30\nC0=31\n", L"Gain.rk", &english, nullptr), L"[Gain.rk]\nE0=30\n");
 }
 
 TEST_F(RankTest, rows_follow_the_row_count_and_updates_outside_the_sheet_change_nothing) {
@@ -258,15 +300,16 @@ TEST_F(RankTest, files_that_arrive_after_the_page_opened_are_read_and_a_new_shee
 TEST_F(RankTest, damaged_files_give_an_empty_page_and_settings_are_kept) {
     Write("Main.rk", std::string("\x00\x01\xff[GENERAL]\nNUMRANK=2\n[RANK0]\nFILE=Gain.rk\n", 40));
     Write("Gain.rk", std::string(5000, '\xa4') + "\n[GENERAL_E]\nTITLE=\n");
-    Write("Rank1.conf", "[GENERAL]\nRANKNUM=4\nIsBestFit=0\nCurrentPage=GAIN.RK\n[Other.rk]\nE0=5\n");
+    // The settings as the page writes them: without a sheet to show, it
+    // writes back the one it was told, and the other sheet's widths.
+    const std::string settings = "[GENERAL]\nCurrentPage=GAIN.RK\nIsBestFit=0\nRANKNUM=4\n[Other.rk]\nE0=5\n";
+    Write("Rank1.conf", settings);
     Open(page, L"Rank1");
     page.StartData();
     EXPECT_EQ(page.GetRowCount(), 40);
     EXPECT_EQ(page.GetGrid(), nullptr);
     ASSERT_TRUE(page.SaveRankSettings());
-    std::string conf = Read("Rank1.conf");
-    EXPECT_NE(conf.find("RANKNUM=4"), std::string::npos) << conf;
-    EXPECT_NE(conf.find("[Other.rk]\nE0=5"), std::string::npos) << conf;
+    EXPECT_EQ(Read("Rank1.conf"), settings);
 }
 
 TEST_F(RankTest, a_fitted_column_shows_its_widest_text_whole) {
@@ -342,5 +385,56 @@ TEST_F(RankTest, a_change_of_language_makes_the_grid_again_only_where_a_cell_mus
         p.StopData();
         p.DestroyWindow();
         EXPECT_EQ(host.realtime->GetTotalWatchers(), 0);
+    }
+}
+
+// The settings file is the page's own only when it is byte for byte what the
+// page writes back for what it read; any other waits for a change of the
+// user's and is then kept by a copy.
+TEST_F(RankTest, settings_not_in_the_pages_own_form_wait_for_a_change_and_are_kept_by_a_copy) {
+    const std::string own = "[GENERAL]\nCurrentPage=Gain.rk\nIsBestFit=0\nRANKNUM=1\n[Gain.rk]\nE0=30\nE1=40\nE2=60\n"
+                            "C0=30\nC1=40\nC2=60\n[Vol.rk]\nE0=5\n";
+    auto otherwise = [&](const std::string& line, const std::string& with) {
+        std::string s = own;
+        s.replace(s.find(line), line.size(), with);
+        return s;
+    };
+    struct Case { const char* name; std::string bytes; bool own; };
+    const Case cases[] = {
+        {"own", own, true},
+        {"no entries of its own", "[Vol.rk]\nE0=5\n", true},
+        {"other line ends, no entries of its own", "[Vol.rk]\r\nE0=5\r\n", false},
+        {"other line ends", otherwise("RANKNUM=1\n", "RANKNUM=1\r\n"), false},
+        {"a width given twice", otherwise("E1=40\n", "E1=40\nE1=99\n"), false},
+        {"the sheet's section given twice", own + "[Gain.rk]\nE0=31\n", false},
+        {"a row count read otherwise", otherwise("RANKNUM=1\n", "RANKNUM=1 ; fifteen\n"), false},
+        {"the sheet named otherwise", otherwise("CurrentPage=Gain.rk\n", "CurrentPage=GAIN.RK\n"), false},
+        {"entries in another order", otherwise("IsBestFit=0\nRANKNUM=1\n", "RANKNUM=1\nIsBestFit=0\n"), false},
+        {"a comment", otherwise("[Vol.rk]\n", "; mine\n[Vol.rk]\n"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove(e.path());
+        Write("Main.rk", kMenu);
+        Write("Gain.rk", Sheet(4, 2));
+        Write("Rank1.conf", c.bytes);
+        CKvPDARankPage p;
+        Open(p, L"Rank1");
+        p.StartData();
+        ASSERT_NE(p.GetGrid(), nullptr);
+        EXPECT_EQ(p.SaveRankSettings() != FALSE, c.own);
+        if (!c.own) {
+            EXPECT_EQ(Read("Rank1.conf"), c.bytes);
+            p.OnMenuCommand(3003);  // best fit: a change of the user's
+            EXPECT_TRUE(p.SaveRankSettings());
+            EXPECT_EQ(Read("Rank1.conf.bak"), c.bytes);
+            // Beside the copy the page's own entries start afresh.
+            EXPECT_EQ(Read("Rank1.conf").find("[GENERAL]\nCurrentPage=Gain.rk\nIsBestFit="), 0u)
+                << Read("Rank1.conf");
+        } else {
+            EXPECT_NE(Read("Rank1.conf").find("[Vol.rk]\nE0=5\n"), std::string::npos) << Read("Rank1.conf");
+        }
+        p.StopData();
+        p.DestroyWindow();
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST(FilesTest, AppFolderFollowsKvpdaHomeWithTrailingSlash) {
     TempHome home;
@@ -153,6 +154,65 @@ TEST(FilesTest, LargeFilesAreCopiedAndComparedWhole) {
     EXPECT_TRUE(home.Read("copy") == big);
     ASSERT_TRUE(CopyFile(MakeDataPath(L"last"), MakeDataPath(L"copy"), FALSE));
     EXPECT_TRUE(home.Read("copy") == last);
+}
+
+// A second name costs nothing: it is the file itself until a rewrite
+// replaces the file through a rename, and then it keeps the old bytes.
+TEST(FilesTest, ASecondNameKeepsTheOldBytesThroughARewriteAndNeverReplaces) {
+    TempHome home;
+    home.Write("Quote.rec", "the user's bytes");
+    const CString file = MakeDataPath(L"Quote.rec"), copy = MakeDataPath(L"Quote.rec.bak");
+    // What a copy killed midway left beside the copy's name.
+    home.Write("Quote.rec.bak.tmp999999-0", std::string(100000, 'x'));
+    ASSERT_TRUE(LinkOrCopyFile(file, copy));
+    EXPECT_FALSE(home.Exists("Quote.rec.bak.tmp999999-0"));
+    struct stat a, b;
+    ASSERT_EQ(::stat((home.path() + "Quote.rec").c_str(), &a), 0);
+    ASSERT_EQ(::stat((home.path() + "Quote.rec.bak").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(CompareFiles(file, copy), FileCompare::Same);
+    ASSERT_TRUE(WriteFileAtomic(file, "the program's bytes"));
+    EXPECT_EQ(home.Read("Quote.rec.bak"), "the user's bytes");
+    EXPECT_EQ(CompareFiles(file, copy), FileCompare::Different);
+    // Never over a name that is taken, nor from anything but a regular file.
+    EXPECT_FALSE(LinkOrCopyFile(file, copy));
+    EXPECT_EQ(home.Read("Quote.rec.bak"), "the user's bytes");
+    ASSERT_EQ(::symlink((home.path() + "Quote.rec").c_str(), (home.path() + "link").c_str()), 0);
+    EXPECT_FALSE(LinkOrCopyFile(MakeDataPath(L"link"), MakeDataPath(L"link.bak")));
+    EXPECT_FALSE(home.Exists("link.bak"));
+    EXPECT_FALSE(LinkOrCopyFile(MakeDataPath(L"none"), MakeDataPath(L"none.bak")));
+    EXPECT_FALSE(home.Exists("none.bak"));
+}
+
+// A copy beside a file goes to the first name free or already holding its
+// bytes, is a second name of the file (its mode with it, as the block copy
+// where links fail keeps it too), and a half-made copy a killed run left
+// under any of the names goes first.
+TEST(FilesTest, ACopyBesideTakesTheFirstFreeNameKeepsTheModeAndClearsHalfMadeCopies) {
+    TempHome home;
+    const CString file = MakeDataPath(L"kvpda-registry.txt");
+    ASSERT_TRUE(WriteFileAtomic(file, "the user's bytes", 0600));
+    home.Write("kvpda-registry.txt.bak", "an older copy");
+    for (const char* stale : {"kvpda-registry.txt.bak.tmp999999-0", "kvpda-registry.txt.bak1.tmp999999-1"})
+        home.Write(stale, std::string(100000, 'x'));
+    CString copy;
+    ASSERT_TRUE(KeepCopyBeside(file, &copy));
+    EXPECT_EQ(copy, file + L".bak1");
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak.tmp999999-0"));
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak1.tmp999999-1"));
+    EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), "an older copy");
+    struct stat a, b;
+    ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt").c_str(), &a), 0);
+    ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt.bak1").c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(b.st_mode & 0777, 0600u);
+    // Asked again, the copy that holds the bytes serves.
+    ASSERT_TRUE(KeepCopyBeside(file, &copy));
+    EXPECT_EQ(copy, file + L".bak1");
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak2"));
+    ASSERT_TRUE(CopyFile(file, MakeDataPath(L"block"), TRUE));
+    ASSERT_EQ(::stat((home.path() + "block").c_str(), &b), 0);
+    EXPECT_EQ(b.st_mode & 0777, 0600u);
 }
 
 TEST(FilesTest, FindFilesMatchesThePatternWithoutRegardToCase) {

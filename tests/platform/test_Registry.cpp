@@ -78,16 +78,17 @@ TEST(RegistryTest, AFileThatIsNotOursReadsAsEmptyAndIsNeverOverwritten) {
 
 TEST(RegistryTest, DamagedLinesAndBadValuesGiveDefaultsAndSurviveAWrite) {
     TempHome home;
-    home.Write("kvpda-registry.txt",
-               "KVPDA registry 1\r\n"
-               "stray=sz:before any key\n"
-               "[KVPPC\\General]\n"
-               "Language=dword:99999999999\n"
-               "BufferSize=dword:-5\n"
-               "weird line\n"
-               "Proxy=blob:xx\n"
-               "Password=secret:not base64!\n"
-               "Server2=sz:ok");
+    const std::string original =
+        "KVPDA registry 1\r\n"
+        "stray=sz:before any key\n"
+        "[KVPPC\\General]\n"
+        "Language=dword:99999999999\n"
+        "BufferSize=dword:-5\n"
+        "weird line\n"
+        "Proxy=blob:xx\n"
+        "Password=secret:not base64!\n"
+        "Server2=sz:ok";
+    home.Write("kvpda-registry.txt", original);
     EXPECT_EQ(GetProfileInt(L"General", L"Language", 1), 1u);
     EXPECT_EQ(GetProfileInt(L"General", L"BufferSize", 500), 500u);
     EXPECT_EQ(GetProfileString(L"General", L"Proxy", L"p"), L"p");
@@ -98,6 +99,37 @@ TEST(RegistryTest, DamagedLinesAndBadValuesGiveDefaultsAndSurviveAWrite) {
     EXPECT_NE(text.find("weird line\n"), std::string::npos);
     EXPECT_NE(text.find("Proxy=blob:xx\n"), std::string::npos);
     EXPECT_EQ(GetProfileString(L"General", L"Server2"), L"ok");
+    // What the rewrite could not keep (the line before any key, the line
+    // ends) is in the copy beside.
+    EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), original);
+}
+
+// A file the user edited (a comment, a blank line, an escape of their own)
+// is left as it is by writes that change no value, and kept beside, with
+// its mode, before the first write that does; the program is told where.
+TEST(RegistryTest, AHandEditedFileIsKeptBesideBeforeTheFirstChange) {
+    TempHome home;
+    const std::string user = "KVPDA registry 1\n# my servers\n\n[KVPPC\\General]\nLanguage=dword:2\nProxy=sz:a\\qb\n";
+    home.Write("kvpda-registry.txt", user);
+    ::chmod((home.path() + "kvpda-registry.txt").c_str(), 0600);
+    std::vector<std::pair<CString, CString>> told;
+    SetRegistryCopyNotice([&](const CString& path, const CString& copy) { told.emplace_back(path, copy); });
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 2));
+    EXPECT_EQ(home.Read("kvpda-registry.txt"), user);
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak"));
+    EXPECT_TRUE(told.empty());
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 1));
+    EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), user);
+    EXPECT_EQ(ModeOf(home.path() + "kvpda-registry.txt.bak"), 0600u);
+    EXPECT_EQ(home.Read("kvpda-registry.txt"), "KVPDA registry 1\n[KVPPC\\General]\nLanguage=dword:1\nProxy=sz:aqb\n");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, RegistryFilePath());
+    EXPECT_EQ(told[0].second, RegistryFilePath() + L".bak");
+    // The file is the registry's own from then on: no further copy.
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 0));
+    EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak1"));
+    EXPECT_EQ(told.size(), 1u);
+    SetRegistryCopyNotice(nullptr);
 }
 
 TEST(RegistryTest, NamesThatWouldBreakTheFileAreRefused) {

@@ -10,8 +10,17 @@
 
 namespace {
 
-#ifdef KVPDA_RECYCLING_POISONS
+// Asked of the compiler, not of the header under test: a build with
+// AddressSanitizer runs these tests, so a header that stopped poisoning
+// fails them instead of skipping them.
+#if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPoisons = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoisons = true;
+#else
+constexpr bool kPoisons = false;
+#endif
 #else
 constexpr bool kPoisons = false;
 #endif
@@ -21,7 +30,7 @@ struct Block {
 };
 
 TEST(Recycling, a_released_block_is_reported_when_used_and_whole_when_handed_out_again) {
-    if (!kPoisons) GTEST_SKIP() << "only AddressSanitizer sees a use of a released block";
+    if (!kPoisons) GTEST_SKIP() << "runs in the AddressSanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     RecyclingAllocator<Block> blocks;
     Block* b = blocks.allocate(1);
@@ -42,7 +51,7 @@ TEST(Recycling, a_released_block_is_reported_when_used_and_whole_when_handed_out
 // A pointer to a font's data kept past the font: the data's block waits to
 // be handed out again, and reading it is reported.
 TEST(Recycling, a_fonts_data_read_after_the_font_is_deleted_is_reported) {
-    if (!kPoisons) GTEST_SKIP() << "only AddressSanitizer sees a use of a released block";
+    if (!kPoisons) GTEST_SKIP() << "runs in the AddressSanitizer build";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     LOGFONT lf{};
     lf.lfHeight = -14;
