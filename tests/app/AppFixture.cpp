@@ -113,6 +113,14 @@ void StandInAppTest::Provision(const CString& server, const CString& password) {
     WriteProfileInt(L"General", L"Language", 1);
 }
 
+void StandInAppTest::Renew() {
+    CKVPDAApp::RecreateForTest();
+    TestDriver::Reset();
+    RegisterConversionTableResources();
+    RegisterShellResources();
+    UseStandInClock();
+}
+
 bool StandInAppTest::RunUntil(const std::function<bool()>& done, int maxSteps) {
     for (int i = 0; i < maxSteps; ++i) {
         if (m_server) m_server->RunOnce(1);

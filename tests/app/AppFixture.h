@@ -71,6 +71,14 @@ protected:
     CString Address() const { return LoopbackAddress(m_port); }
     // Runs the program (and the server) in 80 ms steps until done.
     bool RunUntil(const std::function<bool()>& done, int maxSteps = 3000);
+    // A new program object on the same data folder, not started yet.
+    static void Renew();
+    // The stand-in again on its port, and a new program object (Renew).
+    void RestartServerAndRenew() {
+        m_server.reset();
+        StartServer(Options(m_port));
+        Renew();
+    }
 
     std::unique_ptr<CQuoteServer> m_server;
     int m_port = 0;

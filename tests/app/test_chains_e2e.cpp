@@ -512,13 +512,7 @@ TEST_F(ChainsE2E, a_dragged_width_stays_through_the_column_dialog_and_a_new_star
 
     // Exit, and the program and the stand-in start again on the same folder.
     Stop();
-    m_server.reset();
-    StartServer(Options(m_port));
-    CKVPDAApp::RecreateForTest();
-    TestDriver::Reset();
-    RegisterConversionTableResources();
-    RegisterShellResources();
-    UseStandInClock();
+    RestartServerAndRenew();
     ASSERT_TRUE(Start());
     ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
     auto* futuresAgain = Named<CKvPDAFuturesPage>(L"Futures0");

@@ -72,14 +72,6 @@ protected:
         RunUntil([] { return false; }, 2);
         Stop();
     }
-    // A new program object on the same data folder, not started yet.
-    static void Renew() {
-        CKVPDAApp::RecreateForTest();
-        TestDriver::Reset();
-        RegisterConversionTableResources();
-        RegisterShellResources();
-        UseStandInClock();
-    }
     // The entry dialog on a row (opened by a double tap) filled and confirmed.
     static void EnterPosition(CKVGrid* grid, int row, const wchar_t* symbol, const wchar_t* open, const wchar_t* volume) {
         TestDriver::WhenModal([=](CWnd* dlg) {

@@ -36,13 +36,7 @@ protected:
             StartServer(Options());
             Provision(Address());
         } else {
-            m_server.reset();
-            StartServer(Options(m_port));
-            CKVPDAApp::RecreateForTest();
-            TestDriver::Reset();
-            RegisterConversionTableResources();
-            RegisterShellResources();
-            UseStandInClock();
+            RestartServerAndRenew();
         }
         ASSERT_TRUE(Start());
         ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
