@@ -539,23 +539,26 @@ BOOL CKvPDARankPage::SaveRankSettings() {
     if (!m_file.MayRewrite(path)) return FALSE;
     // Beside the copy of a damaged file the page's own entries start afresh.
     CString text = GeneralRewrite(damaged ? CString() : ReadSettingsText(), false);
-    if (const RankMenuEntry* e = GetCurrentEntry()) {
-        std::vector<int> english = e->sheets[0] ? e->sheets[0]->widths : std::vector<int>();
-        std::vector<int> chinese = e->sheets[1] ? e->sheets[1]->widths : std::vector<int>();
-        if (!english.empty() || !chinese.empty()) text = ReplaceRankWidths(text, e->file, english, chinese);
-    }
+    PutCurrentWidths(text);
     if (WriteTextFile(path, text)) return TRUE;
     if (PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
     return FALSE;
 }
 
-void CKvPDARankPage::SaveColumnWidths() {
+bool CKvPDARankPage::PutCurrentWidths(CString& text) const {
     const RankMenuEntry* e = GetCurrentEntry();
-    CString path = GetSettingsPath();
-    if (!e || path.IsEmpty() || m_file.Damaged()) return;
+    if (!e) return false;
     std::vector<int> english = e->sheets[0] ? e->sheets[0]->widths : std::vector<int>();
     std::vector<int> chinese = e->sheets[1] ? e->sheets[1]->widths : std::vector<int>();
-    if (english.empty() && chinese.empty()) return;
-    CString text = ReplaceRankWidths(ReadSettingsText(), e->file, english, chinese);
+    if (english.empty() && chinese.empty()) return false;
+    text = ReplaceRankWidths(text, e->file, english, chinese);
+    return true;
+}
+
+void CKvPDARankPage::SaveColumnWidths() {
+    CString path = GetSettingsPath();
+    if (!GetCurrentEntry() || path.IsEmpty() || m_file.Damaged()) return;
+    CString text = ReadSettingsText();
+    if (!PutCurrentWidths(text)) return;
     if (!WriteTextFile(path, text) && PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
 }

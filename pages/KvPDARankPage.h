@@ -106,6 +106,9 @@ private:
     CString GeneralRewrite(const CString& text, bool present) const;
     // A width the user dragged is a change of the page's file.
     void NoteWidthDrag();
+    // Puts the current sheet's widths, both halves, into its section of the
+    // settings text; false (text as it was) without a sheet or widths.
+    bool PutCurrentWidths(CString& text) const;
 
     std::unique_ptr<CPageListenerAdapter> m_adapter;
     std::vector<std::unique_ptr<RankMenuEntry>> m_entries;

@@ -615,15 +615,16 @@ bool KeepCopyBeside(const CString& path, CString* copyPath) {
         CString copy = path + L".bak";
         if (i > 0) copy.AppendFormat(L"%d", i);
         const std::string native = ResolvePath(copy);
-        // A copy a killed run left half made goes, whichever name it had.
-        if (!PassesDataLink(native)) RemoveStaleTemporaries(native);
         bool kept = false;
         if (IsMissingNative(native)) {
+            // LinkOrCopyFile clears what a killed copy left under this name.
             if (LinkOrCopyFile(path, copy)) kept = true;
             else return IsMissingNative(ResolvePath(path));
         } else if (!IsRegularFileNative(native)) {
             return false;  // a folder, a link or a pipe in a copy's place is not walked around
         } else {
+            // A copy a killed run left half made beside a name now taken.
+            if (!PassesDataLink(native)) RemoveStaleTemporaries(native);
             switch (CompareFiles(path, copy)) {
             case FileCompare::Same: kept = true; break;
             case FileCompare::Different: break;
