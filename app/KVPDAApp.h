@@ -16,6 +16,7 @@
 #include "net/Session.h"
 #include "net/SessionSink.h"
 #include "pages/PageHost.h"
+#include "pages/SettingsText.h"
 #include "platform/CString.h"
 #include "platform/Collections.h"
 #include "platform/ui/Menu.h"
@@ -101,10 +102,11 @@ public:
     bool m_bPageCacheUnreadable = false;
     // Its entries that were not opened: kept for the next start.
     std::vector<CPageCacheLine> m_unopenedCacheEntries;
-    // "cache.conf" was read but is not in the form the program writes (a
-    // comment, another line, another line end): rewritten only once the
-    // open pages changed, beside a copy of it.
-    bool m_bPageCacheDamaged = false;
+    // "cache.conf" as read: one not in the form the program writes (a
+    // comment, another line, another line end), or changed by somebody else
+    // while the program runs, is rewritten only once the open pages
+    // changed, beside a copy of it.
+    CSettingsFileGuard m_pageCacheFile;
     // What the program would write right after restoring the pages.
     CString m_pageCacheLoaded;
     CList<CPageMenuEntry*, CPageMenuEntry*> m_pageMenuEntries;

@@ -139,6 +139,10 @@ void CKVPDAApp::OnSecondTick() {
     // 5.
     for (CKvPDAPage* page : PagesOf(m_pageList))
         if (FindPageEntry(page)) page->OnSecondTick();
+    // A settings file that somebody else changed, or that is not its page's
+    // own, is kept by a copy once the user changed the page, while the
+    // status line can still say where.
+    CSettingsFileGuard::PollAll();
     // 6.
     RotateTicker();
 }

@@ -413,18 +413,21 @@ void CKVPDAApp::RestorePages() {
     OpenAlertPage();
     // 2.
     m_bPageCacheUnreadable = false;
-    m_bPageCacheDamaged = false;
     m_unopenedCacheEntries.clear();
     CString text;
     std::string bytes;
-    FileRead read = ReadDataText(MakeDataPath(L"cache.conf"), L"cache.conf", CPageCache::kMaxFileBytes, text, &bytes);
+    const CString path = MakeDataPath(L"cache.conf");
+    FileRead read = ReadDataText(path, L"cache.conf", CPageCache::kMaxFileBytes, text, &bytes);
+    m_pageCacheFile.Took(path, read, bytes);
+    m_pageCacheFile.WatchChanges([this] { return PageCacheText() != m_pageCacheLoaded; });
     if (read != FileRead::Ok) {
         // Left as it is, and not replaced at exit: what it holds is unknown.
         if (read != FileRead::Missing) m_bPageCacheUnreadable = true;
         m_pageCacheLoaded = PageCacheText();
         return;
     }
-    m_bPageCacheDamaged = !IsOwnRewrite(bytes, text) || !CPageCache::IsWrittenForm(text);
+    if (!IsOwnRewrite(bytes, text) || !CPageCache::IsWrittenForm(text)) m_pageCacheFile.Lost();
+    m_pageCacheFile.Loaded(text);
     std::vector<CString> lines = SplitLines(std::wstring_view(text.str()));
     // 3., 4.
     std::vector<CPageCacheLine> entries;
@@ -476,12 +479,8 @@ BOOL CKVPDAApp::SavePageCache() {
     const CString text = PageCacheText();
     // A hand-edited file stays until the open pages change; then it is
     // kept beside first.
-    if (!MayRewriteSettings(path, m_bPageCacheDamaged, text != m_pageCacheLoaded)) return FALSE;
-    if (!WriteTextFile(path, text)) {
-        SetStatusText(Lang(L"cache.conf cannot be written", L"無法寫入 cache.conf", L"无法写入 cache.conf"));
-        return FALSE;
-    }
-    return TRUE;
+    if (!m_pageCacheFile.MayRewriteWith(path, text != m_pageCacheLoaded)) return FALSE;
+    return m_pageCacheFile.Write(path, text) ? TRUE : FALSE;
 }
 
 void CKVPDAApp::OpenPageByMenuId(UINT id) {

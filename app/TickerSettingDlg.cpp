@@ -145,7 +145,6 @@ void CTickerSettingDlg::OnOK() {
     case FileRead::Ok: damaged = !IsOwnRewrite(old, FormatFile(m_loadedRows)); break;
     default: damaged = true; break;
     }
-    if (MayRewriteSettings(path, damaged, true) && !WriteTextFile(path, FormatFile(rows)))
-        theApp.SetStatusText(theApp.Lang(L"ticker.conf cannot be written", L"無法寫入 ticker.conf", L"无法写入 ticker.conf"));
+    if (MayRewriteSettings(path, damaged, true) && !WriteTextFile(path, FormatFile(rows))) ShowCannotWrite(path);
     EndDialog(IDOK);
 }

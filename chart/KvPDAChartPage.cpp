@@ -173,6 +173,7 @@ int CKvPDAChartPage::LoadSettings(CString) {
     // with its defaults and the file stays as it is.
     if (m_file.Check(path)) ReadSettingsFile(path);
     m_file.Loaded(SettingsText());
+    m_file.WatchChanges([this] { return m_period.GetSafeHwnd() && m_file.DiffersFromLoaded(SettingsText()); });
     return 1;
 }
 
@@ -215,7 +216,7 @@ void CKvPDAChartPage::SaveSettings() {
     const CString path = MakeDataPath(m_pageName);
     if (!m_file.MayRewrite(path, text)) return;
     // Written whole through a temporary, so a crash never leaves half a file.
-    WriteTextFile(path, text);
+    m_file.Write(path, text);
 }
 
 CString CKvPDAChartPage::SettingsText() const {

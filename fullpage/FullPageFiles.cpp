@@ -64,7 +64,7 @@ void CKvPDAFullPage::SaveSymbols() {
     if (!m_symbolFile.MayRewrite(path, text)) return;
     // Written whole through a temporary, so a failed write leaves the old
     // file as it was.
-    WriteTextFile(path, text);
+    m_symbolFile.Write(path, text);
 }
 
 void CKvPDAFullPage::LoadSymbols() {
@@ -74,6 +74,7 @@ void CKvPDAFullPage::LoadSymbols() {
     // A file that cannot be read whole is not read at all.
     if (m_symbolFile.Check(path) && FileExists(path)) ReadSymbolFile(path);
     m_symbolFile.Loaded(SymbolSectionText());
+    m_symbolFile.WatchChanges([this] { return m_pActive && m_symbolFile.DiffersFromLoaded(SymbolSectionText()); });
 }
 
 void CKvPDAFullPage::ReadSymbolFile(const CString& path) {

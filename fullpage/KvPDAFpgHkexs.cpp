@@ -512,6 +512,9 @@ void CKvPDAFpgHkexs::LoadSymbols() {
     // A file that cannot be read whole is not read at all.
     if (m_symbolFile.Check(path) && FileExists(path)) ReadHistoryFile(path);
     m_symbolFile.Loaded(HistoryFileText(HistoryNow()));
+    m_symbolFile.WatchChanges([this] {
+        return m_pActive && SymbolFilePath() == m_loadedSymbolPath && m_symbolFile.DiffersFromLoaded(HistoryFileText(HistoryNow()));
+    });
 }
 
 void CKvPDAFpgHkexs::ReadHistoryFile(const CString& path) {
@@ -555,7 +558,7 @@ void CKvPDAFpgHkexs::SaveSymbols() {
     if (path.IsEmpty()) return;
     const CString text = HistoryFileText(m_historySymbols);
     if (path == m_loadedSymbolPath) {
-        if (!m_symbolFile.MayRewrite(path, text)) return;
+        if (m_symbolFile.MayRewrite(path, text)) m_symbolFile.Write(path, text);
     } else {
         // A file the page did not load ("HKEXW.rec" while a warrant is
         // shown) is replaced, the page's name having changed with the
@@ -566,9 +569,9 @@ void CKvPDAFpgHkexs::SaveSymbols() {
             other.Loaded(SymbolSectionTextOf(path) + HistorySectionText(ReadHistory(path)));
         other.Changed();
         if (!other.MayRewrite(path, text)) return;
+        // Written whole through a temporary.
+        other.Write(path, text);
     }
-    // Written whole through a temporary.
-    WriteTextFile(path, text);
 }
 
 CString CKvPDAFpgHkexs::HistoryFileText(const std::vector<CString>& history) const {

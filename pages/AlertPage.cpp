@@ -166,21 +166,19 @@ void CKvPDAAlert::UpdateCommandBar() {
 int CKvPDAAlert::LoadSettings(CString name) {
     m_pageName = name;
     m_loaded = true;
-    m_damaged = m_changed = false;
     m_counter = 1;
     CString path;
-    if (!SafeDataPath(name + L".alert", path) || !FileExists(path)) return 1;
+    if (!SafeDataPath(name + L".alert", path)) return 1;
+    // Nothing to read: a new page, or a file kept as it is until the user
+    // changes the page.
     CSettingsText file;
-    if (!file.Load(path)) {
-        m_damaged = true;  // kept as it is until the user changes the page
-        return 1;
-    }
+    if (!m_file.Read(path, file)) return 1;
     auto read = [&](const wchar_t* section, const CString& key, CString& out) { return file.Read(section, key, out); };
     CString v;
     if (read(L"General", L"Counter", v)) {
         int n = WideToInt(v);
         // A counter outside 0..20 would play the sound without end.
-        if (n < 0 || n > kMaxCounter) m_damaged = true;
+        if (n < 0 || n > kMaxCounter) m_file.Lost();
         m_counter = std::clamp(n, 0, kMaxCounter);
     }
     for (int r = 0; r < kRows; ++r) {
@@ -201,7 +199,8 @@ int CKvPDAAlert::LoadSettings(CString name) {
     // page writes for what it read: anything else (a text cut, rows past its
     // 30, a comment, a value read otherwise, another encoding) would go with
     // the next rewrite, so the file is one to copy first.
-    if (file.Lost() || !file.RewritesAs(FormatFile(m_counter, m_symbols, m_lower, m_upper))) m_damaged = true;
+    if (file.Lost()) m_file.Lost();
+    m_file.Loaded(FormatFile(m_counter, m_symbols, m_lower, m_upper));
     Invalidate(FALSE);
     if (IsAppConnected()) StartData();
     return 1;
@@ -227,7 +226,7 @@ CString CKvPDAAlert::FormatFile(int counter, const std::vector<CString>& symbols
 }
 
 void CKvPDAAlert::Changed() {
-    m_changed = true;
+    m_file.Changed();
     SaveAlertSettings();
 }
 
@@ -235,8 +234,8 @@ bool CKvPDAAlert::SaveAlertSettings() {
     if (!m_loaded || m_pageName.IsEmpty()) return false;
     CString path;
     if (!SafeDataPath(m_pageName + L".alert", path)) return false;
-    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
-    return WriteTextFile(path, FormatFile(m_counter, m_symbols, m_lower, m_upper));
+    if (!m_file.MayRewrite(path)) return false;
+    return m_file.Write(path, FormatFile(m_counter, m_symbols, m_lower, m_upper));
 }
 
 // ---------------------------------------------------------------------------

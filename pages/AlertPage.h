@@ -10,6 +10,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/RowSubscriber.h"
+#include "pages/SettingsText.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ListCtrl.h"
 
@@ -102,6 +103,5 @@ private:
     int m_counter = 1;
     int m_soundsDue = 0;
     bool m_loaded = false;
-    bool m_damaged = false;
-    bool m_changed = false;
+    CSettingsFileGuard m_file;  // the page's ".alert"
 };

@@ -788,6 +788,7 @@ int CKVGrid::OnHeaderItemChanged(NMHEADER* nm) {
     }
     if (width == m_widths[static_cast<size_t>(column)]) return 0;
     m_widthDragged = true;
+    m_trackChanged = true;
     InvalidateFromColumn(column);
     m_widths[static_cast<size_t>(column)] = width;
     InvalidateFromColumn(column);
@@ -813,6 +814,16 @@ BOOL CKVGrid::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
         switch (hdr->code) {
         case HDN_BEGINTRACK:
             FinishEdit(EditEnd::Tap);
+            m_trackChanged = false;
+            break;
+        case HDN_ENDTRACK:
+            if (m_trackChanged) {
+                m_trackChanged = false;
+                if (CWnd* parent = GetParent()) {
+                    NMHDR changed{GetSafeHwnd(), static_cast<UINT_PTR>(GetDlgCtrlID()), GN_WIDTHDRAGGED};
+                    parent->SendMessage(WM_NOTIFY, changed.idFrom, reinterpret_cast<LPARAM>(&changed));
+                }
+            }
             break;
         case HDN_ITEMCHANGED:
             OnHeaderItemChanged(nm);

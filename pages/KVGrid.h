@@ -28,6 +28,10 @@
 #include "platform/ui/HeaderCtrl.h"
 #include "platform/ui/View.h"
 
+// Sent by a grid to its parent when the user ended a drag of a divider
+// that changed a column's width.
+constexpr UINT GN_WIDTHDRAGGED = 1001;
+
 class CKVGrid : public CView {
     DECLARE_DYNCREATE(CKVGrid)
 public:
@@ -85,7 +89,9 @@ public:
     int GetColumnWidth(int column) const;
     // Whether the user has dragged a column's width since the grid was made
     // (SetColumnWidth, best fit and rebuilt titles do not count): a change of
-    // the user's that a page keeps like any other.
+    // the user's that a page keeps like any other. At the end of each drag
+    // that changed a width the grid tells its parent at once, as a WM_NOTIFY
+    // with the code GN_WIDTHDRAGGED.
     bool WidthDragged() const { return m_widthDragged; }
 
     // ---- cells (blocks) ----
@@ -233,6 +239,7 @@ private:
     bool m_inLayout = false;
     bool m_titleGuard = false;
     bool m_widthDragged = false;
+    bool m_trackChanged = false;  // a width changed since the divider was taken
     int m_bestFit = 0;
     bool m_editOpen = false;
     bool m_ending = false;

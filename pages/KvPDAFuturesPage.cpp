@@ -175,6 +175,7 @@ int CKvPDAFuturesPage::LoadSettings(CString name) {
     // The file is the page's own only when its bytes are this, widths as
     // read included: anything else would go with the next rewrite.
     m_file.Loaded(LoadedStateText());
+    m_file.WatchChanges([this] { return (m_grid && m_grid->WidthDragged()) || m_file.DiffersFromLoaded(LoadedStateText()); });
     return 1;
 }
 
@@ -194,7 +195,7 @@ BOOL CKvPDAFuturesPage::SaveFuturesSettings() {
     NoteWidthDrag();
     if (!m_file.MayRewrite(path, LoadedStateText())) return FALSE;
     // Without a grid the widths read stay as they were.
-    return WriteTextFile(path, SettingsFileText([this](int i) {
+    return m_file.Write(path, SettingsFileText([this](int i) {
                return m_grid ? m_grid->GetColumnWidth(i) : ReadColumnWidth(m_loadedWidths, i, ScaleX(50));
            }))
                ? TRUE

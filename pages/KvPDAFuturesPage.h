@@ -75,6 +75,9 @@ public:
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
+    // A dragged width is kept like any change: a file not the page's own is
+    // kept by a copy at once.
+    void OnColumnWidthDragged() override { m_file.Changed(); }
     void SetSymbol(CString symbol) override;
 
     // ---- own operations ----

@@ -1,5 +1,6 @@
 #include "pages/KvPDAPage.h"
 
+#include "pages/KVGrid.h"
 #include "pages/PageHost.h"
 
 IMPLEMENT_DYNCREATE(CKvPDAPage, CScrollView)
@@ -18,6 +19,16 @@ void CKvPDAPage::OnInitialUpdate() {
 }
 
 void CKvPDAPage::OnDraw(CDC*) {}
+
+BOOL CKvPDAPage::OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) {
+    auto* hdr = reinterpret_cast<NMHDR*>(lp);
+    if (hdr && hdr->code == GN_WIDTHDRAGGED) {
+        OnColumnWidthDragged();
+        if (result) *result = 0;
+        return TRUE;
+    }
+    return CScrollView::OnNotify(wp, lp, result);
+}
 
 int CKvPDAPage::OnSymbolReply(int, int) { return 0; }
 int CKvPDAPage::OnFieldUpdate(int, int, CString, WORD, int, CString) { return 0; }

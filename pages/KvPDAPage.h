@@ -77,8 +77,13 @@ public:
     // Called by the page manager once the window exists.
     void OnInitialUpdate() override;
 
+    // The user ended a drag that changed a column's width on one of the
+    // page's grids: a change of the user's for a page that keeps widths.
+    virtual void OnColumnWidthDragged() {}
+
 protected:
     void OnDraw(CDC* dc) override;
+    BOOL OnNotify(WPARAM wp, LPARAM lp, LRESULT* result) override;
 
     CString m_pageName;
     int m_bVisible = 0;

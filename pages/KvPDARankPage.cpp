@@ -192,6 +192,7 @@ int CKvPDARankPage::LoadSettings(CString name) {
     CString path = GetSettingsPath();
     int rankNum = 1;
     m_fileCurrent.Empty();
+    m_sheetPicked = false;
     // A file that cannot be read whole is not read at all: the page starts
     // with its defaults and the file stays as it is.
     if (!path.IsEmpty() && m_file.Check(path)) {
@@ -240,8 +241,10 @@ CString CKvPDARankPage::GeneralRewrite(const CString& text, bool present) const 
     put(L"RANKNUM", n);
     n.Format(L"%d", m_bestFit);
     put(L"IsBestFit", n);
+    // The sheet the file names stays as it was read (a name not on the menu,
+    // in another case, with a note after it) until the user picks a sheet.
     const RankMenuEntry* e = GetCurrentEntry();
-    const CString current = e ? e->file : m_fileCurrent;
+    const CString current = e && (m_sheetPicked || m_fileCurrent.IsEmpty()) ? e->file : m_fileCurrent;
     if (!current.IsEmpty()) put(L"CurrentPage", current);
     return CString(std::move(out));
 }
@@ -420,6 +423,7 @@ void CKvPDARankPage::StopData() {
 }
 
 void CKvPDARankPage::OnSheetChange() {
+    m_sheetPicked = true;
     m_file.Changed();
     StopData();
     SaveColumnWidths();
@@ -534,13 +538,12 @@ void CKvPDARankPage::OnMenuCommand(UINT id) {
 BOOL CKvPDARankPage::SaveRankSettings() {
     CString path = GetSettingsPath();
     if (path.IsEmpty()) return FALSE;
-    const bool damaged = m_file.Damaged();
     NoteWidthDrag();
     if (!m_file.MayRewrite(path)) return FALSE;
     // Beside the copy of a damaged file the page's own entries start afresh.
-    CString text = GeneralRewrite(damaged ? CString() : ReadSettingsText(), false);
+    CString text = GeneralRewrite(m_file.StartsAfresh() ? CString() : ReadSettingsText(), false);
     PutCurrentWidths(text);
-    if (WriteTextFile(path, text)) return TRUE;
+    if (m_file.Write(path, text)) return TRUE;
     if (PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
     return FALSE;
 }
@@ -557,8 +560,8 @@ bool CKvPDARankPage::PutCurrentWidths(CString& text) const {
 
 void CKvPDARankPage::SaveColumnWidths() {
     CString path = GetSettingsPath();
-    if (!GetCurrentEntry() || path.IsEmpty() || m_file.Damaged()) return;
-    CString text = ReadSettingsText();
+    if (!GetCurrentEntry() || path.IsEmpty() || !m_file.MayRewrite(path)) return;
+    CString text = m_file.StartsAfresh() ? GeneralRewrite(CString(), false) : ReadSettingsText();
     if (!PutCurrentWidths(text)) return;
-    if (!WriteTextFile(path, text) && PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
+    if (!m_file.Write(path, text) && PageHost::Get()) PageHost::Get()->ShowMessage(L"Failed");
 }

@@ -48,6 +48,9 @@ public:
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
+    // A dragged width is kept like any change: a file not the page's own is
+    // kept by a copy at once.
+    void OnColumnWidthDragged() override { m_file.Changed(); }
     BOOL OnCommand(WPARAM wp, LPARAM lp) override;
 
     // A rank file was downloaded or found current: the menu or a sheet of
@@ -126,4 +129,5 @@ private:
     std::map<std::pair<int, int>, CellMode> m_cellModes;
     CSettingsFileGuard m_file;  // the page's ".conf"
     CString m_fileCurrent;      // its CurrentPage as read
+    bool m_sheetPicked = false;  // the user picked a sheet since the load
 };

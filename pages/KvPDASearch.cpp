@@ -115,6 +115,7 @@ void CKvPDASearch::FillMarketCombo() {
     }
     if (select >= 0) m_market.SetCurSel(select);
     m_file.Loaded(SettingsFileText(SelectedMarketKey()));
+    m_file.WatchChanges([this] { return m_file.DiffersFromLoaded(SettingsFileText(SelectedMarketKey())); });
 }
 
 CString CKvPDASearch::SettingsFileText(const CString& marketKey) {
@@ -147,7 +148,7 @@ BOOL CKvPDASearch::SaveSearchSettings() {
     const CString path = MakeDataPath(L"Search.conf");
     const CString text = SettingsFileText(key);
     if (!m_file.MayRewrite(path, text)) return FALSE;
-    return WriteTextFile(path, text) ? TRUE : FALSE;
+    return m_file.Write(path, text) ? TRUE : FALSE;
 }
 
 // ---- files ----

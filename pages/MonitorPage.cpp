@@ -159,12 +159,12 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
     }
     m_fields.clear();
     m_widthByField.clear();
-    m_damaged = m_changed = false;
 
     CString path;
     if (!SafeDataPath(name + L".mon", path)) return 0;
     std::string bytes;
     if (!FileExists(path)) {
+        m_file.Took(path, FileRead::Missing, bytes);
         // A new page: the default columns, best fit on, every row free.
         m_fields.assign(std::begin(kDefaultFields), std::end(kDefaultFields));
         m_bestFit = 1;
@@ -173,14 +173,16 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         RebuildGrid();
         return 1;
     }
-    if (!ReadFileBytes(path, bytes, kSettingsFileBytes) ||
+    const FileRead read = ReadFileBytesChecked(path, bytes, kSettingsFileBytes);
+    m_file.Took(path, read, bytes);
+    if (read != FileRead::Ok ||
         (bytes.find('\0') != std::string::npos && !(bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')))
         return 0;
     CString text = DecodeTextBytes(bytes);
     if (text.Find(L'\0') >= 0) return 0;
     CSettingsText held;
     held.Assign(bytes, text);
-    if (held.Lost()) m_damaged = true;  // bytes that are not text would come back as U+FFFD
+    if (held.Lost()) m_file.Lost();  // bytes that are not text would come back as U+FFFD
     std::wstring_view all(text.GetString(), static_cast<std::size_t>(text.GetLength()));
     auto value = [&](const wchar_t* section, const CString& key, std::wstring_view& out) {
         return FindIniValue(all, section, std::wstring_view(key.GetString(), static_cast<std::size_t>(key.GetLength())), out);
@@ -190,8 +192,8 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
     int columns = -1;
     if (value(L"General", L"ColNumber", v)) {
         if (ReadNumber(v, n) && n >= 0 && n <= kMaxColumns) columns = static_cast<int>(n);
-        else if (ReadNumber(v, n) && n > kMaxColumns) columns = kMaxColumns, m_damaged = true;
-        else m_damaged = true;
+        else if (ReadNumber(v, n) && n > kMaxColumns) columns = kMaxColumns, m_file.Lost();
+        else m_file.Lost();
     }
     // Any 32-bit value, as the file writes it back ("%lu"); -1 (every bit
     // set) when the file has none.
@@ -211,20 +213,20 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         if (m_fixedList) held.Read(L"CNAME", key, m_chineseNames[i]);
         if (IsForex()) held.Read(L"ENAME", key, m_englishNames[i]);
     }
-    if (held.Lost()) m_damaged = true;
+    if (held.Lost()) m_file.Lost();
     // Rows beyond the page's count, and names of a row without a symbol,
     // are left out (and noted, so that the file is not cut short without a
     // copy).
     if (!held.KeysKept(L"Symbol", L"ROW", m_rowCount) || !held.KeysKept(L"CNAME", L"ROW", m_fixedList ? m_rowCount : 0) ||
         !held.KeysKept(L"ENAME", L"ROW", IsForex() ? m_rowCount : 0))
-        m_damaged = true;
+        m_file.Lost();
     for (int r = 0; r < m_rowCount; ++r) {
         const std::size_t i = static_cast<std::size_t>(r);
-        if (m_symbols[i].IsEmpty() && (!m_chineseNames[i].IsEmpty() || !m_englishNames[i].IsEmpty())) m_damaged = true;
+        if (m_symbols[i].IsEmpty() && (!m_chineseNames[i].IsEmpty() || !m_englishNames[i].IsEmpty())) m_file.Lost();
     }
     // Widths: any the grid can hold, 0 (dragged to nothing) included.
     int symbolWidth = 30;
-    if (value(L"UnifyType", L"SYMBOL", v) && !kvgrid::ParseColumnWidth(v, symbolWidth)) symbolWidth = 30, m_damaged = true;
+    if (value(L"UnifyType", L"SYMBOL", v) && !kvgrid::ParseColumnWidth(v, symbolWidth)) symbolWidth = 30, m_file.Lost();
     m_widthByField[0] = symbolWidth;
     // Every entry with a comma is a column, a field shown twice included.
     std::vector<int> widths;
@@ -234,27 +236,26 @@ int CKvPDAMonitorPage::LoadMonitorSettings(const CString& name, int editable) {
         if (!value(L"UnifyType", key, v)) continue;
         std::size_t comma = v.find(L',');
         if (comma == std::wstring_view::npos) {  // an entry without a comma is skipped, and not written again
-            m_damaged = true;
+            m_file.Lost();
             continue;
         }
         // The field number is whatever its text reads as ("abc" is 0); a
         // number no store knows gives a column that stays empty.
         const int f = WideToInt(CString(v.substr(0, comma)));
         int w = 0;
-        if (!kvgrid::ParseColumnWidth(v.substr(comma + 1), w)) w = ColumnWidth70(), m_damaged = true;
+        if (!kvgrid::ParseColumnWidth(v.substr(comma + 1), w)) w = ColumnWidth70(), m_file.Lost();
         m_fields.push_back(f);
         widths.push_back(w);
         if (f > 0) m_widthByField[f] = w;
     }
-    if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_damaged = true;  // entries past ColNumber
+    if (!held.KeysKept(L"UnifyType", L"UNIFY", std::max(columns, 0))) m_file.Lost();  // entries past ColNumber
     // The file is the page's own only when its bytes are exactly what the
     // page writes for what it read, widths as read included: anything else
     // (a comment, a key it does not know, a section given twice, a value
     // read otherwise such as "IsBestFit=off" or "BkColor=0x00FF00") would go
     // with the next rewrite, so the file is one to copy first.
-    if (!held.RewritesAs(FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
-                                    m_back, m_bestFit, m_rowCount)))
-        m_damaged = true;
+    m_file.Loaded(FormatFile(name, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth, m_back,
+                             m_bestFit, m_rowCount));
     m_loaded = true;
     RebuildGrid();
     if (!m_bestFit && m_grid) {
@@ -307,7 +308,7 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
     // until the user changes the page, and then only once a copy of it
     // stands beside.
     NoteWidthDrag();
-    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
+    if (!m_file.MayRewrite(path)) return false;
     // Without a grid each column keeps the width remembered for its field.
     auto remembered = [this](int field, int fallback) {
         auto w = m_widthByField.find(field);
@@ -320,7 +321,7 @@ bool CKvPDAMonitorPage::SaveMonitorSettings() {
                                 : m_fields[i] > 0 ? remembered(m_fields[i], ColumnWidth70()) : ColumnWidth70());
     CString text = FormatFile(m_pageName, m_symbols, m_chineseNames, m_englishNames, m_fields, widths, symbolWidth,
                               m_back, m_bestFit, m_rowCount);
-    return WriteTextFile(path, text);
+    return m_file.Write(path, text);
 }
 
 // ---------------------------------------------------------------------------
@@ -362,7 +363,7 @@ void CKvPDAMonitorPage::RememberWidths() {
 
 void CKvPDAMonitorPage::NoteWidthDrag() {
     // A width the user dragged is a change like a row's.
-    if (m_grid && m_grid->WidthDragged()) m_changed = true;
+    if (m_grid && m_grid->WidthDragged()) m_file.Changed();
 }
 
 void CKvPDAMonitorPage::RebuildGrid() {
@@ -526,7 +527,7 @@ void CKvPDAMonitorPage::SetSymbol(CString symbol) {
         if (!m_symbols[static_cast<std::size_t>(r)].IsEmpty()) continue;
         m_symbols[static_cast<std::size_t>(r)] = s;
         SetRowSymbolText(r);
-        m_changed = true;
+        m_file.Changed();
         SaveMonitorSettings();
         return;
     }
@@ -547,7 +548,7 @@ void CKvPDAMonitorPage::OnSymbolTyped(int row, const CString& text, bool enter) 
         UnwatchRow(row);
         m_symbols[r] = s;
         ClearRowData(row);
-        m_changed = true;
+        m_file.Changed();
     }
     SetRowSymbolText(row);
     if (!same) {
@@ -587,7 +588,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         m_bestFit = m_bestFit ? 0 : 1;
         // On, connected and with rows: every column is fitted at once.
         m_grid->SetBestFit(m_bestFit);
-        m_changed = true;
+        m_file.Changed();
         return;
     case ID_CHANGE_COLUMN: ChangeColumns(); return;
     default: break;
@@ -620,7 +621,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
             SubscribeRow(k);
         }
         m_grid->SetBestFit(m_bestFit);
-        m_changed = true;
+        m_file.Changed();
         return;
     }
     case ID_DEL_ROW:
@@ -632,7 +633,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
             ClearRowData(k);
             SubscribeRow(k);
         }
-        m_changed = true;
+        m_file.Changed();
         return;
     case ID_ADD_COLUMN: {
         if (column < 1 || static_cast<int>(m_fields.size()) >= kMaxColumns) return;
@@ -642,7 +643,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         const int kind = kGridCellText;
         m_grid->InsertColumns(at, 1, kBlack, m_back, &kind);
         m_grid->SetColumnWidth(at, ColumnWidth70());
-        m_changed = true;
+        m_file.Changed();
         StartData();
         return;
     }
@@ -651,7 +652,7 @@ void CKvPDAMonitorPage::RunCommand(UINT id) {
         StopRows(false);
         m_fields.erase(m_fields.begin() + (column - 1));
         m_grid->DeleteColumns(column, 1);
-        m_changed = true;
+        m_file.Changed();
         StartData();
         return;
     default: return;
@@ -689,7 +690,7 @@ void CKvPDAMonitorPage::SetColumnField(int column, int field) {
     RememberWidths();
     m_fields[static_cast<std::size_t>(column - 1)] = field;
     RebuildGrid();
-    m_changed = true;
+    m_file.Changed();
     SaveMonitorSettings();
     StartData();
 }
@@ -708,7 +709,7 @@ void CKvPDAMonitorPage::ChangeColumns() {
         RememberWidths();
         m_fields = columns;
         RebuildGrid();
-        m_changed = true;
+        m_file.Changed();
         SaveMonitorSettings();
     }
     StartData();

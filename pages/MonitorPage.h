@@ -10,6 +10,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/RowSubscriber.h"
+#include "pages/SettingsText.h"
 
 #include <map>
 #include <memory>
@@ -63,6 +64,9 @@ public:
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;
     void SetSymbol(CString symbol) override;
+    // A dragged width is kept like any change: a file not the page's own is
+    // kept by a copy at once.
+    void OnColumnWidthDragged() override { m_file.Changed(); }
 
     // ---- the page file ----
     // 1 loaded, or the default columns when the file is missing; 0 when it
@@ -138,8 +142,7 @@ private:
     int m_bestFit = 1;
     bool m_fixedList = false;
     bool m_loaded = false;    // a file was read or the defaults taken
-    bool m_damaged = false;   // the file held entries that were dropped
-    bool m_changed = false;   // the user changed something since the load
+    CSettingsFileGuard m_file;  // the page's ".mon"
     bool m_dialogOpen = false;
     CString m_text;  // a value's text as shown, built here
 };

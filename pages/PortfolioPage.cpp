@@ -392,7 +392,7 @@ CString CKvPDAPortfolio::FormatFile(const std::vector<Position>& rows, const std
 }
 
 void CKvPDAPortfolio::Changed() {
-    m_changed = true;
+    m_file.Changed();
     SavePortfolioSettings();
 }
 
@@ -401,25 +401,21 @@ bool CKvPDAPortfolio::SavePortfolioSettings() {
     CString path;
     if (!SafeDataPath(m_pageName + L".profit", path)) return false;
     // A width the user dragged is a change like a row's.
-    if (m_grid->WidthDragged()) m_changed = true;
-    if (!MayRewriteSettings(path, m_damaged, m_changed)) return false;
+    if (m_grid->WidthDragged()) m_file.Changed();
+    if (!m_file.MayRewrite(path)) return false;
     std::vector<int> widths;
     for (int c = 0; c < kColumns; ++c) widths.push_back(m_grid->GetColumnWidth(c));
-    return WriteTextFile(path, FormatFile(m_rows, widths));
+    return m_file.Write(path, FormatFile(m_rows, widths));
 }
 
 int CKvPDAPortfolio::LoadSettings(CString name) {
     if (!m_grid) return 0;
     m_pageName = name;
     m_loaded = true;
-    m_damaged = m_changed = false;
     CString path;
-    if (!SafeDataPath(name + L".profit", path) || !FileExists(path)) return 1;
+    if (!SafeDataPath(name + L".profit", path)) return 1;
     CSettingsText file;
-    if (!file.Load(path)) {
-        m_damaged = true;
-        return 1;
-    }
+    if (!m_file.Read(path, file)) return 1;
     auto read = [&](const CString& section, const wchar_t* key, CString& out) { return file.Read(section, key, out); };
     CString v;
     std::vector<int> widths;
@@ -428,7 +424,7 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
         key.Format(L"COL%d", c);
         int w = 50;
         // Any width the grid can hold, 0 (dragged to nothing) included.
-        if (read(L"General", key, v) && !kvgrid::ParseColumnWidth(v.str(), w)) w = 50, m_damaged = true;
+        if (read(L"General", key, v) && !kvgrid::ParseColumnWidth(v.str(), w)) w = 50, m_file.Lost();
         m_grid->SetColumnWidth(c, w);
         widths.push_back(w);
     }
@@ -455,7 +451,8 @@ int CKvPDAPortfolio::LoadSettings(CString name) {
     // page writes for what it read: anything else (a text cut, rows past its
     // 30, a comment, a value read otherwise, another encoding) would go with
     // the next rewrite, so the file is one to copy first.
-    if (file.Lost() || !file.RewritesAs(FormatFile(m_rows, widths))) m_damaged = true;
+    if (file.Lost()) m_file.Lost();
+    m_file.Loaded(FormatFile(m_rows, widths));
     ComputeTotals();
     return 1;
 }

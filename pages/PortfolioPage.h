@@ -10,6 +10,7 @@
 #include "pages/KvPDAPage.h"
 #include "pages/PageListenerAdapter.h"
 #include "pages/RowSubscriber.h"
+#include "pages/SettingsText.h"
 
 #include <memory>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     void HidePage() override { StandardHidePage(); }
     void UpdateCommandBar() override;
     int LoadSettings(CString name) override;
+    // A dragged width is kept like any change: a file not the page's own is
+    // kept by a copy at once.
+    void OnColumnWidthDragged() override { m_file.Changed(); }
 
     void SubscribeRow(int row);
     void UnsubscribeRow(int row);
@@ -105,6 +109,5 @@ private:
     std::vector<Position> m_rows;
     double m_cost = 0, m_value = 0, m_profit = 0;
     bool m_loaded = false;
-    bool m_damaged = false;
-    bool m_changed = false;
+    CSettingsFileGuard m_file;  // the page's ".profit"
 };

@@ -6,7 +6,10 @@
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -131,6 +134,31 @@ CString FileNameOf(const CString& path) {
 
 }  // namespace
 
+namespace {
+
+// Every guard that lives, for the once-a-second look (one thread).
+std::vector<CSettingsFileGuard*>& LiveGuards() {
+    static std::vector<CSettingsFileGuard*> guards;
+    return guards;
+}
+
+// A file its owner may not write (0444) is left as it is.
+bool OwnerMayWriteLocal(const CString& path) {
+    struct stat st;
+    if (!StatNoFollow(ResolvePath(path), st)) return errno == ENOENT;
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+}
+
+}  // namespace
+
+CString CannotWriteText(const CString& fileName) {
+    return ByLanguage(L"", L"無法寫入 ", L"无法写入 ") + fileName + ByLanguage(L" cannot be written", L"", L"");
+}
+
+void ShowCannotWrite(const CString& path) {
+    if (PageHost* h = PageHost::Get()) h->SetStatusText(CannotWriteText(FileNameOf(path)));
+}
+
 void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
     PageHost* h = PageHost::Get();
     if (!h) return;
@@ -141,6 +169,10 @@ void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
+    if (!OwnerMayWriteLocal(path)) {
+        ShowCannotWrite(path);
+        return false;
+    }
     CString copy;
     const bool kept = KeepCopyBeside(path, &copy);
     ShowCopyStatus(path, kept, copy);
@@ -149,21 +181,63 @@ bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     return true;
 }
 
-bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
-    CString text;
+CSettingsFileGuard::CSettingsFileGuard() { LiveGuards().push_back(this); }
+
+CSettingsFileGuard::~CSettingsFileGuard() {
+    auto& guards = LiveGuards();
+    guards.erase(std::remove(guards.begin(), guards.end(), this), guards.end());
+}
+
+void CSettingsFileGuard::Start(const CString& path) {
+    m_path = path;
     m_changed = false;
+    m_quiet = false;
+    m_fresh = false;
     m_read = false;
-    m_bytes.clear();
-    switch (ReadFileBytesChecked(path, m_bytes, maxBytes)) {
-    case FileRead::Missing: m_damaged = false; break;
+    m_damaged = false;
+    std::string().swap(m_bytes);
+}
+
+void CSettingsFileGuard::Took(const CString& path, FileRead result, const std::string& bytes) {
+    Start(path);
+    m_seen.Took(path, result, bytes);
+    switch (result) {
+    case FileRead::Missing: break;
     case FileRead::Ok:
-        m_damaged = !IsSettingsText(m_bytes, text) || !DecodedWhole(m_bytes, text);
-        m_read = !m_damaged;
+        m_read = true;
+        m_bytes = bytes;
         break;
     default: m_damaged = true; break;
     }
-    if (!m_read) std::string().swap(m_bytes);
+}
+
+bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
+    std::string bytes;
+    const FileRead result = ReadFileBytesChecked(path, bytes, maxBytes);
+    Took(path, result, bytes);
+    CString text;
+    if (m_read && (!IsSettingsText(m_bytes, text) || !DecodedWhole(m_bytes, text))) {
+        m_damaged = true;
+        m_read = false;
+        std::string().swap(m_bytes);
+    }
     return !m_damaged;
+}
+
+bool CSettingsFileGuard::Read(const CString& path, CSettingsText& file) {
+    std::string bytes;
+    const FileRead result = ReadFileBytesChecked(path, bytes, kSettingsFileBytes);
+    Took(path, result, bytes);
+    if (!m_read) return false;
+    CString text;
+    if (!IsSettingsText(m_bytes, text)) {
+        m_damaged = true;
+        m_read = false;
+        std::string().swap(m_bytes);
+        return false;
+    }
+    file.Assign(m_bytes, text);
+    return true;
 }
 
 void CSettingsFileGuard::Loaded(const CString& rewrite) {
@@ -183,6 +257,87 @@ void CSettingsFileGuard::CheckRewrite(const CString& path, const CString& rewrit
     }
 }
 
+bool CSettingsFileGuard::KeepNow() {
+    CString copy;
+    const bool kept = KeepCopyBeside(m_path, &copy);
+    ShowCopyStatus(m_path, kept, copy);
+    if (!kept) return false;
+    // What the copy holds is what the page now answers for: a later change
+    // of the file's is the user's again.
+    m_seen.TakeNow(copy.IsEmpty() ? m_path : copy);
+    m_damaged = false;
+    m_quiet = false;
+    m_fresh = !copy.IsEmpty();
+    return true;
+}
+
+bool CSettingsFileGuard::KeepUnlessOwn(bool changed) {
+    if (!m_damaged && m_seen.Holds(m_path)) return true;
+    m_damaged = true;
+    if (!changed) return false;
+    if (!OwnerMayWriteLocal(m_path)) {
+        ShowCannotWrite(m_path);
+        return false;
+    }
+    return KeepNow();
+}
+
+void CSettingsFileGuard::Changed() {
+    m_changed = true;
+    if (m_path.IsEmpty()) return;
+    // The page's own file, untouched since: nothing to keep.
+    if (!m_damaged && !m_seen.MayHaveChanged(m_path)) return;
+    KeepUnlessOwn(true);
+}
+
 bool CSettingsFileGuard::MayRewrite(const CString& path, const CString& state) {
-    return MayRewriteSettings(path, m_damaged, m_changed || state != m_state);
+    return MayRewriteWith(path, m_changed || state != m_state);
+}
+
+bool CSettingsFileGuard::MayRewriteWith(const CString& path, bool changed) {
+    if (path != m_path) {
+        // A file the guard did not load: nothing is known of it but what
+        // the page decided.
+        m_path = path;
+        m_seen.Forget();
+    }
+    if (!KeepUnlessOwn(changed)) return false;
+    if (!OwnerMayWriteLocal(path)) {
+        ShowCannotWrite(path);
+        return false;
+    }
+    return true;
+}
+
+bool CSettingsFileGuard::Write(const CString& path, const CString& text) {
+    const std::string bytes = WideToUtf8(text.str());
+    if (!WriteFileAtomic(path, bytes)) {
+        ShowCannotWrite(path);
+        return false;
+    }
+    if (path == m_path) m_seen.Wrote(path, bytes);
+    m_damaged = false;
+    m_quiet = false;
+    m_fresh = false;
+    return true;
+}
+
+void CSettingsFileGuard::Poll() {
+    if (m_path.IsEmpty() || m_quiet) return;
+    if (!m_damaged) {
+        if (!m_seen.MayHaveChanged(m_path) || m_seen.Holds(m_path)) return;
+        m_damaged = true;
+    }
+    if (!m_changed && !(m_changedNow && m_changedNow())) return;
+    m_changed = true;
+    // Said once: the rewrite tries again, and says it again, when it comes.
+    if (!KeepUnlessOwn(true)) m_quiet = true;
+}
+
+void CSettingsFileGuard::PollAll() {
+    // A copy of the list: a guard is never made or let go by a poll, but
+    // the status line's listeners are not this file's to know.
+    const std::vector<CSettingsFileGuard*> guards = LiveGuards();
+    for (CSettingsFileGuard* g : guards)
+        if (std::find(LiveGuards().begin(), LiveGuards().end(), g) != LiveGuards().end()) g->Poll();
 }

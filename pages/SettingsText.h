@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/FileSnapshot.h"
 #include "platform/Files.h"  // KeepCopyBeside: where copies go
 #include "platform/TextFile.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -96,18 +98,49 @@ CString BackupRefusedText(const CString& fileName);
 // The status text that a file's bytes are kept in its copy, by file names
 // ("Portfolio1.profit kept as Portfolio1.profit.bak1").
 CString BackupKeptText(const CString& fileName, const CString& copyName);
+// The status text that a file cannot be written ("cache.conf cannot be
+// written"): a read-only file, a full disk, a folder the program may not
+// write into.
+CString CannotWriteText(const CString& fileName);
+// Says it on the status line for the file at path.
+void ShowCannotWrite(const CString& path);
 
 // The same rule for a page that writes its file back whatever the user
 // did (at exit, on a change of sheet): the file is looked at before the
 // page reads it, and the page's own account of what it holds, taken right
 // after loading, tells later whether the user changed anything.
+//
+// The guard also remembers what the file held when the page last read it,
+// wrote it or kept it by a copy (a CFileSnapshot). Just before each rewrite
+// the file is looked at again: bytes that are no longer those (the user or
+// another program changed the file while this one ran) make the file the
+// user's again, so it waits for a change of the user's and is then kept by
+// a copy first, whatever the page thought at load.
+//
+// The copy is made, and named on the status line, at the user's first
+// change (Changed), not only at the rewrite, which may come at exit when
+// nobody sees the status line any more. A page that tells its changes only
+// by its state gives WatchChanges a test of it, and every guard is looked at
+// once a second (PollAll) while the window is there.
 class CSettingsFileGuard {
 public:
+    CSettingsFileGuard();
+    ~CSettingsFileGuard();
+    CSettingsFileGuard(const CSettingsFileGuard&) = delete;
+    CSettingsFileGuard& operator=(const CSettingsFileGuard&) = delete;
+
     // Damaged when something stands under the name that cannot be read
     // whole as settings text: garbage, more than maxBytes (never read
     // then), a link, a pipe, a read error. A missing file is sound. Returns
     // whether the file is sound. The bytes read wait for Loaded.
     bool Check(const CString& path, std::size_t maxBytes = kMaxTextFileBytes);
+    // The same for a page that reads the text through CSettingsText: true
+    // when file now holds the file's text (at most kSettingsFileBytes), false
+    // when there is nothing to read (a missing file, which is sound, or one
+    // that is not settings text, which is damaged).
+    bool Read(const CString& path, CSettingsText& file);
+    // The same for a page that read the file itself: what the read returned.
+    void Took(const CString& path, FileRead result, const std::string& bytes);
     bool Damaged() const { return m_damaged; }
     // The page's load could not keep everything the file holds.
     void Lost() { m_damaged = true; }
@@ -115,20 +148,54 @@ public:
     // whose bytes are not exactly this (IsOwnRewrite) is damaged. Kept as
     // the state that MayRewrite compares with.
     void Loaded(const CString& rewrite);
-    // A change the user made that the state does not show.
-    void Changed() { m_changed = true; }
+    // A change the user made that the state does not show. Where the file
+    // is not the page's own (damaged, or changed since), it is kept by a
+    // copy now and the status line says where.
+    void Changed();
+    // Whether state differs from what the page held right after loading.
+    bool DiffersFromLoaded(const CString& state) const { return state != m_state; }
     // The same comparison for a file the page read itself: the file at path
     // read again (at most maxBytes) against rewrite.
     void CheckRewrite(const CString& path, const CString& rewrite, std::size_t maxBytes = kMaxTextFileBytes);
     // Whether the page may write the file now that it holds state.
     bool MayRewrite(const CString& path, const CString& state);
     // The same for a page that tells every change of its user by Changed().
-    bool MayRewrite(const CString& path) { return MayRewriteSettings(path, m_damaged, m_changed); }
+    bool MayRewrite(const CString& path) { return MayRewriteWith(path, m_changed); }
+    // The same where the caller tells whether the user changed anything.
+    bool MayRewriteWith(const CString& path, bool changed);
+    // Writes text (UTF-8) as the file's new bytes and remembers them; says
+    // on the status line when the file cannot be written.
+    bool Write(const CString& path, const CString& text);
+    // Whether the file was kept by a copy and not written since: a page that
+    // rewrites the text it reads starts afresh beside the copy instead.
+    bool StartsAfresh() const { return m_fresh; }
+    // The page's test of whether it holds a change of the user's, for a page
+    // that does not tell each change by Changed(): asked once a second while
+    // the file is not the page's own.
+    void WatchChanges(std::function<bool()> changedNow) { m_changedNow = std::move(changedNow); }
+    // Once a second: every guard whose file is not the page's own and whose
+    // page holds a change of the user's keeps the file by a copy now.
+    static void PollAll();
 
 private:
+    void Start(const CString& path);
+    // Whether the file is as the page last read, wrote or kept it; when not,
+    // it is damaged: kept by a copy when the user changed something (and
+    // then the page's own again), else left as it is (false).
+    bool KeepUnlessOwn(bool changed);
+    // Keeps the file by a copy beside and says where; false when none could
+    // be made (the status line says so).
+    bool KeepNow();
+    void Poll();
+
+    CString m_path;
     bool m_damaged = false;
     bool m_changed = false;
+    bool m_quiet = false;   // a copy the poll could not make is not tried again each second
+    bool m_fresh = false;
     std::string m_bytes;  // from Check until Loaded
     bool m_read = false;
     CString m_state;
+    CFileSnapshot m_seen;
+    std::function<bool()> m_changedNow;
 };

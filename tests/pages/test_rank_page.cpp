@@ -408,7 +408,9 @@ TEST_F(RankTest, settings_not_in_the_pages_own_form_wait_for_a_change_and_are_ke
         {"a width given twice", otherwise("E1=40\n", "E1=40\nE1=99\n"), false},
         {"the sheet's section given twice", own + "[Gain.rk]\nE0=31\n", false},
         {"a row count read otherwise", otherwise("RANKNUM=1\n", "RANKNUM=1 ; fifteen\n"), false},
-        {"the sheet named otherwise", otherwise("CurrentPage=Gain.rk\n", "CurrentPage=GAIN.RK\n"), false},
+        // The sheet's name is written back as it was read until the user
+        // picks a sheet.
+        {"the sheet named otherwise", otherwise("CurrentPage=Gain.rk\n", "CurrentPage=GAIN.RK\n"), true},
         {"entries in another order", otherwise("IsBestFit=0\nRANKNUM=1\n", "RANKNUM=1\nIsBestFit=0\n"), false},
         {"a comment", otherwise("[Vol.rk]\n", "; mine\n[Vol.rk]\n"), false},
     };
@@ -436,5 +438,59 @@ TEST_F(RankTest, settings_not_in_the_pages_own_form_wait_for_a_change_and_are_ke
         }
         p.StopData();
         p.DestroyWindow();
+    }
+}
+
+// The sheet the settings file names is written back as it was read (a name
+// not on the menu, in another case, with a note or spaces after it) while
+// the user picks no sheet, also when the menu arrives after the page opened
+// (a first run): no byte of it goes without a copy. A sheet the user picks
+// is written as the menu names it.
+TEST_F(RankTest, the_sheet_name_read_stays_until_the_user_picks_a_sheet_also_when_the_menu_arrives_later) {
+    struct Case { const char* name; std::string current; std::string rest; bool own; };
+    const Case cases[] = {
+        {"not_on_the_menu", "Old.rk", "", true},
+        {"with_a_note", "Gain.rk ; my note", "", true},
+        {"in_another_case", "gain.RK", "", true},
+        {"with_spaces_around", " Gain.rk ", "", true},
+        {"not_on_the_menu_beside_a_comment", "Old.rk", "; my sheets\n", true},
+        {"not_on_the_menu_with_a_key_given_twice", "Old.rk", "RANKNUM=2\n", false},
+    };
+    for (bool menuFirst : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (menuFirst ? " menu first" : " menu later"));
+            for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove(e.path());
+            const std::string before = "[GENERAL]\nCurrentPage=" + c.current + "\nIsBestFit=0\nRANKNUM=1\n" + c.rest;
+            Write("Rank1.conf", before);
+            if (menuFirst) {
+                Write("Main.rk", kMenu);
+                Write("Gain.rk", Sheet(4, 2));
+            }
+            CKvPDARankPage p;
+            Open(p, L"Rank1");
+            if (!menuFirst) {
+                Write("Main.rk", kMenu);
+                Write("Gain.rk", Sheet(4, 2));
+                p.OnRankFileArrived(L"Main.rk");
+            }
+            p.StartData();
+            ASSERT_NE(p.GetGrid(), nullptr);
+            // Saved with no change of the user's: the page's own file only
+            // gains the sheet's widths; any other is left as it is.
+            EXPECT_EQ(p.SaveRankSettings() != FALSE, c.own);
+            if (c.own) EXPECT_EQ(Read("Rank1.conf").rfind(before, 0), 0u) << Read("Rank1.conf");
+            else EXPECT_EQ(Read("Rank1.conf"), before);
+            EXPECT_FALSE(std::filesystem::exists(home + "/Rank1.conf.bak"));
+            // The user picks the sheet shown.
+            p.GetSheetCombo().SetCurSel(0);
+            p.SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+            EXPECT_TRUE(p.SaveRankSettings());
+            EXPECT_EQ(Read("Rank1.conf").find("[GENERAL]\nCurrentPage=Gain.rk\nIsBestFit=0\nRANKNUM=1\n"), 0u)
+                << Read("Rank1.conf");
+            if (c.own) EXPECT_FALSE(std::filesystem::exists(home + "/Rank1.conf.bak"));
+            else EXPECT_EQ(Read("Rank1.conf.bak"), before);
+            p.StopData();
+            p.DestroyWindow();
+        }
     }
 }
