@@ -9,6 +9,8 @@
 #include "pages/SettingsText.h"
 #include "platform/TextFile.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class PageFilesTest : public ChainTest {
@@ -97,4 +99,74 @@ TEST_F(PageFilesTest, a_rank_file_over_its_cap_is_neither_read_nor_rewritten_unt
     EXPECT_EQ(now.find("; a comment"), std::string::npos) << now;
     page.StopData();
     page.DestroyWindow();
+}
+
+// A file changed on disk while its page is open (by the user, an editor,
+// another run of the program) is no longer the page's own: it stays as it
+// is while the user changes nothing; the user's change keeps it by a copy
+// within the second, named on the status line, before the page writes its
+// own; a later change on disk is kept by the next copy.
+TEST_F(PageFilesTest, a_file_changed_on_disk_while_its_page_is_open_is_kept_by_a_copy_before_the_rewrite) {
+    {
+        CKvPDAFuturesPage first;
+        Open(first, L"Futures0");
+        ASSERT_TRUE(first.SaveFuturesSettings());
+        first.DestroyWindow();
+    }
+    const std::string own = Read("Futures0.fut");
+    CKvPDAFuturesPage page;
+    Open(page, L"Futures0");
+    const std::string noted = own + "; my note\n";
+    Write("Futures0.fut", noted);
+    CSettingsFileGuard::PollAll();
+    EXPECT_FALSE(page.SaveFuturesSettings());
+    EXPECT_EQ(Read("Futures0.fut"), noted);
+    EXPECT_FALSE(Exists("Futures0.fut.bak"));
+    // The user's change: the copy is made at the next second's look.
+    host.status.clear();
+    page.SetSymbol(L"HHI");
+    CSettingsFileGuard::PollAll();
+    EXPECT_EQ(Read("Futures0.fut.bak"), noted);
+    ASSERT_FALSE(host.status.empty());
+    EXPECT_EQ(host.status.back(), L"Futures0.fut kept as Futures0.fut.bak");
+    EXPECT_TRUE(page.SaveFuturesSettings());
+    EXPECT_NE(Read("Futures0.fut").find("Symbol=HHI\n"), std::string::npos) << Read("Futures0.fut");
+    // Another program writes its own version; this page's next rewrite
+    // keeps it beside first.
+    const std::string other = own + "; another run\n";
+    Write("Futures0.fut", other);
+    EXPECT_TRUE(page.SaveFuturesSettings());
+    EXPECT_EQ(Read("Futures0.fut.bak"), noted);
+    EXPECT_EQ(Read("Futures0.fut.bak1"), other);
+    EXPECT_NE(Read("Futures0.fut").find("Symbol=HHI\n"), std::string::npos);
+    page.DestroyWindow();
+}
+
+// A file its owner may not write is left as it is, whatever the user
+// changes, and the status line says it cannot be written; no copy is made
+// for a rewrite that cannot come.
+TEST_F(PageFilesTest, a_read_only_file_is_left_as_it_is_and_the_status_line_says_so) {
+    for (bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged ? "not the page's own" : "the page's own");
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove(e.path());
+        Write("Main.rk", "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=Gain.rk\nENAME=Gain\nCNAME=Gain\n");
+        const std::string user = std::string("[GENERAL]\nRANKNUM=4\nIsBestFit=0\nCurrentPage=Gain.rk\n") +
+                                 (damaged ? "RANKNUM=2\n" : "");
+        Write("Rank1.conf", user);
+        ASSERT_EQ(::chmod((home + "/Rank1.conf").c_str(), 0444), 0);
+        CKvPDARankPage page;
+        Open(page, L"Rank1");
+        host.status.clear();
+        page.OnMenuCommand(3003);  // best fit on: the user's change
+        EXPECT_FALSE(page.SaveRankSettings());
+        EXPECT_EQ(Read("Rank1.conf"), user);
+        EXPECT_FALSE(Exists("Rank1.conf.bak"));
+        ASSERT_FALSE(host.status.empty());
+        EXPECT_EQ(host.status.back(), L"Rank1.conf cannot be written");
+        struct stat st {};
+        ASSERT_EQ(::stat((home + "/Rank1.conf").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+        page.StopData();
+        page.DestroyWindow();
+    }
 }
