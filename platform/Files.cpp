@@ -128,34 +128,56 @@ void RemoveStaleTemporaries(const std::string& native) {
         if (IsRegularFileNative(f)) ::unlink(f.c_str());
 }
 
-bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode) {
-    // Only a regular file is replaced: a link, folder or pipe under the name
-    // (or a linked folder on the way to it) stays as it is and the write fails.
-    if (PassesDataLink(native) || (!IsMissingNative(native) && !IsRegularFileNative(native))) {
+// Sets the mode of a file the program just made, past the umask. A file
+// system without modes (FAT through FUSE) refuses with one of these: the
+// file goes on without them, as every file there does.
+bool SetNewFileMode(int fd, unsigned mode) {
+    if (::fchmod(fd, static_cast<mode_t>(mode)) == 0) return true;
+    return errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EPERM;
+}
+
+// Whether a write may put a file under native: New when nothing is there,
+// Replace for a regular file its owner may write (st its status), else
+// Refused with errno EINVAL (a link, folder or pipe under the name, or a
+// linked folder on the way to it) or EACCES (a file without the owner's
+// write bit, 0444: judged by the mode, not by access(2), for which root
+// may write anything).
+enum class WritePlace { New, Replace, Refused };
+WritePlace PlaceOf(const std::string& native, struct stat& st) {
+    if (!StatNoFollow(native, st)) {
+        if (errno == ENOENT) return WritePlace::New;
         errno = EINVAL;
-        return false;
+        return WritePlace::Refused;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return WritePlace::Refused;
+    }
+    if (!(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return WritePlace::Refused;
+    }
+    return WritePlace::Replace;
+}
+
+bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode, unsigned keepWithin) {
+    struct stat st;
+    switch (PlaceOf(native, st)) {
+    case WritePlace::Refused: return false;
+    case WritePlace::New: break;
+    case WritePlace::Replace: mode = st.st_mode & 0777 & keepWithin; break;  // the file keeps its mode
     }
     RemoveStaleTemporaries(native);
     std::string tmp = TempNameBeside(native);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return false;
     bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
-    ok = (::fchmod(fd, static_cast<mode_t>(mode)) == 0) && ok;
+    ok = SetNewFileMode(fd, mode) && ok;
     ok = (::fsync(fd) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), native.c_str()) == 0) return true;
     ::unlink(tmp.c_str());
     return false;
-}
-
-// Puts the finished temporary tmp in place under native unless something
-// holds that name already, even something made a moment ago: a hard link
-// fails then. Where the file system has no hard links, a rename to a name
-// seen missing just before.
-bool LinkNoReplace(const std::string& tmp, const std::string& native) {
-    if (::link(tmp.c_str(), native.c_str()) == 0) return true;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV) return false;
-    return IsMissingNative(native) && ::rename(tmp.c_str(), native.c_str()) == 0;
 }
 
 struct FindState {
@@ -376,6 +398,16 @@ FILE* CreateNewFile(const std::string& native, unsigned mode) {
     return f;
 }
 
+bool LinkNoReplace(const std::string& tmp, const std::string& native) {
+    if (::link(tmp.c_str(), native.c_str()) == 0) return true;
+    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV) return false;
+    if (!IsMissingNative(native)) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(tmp.c_str(), native.c_str()) == 0;
+}
+
 bool IsRegularFileNative(const std::string& native) {
     struct stat st;
     return StatNoFollow(native, st) && S_ISREG(st.st_mode);
@@ -425,8 +457,13 @@ bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes) 
     return ReadFileBytesChecked(path, out, maxBytes) == FileRead::Ok;
 }
 
-bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode) {
-    return WriteAtomicNative(ResolvePath(path), bytes, mode);
+bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode, unsigned keepWithin) {
+    return WriteAtomicNative(ResolvePath(path), bytes, mode, keepWithin);
+}
+
+bool OwnerMayWrite(const CString& path) {
+    struct stat st;
+    return PlaceOf(ResolvePath(path), st) != WritePlace::Refused;
 }
 
 CString DecodeTextBytes(const std::string& bytes) {
@@ -471,8 +508,8 @@ bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
     return true;
 }
 
-bool WriteTextFile(const CString& path, const CString& text, unsigned mode) {
-    return WriteFileAtomic(path, WideToUtf8(text.str()), mode);
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode, unsigned keepWithin) {
+    return WriteFileAtomic(path, WideToUtf8(text.str()), mode, keepWithin);
 }
 
 bool PutWideText(FILE* f, const CString& text) {
@@ -534,7 +571,7 @@ BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
         }
     }
     ::close(in);
-    ok = (::fchmod(out, static_cast<mode_t>(mode)) == 0) && ok;
+    ok = SetNewFileMode(out, mode) && ok;
     ok = (::fsync(out) == 0) && ok;
     ok = (::close(out) == 0) && ok;
     if (ok) ok = bFailIfExists ? LinkNoReplace(tmp, dstNative) : ::rename(tmp.c_str(), dstNative.c_str()) == 0;

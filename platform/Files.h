@@ -76,6 +76,11 @@ FILE* OpenRegularStream(const std::string& native, const char* mode);
 // A new file that nothing held the name of (O_CREAT | O_EXCL: a link or any
 // other entry in its place makes it fail), open for writing.
 FILE* CreateNewFile(const std::string& native, unsigned mode = 0644);
+// Puts the finished new file tmp under native unless something holds that
+// name already, even something made a moment ago: a hard link, which fails
+// then (EEXIST). Where the file system has no hard links, a rename to a name
+// seen missing just before. tmp is left for the caller to remove.
+bool LinkNoReplace(const std::string& tmp, const std::string& native);
 // True when native names a regular file itself (not through a link).
 bool IsRegularFileNative(const std::string& native);
 // True when native names nothing at all (not even a dangling link).
@@ -91,20 +96,28 @@ FileRead ReadFileBytesChecked(const CString& path, std::string& out, std::size_t
 // The same as a plain success flag.
 bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes = 64u << 20);
 // Writes bytes to a temporary beside path and renames it over path, so a
-// failed write leaves the old file whole. mode: the new file's permissions.
-// Something other than a regular file under the name (a link, a folder, a
-// pipe) is never replaced: the write fails. Temporaries that an interrupted
-// earlier write left beside the file (".tmp" and digits after its name) are
-// removed first.
-bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode = 0644);
+// failed write leaves the old file whole. mode: the permissions of a new
+// file; a file already under the name keeps its own (st_mode & 0777), only
+// within keepWithin (a private file passes 0600: it never comes out wider).
+// On a file system without modes the file goes on without them. A file its
+// owner may not write (0444, 0400: no owner write bit) is never replaced:
+// the write fails with EACCES. Something other than a regular file under the
+// name (a link, a folder, a pipe) is never replaced either: the write fails
+// (EINVAL). Temporaries that an interrupted earlier write left beside the
+// file (".tmp" and digits after its name) are removed first.
+bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode = 0644, unsigned keepWithin = 0777);
+// True when a write may put a file under path: nothing is there, or a
+// regular file whose mode lets its owner write it. Judged by the mode bits,
+// whoever runs the program (root may write anything).
+bool OwnerMayWrite(const CString& path);
 // Wide text from file bytes: UTF-16LE with its byte-order mark, else UTF-8
 // (a UTF-8 mark is skipped), else the ANSI code page.
 CString DecodeTextBytes(const std::string& bytes);
 bool ReadTextFile(const CString& path, CString& out);
 // The lines of a text file, split as ForEachTextLine does (platform/TextFile.h).
 bool ReadTextLines(const CString& path, std::vector<CString>& lines);
-// Writes wide text as UTF-8 (atomically).
-bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644);
+// Writes wide text as UTF-8 (atomically, as WriteFileAtomic).
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644, unsigned keepWithin = 0777);
 // Appends wide text as UTF-8 to an open file.
 bool PutWideText(FILE* f, const CString& text);
 
@@ -124,9 +137,10 @@ constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x01;
 
 BOOL DeleteFile(LPCTSTR path);
 // Copies through a temporary, so dst is whole or untouched, in blocks (a
-// file of any size costs the same memory). With bFailIfExists an existing
-// dst is never replaced, not even one made while the copy was written.
-// Regular files only on both sides.
+// file of any size costs the same memory), with src's mode (none on a file
+// system without modes). With bFailIfExists an existing dst is never
+// replaced, not even one made while the copy was written. Regular files
+// only on both sides.
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
 // A second name dst for the regular file src that never replaces anything
 // under dst: a hard link, which costs no time and no disk whatever the

@@ -38,6 +38,9 @@ struct Key {
 struct RegFile {
     RegFileState state = RegFileState::Missing;
     std::vector<Key> keys;
+    // The file's bytes as read (none when it was missing or unreadable):
+    // a write first checks that the file still holds them.
+    std::string bytes;
     // The file as read, written anew (Serialize); and whether that is its
     // bytes exactly. A file that is not (a comment, a blank line, a line
     // end or an escape of the user's) is kept beside before it is replaced.
@@ -103,7 +106,7 @@ RegFile LoadFromDisk() {
         f.state = DirectoryExists(path) ? RegFileState::NotOurs : RegFileState::Missing;
         return f;
     }
-    std::string bytes;
+    std::string& bytes = f.bytes;
     if (!ReadFileBytes(path, bytes, kMaxFileBytes)) {
         f.state = RegFileState::Unreadable;
         return f;
@@ -175,13 +178,22 @@ bool WriteToDisk(const RegFile& f) {
     // Values written as they were change nothing: the file stays as it is.
     if (f.state == RegFileState::Ours && out == f.loaded) return true;
     const CString path = RegistryFilePath();
-    if (!f.own) {
+    // The file as it is now: the user or another program may have written
+    // it since it was read (a batch reads it at its start). Bytes it did not
+    // hold then are kept beside like the user's own; a file that is no
+    // longer ours is left as it is.
+    const RegFile now = LoadFromDisk();
+    const bool changed = now.bytes != f.bytes;
+    if (changed && now.state != RegFileState::Ours && now.state != RegFileState::Missing) return false;
+    if ((!f.own || changed) && !now.bytes.empty()) {
         CString copy;
         const bool kept = KeepCopyBeside(path, &copy);
-        if (CopyNotice()) CopyNotice()(path, kept ? copy : CString());
+        // (Kept without a copy: the file went meanwhile, nothing to tell.)
+        if (CopyNotice() && (!kept || !copy.IsEmpty())) CopyNotice()(path, kept ? copy : CString());
         if (!kept) return false;
     }
-    return WriteFileAtomic(path, out, 0600);
+    // Readable by the user alone, however the file came to be wider.
+    return WriteFileAtomic(path, out, 0600, 0600);
 }
 
 // A batch of writes: the file is read once and written once at its end.

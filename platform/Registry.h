@@ -1,8 +1,9 @@
 // The registry: settings under the application key ("KVPPC"), kept as a
 // text file in the data folder and read through the profile functions.
 //
-// File "kvpda-registry.txt", UTF-8, mode 0600, rewritten whole through a
-// temporary and a rename on every write:
+// File "kvpda-registry.txt", UTF-8, mode 0600 (an existing file keeps its
+// mode, never wider than 0600), rewritten whole through a temporary and a
+// rename on every write:
 //   KVPDA registry 1                 first line, always
 //   [KVPPC\General]                  a key: application key, "\", section
 //   Server1=sz:127.0.0.1:4200        a string; "\\" "\n" "\r" "\t" escaped
@@ -16,7 +17,10 @@
 // file whose bytes are not exactly what this layer writes for what it read
 // (a comment or blank line of the user's, line ends or escapes of another
 // form) is kept beside (KeepCopyBeside, platform/Files.h) before a write
-// replaces it; where no copy can be made the write fails.
+// replaces it; so is one whose bytes changed since they were read (the
+// user or another program wrote it meanwhile: a batch reads the file at
+// its start), unless it is no longer ours, when the write fails. Where no
+// copy can be made the write fails.
 #pragma once
 
 #include "platform/CString.h"

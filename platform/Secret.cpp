@@ -72,7 +72,9 @@ bool LoadKey(std::uint8_t key[32], bool create) {
         if (damaged) {
             ok = ::rename(tmp.c_str(), native.c_str()) == 0;
         } else {
-            ok = ::link(tmp.c_str(), native.c_str()) == 0;
+            // A link, or where the file system has none a rename to the
+            // free name: never over a key another writer put there first.
+            ok = LinkNoReplace(tmp, native);
             if (!ok && errno == EEXIST) {
                 ::unlink(tmp.c_str());
                 return LoadKey(key, false);

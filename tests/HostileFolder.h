@@ -30,6 +30,24 @@ inline bool IsLink(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// The permission bits of the entry itself (0 when there is none).
+inline unsigned ModeOf(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
+}
+
+// The inode of the entry itself (0 when there is none): two names of one
+// file share it.
+inline ino_t InodeOf(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The names in a folder (temporaries a write left included).
+inline std::size_t EntriesIn(const std::string& dir) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
+}
+
 // The bytes of a file, read without the program's file layer.
 inline std::string ReadPlain(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,7 +67,5 @@ struct Outside {
     Outside(const Outside&) = delete;
     Outside& operator=(const Outside&) = delete;
     std::string target() const { return dir + "/target"; }
-    std::size_t Entries() const {
-        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir), {}));
-    }
+    std::size_t Entries() const { return EntriesIn(dir); }
 };

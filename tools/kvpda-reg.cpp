@@ -13,7 +13,9 @@
 // type; --string and --dword choose. "Password" is always stored
 // protected and never printed. With --stdin the value is the first line of
 // standard input, so a password need not stand on the command line where
-// other users of the machine can see it.
+// other users of the machine can see it. A write that keeps the file's
+// bytes in a copy beside it (a file edited by hand) says where, on standard
+// error: "kvpda-reg: kvpda-registry.txt kept as kvpda-registry.txt.bak".
 #include "platform/CodePage.h"
 #include "platform/Registry.h"
 
@@ -41,6 +43,18 @@ int Usage() {
 
 CString Wide(const char* s) { return CString(Utf8ToWideLossy(s, std::strlen(s))); }
 std::string Utf8(const CString& s) { return WideToUtf8(s.str()); }
+
+std::string FileNameOf(const CString& path) {
+    const int slash = path.ReverseFind(L'/');
+    return Utf8(path.Mid(slash + 1));
+}
+
+// Where the bytes of a file that was not the registry's own went; when no
+// copy could be made the write fails and says so itself.
+void TellCopy(const CString& path, const CString& copy) {
+    if (!copy.IsEmpty())
+        std::fprintf(stderr, "kvpda-reg: %s kept as %s\n", FileNameOf(path).c_str(), FileNameOf(copy).c_str());
+}
 
 bool ParseInt(const char* s, int& out) {
     if (!*s) return false;
@@ -86,6 +100,7 @@ void PrintValue(const RegValue& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    SetRegistryCopyNotice(TellCopy);
     int i = 1;
     enum { Auto, String, Dword } want = Auto;
     bool fromStdin = false;

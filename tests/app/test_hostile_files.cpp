@@ -2,6 +2,7 @@
 // far larger than anything it writes, page-cache entries it cannot open and
 // partial copies left by an earlier run.
 #include "AppFixture.h"
+#include "tests/FileSystemFaults.h"
 #include "tests/HostileFolder.h"
 
 #include "app/PageCache.h"
@@ -20,7 +21,6 @@
 #include "platform/TextFile.h"
 #include "platform/ui/TestDriver.h"
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,13 +219,17 @@ INSTANTIATE_TEST_SUITE_P(Bad, PageFilesAtExit,
 // ---------------------------------------------------------------------------
 // A damaged page file is rewritten only once its copy stands beside it as
 // "<file>.bak": when the copy cannot be made (a folder or a link in its
-// place, a full disk) the file stays as it is, byte for byte, and the
-// status line says so. Free: the control, the copy is made and the file
-// written anew.
+// place, a full disk where the bytes must be copied) the file stays as it
+// is, byte for byte, and the status line says so. Free: the control, the
+// copy is made and the file written anew. Each on a file system with hard
+// links (the copy is a second name: a full disk does not matter) and on one
+// without (the copy is a block copy of the bytes). The files are the user's
+// at 0600 and stay so.
 
 namespace {
 
 enum class BakPlace { Free, Folder, Link, FullDisk };
+enum class Links { Work, Fail };
 
 const char* BakPlaceName(BakPlace b) {
     switch (b) {
@@ -237,30 +241,8 @@ const char* BakPlaceName(BakPlace b) {
     return "";
 }
 
-// Every file written from here on may grow to `bytes` at most; writing
-// past it fails (EFBIG), as a disk with that much room left would. The
-// damaged files are larger than that, the pages' own files far smaller.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit r = m_old;
-        r.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler = SIG_DFL;
-};
-
+// The room a full disk leaves (FileSizeLimit): the damaged files are
+// larger than that, the pages' own files far smaller.
 constexpr rlim_t kRoomLeft = 8 * 1024;
 
 // A text with a line no settings reader takes, grown past the room left.
@@ -284,7 +266,7 @@ struct GuardedFile {
     std::function<void()> changeAndSave;
 };
 
-class DamagedPageFiles : public StandInAppTest, public ::testing::WithParamInterface<BakPlace> {};
+class DamagedPageFiles : public StandInAppTest, public ::testing::WithParamInterface<std::tuple<BakPlace, Links>> {};
 
 // The user's change on each list page that keeps a file of the user's,
 // then the page's own save.
@@ -323,7 +305,10 @@ void ChangePortfolio() {
 
 TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
     HangGuard guard(kHangSeconds);
-    const BakPlace place = GetParam();
+    const auto [place, links] = GetParam();
+    std::unique_ptr<NoHardLinks> noLinks;
+    if (links == Links::Fail) noLinks = std::make_unique<NoHardLinks>();
+    const bool copied = place == BakPlace::Free || (place == BakPlace::FullDisk && links == Links::Work);
     Outside outside;
     ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
     WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
@@ -362,8 +347,11 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
              dlg.DoModal();
          }},
     };
+    std::vector<ino_t> inodes;
     for (const GuardedFile& f : files) {
         WriteData(f.file, f.bytes);
+        ASSERT_EQ(::chmod((m_home + "/" + f.file).c_str(), 0600), 0);
+        inodes.push_back(InodeOf(m_home + "/" + f.file));
         const std::string bak = m_home + "/" + f.file + ".bak";
         if (place == BakPlace::Folder) {
             ASSERT_TRUE(std::filesystem::create_directory(bak));
@@ -383,21 +371,31 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
             theApp.m_statusText.Empty();
             f.changeAndSave();
             const bool refused = theApp.m_statusText.Find(CString(f.file) + L" cannot be copied to .bak") >= 0;
-            EXPECT_EQ(refused, place == BakPlace::Folder || place == BakPlace::Link) << theApp.m_statusText.GetString();
+            EXPECT_EQ(refused, !copied) << theApp.m_statusText.GetString();
         }
         theApp.OnAppExit();
         RunUntil([] { return false; }, 2);
         Stop();
     }
-    for (const GuardedFile& f : files) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const GuardedFile& f = files[i];
         SCOPED_TRACE(f.file);
         const std::string path = m_home + "/" + f.file;
         const std::string bak = path + ".bak";
-        switch (place) {
-        case BakPlace::Free:
-        case BakPlace::FullDisk:
+        EXPECT_EQ(ModeOf(path), 0600u);
+        if (copied) {
             EXPECT_TRUE(ReadData((std::string(f.file) + ".bak").c_str()) == f.bytes);
             EXPECT_FALSE(ReadData(f.file) == f.bytes) << "not written anew";
+            EXPECT_EQ(ModeOf(bak), 0600u);
+            // A second name of the file as it was, or where links fail a file of its own.
+            EXPECT_EQ(InodeOf(bak) == inodes[i], links == Links::Work);
+            continue;
+        }
+        switch (place) {
+        case BakPlace::Free: break;
+        case BakPlace::FullDisk:
+            EXPECT_TRUE(ReadData(f.file) == f.bytes);
+            EXPECT_FALSE(std::filesystem::exists(bak));
             break;
         case BakPlace::Folder:
             EXPECT_TRUE(ReadData(f.file) == f.bytes);
@@ -415,8 +413,13 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BakPlace, DamagedPageFiles,
-                         ::testing::Values(BakPlace::Free, BakPlace::Folder, BakPlace::Link, BakPlace::FullDisk),
-                         [](const ::testing::TestParamInfo<BakPlace>& i) { return std::string(BakPlaceName(i.param)); });
+                         ::testing::Combine(::testing::Values(BakPlace::Free, BakPlace::Folder, BakPlace::Link,
+                                                              BakPlace::FullDisk),
+                                            ::testing::Values(Links::Work, Links::Fail)),
+                         [](const ::testing::TestParamInfo<std::tuple<BakPlace, Links>>& i) {
+                             return std::string(BakPlaceName(std::get<0>(i.param))) +
+                                    (std::get<1>(i.param) == Links::Fail ? "_without_links" : "");
+                         });
 
 namespace {
 

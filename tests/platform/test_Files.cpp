@@ -2,6 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "TempHome.h"
+#include "tests/FileSystemFaults.h"
+#include "tests/HostileFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +108,152 @@ TEST(FilesTest, AtomicWriteSetsModeAndKeepsTheOldFileWhenItCannotWrite) {
     // A missing folder: the write fails and leaves nothing behind.
     EXPECT_FALSE(WriteFileAtomic(MakeDataPath(L"nofolder\\x"), "abc"));
     EXPECT_EQ(home.Read("secret"), "abc");
+}
+
+// A rewrite keeps the mode the user gave the file; the mode asked for is a
+// new file's. A private file (keepWithin 0600) never comes out wider.
+TEST(FilesTest, ARewriteKeepsTheFilesModeAndANewFileGetsTheOneAsked) {
+    TempHome home;
+    struct Case {
+        unsigned existing;  // 0: no file yet
+        unsigned asked, keepWithin, expect;
+    };
+    const Case cases[] = {
+        {0600, 0644, 0777, 0600}, {0640, 0644, 0777, 0640}, {0604, 0600, 0777, 0604}, {0, 0644, 0777, 0644},
+        {0, 0640, 0777, 0640},    {0, 0600, 0600, 0600},    {0644, 0600, 0600, 0600}, {0640, 0600, 0600, 0600},
+        {0666, 0600, 0600, 0600}, {0600, 0600, 0600, 0600}, {0200, 0600, 0600, 0200},
+    };
+    const mode_t oldMask = ::umask(077);  // a new file gets the mode asked whatever the umask
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "f" + std::to_string(n++);
+        SCOPED_TRACE(name);
+        if (c.existing) {
+            home.Write(name, "old");
+            ASSERT_EQ(::chmod((home.path() + name).c_str(), c.existing), 0);
+        }
+        ASSERT_TRUE(WriteFileAtomic(MakeDataPath(CString(name.c_str())), "new", c.asked, c.keepWithin));
+        EXPECT_EQ(home.Read(name), "new");
+        EXPECT_EQ(ModeOf(home.path() + name), c.expect);
+    }
+    ::umask(oldMask);
+    // Text files are written the same way: Portfolio1.profit at 0600 stays so.
+    home.Write("Portfolio1.profit", "[General]\n");
+    ::chmod((home.path() + "Portfolio1.profit").c_str(), 0600);
+    ASSERT_TRUE(WriteTextFile(MakeDataPath(L"Portfolio1.profit"), L"[General]\nCOL0=30\n"));
+    EXPECT_EQ(ModeOf(home.path() + "Portfolio1.profit"), 0600u);
+}
+
+// A file its owner may not write is the user's way of saying "keep it":
+// whoever runs the program (root too), the write fails and leaves it.
+TEST(FilesTest, AFileItsOwnerMayNotWriteIsNeverReplaced) {
+    TempHome home;
+    for (unsigned mode : {0444u, 0400u, 0500u, 0000u, 0040u}) {
+        SCOPED_TRACE(mode);
+        home.Write("ro", "the user's bytes");
+        ASSERT_EQ(::chmod((home.path() + "ro").c_str(), mode), 0);
+        const std::size_t entries = EntriesIn(home.path());
+        EXPECT_FALSE(OwnerMayWrite(MakeDataPath(L"RO")));
+        errno = 0;
+        EXPECT_FALSE(WriteFileAtomic(MakeDataPath(L"ro"), "the program's bytes"));
+        EXPECT_EQ(errno, EACCES);
+        EXPECT_FALSE(WriteTextFile(MakeDataPath(L"ro"), L"the program's text"));
+        EXPECT_EQ(home.Read("ro"), "the user's bytes");
+        EXPECT_EQ(ModeOf(home.path() + "ro"), mode);
+        EXPECT_EQ(EntriesIn(home.path()), entries);  // no temporary left
+        ASSERT_EQ(::unlink((home.path() + "ro").c_str()), 0);
+    }
+    // What a write may go to: nothing, or a regular file its owner may write.
+    EXPECT_TRUE(OwnerMayWrite(MakeDataPath(L"missing")));
+    home.Write("w", "x");
+    for (unsigned mode : {0600u, 0200u, 0644u}) {
+        ::chmod((home.path() + "w").c_str(), mode);
+        EXPECT_TRUE(OwnerMayWrite(MakeDataPath(L"w"))) << mode;
+    }
+    ASSERT_EQ(::mkdir((home.path() + "dir").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo((home.path() + "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink((home.path() + "w").c_str(), (home.path() + "link").c_str()), 0);
+    for (const wchar_t* other : {L"dir", L"pipe", L"link", L"dir\\..\\w"}) {
+        EXPECT_FALSE(OwnerMayWrite(MakeDataPath(other))) << CString(other).GetString();
+        EXPECT_FALSE(WriteFileAtomic(MakeDataPath(other), "x")) << CString(other).GetString();
+        EXPECT_EQ(errno, EINVAL) << CString(other).GetString();
+    }
+    EXPECT_EQ(home.Read("w"), "x");
+}
+
+// On a file system without modes (FAT through FUSE) fchmod fails: the
+// program's files are written all the same, without a mode. Any other
+// failure of fchmod still fails the write and leaves the old file.
+TEST(FilesTest, WritesGoOnWhereTheFileSystemHasNoModes) {
+    TempHome home;
+    for (int err : {ENOSYS, ENOTSUP, EOPNOTSUPP, EPERM}) {
+        SCOPED_TRACE(err);
+        NoFileModes noModes(err);
+        ASSERT_TRUE(WriteFileAtomic(MakeDataPath(L"new"), "new file", 0600));
+        EXPECT_EQ(home.Read("new"), "new file");
+        ASSERT_TRUE(WriteTextFile(MakeDataPath(L"new"), L"rewritten"));
+        EXPECT_EQ(home.Read("new"), "rewritten");
+        ASSERT_TRUE(CopyFile(MakeDataPath(L"new"), MakeDataPath(L"copy"), FALSE));
+        EXPECT_EQ(home.Read("copy"), "rewritten");
+        // A copy beside where the file system has no links either: the block copy.
+        NoHardLinks noLinks;
+        home.Write("user.conf", "the user's bytes");
+        CString copy;
+        ASSERT_TRUE(KeepCopyBeside(MakeDataPath(L"user.conf"), &copy));
+        EXPECT_EQ(copy, MakeDataPath(L"user.conf.bak"));
+        EXPECT_EQ(home.Read("user.conf.bak"), "the user's bytes");
+        ASSERT_EQ(::unlink((home.path() + "user.conf.bak").c_str()), 0);
+    }
+    NoFileModes broken(EIO);
+    home.Write("old", "old bytes");
+    const std::size_t entries = EntriesIn(home.path());
+    EXPECT_FALSE(WriteFileAtomic(MakeDataPath(L"old"), "new bytes"));
+    EXPECT_FALSE(CopyFile(MakeDataPath(L"new"), MakeDataPath(L"old"), FALSE));
+    EXPECT_EQ(home.Read("old"), "old bytes");
+    EXPECT_EQ(EntriesIn(home.path()), entries);
+}
+
+// Where links fail (a file system without them, another device) a copy
+// beside is the block copy: the same bytes and mode in a file of its own,
+// at the first free name; a disk too full for it makes no copy at all.
+TEST(FilesTest, ACopyBesideWhereLinksFailIsAByteCopyAtTheFirstFreeName) {
+    TempHome home;
+    const CString file = MakeDataPath(L"Portfolio1.profit");
+    const std::string path = home.path() + "Portfolio1.profit";
+    std::string big(20 * 1024, 'u');
+    big[7] = '\n';
+    for (int err : {EPERM, EXDEV, EOPNOTSUPP}) {
+        SCOPED_TRACE(err);
+        NoHardLinks noLinks(err);
+        home.Write("Portfolio1.profit", big);
+        ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        CString copy;
+        ASSERT_TRUE(KeepCopyBeside(file, &copy));
+        EXPECT_EQ(copy, file + L".bak");
+        EXPECT_TRUE(home.Read("Portfolio1.profit.bak") == big);
+        EXPECT_EQ(ModeOf(path + ".bak"), 0640u);
+        EXPECT_NE(InodeOf(path + ".bak"), InodeOf(path));
+        // The next copy of other bytes goes to the next free name.
+        home.Write("Portfolio1.profit", "other bytes");
+        ASSERT_TRUE(KeepCopyBeside(file, &copy));
+        EXPECT_EQ(copy, file + L".bak1");
+        EXPECT_EQ(home.Read("Portfolio1.profit.bak1"), "other bytes");
+        EXPECT_EQ(home.Read("Portfolio1.profit.bak").size(), big.size());
+        ASSERT_EQ(::unlink((path + ".bak").c_str()), 0);
+        ASSERT_EQ(::unlink((path + ".bak1").c_str()), 0);
+    }
+    // A full disk: no room for the bytes, no copy and nothing half made.
+    NoHardLinks noLinks;
+    home.Write("Portfolio1.profit", big);
+    const std::size_t entries = EntriesIn(home.path());
+    {
+        FileSizeLimit full(8 * 1024);
+        CString copy = L"untouched";
+        EXPECT_FALSE(KeepCopyBeside(file, &copy));
+        EXPECT_EQ(copy, L"untouched");
+    }
+    EXPECT_EQ(EntriesIn(home.path()), entries);
+    EXPECT_TRUE(home.Read("Portfolio1.profit") == big);
 }
 
 TEST(FilesTest, CopyMoveDeleteSizeAndTime) {

@@ -3,17 +3,12 @@
 #include "platform/Files.h"
 #include "platform/Secret.h"
 #include "TempHome.h"
+#include "tests/FileSystemFaults.h"
+#include "tests/HostileFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-namespace {
-unsigned ModeOf(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 0;
-}
-}  // namespace
 
 TEST(RegistryTest, ValuesRoundTripWithTheirTypesAndDefaults) {
     TempHome home;
@@ -207,4 +202,99 @@ TEST(SecretTest, ADamagedKeyIsReplacedOnTheNextWrite) {
     ASSERT_TRUE(UnprotectSecret(stored, back));
     EXPECT_EQ(back, L"x");
     EXPECT_FALSE(UnprotectSecret("AAAA", back));
+}
+
+// The registry stays readable by the user alone: a file of ours that came
+// to be wider is written back at 0600, a narrower mode is kept, and one its
+// owner may not write is left as it is.
+TEST(RegistryTest, TheFileKeepsItsModeNeverWiderThanTheUsersAlone) {
+    TempHome home;
+    const std::string path = home.path() + "kvpda-registry.txt";
+    struct Case {
+        unsigned mode;
+        bool written;
+        unsigned after;
+    };
+    const Case cases[] = {{0644, true, 0600}, {0666, true, 0600}, {0640, true, 0600},
+                          {0600, true, 0600}, {0200, true, 0200}, {0444, false, 0444},
+                          {0400, false, 0400}};
+    int value = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 0));
+        const std::string before = home.Read("kvpda-registry.txt");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        EXPECT_EQ(WriteProfileInt(L"General", L"Language", ++value) != FALSE, c.written);
+        EXPECT_EQ(ModeOf(path), c.after);
+        if (!c.written) {
+            EXPECT_EQ(home.Read("kvpda-registry.txt"), before);
+        }
+        EXPECT_FALSE(home.Exists("kvpda-registry.txt.bak"));
+        ::chmod(path.c_str(), 0600);
+    }
+}
+
+// A batch writes at its end what it read at its start: bytes written to
+// the file in between (by the user, by another program) are kept beside
+// before they are replaced; a file that is no longer ours is left alone.
+TEST(RegistryTest, ABatchKeepsBesideWhatWasWrittenToTheFileDuringIt) {
+    TempHome home;
+    struct Case {
+        const char* name;
+        std::string meanwhile;  // empty: the file removed
+        bool written, copied;
+    };
+    const Case cases[] = {
+        {"another program's value", "KVPDA registry 1\n[KVPPC\\General]\nLanguage=dword:1\nServer1=sz:h:1\n", true, true},
+        {"the user's comment", "KVPDA registry 1\n# mine\n[KVPPC\\General]\nLanguage=dword:1\n", true, true},
+        {"a file not ours", "someone else's notes\n", false, false},
+        {"removed", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : {"kvpda-registry.txt", "kvpda-registry.txt.bak"}) ::unlink((home.path() + n).c_str());
+        ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 1));
+        std::vector<CString> told;
+        SetRegistryCopyNotice([&](const CString&, const CString& copy) { told.push_back(copy); });
+        bool committed;
+        {
+            CProfileWriteBatch batch;
+            EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 1u);  // read at the start
+            if (c.meanwhile.empty()) ::unlink((home.path() + "kvpda-registry.txt").c_str());
+            else home.Write("kvpda-registry.txt", c.meanwhile);
+            EXPECT_TRUE(WriteProfileInt(L"SMA1", L"NumRec", 20));
+            committed = batch.Commit();
+        }
+        SetRegistryCopyNotice(nullptr);
+        EXPECT_EQ(committed, c.written);
+        if (c.written) {
+            EXPECT_EQ(GetProfileInt(L"SMA1", L"NumRec", 0), 20u);
+            EXPECT_EQ(ModeOf(home.path() + "kvpda-registry.txt"), 0600u);
+        } else {
+            EXPECT_EQ(home.Read("kvpda-registry.txt"), c.meanwhile);
+        }
+        EXPECT_EQ(home.Exists("kvpda-registry.txt.bak"), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), c.meanwhile);
+            EXPECT_EQ(told, std::vector<CString>{RegistryFilePath() + L".bak"});
+        } else {
+            EXPECT_TRUE(told.empty());
+        }
+    }
+}
+
+// On a file system without modes nor links (FAT through FUSE) the registry,
+// its key and the copy of a hand-edited file are written all the same.
+TEST(RegistryTest, WritesGoOnWhereTheFileSystemHasNoModesNorLinks) {
+    TempHome home;
+    NoFileModes noModes;
+    NoHardLinks noLinks;
+    const std::string user = "KVPDA registry 1\n# mine\n[KVPPC\\General]\nLanguage=dword:2\n";
+    home.Write("kvpda-registry.txt", user);
+    ASSERT_TRUE(WriteProfileString(L"General", L"Password", L"s3cret"));
+    ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 1));
+    EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), user);
+    EXPECT_EQ(home.Read("kvpda-registry.key").size(), 32u);
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"s3cret");
+    EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 1u);
 }
