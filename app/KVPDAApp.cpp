@@ -197,6 +197,9 @@ BOOL CKVPDAApp::InitInstance() {
 
 bool CKVPDAApp::IsDataFolderWritable() {
     CString probe = MakeDataPath(L"kvpda-write-test.tmp");
+    // The probe is the program's own: one a killed run left (whatever its
+    // mode) goes first, so only the folder decides.
+    DeleteFile(probe);
     if (!WriteFileAtomic(probe, "x", 0600)) return false;
     DeleteFile(probe);
     return true;

@@ -6,10 +6,7 @@
 #include "platform/Files.h"
 #include "platform/TextFile.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -142,12 +139,6 @@ std::vector<CSettingsFileGuard*>& LiveGuards() {
     return guards;
 }
 
-// A file its owner may not write (0444) is left as it is.
-bool OwnerMayWriteLocal(const CString& path) {
-    struct stat st;
-    if (!StatNoFollow(ResolvePath(path), st)) return errno == ENOENT;
-    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-}
 
 }  // namespace
 
@@ -169,7 +160,7 @@ void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
 bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
     if (!damaged) return true;
     if (!changed) return false;
-    if (!OwnerMayWriteLocal(path)) {
+    if (!OwnerMayWrite(path)) {
         ShowCannotWrite(path);
         return false;
     }
@@ -275,7 +266,7 @@ bool CSettingsFileGuard::KeepUnlessOwn(bool changed) {
     if (!m_damaged && m_seen.Holds(m_path)) return true;
     m_damaged = true;
     if (!changed) return false;
-    if (!OwnerMayWriteLocal(m_path)) {
+    if (!OwnerMayWrite(m_path)) {
         ShowCannotWrite(m_path);
         return false;
     }
@@ -302,7 +293,7 @@ bool CSettingsFileGuard::MayRewriteWith(const CString& path, bool changed) {
         m_seen.Forget();
     }
     if (!KeepUnlessOwn(changed)) return false;
-    if (!OwnerMayWriteLocal(path)) {
+    if (!OwnerMayWrite(path)) {
         ShowCannotWrite(path);
         return false;
     }

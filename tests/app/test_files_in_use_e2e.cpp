@@ -325,11 +325,12 @@ INSTANTIATE_TEST_SUITE_P(Language, CopyAtTheDragLanguage, ::testing::Values(1, 0
 // write is left as it is, byte for byte, with no copy, and the status line
 // says it cannot be written.
 TEST_F(FilesInUse, a_rewrite_keeps_the_files_mode_and_a_read_only_file_is_left_as_it_is) {
-    WriteData("cache.conf", kAllPages);
-    ASSERT_NO_FATAL_FAILURE(Connect());
-    Exit();
     for (unsigned mode : {0600u, 0640u, 0444u}) {
         SCOPED_TRACE(mode);
+        for (const auto& e : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(e.path());
+        WriteData("cache.conf", kAllPages);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        Exit();
         std::vector<std::string> before;
         for (const PageFile& f : PageFiles()) {
             ASSERT_EQ(::chmod((m_home + "/" + f.file).c_str(), mode), 0) << f.file;
@@ -348,7 +349,6 @@ TEST_F(FilesInUse, a_rewrite_keeps_the_files_mode_and_a_read_only_file_is_left_a
             EXPECT_TRUE(Copies(f.file).empty());
             ++i;
         }
-        for (const PageFile& f : PageFiles()) ::chmod((m_home + "/" + f.file).c_str(), 0644);
     }
 }
 
