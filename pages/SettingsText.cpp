@@ -326,8 +326,8 @@ void CSettingsFileGuard::Poll() {
 }
 
 void CSettingsFileGuard::PollAll() {
-    // A copy of the list: a guard is never made or let go by a poll, but
-    // the status line's listeners are not this file's to know.
+    // Over a copy of the list, each guard still alive when its turn comes:
+    // what a status text sets off is not this file's to know.
     const std::vector<CSettingsFileGuard*> guards = LiveGuards();
     for (CSettingsFileGuard* g : guards)
         if (std::find(LiveGuards().begin(), LiveGuards().end(), g) != LiveGuards().end()) g->Poll();
