@@ -10,7 +10,7 @@
 
 namespace NetFiles {
 // The reference files queried at every logon, in this order, as queried.
-inline constexpr const char* kLogonFiles[] = {"Broker_C.Txt",   "Broker_E.Txt",      "TimeTable.conf",
+inline constexpr const char* kLogonFiles[] = {"Broker_C.Txt",      "Broker_E.Txt",   "TimeTable.conf",
                                               "newsgroupname.txt", "kvsymbols.menu", "MonitorDBItem.cfg",
                                               "kvppc\\Main.rk"};
 // The rank menus: "Main.rk" is asked for at logon and names the sheets to
