@@ -12,10 +12,6 @@
 
 namespace {
 
-// Seven reference files queried at every logon, in this order.
-const char* const kLogonFiles[] = {"Broker_C.Txt",      "Broker_E.Txt",      "TimeTable.conf", "newsgroupname.txt",
-                                   "kvsymbols.menu",    "MonitorDBItem.cfg", "kvppc\\Main.rk"};
-
 int FlagOf(char c) {
     switch (c) {
     case 'L': return 0;
@@ -226,7 +222,7 @@ void CSession::OnHello(const CWireRecord& r) {
     if (platform.size() > 19) platform.resize(19);
     SendIdentification(" ", 0, "40000000", "KVPDA-P", "090507v3.1", language, platform.c_str());
     m_watchMs = ProgramClock::MonotonicMs();
-    for (const char* name : kLogonFiles) SendFileQuery(name);
+    for (const char* name : NetFiles::kLogonFiles) SendFileQuery(name);
     if (m_pSink) m_pSink->OnLogonSuccess();
 }
 
@@ -291,20 +287,44 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
     // The file is written under the name as the client asked for it, so a
     // different case from the server never makes a second file.
     base = NetFiles::BaseName(name);
-    if (NetFiles::IsPlainName(base)) {
+    // Whatever list named it, a download never replaces a file the
+    // program keeps for the user.
+    if (NetFiles::IsPlainName(base) && !NetFiles::IsUserFileName(base)) {
         if (WasQueried(base, &base)) return true;
         // Files that nothing asks for: the product list, and the rank menus
         // other than "Main.rk", which are read when present.
-        for (const char* unasked : {"LME.conf", "MainSGX.rk", "MainMy.rk", "MainWt.rk"}) {
+        for (const char* unasked : {"LME.conf", NetFiles::kRankMenus[1], NetFiles::kRankMenus[2],
+                                    NetFiles::kRankMenus[3]}) {
             if (IEquals(base, unasked)) {
                 base = unasked;
                 return true;
             }
         }
     }
-    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
-           Printable(name));
+    RefuseName(name);
     return false;
+}
+
+void CSession::RefuseName(const std::string& name) {
+    // Every name refused in this session stays on the status line, up to
+    // a bound a hostile server cannot push past.
+    const CString shown = Printable(name);
+    if (std::find(m_refusedNames.begin(), m_refusedNames.end(), shown) == m_refusedNames.end()) {
+        std::size_t length = 0;
+        for (const CString& n : m_refusedNames) length += static_cast<std::size_t>(n.GetLength()) + 2;
+        if (m_refusedNames.size() < kMaxRefusedNames &&
+            length + static_cast<std::size_t>(shown.GetLength()) <= kMaxRefusedChars)
+            m_refusedNames.push_back(shown);
+        else
+            m_bRefusedMore = true;
+    }
+    CString list;
+    for (std::size_t i = 0; i < m_refusedNames.size(); ++i) {
+        if (i > 0) list += L", ";
+        list += m_refusedNames[i];
+    }
+    if (m_bRefusedMore) list += L", ...";
+    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") + list);
 }
 
 bool CSession::RefuseOversize(const std::string& base, std::uint64_t size) {
@@ -545,8 +565,7 @@ void CSession::OnCompanyInfo(const WireDQRC& b) {
     // Only what was asked for is kept: unrequested pieces never reach the disk.
     if (!WasCompanyRequested(symbol)) return;
     if (!NetFiles::IsPlainName(symbol)) {
-        Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
-               Printable(symbol));
+        RefuseName(symbol);
         ForgetCompanyRequest(symbol);
         return;
     }

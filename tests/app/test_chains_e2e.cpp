@@ -337,6 +337,68 @@ TEST_F(ChainsE2E, only_the_sheets_named_in_the_main_rank_menu_are_asked_for_in_s
     EXPECT_EQ(rankQueries, (std::vector<std::string>{"Main.rk", "TopWt.rk", "TopVol.rk", "TopGain.rk"}));
 }
 
+// A server whose rank menu names the user's settings files among its
+// sheets, and has newer files of those names to send: none of them is
+// replaced, the status line names each refused name, the real sheets
+// arrive and the rank page fills; the settings still log on next time.
+TEST_F(ChainsE2E, a_rank_menu_naming_the_users_files_replaces_none_of_them) {
+    std::string data = m_home + "/server-data";
+    std::filesystem::copy(StandInDataDir(), data, std::filesystem::copy_options::recursive);
+    const char* users[] = {"kvpda-registry.txt", "Monitor1.mon", "ticker.conf"};
+    std::string menu = "[GENERAL]\nNUMRANK=6\n";
+    const char* sheets[] = {"TopGain.rk", users[0], users[1], users[2], "TopVol.rk", "TopWt.rk"};
+    for (int i = 0; i < 6; ++i)
+        menu += "[RANK" + std::to_string(i) + "]\nFILE=" + sheets[i] + "\nENAME=Sheet " + std::to_string(i) +
+                "\nCNAME=Sheet\nMASK=*\nSYMCOL=1\nPAGE=QUOTE.FPG\n";
+    std::ofstream(data + "/kvppc/Main.rk", std::ios::binary) << menu;
+    for (const char* n : users) std::ofstream(data + "/kvppc/" + n, std::ios::binary) << "[SERVER]\nBYTES=1\n";
+    CServerOptions o = StandInOptions(data);
+    o.fileTime = 2000000000;  // newer than any file of the client's
+    StartServer(o);
+    Provision(Address());
+    const std::string monitor = "[General]\nColNumber=1\n[Field]\nFIELD0=0,50\n";
+    const std::string ticker = "[Record]\nHSI=133,140,148\n";
+    WriteData("Monitor1.mon", monitor);
+    WriteData("ticker.conf", ticker);
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
+    auto* rank = Current<CKvPDARankPage>();
+    ASSERT_NE(rank, nullptr);
+    // Each refusal says every name refused so far: the last says all three.
+    const CString prefix = L"Refused file name from server: ";
+    CString refused;
+    auto watch = [&] {
+        const std::size_t at = theApp.m_statusText.str().rfind(prefix.str());
+        if (at == std::wstring::npos) return;
+        // Up to the next status text, joined with two blanks.
+        CString shown = theApp.m_statusText.Mid(static_cast<int>(at));
+        if (const int end = shown.Find(L"  "); end >= 0) shown = shown.Left(end);
+        if (shown.GetLength() > refused.GetLength()) refused = shown;
+    };
+    ASSERT_TRUE(RunUntil([&] {
+        watch();
+        return rank->GetGrid() && !CellText(rank->GetGrid(), 1, 0).IsEmpty() && !ReadData("TopVol.rk").empty() &&
+               !ReadData("TopWt.rk").empty() && !ReadData("MainWt.rk").empty();
+    }));
+    RunUntil([&] { watch(); return false; }, 125);  // ten seconds more
+    std::ifstream served(data + "/kvppc/TopGain.rk", std::ios::binary);
+    EXPECT_EQ(ReadData("TopGain.rk"), std::string(std::istreambuf_iterator<char>(served), {}));
+    EXPECT_EQ(ReadData("Monitor1.mon"), monitor);
+    EXPECT_EQ(ReadData("ticker.conf"), ticker);
+    const std::string registry = ReadData("kvpda-registry.txt");
+    EXPECT_EQ(registry.find("[SERVER]"), std::string::npos) << registry;
+    for (const char* n : users) EXPECT_TRUE(ReadData((std::string(n) + "~").c_str()).empty()) << n;
+    EXPECT_EQ(refused, prefix + L"kvppc\\kvpda-registry.txt, kvppc\\Monitor1.mon, kvppc\\ticker.conf");
+    // The settings are all there: the next run logs on with them.
+    Stop();
+    EXPECT_EQ(GetProfileString(L"General", L"Server1"), Address());
+    EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 1u);
+    Renew();
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; })) << theApp.m_statusText.GetString();
+}
+
 TEST_F(ChainsE2E, a_rank_sheet_changed_on_the_server_is_read_again_when_it_arrives) {
     // The server's files in a folder of this test, dated as they are.
     std::string data = m_home + "/server-data";

@@ -87,15 +87,24 @@ TEST_F(AppTest, cache_entries_whose_page_cannot_be_opened_are_written_back) {
     EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Monitor1,1\n2=Rank4,7\n[OTHERS]\ncurrent=Monitor1,1\n");
 }
 
-TEST_F(AppTest, partial_copies_of_an_earlier_run_are_removed_at_start) {
+// A killed run's partial downloads go at the next start; every other name
+// ending in "~" is the user's (an editor's backup, a note) and stays.
+TEST_F(AppTest, partial_copies_of_an_earlier_run_are_removed_at_start_and_nothing_of_the_users) {
     RegisterAllKinds();
-    WriteData("Main.rk~", "half a download");
-    WriteData("Main.rk", "the whole file");
+    WriteData("Main.rk", "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=TopGain.rk\n");
+    WriteData("MainWt.rk", "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=WtSheet.rk\n");
+    WriteData("Monitor1.mon", "[General]\nColNumber=1\n");
+    const char* partials[] = {"Main.rk~", "Broker_C.Txt~", "TopGain.rk~", "WtSheet.rk~", "kvsymbols.hkse~"};
+    const char* users[] = {"Monitor1.mon~", "notes.txt~", "Other.rk~", "ticker.conf~"};
+    for (const char* n : partials) WriteData(n, "half a download");
+    for (const char* n : users) WriteData(n, std::string("the user's ") + n);
     ASSERT_TRUE(Start());
     Stop();
     struct stat st;
-    EXPECT_NE(::lstat((m_home + "/Main.rk~").c_str(), &st), 0);
-    EXPECT_EQ(ReadData("Main.rk"), "the whole file");
+    for (const char* n : partials) EXPECT_NE(::lstat((m_home + "/" + n).c_str(), &st), 0) << n;
+    for (const char* n : users) EXPECT_EQ(ReadData(n), std::string("the user's ") + n);
+    EXPECT_EQ(ReadData("Main.rk"), "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=TopGain.rk\n");
+    EXPECT_EQ(ReadData("Monitor1.mon"), "[General]\nColNumber=1\n");
 }
 
 // ---------------------------------------------------------------------------

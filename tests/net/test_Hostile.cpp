@@ -146,21 +146,124 @@ TEST(Hostile, a_partial_copy_never_outlives_its_transfer) {
     }
 }
 
-TEST(Hostile, partial_copies_a_previous_run_left_are_removed_and_nothing_else) {
+TEST(Hostile, partial_copies_a_previous_run_left_are_removed_only_for_files_it_downloads) {
     Outside outside;
     TempHome home;
-    home.Write("Main.rk~", "half");
-    home.Write("Broker_E.Txt~", "half");
+    const char* removed[] = {"Main.rk~", "Broker_E.Txt~", "KVSYMBOLS.HKSE~", "TopGain.rk~", "mainwt.rk~", "LME.conf~"};
+    // The user's: an editor's backup of a page or settings file, any other
+    // name, a sheet no menu names, a "kvsymbols." name that is a page file.
+    const char* kept[] = {"Monitor1.mon~", "notes.txt~", "ticker.conf~", "Other.rk~", "kvsymbols.mon~",
+                          "kvpda-registry.txt~", "Broker_E.Txt~~"};
+    for (const char* n : removed) home.Write(n, "half");
+    for (const char* n : kept) home.Write(n, "mine");
     home.Write("Main.rk", "whole");
+    // A link under a reference file's partial name goes (never followed);
+    // one under any other name stays, as does a folder.
+    ASSERT_EQ(::symlink(outside.target().c_str(), home.File("TimeTable.conf~").c_str()), 0);
     ASSERT_EQ(::symlink(outside.target().c_str(), home.File("x~").c_str()), 0);
-    std::filesystem::create_directory(home.File("folder~"));
-    EXPECT_EQ(NetFiles::RemoveLeftoverPartials(), 3);
-    EXPECT_FALSE(NetFiles::Exists(home.File("Main.rk~")));
-    EXPECT_FALSE(NetFiles::Exists(home.File("Broker_E.Txt~")));
-    EXPECT_FALSE(NetFiles::Exists(home.File("x~")));
-    EXPECT_TRUE(NetFiles::IsFolder(home.File("folder~")));
+    std::filesystem::create_directory(home.File("Broker_C.Txt~"));
+    EXPECT_EQ(NetFiles::RemoveLeftoverPartials({"TopGain.rk", "TopVol.rk"}), 7);
+    for (const char* n : removed) EXPECT_FALSE(NetFiles::Exists(home.File(n))) << n;
+    EXPECT_FALSE(NetFiles::Exists(home.File("TimeTable.conf~")));
+    for (const char* n : kept) EXPECT_EQ(home.Read(n), "mine") << n;
+    EXPECT_TRUE(NetFiles::Exists(home.File("x~")));
+    EXPECT_TRUE(NetFiles::IsFolder(home.File("Broker_C.Txt~")));
     EXPECT_EQ(home.Read("Main.rk"), "whole");
     EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+}
+
+// The files the program keeps for the user are never a download's name,
+// whatever their case; every reference file is.
+TEST(Hostile, a_download_never_takes_a_name_of_the_users_files) {
+    const struct {
+        const char* name;
+        bool users;
+    } cases[] = {
+        {"kvpda-registry.txt", true},  {"KVPDA-Registry.TXT", true},   {"kvpda-registry.key", true},
+        {"kvpda-registry.txt.tmp123-4", true}, {"kvpda-write-test.tmp", true}, {"kvpda", true},
+        {"Kvpda-Reg", true},           {"kvpda-server", true},         {"Monitor1.mon", true},
+        {"INDEX.MON", true},           {"Futures1.fut", true},         {"Option0.OPT", true},
+        {"Alert.alert", true},         {"Portfolio1.Profit", true},    {"HKEXS.rec", true},
+        {"FXBOARD.fpg", true},         {"QUOTE.FPG", true},            {"cache.conf", true},
+        {"Ticker.Conf", true},         {"Search.conf", true},          {"Rank1.conf", true},
+        {"Chart01", true},             {"CHART01", true},              {"Chart7", true},
+        {"ChartAnalysis", true},       {"20261214E.ar", true},         {"20261214c.AR", true},
+        {"NewsHdrRef.txt", true},      {"NEWSHDRREF.TXT", true},       {"oxlsock.log", true},
+        {"Monitor1.mon.bak", true},    {"TopGain.rk.bak", true},       {"Main.rk.BAK3", true},
+        {"notes.txt.bak9", true},      {"TopGain.rk.tmp4242-17", true}, {"Broker_C.Txt.TMP1-2", true},
+        {"Main.rk~", true},            {"notes.txt~", true},
+        // Every name a server may rightly give.
+        {"Broker_C.Txt", false},       {"BROKER_E.TXT", false},        {"TimeTable.conf", false},
+        {"TIMETABLE.CONF", false},     {"newsgroupname.txt", false},   {"kvsymbols.menu", false},
+        {"KVSymbols.HKSE", false},     {"kvsymbols.forex", false},     {"MonitorDBItem.cfg", false},
+        {"Main.rk", false},            {"MainSGX.rk", false},          {"MAINMY.RK", false},
+        {"MainWt.rk", false},          {"TopGain.rk", false},          {"TopVol.rk", false},
+        {"TopWt.rk", false},           {"LME.conf", false},            {"lme.CONF", false},
+        {"E0005", false},
+        // Near the forms above but none of them.
+        {"Chartist.rk", false},        {"Chart", false},               {"notes.bak10", false},
+        {"report.tmp", false},         {"a.tmp12", false},             {"a.tmp-1", false},
+        {"monitor", false},            {"conf", false},                {"Rank.rk", false},
+        {"bar.bak.rk", false},         {"kvsymbol.rk", false},         {"x.archive", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NetFiles::IsUserFileName(c.name), c.users) << c.name;
+}
+
+// A rank menu (or any list) that names the user's files: not one is asked
+// for, and one the server sends anyway is refused; the status line names
+// every refused name.
+TEST(Hostile, a_list_naming_the_users_files_replaces_none_of_them) {
+    SessionRig rig;
+    rig.Hello();
+    const char* users[] = {"kvppc\\kvpda-registry.txt", "kvppc\\Monitor1.mon", "kvppc\\TICKER.CONF"};
+    for (const char* n : users) rig.OldFile(NetFiles::BaseName(n), "the user's");
+    for (const char* n : users) rig.session().SendFileQuery(n);
+    rig.session().SendFileQuery("kvppc\\TopGain.rk");
+    rig.Texts(4);
+    for (const char* n : users) rig.Send(Dfv(2000000000, 6, n));
+    rig.Send(Dfv(2000000000, 6, "kvppc\\TopGain.rk"));
+    rig.Settle(100);
+    auto texts = rig.Texts(4, 300);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "RDL         0kvppc\\TopGain.rk");
+    int transfer = 1;
+    for (const char* n : users) {
+        rig.SendAll({Bod(transfer, 6, n), Ddt(transfer, '0', "server"), Eod(transfer)});
+        ++transfer;
+    }
+    rig.SendAll({Bod(transfer, 6, "kvppc\\TopGain.rk"), Ddt(transfer, '0', "sheet!"), Eod(transfer)});
+    ASSERT_TRUE(rig.PollFor("file"));
+    rig.Settle(100);
+    EXPECT_EQ(rig.home.Read("TopGain.rk"), "sheet!");
+    for (const char* n : users) {
+        const std::string base = NetFiles::BaseName(n);
+        EXPECT_EQ(rig.home.Read(base), "the user's") << base;
+        EXPECT_FALSE(NetFiles::Exists(rig.home.File(base + "~"))) << base;
+    }
+    EXPECT_TRUE(rig.sink.HasStatus(
+        L"Refused file name from server: kvppc\\kvpda-registry.txt, kvppc\\Monitor1.mon, kvppc\\TICKER.CONF"));
+    EXPECT_EQ(rig.sink.Of("file").size(), 1u);
+}
+
+// However many names a server makes the client refuse, one status text
+// lists each once, within the status line's length.
+TEST(Hostile, the_refused_names_a_status_text_lists_are_bounded) {
+    SessionRig rig;
+    rig.Hello();
+    const std::string pad(80, 'x');
+    const std::size_t before = rig.sink.status.size();
+    rig.Send(Dfv(1700000000, 5, "cache.conf"));
+    rig.Send(Dfv(1700000000, 5, "CACHE.CONF"));
+    rig.Send(Dfv(1700000000, 5, "cache.conf"));
+    for (int i = 0; i < 300; ++i) rig.Send(Dfv(1700000000, 5, "../" + std::to_string(i) + pad));
+    ASSERT_TRUE(WaitUntil([&] { return rig.sink.status.size() >= before + 303; }, [&] { rig.stack.Poll(); }));
+    EXPECT_EQ(rig.sink.status[before], L"Refused file name from server: cache.conf");
+    EXPECT_EQ(rig.sink.status[before + 1], L"Refused file name from server: cache.conf, CACHE.CONF");
+    EXPECT_EQ(rig.sink.status[before + 2], L"Refused file name from server: cache.conf, CACHE.CONF");
+    const CString last = rig.sink.status.back();
+    EXPECT_LE(last.GetLength(), 300);
+    EXPECT_EQ(last.Find(L"Refused file name from server: cache.conf, CACHE.CONF, ../0xxx"), 0);
+    EXPECT_EQ(last.Right(5), L", ...");
 }
 
 TEST(Hostile, links_planted_for_a_download_never_write_outside_the_data_folder) {
