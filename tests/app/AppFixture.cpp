@@ -63,6 +63,17 @@ void AppTest::WriteData(const char* name, const std::string& bytes) const {
     f << bytes;
 }
 
+bool AppTest::Exists(const std::string& name) const { return std::filesystem::exists(m_home + "/" + name); }
+
+std::vector<std::string> AppTest::Copies(const std::string& name) const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(m_home)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind(name + ".bak", 0) == 0) out.push_back(n);
+    }
+    return out;
+}
+
 CCountingPage* AppTest::Page(const wchar_t* name) const {
     CPageEntry* e = theApp.FindPageEntry(CString(name));
     return e ? dynamic_cast<CCountingPage*>(e->m_pPage) : nullptr;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // A page that counts the operations it gets and follows the standard bodies.
 class CCountingPage : public CKvPDAPage {
@@ -44,6 +45,9 @@ protected:
     // The file in the data folder as bytes ("" when missing).
     std::string ReadData(const char* name) const;
     void WriteData(const char* name, const std::string& bytes) const;
+    bool Exists(const std::string& name) const;
+    // Every name in the data folder that starts with name + ".bak".
+    std::vector<std::string> Copies(const std::string& name) const;
     CCountingPage* Page(const wchar_t* name) const;
     // A screen pixel of the connection icon (3 pixels in, 9 across) and of
     // the band (its left end).

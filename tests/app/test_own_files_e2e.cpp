@@ -46,16 +46,6 @@ protected:
         RunUntil([] { return false; }, 2);
         Stop();
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(m_home + "/" + name); }
-    // Every name in the data folder that starts with name + ".bak".
-    std::vector<std::string> Copies(const std::string& name) const {
-        std::vector<std::string> out;
-        for (const auto& e : std::filesystem::directory_iterator(m_home)) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind(name + ".bak", 0) == 0) out.push_back(n);
-        }
-        return out;
-    }
     int m_runs = 0;
 };
 
