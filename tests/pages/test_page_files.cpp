@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace {
 
 class PageFilesTest : public ChainTest {
@@ -167,6 +169,40 @@ TEST_F(PageFilesTest, a_read_only_file_is_left_as_it_is_and_the_status_line_says
         ASSERT_EQ(::stat((home + "/Rank1.conf").c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0444u);
         page.StopData();
+        page.DestroyWindow();
+    }
+}
+
+// Something other than a file put in the place of an open page's file (a
+// pipe with no writer, a link to a device, a folder) is never followed,
+// read to its end or replaced: the page's change leaves it as it is, no copy
+// is made, and nothing waits.
+TEST_F(PageFilesTest, what_takes_an_open_pages_file_place_is_left_as_it_is) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> put;
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        {"a link to a device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const std::string& p) { std::filesystem::create_directory(p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(home)) std::filesystem::remove_all(e.path());
+        CKvPDAFuturesPage page;
+        Open(page, L"Futures0");
+        ASSERT_TRUE(page.SaveFuturesSettings());
+        const std::string path = home + "/Futures0.fut";
+        std::filesystem::remove(path);
+        c.put(path);
+        page.SetSymbol(L"HHI");
+        CSettingsFileGuard::PollAll();
+        EXPECT_FALSE(page.SaveFuturesSettings());
+        struct stat st {};
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+        EXPECT_FALSE(Exists("Futures0.fut.bak"));
         page.DestroyWindow();
     }
 }
