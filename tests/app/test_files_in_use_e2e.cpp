@@ -6,6 +6,7 @@
 // while the window is there; a rewrite keeps the file's mode, and a file
 // its owner may not write is left as it is.
 #include "AppFixture.h"
+#include "tests/FileSystemFaults.h"
 #include "tests/GridDrag.h"
 
 #include "app/KVPDAView.h"
@@ -366,4 +367,36 @@ TEST_F(FilesInUse, the_rank_pages_sheet_name_stays_as_read_when_its_menu_arrives
         EXPECT_TRUE(Copies("Rank1.conf").empty());
         Renew();
     }
+}
+
+// A file system without file modes or hard links (FAT through FUSE): the
+// settings, the pages' files with the user's changes and the copy of a
+// file the user edited by hand (its bytes copied) are all written.
+TEST_F(FilesInUse, on_a_file_system_without_modes_or_links_every_file_is_written) {
+    NoFileModes noModes;
+    NoHardLinks noLinks;
+    WriteData("cache.conf", kAllPages);
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    Exit();
+    for (const PageFile& f : PageFiles()) ASSERT_TRUE(Exists(f.file)) << f.file << " was not written";
+    Append("Monitor1.mon", "; my monitor\n");
+    const std::string user = ReadData("Monitor1.mon");
+    std::vector<std::string> before;
+    for (const PageFile& f : PageFiles()) before.push_back(ReadData(f.file));
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    for (const PageFile& f : PageFiles()) f.change();
+    RunUntil([] { return false; }, 15);
+    theApp.SetLanguage(0);
+    Exit();
+    std::size_t i = 0;
+    for (const PageFile& f : PageFiles()) {
+        SCOPED_TRACE(f.file);
+        EXPECT_FALSE(ReadData(f.file) == before[i++]) << "not written with the change";
+    }
+    EXPECT_TRUE(ReadData("Monitor1.mon.bak") == user);
+    struct stat file {}, copy {};
+    ASSERT_EQ(::stat((m_home + "/Monitor1.mon.bak").c_str(), &copy), 0);
+    ASSERT_EQ(::stat((m_home + "/Monitor1.mon").c_str(), &file), 0);
+    EXPECT_NE(copy.st_ino, file.st_ino);
+    EXPECT_EQ(GetProfileInt(L"General", L"Language", 1), 0u);
 }
