@@ -306,25 +306,13 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
 }
 
 void CSession::RefuseName(const std::string& name) {
-    // Every name refused in this session stays on the status line, up to
-    // a bound a hostile server cannot push past.
+    // The status line keeps the texts said one after the other, so each
+    // refused name is said once a session: a server that names it again
+    // (every logon asks for the menu's sheets) is not news.
     const CString shown = Printable(name);
-    if (std::find(m_refusedNames.begin(), m_refusedNames.end(), shown) == m_refusedNames.end()) {
-        std::size_t length = 0;
-        for (const CString& n : m_refusedNames) length += static_cast<std::size_t>(n.GetLength()) + 2;
-        if (m_refusedNames.size() < kMaxRefusedNames &&
-            length + static_cast<std::size_t>(shown.GetLength()) <= kMaxRefusedChars)
-            m_refusedNames.push_back(shown);
-        else
-            m_bRefusedMore = true;
-    }
-    CString list;
-    for (std::size_t i = 0; i < m_refusedNames.size(); ++i) {
-        if (i > 0) list += L", ";
-        list += m_refusedNames[i];
-    }
-    if (m_bRefusedMore) list += L", ...";
-    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") + list);
+    if (std::find(m_refusedNames.begin(), m_refusedNames.end(), shown) != m_refusedNames.end()) return;
+    if (m_refusedNames.size() < kMaxRefusedNames) m_refusedNames.push_back(shown);
+    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") + shown);
 }
 
 bool CSession::RefuseOversize(const std::string& base, std::uint64_t size) {

@@ -28,10 +28,9 @@ public:
     static constexpr int kMaxRecordsPerPoll = 1000;
     // The most company information kept for one symbol.
     static constexpr std::size_t kMaxCompanyBytes = 256 * 1024;
-    // The refused names a status text lists (each shown cut to 60
-    // characters); later ones add ", ...".
-    static constexpr std::size_t kMaxRefusedNames = 10;
-    static constexpr std::size_t kMaxRefusedChars = 240;
+    // The refused names a session remembers, so as to say each once (each
+    // shown cut to 60 characters); past them every refusal is said.
+    static constexpr std::size_t kMaxRefusedNames = 64;
 
     CSession(WORD tag, CWireCodec* codec, ISessionSink* sink);
     ~CSession() override;
@@ -119,5 +118,4 @@ private:
     std::map<WORD, Download> m_downloads;         // open-download table: transfer -> entry
     std::map<std::string, std::size_t> m_companyOpen;  // company files being received -> bytes held
     std::vector<CString> m_refusedNames;      // names refused this session, as shown
-    bool m_bRefusedMore = false;              // more were refused than the list holds
 };

@@ -365,16 +365,17 @@ TEST_F(ChainsE2E, a_rank_menu_naming_the_users_files_replaces_none_of_them) {
     ASSERT_EQ(theApp.OpenRankPage(L"Rank1"), 1);
     auto* rank = Current<CKvPDARankPage>();
     ASSERT_NE(rank, nullptr);
-    // Each refusal says every name refused so far: the last says all three.
+    // Each refused name is said once, in a text of its own.
     const CString prefix = L"Refused file name from server: ";
-    CString refused;
+    std::vector<CString> refused;
     auto watch = [&] {
-        const std::size_t at = theApp.m_statusText.str().rfind(prefix.str());
-        if (at == std::wstring::npos) return;
-        // Up to the next status text, joined with two blanks.
-        CString shown = theApp.m_statusText.Mid(static_cast<int>(at));
-        if (const int end = shown.Find(L"  "); end >= 0) shown = shown.Left(end);
-        if (shown.GetLength() > refused.GetLength()) refused = shown;
+        for (std::size_t at = theApp.m_statusText.str().find(prefix.str()); at != std::wstring::npos;
+             at = theApp.m_statusText.str().find(prefix.str(), at + 1)) {
+            // Up to the next status text, joined with two blanks.
+            CString shown = theApp.m_statusText.Mid(static_cast<int>(at + prefix.str().size()));
+            if (const int end = shown.Find(L"  "); end >= 0) shown = shown.Left(end);
+            if (std::find(refused.begin(), refused.end(), shown) == refused.end()) refused.push_back(shown);
+        }
     };
     ASSERT_TRUE(RunUntil([&] {
         watch();
@@ -389,7 +390,7 @@ TEST_F(ChainsE2E, a_rank_menu_naming_the_users_files_replaces_none_of_them) {
     const std::string registry = ReadData("kvpda-registry.txt");
     EXPECT_EQ(registry.find("[SERVER]"), std::string::npos) << registry;
     for (const char* n : users) EXPECT_TRUE(ReadData((std::string(n) + "~").c_str()).empty()) << n;
-    EXPECT_EQ(refused, prefix + L"kvppc\\kvpda-registry.txt, kvppc\\Monitor1.mon, kvppc\\ticker.conf");
+    EXPECT_EQ(refused, (std::vector<CString>{L"kvppc\\kvpda-registry.txt", L"kvppc\\Monitor1.mon", L"kvppc\\ticker.conf"}));
     // The settings are all there: the next run logs on with them.
     Stop();
     EXPECT_EQ(GetProfileString(L"General", L"Server1"), Address());

@@ -247,7 +247,7 @@ TEST(Hostile, a_list_naming_the_users_files_replaces_none_of_them) {
 
 // However many names a server makes the client refuse, one status text
 // lists each once, within the status line's length.
-TEST(Hostile, the_refused_names_a_status_text_lists_are_bounded) {
+TEST(Hostile, each_refused_name_is_said_once_a_session_in_a_text_of_its_own) {
     SessionRig rig;
     rig.Hello();
     const std::string pad(80, 'x');
@@ -255,15 +255,19 @@ TEST(Hostile, the_refused_names_a_status_text_lists_are_bounded) {
     rig.Send(Dfv(1700000000, 5, "cache.conf"));
     rig.Send(Dfv(1700000000, 5, "CACHE.CONF"));
     rig.Send(Dfv(1700000000, 5, "cache.conf"));
-    for (int i = 0; i < 300; ++i) rig.Send(Dfv(1700000000, 5, "../" + std::to_string(i) + pad));
-    ASSERT_TRUE(WaitUntil([&] { return rig.sink.status.size() >= before + 303; }, [&] { rig.stack.Poll(); }));
+    // A flood of names, each said (past what the session remembers, again
+    // when named again), each text held to its name's first 60 characters.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 300; ++i) rig.Send(Dfv(1700000000, 5, "../" + std::to_string(i) + pad));
+    ASSERT_TRUE(WaitUntil([&] { return rig.sink.status.size() >= before + 2 + 600 - CSession::kMaxRefusedNames + 2; },
+                          [&] { rig.stack.Poll(); }));
+    rig.Settle(50);
     EXPECT_EQ(rig.sink.status[before], L"Refused file name from server: cache.conf");
-    EXPECT_EQ(rig.sink.status[before + 1], L"Refused file name from server: cache.conf, CACHE.CONF");
-    EXPECT_EQ(rig.sink.status[before + 2], L"Refused file name from server: cache.conf, CACHE.CONF");
-    const CString last = rig.sink.status.back();
-    EXPECT_LE(last.GetLength(), 300);
-    EXPECT_EQ(last.Find(L"Refused file name from server: cache.conf, CACHE.CONF, ../0xxx"), 0);
-    EXPECT_EQ(last.Right(5), L", ...");
+    EXPECT_EQ(rig.sink.status[before + 1], L"Refused file name from server: CACHE.CONF");
+    EXPECT_EQ(rig.sink.status[before + 2].Find(L"Refused file name from server: ../0xxx"), 0);
+    EXPECT_EQ(rig.sink.status.size(), before + 2 + 600 - (CSession::kMaxRefusedNames - 2));
+    for (std::size_t i = before; i < rig.sink.status.size(); ++i)
+        EXPECT_LE(rig.sink.status[i].GetLength(), 31 + 60);
 }
 
 TEST(Hostile, links_planted_for_a_download_never_write_outside_the_data_folder) {
