@@ -240,13 +240,14 @@ TEST(Hostile, a_list_naming_the_users_files_replaces_none_of_them) {
         EXPECT_EQ(rig.home.Read(base), "the user's") << base;
         EXPECT_FALSE(NetFiles::Exists(rig.home.File(base + "~"))) << base;
     }
-    EXPECT_TRUE(rig.sink.HasStatus(
-        L"Refused file name from server: kvppc\\kvpda-registry.txt, kvppc\\Monitor1.mon, kvppc\\TICKER.CONF"));
+    for (const char* n : users)
+        EXPECT_TRUE(rig.sink.HasStatus(L"Refused file name from server: " + CString(n))) << n;
     EXPECT_EQ(rig.sink.Of("file").size(), 1u);
 }
 
-// However many names a server makes the client refuse, one status text
-// lists each once, within the status line's length.
+// However many names a server makes the client refuse, each is said in a
+// status text of its own, once while the session remembers it, each text
+// within a name's first 60 characters.
 TEST(Hostile, each_refused_name_is_said_once_a_session_in_a_text_of_its_own) {
     SessionRig rig;
     rig.Hello();
