@@ -42,60 +42,6 @@
 
 CKVPDAApp theApp;
 
-namespace {
-
-// The sheets a rank menu's text names: the FILE of each section RANK0 to
-// RANK(NUMRANK - 1) the text holds, in section order, empty ones left out
-// (cut to 49 characters). Only the sections present count, so a count of
-// billions costs no more than the file's own sections.
-std::vector<CString> RankMenuSheets(const CString& text) {
-    std::wstring_view value;
-    long long count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
-    std::vector<int> present;
-    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
-        if (line.size() < 7 || line.substr(0, 5) != L"[RANK") return;
-        std::size_t close = line.find(L']');
-        if (close == std::wstring_view::npos || close == 5 || close > 15) return;
-        long long n = 0;
-        for (std::size_t k = 5; k < close; ++k) {
-            if (line[k] < L'0' || line[k] > L'9') return;
-            n = n * 10 + (line[k] - L'0');
-        }
-        if (n < count) present.push_back(static_cast<int>(n));
-    });
-    std::sort(present.begin(), present.end());
-    present.erase(std::unique(present.begin(), present.end()), present.end());
-    std::vector<CString> sheets;
-    for (int i : present) {
-        CString section;
-        section.Format(L"RANK%d", i);
-        if (!FindIniValue(text.str(), section.str(), L"FILE", value)) continue;
-        CString name(value.substr(0, 49));
-        if (!name.IsEmpty()) sheets.push_back(name);
-    }
-    return sheets;
-}
-
-// The server's list names plain files of the rank folder: anything else is
-// not asked for.
-bool IsRankSheetQuery(const CString& name) { return IsSafeFileName(name) && name.GetLength() <= 19; }
-
-// The sheets the rank menus on disk name, as the session asks for them
-// (each menu read within a rank list's size, quietly: its page tells).
-std::vector<std::string> RankSheetsOnDisk() {
-    std::vector<std::string> sheets;
-    for (const char* menu : NetFiles::kRankMenus) {
-        std::string bytes;
-        if (ReadFileBytesChecked(MakeDataPath(CString(menu)), bytes, CKVPDAApp::kMaxRankListBytes) != FileRead::Ok)
-            continue;
-        for (const CString& name : RankMenuSheets(DecodeTextBytes(bytes)))
-            if (IsRankSheetQuery(name)) sheets.push_back(WideToAnsi(name.GetString(), name.GetLength()));
-    }
-    return sheets;
-}
-
-}  // namespace
-
 CKVPDAApp::CKVPDAApp() : CWinApp(L"KVPDA") {
     // Steps 1 to 4: members are built empty above; the pointers start null.
     m_pStoreContext = std::make_unique<CAppStoreContext>(this);
@@ -165,9 +111,6 @@ BOOL CKVPDAApp::InitInstance() {
     m_bStarted = false;
     // The controls every window, dialog and message box below is built from.
     RegisterBuiltInControlClasses();
-    // Partial copies of downloads a previous run did not finish are of no
-    // use; any other name ending in "~" is the user's.
-    NetFiles::RemoveLeftoverPartials(RankSheetsOnDisk());
     PageHost::Set(this);
     SetStatusTextSink([](const CString& text) { theApp.SetStatusText(text); });
     SetTextLanguageSource([] { return theApp.m_settings.m_nLanguage; });
@@ -252,9 +195,6 @@ BOOL CKVPDAApp::InitInstance() {
 
 bool CKVPDAApp::IsDataFolderWritable() {
     CString probe = MakeDataPath(L"kvpda-write-test.tmp");
-    // The probe is the program's own: one a killed run left (whatever its
-    // mode) goes first, so only the folder decides.
-    DeleteFile(probe);
     if (!WriteFileAtomic(probe, "x", 0600)) return false;
     DeleteFile(probe);
     return true;
@@ -328,8 +268,34 @@ void CKVPDAApp::RequestRankFiles() {
     // Read once, within a rank list's size; a larger file is refused.
     CString text;
     if (ReadDataText(path, menuFile, kMaxRankListBytes, text) != FileRead::Ok) return;
-    for (const CString& name : RankMenuSheets(text)) {
-        if (!IsRankSheetQuery(name)) {
+    std::wstring_view value;
+    long long count = FindIniValue(text.str(), L"GENERAL", L"NUMRANK", value) ? WideToInt(CString(value)) : 0;
+    // The sections RANK0 to RANK(count - 1) in order; only those the file
+    // holds can name a file, so a count of billions costs no more than the
+    // file's own sections.
+    std::vector<int> present;
+    ForEachTextLine(std::wstring_view(text.str()), [&](std::wstring_view line, bool) {
+        if (line.size() < 7 || line.substr(0, 5) != L"[RANK") return;
+        std::size_t close = line.find(L']');
+        if (close == std::wstring_view::npos || close == 5 || close > 15) return;
+        long long n = 0;
+        for (std::size_t k = 5; k < close; ++k) {
+            if (line[k] < L'0' || line[k] > L'9') return;
+            n = n * 10 + (line[k] - L'0');
+        }
+        if (n < count) present.push_back(static_cast<int>(n));
+    });
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    for (int i : present) {
+        CString section;
+        section.Format(L"RANK%d", i);
+        if (!FindIniValue(text.str(), section.str(), L"FILE", value)) continue;
+        CString name(value.substr(0, 49));
+        if (name.IsEmpty()) continue;
+        // The server's list names plain files of the rank folder: anything
+        // else is not asked for.
+        if (!IsSafeFileName(name) || name.GetLength() > 19) {
             SetStatusText(menuFile + Lang(L": rank file name refused (", L": 拒絕排行檔案名稱 (",
                                           L": 拒绝排行文件名称 (") +
                           name + L")");

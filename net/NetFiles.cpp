@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <iterator>
 #include <string_view>
 
 namespace NetFiles {
@@ -96,41 +95,16 @@ bool EndsWith(std::string_view s, std::string_view tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool AllDigits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A temporary of a write through a rename or of a copy:
-// "<name>.tmp<digits>-<digits>" (lower case).
-bool IsTemporaryName(std::string_view l) {
-    const std::size_t at = l.rfind(".tmp");
-    if (at == std::string_view::npos) return false;
-    const std::string_view rest = l.substr(at + 4);
-    const std::size_t dash = rest.find('-');
-    return dash != std::string_view::npos && AllDigits(rest.substr(0, dash)) && AllDigits(rest.substr(dash + 1));
-}
-
-// Whether a base name is one the program downloads into the data folder.
-bool IsDownloadedName(const std::string& base, const std::vector<std::string>& rankSheets) {
-    if (!IsPlainName(base) || IsUserFileName(base)) return false;
-    const std::string l = Lower(base);
-    if (l.rfind("kvsymbols.", 0) == 0 || l == "lme.conf") return true;
-    auto named = [&](const char* name) { return Lower(BaseName(name)) == l; };
-    return std::any_of(std::begin(kLogonFiles), std::end(kLogonFiles), named) ||
-           std::any_of(std::begin(kRankMenus), std::end(kRankMenus), named) ||
-           std::any_of(rankSheets.begin(), rankSheets.end(), [&](const std::string& s) { return named(s.c_str()); });
-}
-
 }  // namespace
 
 bool IsUserFileName(const std::string& base) {
     const std::string l = Lower(base);
-    // The registry, its key and their temporaries, the data folder's write
-    // test and the program's own executables.
+    // The registry and its key ("kvpda-registry.txt", ".key"), and the
+    // program itself, which sits in the data folder unless KVPDA_HOME says.
     if (l.rfind("kvpda", 0) == 0) return true;
-    // A partial copy, an editor's backup.
+    // An editor's copy of a file ("Monitor1.mon~").
     if (!l.empty() && l.back() == '~') return true;
-    for (std::string_view tail : {".mon", ".fut", ".opt", ".alert", ".profit", ".rec", ".fpg", ".ar", ".log", ".bak"})
+    for (std::string_view tail : {".mon", ".fut", ".opt", ".alert", ".profit", ".rec", ".fpg", ".ar", ".bak"})
         if (EndsWith(l, tail)) return true;
     if (l.size() >= 5 && EndsWith(std::string_view(l).substr(0, l.size() - 1), ".bak") && l.back() >= '1' &&
         l.back() <= '9')
@@ -138,29 +112,9 @@ bool IsUserFileName(const std::string& base) {
     // Settings: cache.conf, ticker.conf, Search.conf and the rank pages'.
     if (EndsWith(l, ".conf")) return l != "timetable.conf" && l != "lme.conf";
     if (l == "newshdrref.txt") return true;
-    // The chart page's file is its page name, "Chart01" ("ChartAnalysis"
-    // until it is named).
-    if (l.rfind("chart", 0) == 0 && (AllDigits(std::string_view(l).substr(5)) || l == "chartanalysis")) return true;
-    return IsTemporaryName(l);
-}
-
-int RemoveLeftoverPartials(const std::vector<std::string>& rankSheets) {
-    std::string folder = DataFolder();
-    DIR* d = ::opendir(folder.c_str());
-    if (!d) return 0;
-    std::vector<std::string> names;
-    while (dirent* e = ::readdir(d)) {
-        std::string n = e->d_name;
-        if (n.size() > 1 && n.back() == '~' && IsDownloadedName(n.substr(0, n.size() - 1), rankSheets))
-            names.push_back(n);
-    }
-    ::closedir(d);
-    int removed = 0;
-    for (const std::string& n : names) {
-        std::string path = folder + "/" + n;
-        if (!IsFolder(path) && ::unlink(path.c_str()) == 0) ++removed;
-    }
-    return removed;
+    // The chart page's file is its page name, "Chart01".
+    return l.size() > 5 && l.rfind("chart", 0) == 0 &&
+           std::all_of(l.begin() + 5, l.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool RenameOver(const std::string& from, const std::string& to) {

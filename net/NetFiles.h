@@ -6,17 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace NetFiles {
-// The reference files queried at every logon, in this order, as queried.
-inline constexpr const char* kLogonFiles[] = {"Broker_C.Txt",      "Broker_E.Txt",   "TimeTable.conf",
-                                              "newsgroupname.txt", "kvsymbols.menu", "MonitorDBItem.cfg",
-                                              "kvppc\\Main.rk"};
-// The rank menus: "Main.rk" is asked for at logon and names the sheets to
-// fetch; the server sends the other three unasked.
-inline constexpr const char* kRankMenus[] = {"Main.rk", "MainSGX.rk", "MainMy.rk", "MainWt.rk"};
-
 std::string DataFolder();
 // Path of `name` in the data folder ("\" becomes "/"); the name is used as
 // given, so only pass names that IsPlainName accepted or the program's own.
@@ -45,23 +36,15 @@ std::int64_t ModifiedTime(const std::string& path);
 std::FILE* CreateFresh(const std::string& path);
 // An existing regular file opened for appending; null for anything else.
 std::FILE* OpenAppend(const std::string& path);
-// Whether a base name (any case) is one of the files the program keeps for
-// the user: the registry and its key, its temporaries and every other name
-// starting "kvpda" (the program's own executables too), the page files
-// (".mon", ".fut", ".opt", ".alert", ".profit", ".rec", ".fpg", the chart
-// page's "Chart01"), the ".conf" files other than the reference files
-// "TimeTable.conf" and "LME.conf", the news archives (".ar") and
-// "NewsHdrRef.txt", the logs (".log"), the copies (".bak", ".bak1" to
-// ".bak9"), the temporaries ("<name>.tmp<digits>-<digits>") and any name
-// ending in "~". A download never takes such a name.
+// Whether a base name (any case) is one of the files the program keeps
+// for the user: a name starting "kvpda" (the registry, its key, the
+// program's own files), a page file (".mon", ".fut", ".opt", ".alert",
+// ".profit", ".rec", ".fpg", the chart page's "Chart01"), a ".conf" file
+// other than the reference files "TimeTable.conf" and "LME.conf", a news
+// archive (".ar") or "NewsHdrRef.txt", a copy (".bak", ".bak1" to ".bak9")
+// or an editor's copy (a name ending in "~"). A download never takes such
+// a name. Cost linear in the name.
 bool IsUserFileName(const std::string& base);
-// The partial copies ("NAME~") a previous run left in the data folder are
-// removed (regular files and links; never followed), only where NAME is a
-// file the program downloads: a logon file, "LME.conf", a rank menu, a
-// "kvsymbols." file or one of rankSheets (the sheets the rank menus on disk
-// name), and never a name IsUserFileName refuses. Every other name ending
-// in "~" is left alone. Returns how many were removed.
-int RemoveLeftoverPartials(const std::vector<std::string>& rankSheets);
 bool SetTimes(const std::string& path, std::int64_t seconds);
 bool Remove(const std::string& path);
 // Replaces `to` atomically (the old file stays until the new one is in place).

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Seven reference files queried at every logon, in this order.
+const char* const kLogonFiles[] = {"Broker_C.Txt",      "Broker_E.Txt",      "TimeTable.conf", "newsgroupname.txt",
+                                   "kvsymbols.menu",    "MonitorDBItem.cfg", "kvppc\\Main.rk"};
+
 int FlagOf(char c) {
     switch (c) {
     case 'L': return 0;
@@ -222,7 +226,7 @@ void CSession::OnHello(const CWireRecord& r) {
     if (platform.size() > 19) platform.resize(19);
     SendIdentification(" ", 0, "40000000", "KVPDA-P", "090507v3.1", language, platform.c_str());
     m_watchMs = ProgramClock::MonotonicMs();
-    for (const char* name : NetFiles::kLogonFiles) SendFileQuery(name);
+    for (const char* name : kLogonFiles) SendFileQuery(name);
     if (m_pSink) m_pSink->OnLogonSuccess();
 }
 
@@ -293,26 +297,16 @@ bool CSession::AcceptName(const std::string& name, std::string& base) {
         if (WasQueried(base, &base)) return true;
         // Files that nothing asks for: the product list, and the rank menus
         // other than "Main.rk", which are read when present.
-        for (const char* unasked : {"LME.conf", NetFiles::kRankMenus[1], NetFiles::kRankMenus[2],
-                                    NetFiles::kRankMenus[3]}) {
+        for (const char* unasked : {"LME.conf", "MainSGX.rk", "MainMy.rk", "MainWt.rk"}) {
             if (IEquals(base, unasked)) {
                 base = unasked;
                 return true;
             }
         }
     }
-    RefuseName(name);
+    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
+           Printable(name));
     return false;
-}
-
-void CSession::RefuseName(const std::string& name) {
-    // The status line keeps the texts said one after the other, so each
-    // refused name is said once a session: a server that names it again
-    // (every logon asks for the menu's sheets) is not news.
-    const CString shown = Printable(name);
-    if (std::find(m_refusedNames.begin(), m_refusedNames.end(), shown) != m_refusedNames.end()) return;
-    if (m_refusedNames.size() < kMaxRefusedNames) m_refusedNames.push_back(shown);
-    Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") + shown);
 }
 
 bool CSession::RefuseOversize(const std::string& base, std::uint64_t size) {
@@ -553,7 +547,8 @@ void CSession::OnCompanyInfo(const WireDQRC& b) {
     // Only what was asked for is kept: unrequested pieces never reach the disk.
     if (!WasCompanyRequested(symbol)) return;
     if (!NetFiles::IsPlainName(symbol)) {
-        RefuseName(symbol);
+        Status(Say(L"Refused file name from server: ", L"拒絕服務器傳來的檔案名稱: ", L"拒绝服务器传来的文件名称: ") +
+               Printable(symbol));
         ForgetCompanyRequest(symbol);
         return;
     }

@@ -28,9 +28,6 @@ public:
     static constexpr int kMaxRecordsPerPoll = 1000;
     // The most company information kept for one symbol.
     static constexpr std::size_t kMaxCompanyBytes = 256 * 1024;
-    // The refused names a session remembers, so as to say each once (each
-    // shown cut to 60 characters); past them every refusal is said.
-    static constexpr std::size_t kMaxRefusedNames = 64;
 
     CSession(WORD tag, CWireCodec* codec, ISessionSink* sink);
     ~CSession() override;
@@ -85,12 +82,9 @@ private:
     void Reload(const std::string& baseName, bool downloaded);
 
     // The base name when the server's name may be written in the data
-    // folder: a plain name this session asked for, "LME.conf" or a rank
-    // menu, and never one of the user's files (NetFiles::IsUserFileName).
+    // folder: a plain name this session asked for, or "LME.conf", and never
+    // one of the user's files (NetFiles::IsUserFileName).
     bool AcceptName(const std::string& name, std::string& base);
-    // Shows "Refused file name from server: " with every name refused in
-    // this session so far (within the bounds below).
-    void RefuseName(const std::string& name);
     void Queue(const std::string& name, const std::string& base, const WireDFV& info);
     // True (and said on the status line) when an announced size is more
     // than the file can sensibly be.
@@ -117,5 +111,4 @@ private:
     std::map<std::string, FileInfo> m_files;      // base (lower) -> what "DFV" said
     std::map<WORD, Download> m_downloads;         // open-download table: transfer -> entry
     std::map<std::string, std::size_t> m_companyOpen;  // company files being received -> bytes held
-    std::vector<CString> m_refusedNames;      // names refused this session, as shown
 };

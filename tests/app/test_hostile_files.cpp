@@ -87,24 +87,17 @@ TEST_F(AppTest, cache_entries_whose_page_cannot_be_opened_are_written_back) {
     EXPECT_EQ(ReadData("cache.conf"), "[CACHE]\n0=Alert,6\n1=Monitor1,1\n2=Rank4,7\n[OTHERS]\ncurrent=Monitor1,1\n");
 }
 
-// A killed run's partial downloads go at the next start; every other name
-// ending in "~" is the user's (an editor's backup, a note) and stays.
-TEST_F(AppTest, partial_copies_of_an_earlier_run_are_removed_at_start_and_nothing_of_the_users) {
+// A start deletes nothing but "ticker.log": every name ending in "~" stays.
+TEST_F(AppTest, start_leaves_every_name_ending_in_a_tilde) {
     RegisterAllKinds();
     WriteData("Main.rk", "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=TopGain.rk\n");
-    WriteData("MainWt.rk", "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=WtSheet.rk\n");
-    WriteData("Monitor1.mon", "[General]\nColNumber=1\n");
-    const char* partials[] = {"Main.rk~", "Broker_C.Txt~", "TopGain.rk~", "WtSheet.rk~", "kvsymbols.hkse~"};
-    const char* users[] = {"Monitor1.mon~", "notes.txt~", "Other.rk~", "ticker.conf~"};
-    for (const char* n : partials) WriteData(n, "half a download");
-    for (const char* n : users) WriteData(n, std::string("the user's ") + n);
+    // Partial downloads a killed run left go with their file's next
+    // download; an editor's copy or any other name is the user's.
+    const char* names[] = {"Main.rk~", "Broker_C.Txt~", "TopGain.rk~", "Monitor1.mon~", "notes.txt~", "ticker.conf~"};
+    for (const char* n : names) WriteData(n, std::string("bytes of ") + n);
     ASSERT_TRUE(Start());
     Stop();
-    struct stat st;
-    for (const char* n : partials) EXPECT_NE(::lstat((m_home + "/" + n).c_str(), &st), 0) << n;
-    for (const char* n : users) EXPECT_EQ(ReadData(n), std::string("the user's ") + n);
-    EXPECT_EQ(ReadData("Main.rk"), "[GENERAL]\nNUMRANK=1\n[RANK0]\nFILE=TopGain.rk\n");
-    EXPECT_EQ(ReadData("Monitor1.mon"), "[General]\nColNumber=1\n");
+    for (const char* n : names) EXPECT_EQ(ReadData(n), std::string("bytes of ") + n);
 }
 
 // ---------------------------------------------------------------------------

@@ -146,30 +146,23 @@ TEST(Hostile, a_partial_copy_never_outlives_its_transfer) {
     }
 }
 
-TEST(Hostile, partial_copies_a_previous_run_left_are_removed_only_for_files_it_downloads) {
-    Outside outside;
-    TempHome home;
-    const char* removed[] = {"Main.rk~", "Broker_E.Txt~", "KVSYMBOLS.HKSE~", "TopGain.rk~", "mainwt.rk~", "LME.conf~"};
-    // The user's: an editor's backup of a page or settings file, any other
-    // name, a sheet no menu names, a "kvsymbols." name that is a page file.
-    const char* kept[] = {"Monitor1.mon~", "notes.txt~", "ticker.conf~", "Other.rk~", "kvsymbols.mon~",
-                          "kvpda-registry.txt~", "Broker_E.Txt~~"};
-    for (const char* n : removed) home.Write(n, "half");
-    for (const char* n : kept) home.Write(n, "mine");
-    home.Write("Main.rk", "whole");
-    // A link under a reference file's partial name goes (never followed);
-    // one under any other name stays, as does a folder.
-    ASSERT_EQ(::symlink(outside.target().c_str(), home.File("TimeTable.conf~").c_str()), 0);
-    ASSERT_EQ(::symlink(outside.target().c_str(), home.File("x~").c_str()), 0);
-    std::filesystem::create_directory(home.File("Broker_C.Txt~"));
-    EXPECT_EQ(NetFiles::RemoveLeftoverPartials({"TopGain.rk", "TopVol.rk"}), 7);
-    for (const char* n : removed) EXPECT_FALSE(NetFiles::Exists(home.File(n))) << n;
-    EXPECT_FALSE(NetFiles::Exists(home.File("TimeTable.conf~")));
-    for (const char* n : kept) EXPECT_EQ(home.Read(n), "mine") << n;
-    EXPECT_TRUE(NetFiles::Exists(home.File("x~")));
-    EXPECT_TRUE(NetFiles::IsFolder(home.File("Broker_C.Txt~")));
-    EXPECT_EQ(home.Read("Main.rk"), "whole");
-    EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+// A partial copy a killed run left goes only with its own file's download
+// (its size is not the server's); the user's names ending in "~", an
+// editor's copy of a page file among them, are never touched.
+TEST(Hostile, a_partial_copy_a_killed_run_left_goes_only_with_its_own_files_download) {
+    SessionRig rig;
+    rig.OldFile("TimeTable.conf~", "half");
+    rig.OldFile("Monitor1.mon~", "mine");
+    rig.OldFile("notes.txt~", "mine");
+    rig.Hello();
+    rig.Send(Dfv(1700000000, 10, "TimeTable.conf"));
+    rig.Send(Dfv(1700000000, 10, "Monitor1.mon~"));
+    rig.Settle(100);
+    EXPECT_FALSE(NetFiles::Exists(rig.home.File("TimeTable.conf~")));
+    EXPECT_EQ(rig.home.Read("Monitor1.mon~"), "mine");
+    EXPECT_EQ(rig.home.Read("notes.txt~"), "mine");
+    EXPECT_FALSE(NetFiles::Exists(rig.home.File("Monitor1.mon~~")));
+    EXPECT_TRUE(rig.sink.HasStatus(L"Refused file name from server: Monitor1.mon~"));
 }
 
 // The files the program keeps for the user are never a download's name,
@@ -180,18 +173,17 @@ TEST(Hostile, a_download_never_takes_a_name_of_the_users_files) {
         bool users;
     } cases[] = {
         {"kvpda-registry.txt", true},  {"KVPDA-Registry.TXT", true},   {"kvpda-registry.key", true},
-        {"kvpda-registry.txt.tmp123-4", true}, {"kvpda-write-test.tmp", true}, {"kvpda", true},
+        {"kvpda-registry.txt.tmp123-4", true}, {"kvpda", true},
         {"Kvpda-Reg", true},           {"kvpda-server", true},         {"Monitor1.mon", true},
         {"INDEX.MON", true},           {"Futures1.fut", true},         {"Option0.OPT", true},
         {"Alert.alert", true},         {"Portfolio1.Profit", true},    {"HKEXS.rec", true},
         {"FXBOARD.fpg", true},         {"QUOTE.FPG", true},            {"cache.conf", true},
         {"Ticker.Conf", true},         {"Search.conf", true},          {"Rank1.conf", true},
         {"Chart01", true},             {"CHART01", true},              {"Chart7", true},
-        {"ChartAnalysis", true},       {"20261214E.ar", true},         {"20261214c.AR", true},
-        {"NewsHdrRef.txt", true},      {"NEWSHDRREF.TXT", true},       {"oxlsock.log", true},
+        {"20261214E.ar", true},        {"20261214c.AR", true},
+        {"NewsHdrRef.txt", true},      {"NEWSHDRREF.TXT", true},
         {"Monitor1.mon.bak", true},    {"TopGain.rk.bak", true},       {"Main.rk.BAK3", true},
-        {"notes.txt.bak9", true},      {"TopGain.rk.tmp4242-17", true}, {"Broker_C.Txt.TMP1-2", true},
-        {"Main.rk~", true},            {"notes.txt~", true},
+        {"notes.txt.bak9", true},      {"Main.rk~", true},             {"notes.txt~", true},
         // Every name a server may rightly give.
         {"Broker_C.Txt", false},       {"BROKER_E.TXT", false},        {"TimeTable.conf", false},
         {"TIMETABLE.CONF", false},     {"newsgroupname.txt", false},   {"kvsymbols.menu", false},
@@ -202,6 +194,7 @@ TEST(Hostile, a_download_never_takes_a_name_of_the_users_files) {
         {"E0005", false},
         // Near the forms above but none of them.
         {"Chartist.rk", false},        {"Chart", false},               {"notes.bak10", false},
+        {"ChartAnalysis", false},      {"oxlsock.log", false},         {"TopGain.rk.tmp4242-17", false},
         {"report.tmp", false},         {"a.tmp12", false},             {"a.tmp-1", false},
         {"monitor", false},            {"conf", false},                {"Rank.rk", false},
         {"bar.bak.rk", false},         {"kvsymbol.rk", false},         {"x.archive", false},
@@ -245,30 +238,18 @@ TEST(Hostile, a_list_naming_the_users_files_replaces_none_of_them) {
     EXPECT_EQ(rig.sink.Of("file").size(), 1u);
 }
 
-// However many names a server makes the client refuse, each is said in a
-// status text of its own, once while the session remembers it, each text
-// within a name's first 60 characters.
-TEST(Hostile, each_refused_name_is_said_once_a_session_in_a_text_of_its_own) {
+// However many names a server makes the client refuse, each refusal is
+// said in a text held to the name's first 60 characters.
+TEST(Hostile, every_refused_name_is_said_within_its_first_60_characters) {
     SessionRig rig;
     rig.Hello();
     const std::string pad(80, 'x');
     const std::size_t before = rig.sink.status.size();
     rig.Send(Dfv(1700000000, 5, "cache.conf"));
-    rig.Send(Dfv(1700000000, 5, "CACHE.CONF"));
-    rig.Send(Dfv(1700000000, 5, "cache.conf"));
-    // A flood of names, each said (past what the session remembers, again
-    // when named again), each text held to its name's first 60 characters.
-    for (int round = 0; round < 2; ++round)
-        for (int i = 0; i < 300; ++i) rig.Send(Dfv(1700000000, 5, "../" + std::to_string(i) + pad));
-    ASSERT_TRUE(WaitUntil([&] { return rig.sink.status.size() >= before + 2 + 600 - CSession::kMaxRefusedNames + 2; },
-                          [&] { rig.stack.Poll(); }));
-    rig.Settle(50);
+    for (int i = 0; i < 300; ++i) rig.Send(Dfv(1700000000, 5, "../" + std::to_string(i) + pad));
+    ASSERT_TRUE(WaitUntil([&] { return rig.sink.status.size() >= before + 301; }, [&] { rig.stack.Poll(); }));
     EXPECT_EQ(rig.sink.status[before], L"Refused file name from server: cache.conf");
-    EXPECT_EQ(rig.sink.status[before + 1], L"Refused file name from server: CACHE.CONF");
-    EXPECT_EQ(rig.sink.status[before + 2].Find(L"Refused file name from server: ../0xxx"), 0);
-    EXPECT_EQ(rig.sink.status.size(), before + 2 + 600 - (CSession::kMaxRefusedNames - 2));
-    for (std::size_t i = before; i < rig.sink.status.size(); ++i)
-        EXPECT_LE(rig.sink.status[i].GetLength(), 31 + 60);
+    for (std::size_t i = before; i < rig.sink.status.size(); ++i) EXPECT_LE(rig.sink.status[i].GetLength(), 31 + 60);
 }
 
 TEST(Hostile, links_planted_for_a_download_never_write_outside_the_data_folder) {
