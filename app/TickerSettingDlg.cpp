@@ -139,12 +139,11 @@ void CTickerSettingDlg::OnOK() {
     // kept beside before it is replaced, and the status line says where.
     const CString path = MakeDataPath(L"ticker.conf");
     std::string old;
-    bool damaged = false;
-    switch (ReadFileBytesChecked(path, old, CTicker::kMaxFileBytes)) {
-    case FileRead::Missing: break;
-    case FileRead::Ok: damaged = !IsOwnRewrite(old, FormatFile(m_loadedRows)); break;
-    default: damaged = true; break;
-    }
-    if (MayRewriteSettings(path, damaged, true) && !WriteTextFile(path, FormatFile(rows))) ShowCannotWrite(path);
+    const FileRead read = ReadFileBytesChecked(path, old, CTicker::kMaxFileBytes);
+    CSettingsFileGuard file;
+    file.Took(path, read, std::move(old));
+    file.Loaded(FormatFile(m_loadedRows));
+    file.Changed();
+    if (file.MayRewrite(path)) file.Write(path, FormatFile(rows));
     EndDialog(IDOK);
 }

@@ -72,7 +72,6 @@ bool NumberedNameKept(std::wstring_view name, std::wstring_view prefix, int coun
 
 bool CSettingsText::Load(const CString& path) {
     m_text.Empty();
-    m_bytes.clear();
     m_lost = false;
     std::string bytes;
     if (!ReadFileBytes(path, bytes, kSettingsFileBytes)) return false;
@@ -84,7 +83,6 @@ bool CSettingsText::Load(const CString& path) {
 
 void CSettingsText::Assign(const std::string& bytes, const CString& text) {
     m_text = text;
-    m_bytes = bytes;
     m_lost = !DecodedWhole(bytes, text);
 }
 
@@ -157,21 +155,6 @@ void ShowCopyStatus(const CString& path, bool kept, const CString& copy) {
     else if (!copy.IsEmpty()) h->SetStatusText(BackupKeptText(FileNameOf(path), FileNameOf(copy)));
 }
 
-bool MayRewriteSettings(const CString& path, bool& damaged, bool changed) {
-    if (!damaged) return true;
-    if (!changed) return false;
-    if (!OwnerMayWrite(path)) {
-        ShowCannotWrite(path);
-        return false;
-    }
-    CString copy;
-    const bool kept = KeepCopyBeside(path, &copy);
-    ShowCopyStatus(path, kept, copy);
-    if (!kept) return false;
-    damaged = false;
-    return true;
-}
-
 CSettingsFileGuard::CSettingsFileGuard() { LiveGuards().push_back(this); }
 
 CSettingsFileGuard::~CSettingsFileGuard() {
@@ -189,14 +172,14 @@ void CSettingsFileGuard::Start(const CString& path) {
     std::string().swap(m_bytes);
 }
 
-void CSettingsFileGuard::Took(const CString& path, FileRead result, const std::string& bytes) {
+void CSettingsFileGuard::Took(const CString& path, FileRead result, std::string bytes) {
     Start(path);
     m_seen.Took(path, result, bytes);
     switch (result) {
     case FileRead::Missing: break;
     case FileRead::Ok:
         m_read = true;
-        m_bytes = bytes;
+        m_bytes = std::move(bytes);
         break;
     default: m_damaged = true; break;
     }
@@ -205,7 +188,7 @@ void CSettingsFileGuard::Took(const CString& path, FileRead result, const std::s
 bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
     std::string bytes;
     const FileRead result = ReadFileBytesChecked(path, bytes, maxBytes);
-    Took(path, result, bytes);
+    Took(path, result, std::move(bytes));
     CString text;
     if (m_read && (!IsSettingsText(m_bytes, text) || !DecodedWhole(m_bytes, text))) {
         m_damaged = true;
@@ -218,7 +201,7 @@ bool CSettingsFileGuard::Check(const CString& path, std::size_t maxBytes) {
 bool CSettingsFileGuard::Read(const CString& path, CSettingsText& file) {
     std::string bytes;
     const FileRead result = ReadFileBytesChecked(path, bytes, kSettingsFileBytes);
-    Took(path, result, bytes);
+    Took(path, result, std::move(bytes));
     if (!m_read) return false;
     CString text;
     if (!IsSettingsText(m_bytes, text)) {
@@ -326,9 +309,7 @@ void CSettingsFileGuard::Poll() {
 }
 
 void CSettingsFileGuard::PollAll() {
-    // Over a copy of the list, each guard still alive when its turn comes:
-    // what a status text sets off is not this file's to know.
-    const std::vector<CSettingsFileGuard*> guards = LiveGuards();
-    for (CSettingsFileGuard* g : guards)
-        if (std::find(LiveGuards().begin(), LiveGuards().end(), g) != LiveGuards().end()) g->Poll();
+    // By index: a poll makes no guard and lets none go, but a page's test of
+    // its changes is the page's own code.
+    for (std::size_t i = 0; i < LiveGuards().size(); ++i) LiveGuards()[i]->Poll();
 }

@@ -58,9 +58,6 @@ public:
     bool Load(const CString& path);
     // Holds text a page read itself, as Load would from these bytes.
     void Assign(const std::string& bytes, const CString& text);
-    // Whether the bytes loaded are exactly rewrite (IsOwnRewrite): the page's
-    // rewrite of what it loaded keeps every byte of the file.
-    bool RewritesAs(const CString& rewrite) const { return IsOwnRewrite(m_bytes, rewrite); }
     // The value of key in section as the line holds it, cut to maxChars
     // characters (249: what a 250-character buffer holds; -1: whole);
     // false when there is none. A value cut counts as lost.
@@ -77,18 +74,9 @@ public:
 
 private:
     CString m_text;
-    std::string m_bytes;
     mutable bool m_lost = false;
 };
 
-// Before a page rewrites its settings file: a damaged file stays until the
-// user has changed the page (false: write nothing); then a copy of it is
-// kept beside (KeepCopyBeside), the status line says where, and the file
-// counts as sound again.
-// When no copy can be made while the old file is still there (a folder or
-// a link in the copy's place, a full disk, every further name taken), the
-// file is left as it is, false, and the status line says so.
-bool MayRewriteSettings(const CString& path, bool& damaged, bool changed);
 // Says on the status line where the copy of the file at path went, or,
 // when none could be made (kept false), that the file is left as it is.
 // Nothing when kept without a copy (there was no file).
@@ -105,10 +93,15 @@ CString CannotWriteText(const CString& fileName);
 // Says it on the status line for the file at path.
 void ShowCannotWrite(const CString& path);
 
-// The same rule for a page that writes its file back whatever the user
-// did (at exit, on a change of sheet): the file is looked at before the
-// page reads it, and the page's own account of what it holds, taken right
-// after loading, tells later whether the user changed anything.
+// Before a page rewrites its settings file: a damaged file stays until the
+// user has changed the page (write nothing); then a copy of it is kept
+// beside (KeepCopyBeside), the status line says where, and the file counts
+// as sound again. When no copy can be made while the old file is still
+// there (a folder or a link in the copy's place, a full disk, every further
+// name taken), the file is left as it is and the status line says so. The
+// file is looked at before the page reads it, and the page's own account of
+// what it holds, taken right after loading, tells later whether the user
+// changed anything.
 //
 // The guard also remembers what the file held when the page last read it,
 // wrote it or kept it by a copy (a CFileSnapshot). Just before each rewrite
@@ -140,7 +133,7 @@ public:
     // that is not settings text, which is damaged).
     bool Read(const CString& path, CSettingsText& file);
     // The same for a page that read the file itself: what the read returned.
-    void Took(const CString& path, FileRead result, const std::string& bytes);
+    void Took(const CString& path, FileRead result, std::string bytes);
     bool Damaged() const { return m_damaged; }
     // The page's load could not keep everything the file holds.
     void Lost() { m_damaged = true; }
