@@ -128,6 +128,13 @@ void RemoveStaleTemporaries(const std::string& native) {
         if (IsRegularFileNative(f)) ::unlink(f.c_str());
 }
 
+// Why link(2) failed says that no second name can be made there: a file
+// system without hard links, another file system, a file with all the
+// links it may have.
+bool NoHardLinkHere(int err) {
+    return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EXDEV || err == EMLINK;
+}
+
 // Sets the mode of a file the program just made, past the umask. A file
 // system without modes (FAT through FUSE) refuses with one of these: the
 // file goes on without them, as every file there does.
@@ -400,7 +407,7 @@ FILE* CreateNewFile(const std::string& native, unsigned mode) {
 
 bool LinkNoReplace(const std::string& tmp, const std::string& native) {
     if (::link(tmp.c_str(), native.c_str()) == 0) return true;
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV) return false;
+    if (!NoHardLinkHere(errno)) return false;
     if (!IsMissingNative(native)) {
         errno = EEXIST;
         return false;
@@ -508,8 +515,8 @@ bool ReadTextLines(const CString& path, std::vector<CString>& lines) {
     return true;
 }
 
-bool WriteTextFile(const CString& path, const CString& text, unsigned mode, unsigned keepWithin) {
-    return WriteFileAtomic(path, WideToUtf8(text.str()), mode, keepWithin);
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode) {
+    return WriteFileAtomic(path, WideToUtf8(text.str()), mode);
 }
 
 bool PutWideText(FILE* f, const CString& text) {
@@ -599,7 +606,7 @@ BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst) {
         ::unlink(dstNative.c_str());
         return FALSE;
     }
-    if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) return FALSE;
+    if (!NoHardLinkHere(errno)) return FALSE;
     return CopyFile(src, dst, TRUE);
 }
 

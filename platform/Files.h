@@ -117,7 +117,7 @@ bool ReadTextFile(const CString& path, CString& out);
 // The lines of a text file, split as ForEachTextLine does (platform/TextFile.h).
 bool ReadTextLines(const CString& path, std::vector<CString>& lines);
 // Writes wide text as UTF-8 (atomically, as WriteFileAtomic).
-bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644, unsigned keepWithin = 0777);
+bool WriteTextFile(const CString& path, const CString& text, unsigned mode = 0644);
 // Appends wide text as UTF-8 to an open file.
 bool PutWideText(FILE* f, const CString& text);
 
