@@ -206,3 +206,21 @@ TEST_F(PageFilesTest, what_takes_an_open_pages_file_place_is_left_as_it_is) {
         page.DestroyWindow();
     }
 }
+
+// A copy the once-a-second look cannot make (a folder in its place) is said
+// once, not every second; the rewrite tries again and says it again.
+TEST_F(PageFilesTest, a_copy_the_second_look_cannot_make_is_said_once) {
+    Write("Futures0.fut", kGarbage);
+    std::filesystem::create_directory(home + "/Futures0.fut.bak");
+    CKvPDAFuturesPage page;
+    Open(page, L"Futures0");
+    page.SetSymbol(L"HHI");
+    host.status.clear();
+    for (int second = 0; second < 5; ++second) CSettingsFileGuard::PollAll();
+    const CString refused = BackupRefusedText(L"Futures0.fut");
+    EXPECT_EQ(std::count(host.status.begin(), host.status.end(), refused), 1);
+    EXPECT_FALSE(page.SaveFuturesSettings());
+    EXPECT_EQ(std::count(host.status.begin(), host.status.end(), refused), 2);
+    EXPECT_EQ(Read("Futures0.fut"), kGarbage);
+    page.DestroyWindow();
+}
