@@ -166,6 +166,7 @@ void CSettingsFileGuard::Start(const CString& path) {
     m_path = path;
     m_changed = false;
     m_quiet = false;
+    m_cannotWriteSaid = false;
     m_fresh = false;
     m_read = false;
     m_damaged = false;
@@ -238,19 +239,25 @@ bool CSettingsFileGuard::KeepNow() {
     if (!kept) return false;
     // What the copy holds is what the page now answers for: a later change
     // of the file's is the user's again.
-    m_seen.TakeNow(copy.IsEmpty() ? m_path : copy);
+    m_seen.KeptAs(m_path, copy);
     m_damaged = false;
     m_quiet = false;
     m_fresh = !copy.IsEmpty();
     return true;
 }
 
-bool CSettingsFileGuard::KeepUnlessOwn(bool changed) {
+void CSettingsFileGuard::SayCannotWrite(bool again) {
+    if (m_cannotWriteSaid && !again) return;
+    m_cannotWriteSaid = true;
+    ShowCannotWrite(m_path);
+}
+
+bool CSettingsFileGuard::KeepUnlessOwn(bool changed, bool again) {
     if (!m_damaged && m_seen.Holds(m_path)) return true;
     m_damaged = true;
     if (!changed) return false;
     if (!OwnerMayWrite(m_path)) {
-        ShowCannotWrite(m_path);
+        SayCannotWrite(again);
         return false;
     }
     return KeepNow();
@@ -259,9 +266,11 @@ bool CSettingsFileGuard::KeepUnlessOwn(bool changed) {
 void CSettingsFileGuard::Changed() {
     m_changed = true;
     if (m_path.IsEmpty()) return;
-    // The page's own file, untouched since: nothing to keep.
-    if (!m_damaged && !m_seen.MayHaveChanged(m_path)) return;
-    KeepUnlessOwn(true);
+    // A file not the page's own (or changed since) is kept by a copy now.
+    if ((m_damaged || m_seen.MayHaveChanged(m_path)) && !KeepUnlessOwn(true, false)) return;
+    // The page's own file: a change it may not write is said now, once.
+    if (!m_seen.OwnerMayWrite()) SayCannotWrite(false);
+    else m_cannotWriteSaid = false;
 }
 
 bool CSettingsFileGuard::MayRewrite(const CString& path, const CString& state) {
@@ -275,9 +284,9 @@ bool CSettingsFileGuard::MayRewriteWith(const CString& path, bool changed) {
         m_path = path;
         m_seen.Forget();
     }
-    if (!KeepUnlessOwn(changed)) return false;
+    if (!KeepUnlessOwn(changed, true)) return false;
     if (!OwnerMayWrite(path)) {
-        ShowCannotWrite(path);
+        SayCannotWrite(true);
         return false;
     }
     return true;
@@ -285,27 +294,43 @@ bool CSettingsFileGuard::MayRewriteWith(const CString& path, bool changed) {
 
 bool CSettingsFileGuard::Write(const CString& path, const CString& text) {
     const std::string bytes = WideToUtf8(text.str());
-    if (!WriteFileAtomic(path, bytes)) {
-        ShowCannotWrite(path);
+    const bool known = path == m_path;
+    CString kept;
+    // The last look, at the moment the file is replaced: what the page did
+    // not last read, write or keep is kept by a copy.
+    const auto expected = [&](const std::string& old) { return !known || m_seen.Matches(old); };
+    switch (RewriteFileChecked(path, bytes, expected, kept)) {
+    case Rewrite::Failed: ShowCannotWrite(path); return false;
+    case Rewrite::Refused:
+        ShowCopyStatus(path, false, CString());
+        if (known) m_damaged = true;
         return false;
+    case Rewrite::WrittenKept: ShowCopyStatus(path, true, kept); break;
+    case Rewrite::Written: break;
     }
-    if (path == m_path) m_seen.Wrote(path, bytes);
+    if (known) m_seen.Wrote(path, bytes);
     m_damaged = false;
     m_quiet = false;
     m_fresh = false;
+    m_cannotWriteSaid = false;
     return true;
 }
 
 void CSettingsFileGuard::Poll() {
     if (m_path.IsEmpty() || m_quiet) return;
+    const auto changedNow = [this] { return m_changed || (m_changedNow && m_changedNow()); };
     if (!m_damaged) {
-        if (!m_seen.MayHaveChanged(m_path) || m_seen.Holds(m_path)) return;
+        if (!m_seen.MayHaveChanged(m_path) || m_seen.Holds(m_path)) {
+            // The page's own file: a change it may not write is said once.
+            if (!m_cannotWriteSaid && !m_seen.OwnerMayWrite() && changedNow()) SayCannotWrite(false);
+            return;
+        }
         m_damaged = true;
     }
-    if (!m_changed && !(m_changedNow && m_changedNow())) return;
+    if (!changedNow()) return;
     m_changed = true;
     // Said once: the rewrite tries again, and says it again, when it comes.
-    if (!KeepUnlessOwn(true)) m_quiet = true;
+    if (!KeepUnlessOwn(true, false)) m_quiet = true;
 }
 
 void CSettingsFileGuard::PollAll() {

@@ -108,13 +108,16 @@ void ShowCannotWrite(const CString& path);
 // the file is looked at again: bytes that are no longer those (the user or
 // another program changed the file while this one ran) make the file the
 // user's again, so it waits for a change of the user's and is then kept by
-// a copy first, whatever the page thought at load.
+// a copy first, whatever the page thought at load. The last look comes at
+// the very moment the file is replaced (RewriteFileChecked): what changed
+// while the rewrite was under way is kept by a copy too.
 //
 // The copy is made, and named on the status line, at the user's first
 // change (Changed), not only at the rewrite, which may come at exit when
 // nobody sees the status line any more. A page that tells its changes only
 // by its state gives WatchChanges a test of it, and every guard is looked at
-// once a second (PollAll) while the window is there.
+// once a second (PollAll) while the window is there. A change of a page
+// whose file its owner may not write is said "cannot be written" then, once.
 class CSettingsFileGuard {
 public:
     CSettingsFileGuard();
@@ -156,8 +159,10 @@ public:
     bool MayRewrite(const CString& path) { return MayRewriteWith(path, m_changed); }
     // The same where the caller tells whether the user changed anything.
     bool MayRewriteWith(const CString& path, bool changed);
-    // Writes text (UTF-8) as the file's new bytes and remembers them; says
-    // on the status line when the file cannot be written.
+    // Writes text (UTF-8) as the file's new bytes and remembers them; what
+    // it replaced, when not what the page last read, wrote or kept, is kept
+    // by a copy and named on the status line. Says on the status line when
+    // the file cannot be written.
     bool Write(const CString& path, const CString& text);
     // Whether the file was kept by a copy and not written since: a page that
     // rewrites the text it reads starts afresh beside the copy instead.
@@ -174,8 +179,12 @@ private:
     void Start(const CString& path);
     // Whether the file is as the page last read, wrote or kept it; when not,
     // it is damaged: kept by a copy when the user changed something (and
-    // then the page's own again), else left as it is (false).
-    bool KeepUnlessOwn(bool changed);
+    // then the page's own again), else left as it is (false). A file the
+    // owner may not write is said so (again: even when said already).
+    bool KeepUnlessOwn(bool changed, bool again);
+    // "<file> cannot be written" on the status line: once for the changes
+    // made while the window is there, again at each rewrite.
+    void SayCannotWrite(bool again);
     // Keeps the file by a copy beside and says where; false when none could
     // be made (the status line says so).
     bool KeepNow();
@@ -185,6 +194,7 @@ private:
     bool m_damaged = false;
     bool m_changed = false;
     bool m_quiet = false;   // a copy the poll could not make is not tried again each second
+    bool m_cannotWriteSaid = false;
     bool m_fresh = false;
     std::string m_bytes;  // from Check until Loaded
     bool m_read = false;

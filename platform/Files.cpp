@@ -167,7 +167,12 @@ WritePlace PlaceOf(const std::string& native, struct stat& st) {
     return WritePlace::Replace;
 }
 
-bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode, unsigned keepWithin) {
+// Writes the new bytes of the file at native, whole and synced, to a
+// temporary beside it (tmp), with the mode the file keeps (or mode for a
+// new file); ours is what the temporary is. False when the name may not be
+// written (PlaceOf) or the temporary could not be made whole (none is left).
+bool WriteTemporary(const std::string& native, const std::string& bytes, unsigned mode, unsigned keepWithin,
+                    std::string& tmp, struct stat& ours) {
     struct stat st;
     switch (PlaceOf(native, st)) {
     case WritePlace::Refused: return false;
@@ -175,16 +180,39 @@ bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsi
     case WritePlace::Replace: mode = st.st_mode & 0777 & keepWithin; break;  // the file keeps its mode
     }
     RemoveStaleTemporaries(native);
-    std::string tmp = TempNameBeside(native);
+    tmp = TempNameBeside(native);
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) return false;
     bool ok = WriteAllFd(fd, bytes.data(), bytes.size());
     ok = SetNewFileMode(fd, mode) && ok;
     ok = (::fsync(fd) == 0) && ok;
+    ok = (::fstat(fd, &ours) == 0) && ok;
     ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), native.c_str()) == 0) return true;
+    if (ok) return true;
     ::unlink(tmp.c_str());
     return false;
+}
+
+bool WriteAtomicNative(const std::string& native, const std::string& bytes, unsigned mode, unsigned keepWithin) {
+    std::string tmp;
+    struct stat ours;
+    if (!WriteTemporary(native, bytes, mode, keepWithin, tmp, ours)) return false;
+    if (::rename(tmp.c_str(), native.c_str()) == 0) return true;
+    ::unlink(tmp.c_str());
+    return false;
+}
+
+// Why renameat2 with a flag failed says the file system (or the kernel)
+// has no such rename.
+bool NoRenameFlagsHere(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP; }
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes native when it is still the file ours describes; anything else
+// that came under the name meanwhile is not the program's to remove.
+void UnlinkIfOurs(const std::string& native, const struct stat& ours) {
+    struct stat st;
+    if (StatNoFollow(native, st) && SameFile(st, ours)) ::unlink(native.c_str());
 }
 
 struct FindState {
@@ -408,11 +436,25 @@ FILE* CreateNewFile(const std::string& native, unsigned mode) {
 bool LinkNoReplace(const std::string& tmp, const std::string& native) {
     if (::link(tmp.c_str(), native.c_str()) == 0) return true;
     if (!NoHardLinkHere(errno)) return false;
-    if (!IsMissingNative(native)) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(tmp.c_str(), native.c_str()) == 0;
+    return RenameNoReplace(tmp, native);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (!NoRenameFlagsHere(errno)) return false;
+    // The name is taken by a placeholder of the program's own first: made
+    // exclusively, it fails when anything is there, and the rename then
+    // replaces nothing but it.
+    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct stat placeholder;
+    const bool known = ::fstat(fd, &placeholder) == 0;
+    ::close(fd);
+    if (known && ::rename(from.c_str(), to.c_str()) == 0) return true;
+    const int err = known ? errno : EIO;
+    if (known) UnlinkIfOurs(to, placeholder);
+    errno = err;
+    return false;
 }
 
 bool IsRegularFileNative(const std::string& native) {
@@ -586,30 +628,6 @@ BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists) {
     return ok ? TRUE : FALSE;
 }
 
-BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst) {
-    if (!src || !dst) return FALSE;
-    const std::string srcNative = ResolvePath(src), dstNative = ResolvePath(dst);
-    if (PassesDataLink(dstNative) || !IsMissingNative(dstNative)) return FALSE;
-    RemoveStaleTemporaries(dstNative);
-    // The file itself, never a link in its place: the name opened is the one
-    // linked, and the new name must come out as the same file.
-    int in = OpenRegularFile(srcNative, O_RDONLY);
-    if (in < 0) return FALSE;
-    struct stat sst;
-    const bool opened = ::fstat(in, &sst) == 0;
-    ::close(in);
-    if (!opened) return FALSE;
-    if (::link(srcNative.c_str(), dstNative.c_str()) == 0) {
-        struct stat dst_st;
-        if (StatNoFollow(dstNative, dst_st) && dst_st.st_dev == sst.st_dev && dst_st.st_ino == sst.st_ino) return TRUE;
-        // Something else came under the source's name meanwhile.
-        ::unlink(dstNative.c_str());
-        return FALSE;
-    }
-    if (!NoHardLinkHere(errno)) return FALSE;
-    return CopyFile(src, dst, TRUE);
-}
-
 FileCompare CompareFiles(const CString& a, const CString& b) {
     int fa = OpenRegularFile(ResolvePath(a), O_RDONLY);
     if (fa < 0) return FileCompare::Failed;
@@ -653,16 +671,49 @@ FileCompare CompareFiles(const CString& a, const CString& b) {
     return result;
 }
 
+namespace {
+
+CString CopyName(const CString& path, int i) {
+    CString copy = path + L".bak";
+    if (i > 0) copy.AppendFormat(L"%d", i);
+    return copy;
+}
+
+// Puts a copy of the regular file at path, a file of its own, under the free
+// name copy (native): a byte copy, or for a file past kCopiedBytes the file
+// itself moved there. False with errno EEXIST when the name was taken
+// meanwhile.
+bool PutCopy(const CString& path, const CString& copy, const std::string& native) {
+    const std::string src = ResolvePath(path);
+    struct stat st;
+    if (!StatNoFollow(src, st) || !S_ISREG(st.st_mode)) return false;
+    if (static_cast<std::uint64_t>(st.st_size) <= kCopiedBytes) {
+        if (CopyFile(path, copy, TRUE)) return true;
+        if (!IsMissingNative(native)) errno = EEXIST;
+        return false;
+    }
+    // Moved, never copied: a file this large costs no time and no disk
+    // aside. One its owner may not write keeps its place (a rewrite would
+    // then put the program's file where it stood).
+    if (!(st.st_mode & S_IWUSR)) {
+        errno = EACCES;
+        return false;
+    }
+    RemoveStaleTemporaries(native);
+    return RenameNoReplace(src, native);
+}
+
+}  // namespace
+
 bool KeepCopyBeside(const CString& path, CString* copyPath) {
     if (IsMissingNative(ResolvePath(path))) return true;
     for (int i = 0; i <= kMoreCopies; ++i) {
-        CString copy = path + L".bak";
-        if (i > 0) copy.AppendFormat(L"%d", i);
+        const CString copy = CopyName(path, i);
         const std::string native = ResolvePath(copy);
         bool kept = false;
         if (IsMissingNative(native)) {
-            // LinkOrCopyFile clears what a killed copy left under this name.
-            if (LinkOrCopyFile(path, copy)) kept = true;
+            if (PutCopy(path, copy, native)) kept = true;
+            else if (errno == EEXIST) continue;  // taken a moment ago: the next name
             else return IsMissingNative(ResolvePath(path));
         } else if (!IsRegularFileNative(native)) {
             return false;  // a folder, a link or a pipe in a copy's place is not walked around
@@ -681,6 +732,106 @@ bool KeepCopyBeside(const CString& path, CString* copyPath) {
         }
     }
     return false;
+}
+
+namespace {
+
+// What stood under native at the moment the new file took its place, now
+// under the copy's name held: left there when it is the user's, removed when
+// it is what the caller expected, put back when the write never replaces
+// it. ours is the new file.
+Rewrite Settle(const std::string& native, const std::string& held, const struct stat& ours,
+               const ExpectedFile& expected) {
+    struct stat old;
+    if (!StatNoFollow(held, old)) return Rewrite::Written;  // gone already: nothing to keep
+    if (!S_ISREG(old.st_mode) || !(old.st_mode & S_IWUSR)) {
+        // A link, a folder or a read-only file came meanwhile: never replaced.
+        const int why = S_ISREG(old.st_mode) ? EACCES : EINVAL;
+        if (::renameat2(AT_FDCWD, held.c_str(), AT_FDCWD, native.c_str(), RENAME_EXCHANGE) == 0)
+            UnlinkIfOurs(held, ours);
+        errno = why;
+        return Rewrite::Failed;
+    }
+    if (!expected(held)) return Rewrite::WrittenKept;
+    ::unlink(held.c_str());
+    return Rewrite::Written;
+}
+
+}  // namespace
+
+Rewrite RewriteFileChecked(const CString& path, const std::string& bytes, const ExpectedFile& expected, CString& keptAs,
+                           unsigned mode, unsigned keepWithin) {
+    const std::string native = ResolvePath(path);
+    std::string tmp;
+    struct stat ours;
+    if (!WriteTemporary(native, bytes, mode, keepWithin, tmp, ours)) return Rewrite::Failed;
+    // The new file waits under the first free copy name: the exchange puts
+    // what it replaces there, so the user's version is under a copy's name
+    // from the moment it leaves the file's, whatever happens next.
+    CString held;
+    std::string heldNative;
+    for (int i = 0; i <= kMoreCopies && heldNative.empty(); ++i) {
+        const CString copy = CopyName(path, i);
+        const std::string n = ResolvePath(copy);
+        if (!IsMissingNative(n)) continue;
+        if (RenameNoReplace(tmp, n)) {
+            held = copy;
+            heldNative = n;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (heldNative.empty()) {
+        // Every copy's name taken: the look just before the rename.
+        heldNative = tmp;
+    }
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (heldNative != tmp &&
+            ::renameat2(AT_FDCWD, heldNative.c_str(), AT_FDCWD, native.c_str(), RENAME_EXCHANGE) == 0) {
+            const Rewrite r = Settle(native, heldNative, ours, expected);
+            if (r == Rewrite::WrittenKept) keptAs = held;
+            return r;
+        }
+        if (heldNative != tmp) {
+            if (errno != ENOENT && !NoRenameFlagsHere(errno)) break;
+            if (errno != ENOENT) {
+                // No exchange here: the copy's name is freed for what the
+                // look below may find.
+                if (::rename(heldNative.c_str(), tmp.c_str()) != 0) break;
+                heldNative = tmp;
+            }
+        }
+        struct stat st;
+        if (!StatNoFollow(native, st)) {
+            if (errno != ENOENT) break;
+            // Nothing there: the new file goes in without replacing what
+            // may appear meanwhile (then looked at as above).
+            if (RenameNoReplace(heldNative, native)) return Rewrite::Written;
+            if (errno == EEXIST) continue;
+            break;
+        }
+        // No exchange on this file system: the last look comes now, after
+        // the new file is synced, just before the rename.
+        if (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+            UnlinkIfOurs(heldNative, ours);
+            errno = S_ISREG(st.st_mode) ? EACCES : EINVAL;
+            return Rewrite::Failed;
+        }
+        Rewrite r = Rewrite::Written;
+        if (!expected(native)) {
+            if (!KeepCopyBeside(path, &keptAs)) {
+                UnlinkIfOurs(heldNative, ours);
+                return Rewrite::Refused;
+            }
+            r = Rewrite::WrittenKept;
+        }
+        if (::rename(heldNative.c_str(), native.c_str()) == 0) return r;
+        break;
+    }
+    const int err = errno;
+    UnlinkIfOurs(heldNative, ours);
+    errno = err;
+    return Rewrite::Failed;
 }
 
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst) {

@@ -15,7 +15,9 @@
 #include "platform/Time.h"
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,9 +80,16 @@ FILE* OpenRegularStream(const std::string& native, const char* mode);
 FILE* CreateNewFile(const std::string& native, unsigned mode = 0644);
 // Puts the finished new file tmp under native unless something holds that
 // name already, even something made a moment ago: a hard link, which fails
-// then (EEXIST). Where the file system has no hard links, a rename to a name
-// seen missing just before. tmp is left for the caller to remove.
+// then (EEXIST). Where the file system has no hard links, a rename that
+// never replaces (RenameNoReplace). tmp is left for the caller to remove
+// (after the rename it is gone already).
 bool LinkNoReplace(const std::string& tmp, const std::string& native);
+// Renames from to to unless something holds to, even something made a
+// moment ago: false with errno EEXIST then. A rename that refuses to
+// replace where the file system has one; elsewhere a placeholder made
+// exclusively under to and replaced by the rename, so nothing but the
+// program's own placeholder is ever replaced.
+bool RenameNoReplace(const std::string& from, const std::string& to);
 // True when native names a regular file itself (not through a link).
 bool IsRegularFileNative(const std::string& native);
 // True when native names nothing at all (not even a dangling link).
@@ -106,6 +115,27 @@ bool ReadFileBytes(const CString& path, std::string& out, std::size_t maxBytes =
 // (EINVAL). Temporaries that an interrupted earlier write left beside the
 // file (".tmp" and digits after its name) are removed first.
 bool WriteFileAtomic(const CString& path, const std::string& bytes, unsigned mode = 0644, unsigned keepWithin = 0777);
+// What a rewrite with a last look did.
+enum class Rewrite {
+    Written,      // the file holds the new bytes; what it replaced was expected
+    WrittenKept,  // the same, and what it replaced was kept by a copy (keptAs)
+    Refused,      // what stood there was not expected and no copy of it could be made: left as it is
+    Failed,       // not written (errno as WriteFileAtomic): the file is as it was
+};
+// WriteFileAtomic with the last look at the file taken at the very moment it
+// is replaced: the new file (written and synced first) and the one under the
+// name change places in one step (a rename exchange), and expected(native)
+// is then asked of what was there, now under native. What it does not
+// expect is the user's or another program's: it stays as a copy beside
+// ("<file>.bak", ".bak1" ...; keptAs names it). Something the write never
+// replaces (a link, a folder, a file without the owner's write bit) that
+// took the file's place meanwhile is put back and the write fails. Where the
+// file system cannot exchange, the file is looked at once more after the new
+// one is synced, just before the rename. Nothing under the name: the new
+// file goes there without replacing anything that appears meanwhile.
+using ExpectedFile = std::function<bool(const std::string& native)>;
+Rewrite RewriteFileChecked(const CString& path, const std::string& bytes, const ExpectedFile& expected, CString& keptAs,
+                           unsigned mode = 0644, unsigned keepWithin = 0777);
 // True when a write may put a file under path: nothing is there, or a
 // regular file whose mode lets its owner write it. Judged by the mode bits,
 // whoever runs the program (root may write anything).
@@ -142,14 +172,6 @@ BOOL DeleteFile(LPCTSTR path);
 // replaced, not even one made while the copy was written. Regular files
 // only on both sides.
 BOOL CopyFile(LPCTSTR src, LPCTSTR dst, BOOL bFailIfExists);
-// A second name dst for the regular file src that never replaces anything
-// under dst: a hard link, which costs no time and no disk whatever the
-// file's size; where the file system has no hard links (or src lies on
-// another), a copy as CopyFile with bFailIfExists. The two names share their
-// bytes until one is replaced through a rename, as every rewrite of this
-// layer does (WriteFileAtomic). Temporaries that a killed copy left beside
-// dst are removed first.
-BOOL LinkOrCopyFile(LPCTSTR src, LPCTSTR dst);
 // Whether two regular files hold the same bytes, read in blocks (two names
 // of one file at once); Failed when either cannot be read (missing, not a
 // regular file, a read error).
@@ -160,14 +182,19 @@ FileCompare CompareFiles(const CString& a, const CString& b);
 // where that holds other bytes the first free of "<file>.bak1" to
 // "<file>.bak<kMoreCopies>". The one place that says where copies go. A
 // copy already holding the file's bytes serves as it is. A new copy is a
-// second name of the file (LinkOrCopyFile): every rewrite replaces the file
-// through a rename, so the copy keeps the old bytes at no cost in time or
-// disk, and keeps the file's mode. Temporaries that a killed copy left
-// under any of the names are removed. True when the file is missing or a
-// copy of it stands beside (its path to copy then); false when none could
-// be made (something other than a regular file under one of the names, a
-// full disk, every name taken).
+// file of its own, with the file's mode: nothing written to the file later,
+// in place or otherwise, changes it. A file of at most kCopiedBytes is
+// copied byte for byte; a larger one (never a settings text the pages
+// write) is moved aside under the copy's name, which costs no time and no
+// disk whatever its size, and the file is then missing until the program
+// writes it; one its owner may not write is never moved. Temporaries that a
+// killed copy left under any of the names are removed. True when the file is
+// missing or a copy of it stands beside (its path to copy then); false when
+// none could be made (something other than a regular file under one of the
+// names, a full disk, every name taken, a large file its owner may not
+// write).
 inline constexpr int kMoreCopies = 9;
+inline constexpr std::uint64_t kCopiedBytes = 16u << 20;
 bool KeepCopyBeside(const CString& path, CString* copy = nullptr);
 // Fails when dst exists, as the OS did.
 BOOL MoveFile(LPCTSTR src, LPCTSTR dst);

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileSnapshot.h"
 #include "platform/Files.h"
 #include "platform/Secret.h"
 
@@ -192,8 +193,23 @@ bool WriteToDisk(const RegFile& f) {
         if (CopyNotice() && (!kept || !copy.IsEmpty())) CopyNotice()(path, kept ? copy : CString());
         if (!kept) return false;
     }
+    // The last look at the moment the file is replaced: what was written to
+    // it since it was looked at above is kept beside too.
+    CFileSnapshot seen;
+    seen.Took(path, FileExists(path) ? FileRead::Ok : FileRead::Missing, now.bytes);
+    CString copy;
     // Readable by the user alone, however the file came to be wider.
-    return WriteFileAtomic(path, out, 0600, 0600);
+    switch (RewriteFileChecked(path, out, [&](const std::string& old) { return seen.Matches(old); }, copy, 0600, 0600)) {
+    case Rewrite::Written: return true;
+    case Rewrite::WrittenKept:
+        if (CopyNotice()) CopyNotice()(path, copy);
+        return true;
+    case Rewrite::Refused:
+        if (CopyNotice()) CopyNotice()(path, CString());
+        return false;
+    case Rewrite::Failed: break;
+    }
+    return false;
 }
 
 // A batch of writes: the file is read once and written once at its end.

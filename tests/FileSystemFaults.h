@@ -1,6 +1,10 @@
 // Test support: the file systems the program meets beside an ordinary one.
 // One without file modes (FAT through FUSE: fchmod fails with ENOSYS), one
-// without hard links (link fails with EPERM), a full disk (RLIMIT_FSIZE).
+// without hard links (link fails with EPERM), one without the renames that
+// exchange two names or refuse to replace (renameat2 with a flag fails with
+// EINVAL), a full disk (RLIMIT_FSIZE). And the moments a write leaves to
+// others: a test may act while a file is synced (fsync) or just before a
+// name is renamed. And what a look costs: every folder listed is counted.
 //
 // The calls are replaced in the test executable itself: the program's
 // libraries are static, so their fchmod and link reach these definitions,
@@ -9,6 +13,8 @@
 // only.
 #pragma once
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,11 +24,30 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <string>
+#include <utility>
 
 namespace fs_faults {
 // The errno each call fails with; 0: it works.
 inline std::atomic<int> g_fchmodError{0};
 inline std::atomic<int> g_linkError{0};
+inline std::atomic<int> g_renameFlagsError{0};
+// Every opendir of the process, counted.
+inline std::atomic<long> g_folderListings{0};
+// Called while any file is synced, and just before any rename (with the
+// two names), while set; each call of either clears nothing.
+inline std::function<void()> g_duringFsync;
+inline std::function<void(const std::string& from, const std::string& to)> g_beforeRename;
+// A hook's own syncs and renames do not call it again.
+inline thread_local bool g_inHook = false;
+template <class Hook, class... Args>
+void RunHook(const Hook& hook, Args&&... args) {
+    if (!hook || g_inHook) return;
+    g_inHook = true;
+    hook(std::forward<Args>(args)...);
+    g_inHook = false;
+}
 
 // Makes one call fail with err while it lives.
 class FailCall {
@@ -54,6 +79,31 @@ extern "C" int link(const char* from, const char* to) noexcept {
     return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
 }
 
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept {
+    fs_faults::RunHook(fs_faults::g_beforeRename, from, to);
+    if (const int err = fs_faults::g_renameFlagsError.load(); err && flags != 0) {
+        errno = err;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromDir, from, toDir, to, flags));
+}
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+    fs_faults::RunHook(fs_faults::g_beforeRename, from, to);
+    return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" int fsync(int fd) {
+    fs_faults::RunHook(fs_faults::g_duringFsync);
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+extern "C" DIR* opendir(const char* name) {
+    ++fs_faults::g_folderListings;
+    static const auto real = reinterpret_cast<DIR* (*)(const char*)>(::dlsym(RTLD_NEXT, "opendir"));
+    return real(name);
+}
+
 // A file system without modes: every fchmod fails (ENOSYS unless told).
 struct NoFileModes : fs_faults::FailCall {
     explicit NoFileModes(int err = ENOSYS) : FailCall(fs_faults::g_fchmodError, err) {}
@@ -63,6 +113,34 @@ struct NoFileModes : fs_faults::FailCall {
 struct NoHardLinks : fs_faults::FailCall {
     explicit NoHardLinks(int err = EPERM) : FailCall(fs_faults::g_linkError, err) {}
 };
+
+// A file system whose renames take no flags: neither an exchange of two
+// names nor a rename that refuses to replace (EINVAL unless told).
+struct NoRenameFlags : fs_faults::FailCall {
+    explicit NoRenameFlags(int err = EINVAL) : FailCall(fs_faults::g_renameFlagsError, err) {}
+};
+
+// Runs act while any file is synced, or just before any rename, while the
+// object lives.
+template <class Hook, class Act>
+class Hooked {
+public:
+    Hooked(Hook& hook, Act act) : m_hook(hook) { m_hook = std::move(act); }
+    ~Hooked() { m_hook = nullptr; }
+    Hooked(const Hooked&) = delete;
+    Hooked& operator=(const Hooked&) = delete;
+
+private:
+    Hook& m_hook;
+};
+template <class Act>
+auto DuringFsync(Act act) {
+    return Hooked<decltype(fs_faults::g_duringFsync), Act>(fs_faults::g_duringFsync, std::move(act));
+}
+template <class Act>
+auto BeforeRename(Act act) {
+    return Hooked<decltype(fs_faults::g_beforeRename), Act>(fs_faults::g_beforeRename, std::move(act));
+}
 
 // Every file written from here on may grow to `bytes` at most; writing
 // past it fails (EFBIG), as a disk with that much room left would.

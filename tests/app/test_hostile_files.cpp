@@ -223,10 +223,11 @@ INSTANTIATE_TEST_SUITE_P(Bad, PageFilesAtExit,
 // "<file>.bak": when the copy cannot be made (a folder or a link in its
 // place, a full disk where the bytes must be copied) the file stays as it
 // is, byte for byte, and the status line says so. Free: the control, the
-// copy is made and the file written anew. Each on a file system with hard
-// links (the copy is a second name: a full disk does not matter) and on one
-// without (the copy is a block copy of the bytes). The files are the user's
-// at 0600 and stay so.
+// copy is made and the file written anew. The copy is a file of its own,
+// its bytes copied, so a full disk leaves the file as it is; each on a file
+// system with hard links and on one without (the finished copy then goes
+// under its name by a rename that never replaces). The files are the
+// user's at 0600 and stay so.
 
 namespace {
 
@@ -310,7 +311,7 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
     const auto [place, links] = GetParam();
     std::unique_ptr<NoHardLinks> noLinks;
     if (links == Links::Fail) noLinks = std::make_unique<NoHardLinks>();
-    const bool copied = place == BakPlace::Free || (place == BakPlace::FullDisk && links == Links::Work);
+    const bool copied = place == BakPlace::Free;
     Outside outside;
     ASSERT_NO_FATAL_FAILURE(WritePagesData(m_home));
     WriteData("cache.conf", "[CACHE]\n0=Futures0,4\n1=Option0,8\n2=Rank1,7\n3=Chart01,2\n4=FXBOARD.fpg,0\n"
@@ -389,8 +390,8 @@ TEST_P(DamagedPageFiles, are_rewritten_only_after_their_copy_was_made) {
             EXPECT_TRUE(ReadData((std::string(f.file) + ".bak").c_str()) == f.bytes);
             EXPECT_FALSE(ReadData(f.file) == f.bytes) << "not written anew";
             EXPECT_EQ(ModeOf(bak), 0600u);
-            // A second name of the file as it was, or where links fail a file of its own.
-            EXPECT_EQ(InodeOf(bak) == inodes[i], links == Links::Work);
+            // A file of its own, never a second name of the file.
+            EXPECT_NE(InodeOf(bak), inodes[i]);
             continue;
         }
         switch (place) {

@@ -6,6 +6,7 @@
 #include "platform/FileSnapshot.h"
 
 #include "TempHome.h"
+#include "tests/FileSystemFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -103,16 +106,104 @@ TEST(FileSnapshot, bytes_written_are_what_it_holds_and_a_copy_stands_for_the_fil
     s.Wrote(path, "[General]\nA=1\n");
     EXPECT_FALSE(s.MayHaveChanged(path));
     EXPECT_TRUE(s.Holds(path));
-    // Kept by a second name: the copy is what the snapshot answers for, so
-    // the file is still the one kept, and a later change is seen.
+    // Kept by a copy: the copy is what the snapshot answers for, so the file
+    // as it stood once copied is still the one kept, and a later change is
+    // seen, in place too.
     CString copy;
     ASSERT_TRUE(KeepCopyBeside(path, &copy));
-    s.TakeNow(copy);
+    s.KeptAs(path, copy);
     EXPECT_FALSE(s.MayHaveChanged(path));
     EXPECT_TRUE(s.Holds(path));
     home.Write("a.mon", "[General]\nA=1\n; note\n");
     EXPECT_TRUE(s.MayHaveChanged(path));
     EXPECT_FALSE(s.Holds(path));
+    EXPECT_EQ(home.Read("a.mon.bak"), "[General]\nA=1\n");
+    // A file moved aside under the copy's name leaves nothing under its own.
+    const std::string native = home.path() + "big.rec";
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kCopiedBytes) + 1), 0);
+    ::close(fd);
+    const CString big = PathOf(home, "big.rec");
+    CFileSnapshot large;
+    large.Took(big, FileRead::TooLarge, {});
+    ASSERT_TRUE(KeepCopyBeside(big, &copy));
+    large.KeptAs(big, copy);
+    EXPECT_FALSE(large.MayHaveChanged(big));
+    EXPECT_TRUE(large.Holds(big));
+    home.Write("big.rec", "");
+    EXPECT_TRUE(large.MayHaveChanged(big));
+    EXPECT_FALSE(large.Holds(big));
+}
+
+// What stood under a file's name, looked at under the name a rename put it
+// (a rewrite's last look): the bytes decide; past the bound the file itself
+// unmodified, whatever its change time says; nothing known matches all.
+TEST(FileSnapshot, a_file_moved_to_another_name_matches_what_was_taken_while_it_holds_it) {
+    TempHome home;
+    const CString path = PathOf(home, "a.mon");
+    home.Write("a.mon", "[General]\nA=1\n");
+    CFileSnapshot s = Read(home, "a.mon");
+    ASSERT_EQ(::rename((home.path() + "a.mon").c_str(), (home.path() + "held").c_str()), 0);
+    EXPECT_TRUE(s.Matches(home.path() + "held"));
+    home.Write("held", "[General]\nA=1\n; note\n");
+    EXPECT_FALSE(s.Matches(home.path() + "held"));
+    EXPECT_TRUE(CFileSnapshot().Matches(home.path() + "held"));
+    EXPECT_FALSE(Read(home, "none").Matches(home.path() + "held"));
+
+    const std::string native = home.path() + "big.rec";
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(CFileSnapshot::kHashedBytes) + 1), 0);
+    ::close(fd);
+    CFileSnapshot large;
+    large.Took(PathOf(home, "big.rec"), FileRead::TooLarge, {});
+    ASSERT_EQ(::rename(native.c_str(), (home.path() + "big.held").c_str()), 0);
+    EXPECT_TRUE(large.Matches(home.path() + "big.held"));
+    fd = ::open((home.path() + "big.held").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "x", 1, 0), 1);
+    ::close(fd);
+    EXPECT_FALSE(large.Matches(home.path() + "big.held"));
+}
+
+// The owner's write bit as last seen: a file made read-only is seen so at
+// the next look that finds it the same bytes.
+TEST(FileSnapshot, the_owners_write_bit_is_as_last_seen) {
+    TempHome home;
+    const CString path = PathOf(home, "a.mon");
+    home.Write("a.mon", "[General]\nA=1\n");
+    CFileSnapshot s = Read(home, "a.mon");
+    EXPECT_TRUE(s.OwnerMayWrite());
+    ASSERT_EQ(::chmod((home.path() + "a.mon").c_str(), 0444), 0);
+    EXPECT_TRUE(s.MayHaveChanged(path));
+    EXPECT_TRUE(s.Holds(path));
+    EXPECT_FALSE(s.OwnerMayWrite());
+    EXPECT_TRUE(Read(home, "none").OwnerMayWrite());
+    EXPECT_TRUE(CFileSnapshot().OwnerMayWrite());
+}
+
+// A missing file is looked up ignoring case, which lists its folder. While
+// the folder is as it was, however many names it holds, the look lists
+// nothing; a name made in it, in any case, is seen at the next look.
+TEST(FileSnapshot, a_missing_files_look_lists_its_folder_only_once_the_folder_changed) {
+    TempHome home;
+    for (int i = 0; i < 2000; ++i) home.Write("other" + std::to_string(i), "");
+    const CString path = PathOf(home, "Monitor3.mon");
+    CFileSnapshot s = Read(home, "Monitor3.mon");
+    // A folder's times settle after a few seconds: a change within the step
+    // of a coarse clock could leave them as they were.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+    EXPECT_FALSE(s.MayHaveChanged(path));
+    const long before = fs_faults::g_folderListings;
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(s.MayHaveChanged(path));
+    EXPECT_EQ(fs_faults::g_folderListings - before, 0);
+    home.Write("MONITOR3.MON", "[General]\n");
+    EXPECT_TRUE(s.MayHaveChanged(path));
+    // Another name made meanwhile: listed again, still missing.
+    std::filesystem::remove(home.path() + "MONITOR3.MON");
+    EXPECT_FALSE(s.MayHaveChanged(path));
+    EXPECT_GT(fs_faults::g_folderListings - before, 0);
 }
 
 TEST(FileSnapshot, a_file_past_the_bound_is_known_by_its_identity) {

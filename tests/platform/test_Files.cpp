@@ -7,8 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
 
 TEST(FilesTest, AppFolderFollowsKvpdaHomeWithTrailingSlash) {
     TempHome home;
@@ -304,38 +311,235 @@ TEST(FilesTest, LargeFilesAreCopiedAndComparedWhole) {
     EXPECT_TRUE(home.Read("copy") == last);
 }
 
-// A second name costs nothing: it is the file itself until a rewrite
-// replaces the file through a rename, and then it keeps the old bytes.
-TEST(FilesTest, ASecondNameKeepsTheOldBytesThroughARewriteAndNeverReplaces) {
+// A copy beside is a file of its own from the moment it is named: a write
+// of the file in place (a shell's ">" or ">>", an editor saving in place)
+// never changes it. A file past the bytes copied is moved aside under the
+// copy's name instead, which costs no time and no disk; one its owner may
+// not write is never moved.
+TEST(FilesTest, ACopyBesideIsAFileOfItsOwnAndALargeFileIsMovedAside) {
     TempHome home;
-    home.Write("Quote.rec", "the user's bytes");
-    const CString file = MakeDataPath(L"Quote.rec"), copy = MakeDataPath(L"Quote.rec.bak");
+    const CString file = MakeDataPath(L"Monitor1.mon");
+    const std::string path = home.path() + "Monitor1.mon";
+    home.Write("Monitor1.mon", "the user's bytes\n");
     // What a copy killed midway left beside the copy's name.
-    home.Write("Quote.rec.bak.tmp999999-0", std::string(100000, 'x'));
-    ASSERT_TRUE(LinkOrCopyFile(file, copy));
-    EXPECT_FALSE(home.Exists("Quote.rec.bak.tmp999999-0"));
-    struct stat a, b;
-    ASSERT_EQ(::stat((home.path() + "Quote.rec").c_str(), &a), 0);
-    ASSERT_EQ(::stat((home.path() + "Quote.rec.bak").c_str(), &b), 0);
-    EXPECT_EQ(a.st_ino, b.st_ino);
-    EXPECT_EQ(CompareFiles(file, copy), FileCompare::Same);
-    ASSERT_TRUE(WriteFileAtomic(file, "the program's bytes"));
-    EXPECT_EQ(home.Read("Quote.rec.bak"), "the user's bytes");
-    EXPECT_EQ(CompareFiles(file, copy), FileCompare::Different);
-    // Never over a name that is taken, nor from anything but a regular file.
-    EXPECT_FALSE(LinkOrCopyFile(file, copy));
-    EXPECT_EQ(home.Read("Quote.rec.bak"), "the user's bytes");
-    ASSERT_EQ(::symlink((home.path() + "Quote.rec").c_str(), (home.path() + "link").c_str()), 0);
-    EXPECT_FALSE(LinkOrCopyFile(MakeDataPath(L"link"), MakeDataPath(L"link.bak")));
+    home.Write("Monitor1.mon.bak.tmp999999-0", std::string(100000, 'x'));
+    CString copy;
+    ASSERT_TRUE(KeepCopyBeside(file, &copy));
+    EXPECT_EQ(copy, file + L".bak");
+    EXPECT_FALSE(home.Exists("Monitor1.mon.bak.tmp999999-0"));
+    EXPECT_NE(InodeOf(path + ".bak"), InodeOf(path));
+    home.Write("Monitor1.mon", "rewritten in place\n");
+    {
+        std::ofstream append(path, std::ios::binary | std::ios::app);
+        append << "; appended\n";
+    }
+    EXPECT_EQ(home.Read("Monitor1.mon.bak"), "the user's bytes\n");
+    EXPECT_EQ(home.Read("Monitor1.mon"), "rewritten in place\n; appended\n");
+
+    // Past the bytes copied (a sparse file: no disk for its length).
+    const off_t big = static_cast<off_t>(kCopiedBytes) + 1;
+    for (unsigned mode : {0644u, 0444u}) {
+        SCOPED_TRACE(mode);
+        const std::string large = home.path() + "HKEXW.rec";
+        int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, big), 0);
+        ::close(fd);
+        ASSERT_EQ(::chmod(large.c_str(), mode), 0);
+        const ino_t inode = InodeOf(large);
+        CString moved = L"untouched";
+        if (mode == 0444u) {
+            EXPECT_FALSE(KeepCopyBeside(MakeDataPath(L"HKEXW.rec"), &moved));
+            EXPECT_EQ(moved, L"untouched");
+            EXPECT_EQ(InodeOf(large), inode);
+            EXPECT_FALSE(home.Exists("HKEXW.rec.bak"));
+            continue;
+        }
+        ASSERT_TRUE(KeepCopyBeside(MakeDataPath(L"HKEXW.rec"), &moved));
+        EXPECT_EQ(moved, MakeDataPath(L"HKEXW.rec.bak"));
+        EXPECT_EQ(InodeOf(large + ".bak"), inode);
+        EXPECT_FALSE(home.Exists("HKEXW.rec"));
+        ASSERT_EQ(::unlink((large + ".bak").c_str()), 0);
+    }
+    // Never from anything but a regular file, never over a name taken.
+    ASSERT_EQ(::symlink(path.c_str(), (home.path() + "link").c_str()), 0);
+    EXPECT_FALSE(KeepCopyBeside(MakeDataPath(L"link"), &copy));
     EXPECT_FALSE(home.Exists("link.bak"));
-    EXPECT_FALSE(LinkOrCopyFile(MakeDataPath(L"none"), MakeDataPath(L"none.bak")));
-    EXPECT_FALSE(home.Exists("none.bak"));
+}
+
+// A name that appears while a file is put under it (where links fail: the
+// copy beside, the registry's key) is never replaced: a rename that refuses
+// to replace, or where renames take no flags a placeholder of the program's
+// own made exclusively first.
+TEST(FilesTest, ANameThatAppearsJustBeforeTheRenameIsNeverReplaced) {
+    TempHome home;
+    NoHardLinks noLinks;
+    for (bool flags : {true, false}) {
+        SCOPED_TRACE(flags ? "renames that refuse to replace" : "renames without flags");
+        std::unique_ptr<NoRenameFlags> noFlags;
+        if (!flags) noFlags = std::make_unique<NoRenameFlags>();
+        home.Write("Portfolio1.profit", "the user's bytes");
+        // Another program takes the copy's name just before the rename.
+        {
+            auto other = BeforeRename([&](const std::string&, const std::string& to) {
+                if (to == home.path() + "Portfolio1.profit.bak") home.Write("Portfolio1.profit.bak", "another's copy");
+            });
+            CString copy;
+            ASSERT_TRUE(KeepCopyBeside(MakeDataPath(L"Portfolio1.profit"), &copy));
+            EXPECT_EQ(copy, MakeDataPath(L"Portfolio1.profit.bak1"));
+        }
+        EXPECT_EQ(home.Read("Portfolio1.profit.bak"), "another's copy");
+        EXPECT_EQ(home.Read("Portfolio1.profit.bak1"), "the user's bytes");
+        // The same rule at its root: nothing of anyone else's is replaced, and
+        // no placeholder is left behind.
+        home.Write("new", "the program's");
+        {
+            auto other = BeforeRename([&](const std::string&, const std::string& to) {
+                if (to == home.path() + "taken") home.Write("taken", "appeared");
+            });
+            errno = 0;
+            EXPECT_FALSE(RenameNoReplace(home.path() + "new", home.path() + "taken"));
+            EXPECT_EQ(errno, EEXIST);
+        }
+        EXPECT_EQ(home.Read("taken"), "appeared");
+        EXPECT_EQ(home.Read("new"), "the program's");
+        EXPECT_TRUE(RenameNoReplace(home.path() + "new", home.path() + "free"));
+        EXPECT_EQ(home.Read("free"), "the program's");
+        for (const char* n : {"Portfolio1.profit.bak", "Portfolio1.profit.bak1", "taken", "free"})
+            ASSERT_EQ(::unlink((home.path() + n).c_str()), 0) << n;
+    }
+}
+
+namespace {
+
+// What another program does to a file while the program rewrites it.
+struct WindowCase {
+    const char* name;
+    std::function<void(TempHome&)> act;
+    Rewrite result;
+    const char* file;  // what the file holds after the rewrite
+    const char* copy;  // what "a.conf.bak" holds ("": none)
+};
+
+}  // namespace
+
+// The last look at a file comes at the moment it is replaced: whatever
+// another program did while the new file was written and synced (a note
+// appended, a version put in through a rename, a link or a read-only file
+// put in its place) is in the file or in a copy beside afterwards, on a
+// file system that exchanges two names in one step and on one that cannot.
+TEST(FilesTest, WhatChangesWhileARewriteIsUnderWayIsKeptOrLeft) {
+    TempHome home;
+    const std::string path = home.path() + "a.conf";
+    const std::string own = "[General]\nA=1\n";
+    const WindowCase cases[] = {
+        {"nothing", [](TempHome&) {}, Rewrite::Written, "new", ""},
+        {"a note appended",
+         [&](TempHome& h) { std::ofstream(path, std::ios::binary | std::ios::app) << "; note\n"; },
+         Rewrite::WrittenKept, "new", "[General]\nA=1\n; note\n"},
+        {"rewritten with the same bytes", [&](TempHome& h) { h.Write("a.conf", own); }, Rewrite::Written, "new", ""},
+        {"another version renamed in",
+         [&](TempHome& h) {
+             h.Write("other", "another's");
+             ASSERT_EQ(::syscall(SYS_renameat2, AT_FDCWD, (h.path() + "other").c_str(), AT_FDCWD, path.c_str(), 0), 0);
+         },
+         Rewrite::WrittenKept, "new", "another's"},
+        {"removed", [&](TempHome&) { ASSERT_EQ(::unlink(path.c_str()), 0); }, Rewrite::Written, "new", ""},
+        {"a link put in its place",
+         [&](TempHome&) {
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             ASSERT_EQ(::symlink("/dev/zero", path.c_str()), 0);
+         },
+         Rewrite::Failed, nullptr, ""},
+        {"made read-only", [&](TempHome&) { ASSERT_EQ(::chmod(path.c_str(), 0444), 0); }, Rewrite::Failed, "[General]\nA=1\n",
+         ""},
+    };
+    for (bool exchange : {true, false}) {
+        for (const WindowCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (exchange ? "" : ", renames without flags"));
+            std::unique_ptr<NoRenameFlags> noFlags;
+            if (!exchange) noFlags = std::make_unique<NoRenameFlags>();
+            std::filesystem::remove_all(home.path());
+            std::filesystem::create_directories(home.path());
+            home.Write("a.conf", own);
+            const std::size_t entries = EntriesIn(home.path());
+            Rewrite r;
+            CString kept;
+            {
+                auto window = DuringFsync([&] { c.act(home); });
+                r = RewriteFileChecked(MakeDataPath(L"a.conf"), "new",
+                                       [&](const std::string& old) { return ReadPlain(old) == own; }, kept);
+            }
+            EXPECT_EQ(static_cast<int>(r), static_cast<int>(c.result));
+            if (c.file) EXPECT_EQ(home.Read("a.conf"), c.file);
+            else EXPECT_TRUE(IsLink(path));
+            if (*c.copy) {
+                EXPECT_EQ(kept, MakeDataPath(L"a.conf.bak"));
+                EXPECT_EQ(home.Read("a.conf.bak"), c.copy);
+            } else {
+                EXPECT_FALSE(home.Exists("a.conf.bak"));
+            }
+            // Nothing of the program's is left behind.
+            EXPECT_EQ(EntriesIn(home.path()), entries + (*c.copy ? 1 : 0));
+        }
+    }
+}
+
+// A file that was missing when the page read it: what appears under its name
+// while the new one is written is kept beside, never replaced without a copy.
+TEST(FilesTest, AFileMadeWhileANewOneIsWrittenIsKeptBeside) {
+    TempHome home;
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "renames without flags");
+        std::unique_ptr<NoRenameFlags> noFlags;
+        if (!exchange) noFlags = std::make_unique<NoRenameFlags>();
+        CString kept;
+        Rewrite r;
+        {
+            auto window = DuringFsync([&] { home.Write("Alert", "the user's alerts"); });
+            r = RewriteFileChecked(MakeDataPath(L"Alert"), "the program's", [](const std::string&) { return false; }, kept);
+        }
+        EXPECT_EQ(static_cast<int>(r), static_cast<int>(Rewrite::WrittenKept));
+        EXPECT_EQ(home.Read("Alert"), "the program's");
+        EXPECT_EQ(home.Read("Alert.bak"), "the user's alerts");
+        // Nothing there: written, nothing kept.
+        ASSERT_EQ(::unlink((home.path() + "Alert").c_str()), 0);
+        ASSERT_EQ(::unlink((home.path() + "Alert.bak").c_str()), 0);
+        EXPECT_EQ(static_cast<int>(RewriteFileChecked(MakeDataPath(L"Alert"), "again", [](const std::string&) { return false; }, kept)),
+                  static_cast<int>(Rewrite::Written));
+        EXPECT_EQ(home.Read("Alert"), "again");
+        EXPECT_EQ(EntriesIn(home.path()), 1u);
+        ASSERT_EQ(::unlink((home.path() + "Alert").c_str()), 0);
+    }
+}
+
+// Every copy's name taken by other bytes: what changed while the rewrite
+// was under way cannot be kept, so the file is left as it is.
+TEST(FilesTest, AChangeThatNoCopyCanKeepLeavesTheFileAsItIs) {
+    TempHome home;
+    home.Write("a.conf", "own");
+    home.Write("a.conf.bak", "copy");
+    for (int i = 1; i <= kMoreCopies; ++i) home.Write("a.conf.bak" + std::to_string(i), "copy " + std::to_string(i));
+    CString kept;
+    Rewrite r;
+    {
+        auto window = DuringFsync([&] { home.Write("a.conf", "the user's"); });
+        r = RewriteFileChecked(MakeDataPath(L"a.conf"), "new", [](const std::string& old) { return ReadPlain(old) == "own"; }, kept);
+    }
+    EXPECT_EQ(static_cast<int>(r), static_cast<int>(Rewrite::Refused));
+    EXPECT_EQ(home.Read("a.conf"), "the user's");
+    EXPECT_EQ(EntriesIn(home.path()), 11u);
+    // Unchanged meanwhile, it is written all the same.
+    home.Write("a.conf", "own");
+    EXPECT_EQ(static_cast<int>(RewriteFileChecked(MakeDataPath(L"a.conf"), "new",
+                                                  [](const std::string& old) { return ReadPlain(old) == "own"; }, kept)),
+              static_cast<int>(Rewrite::Written));
+    EXPECT_EQ(home.Read("a.conf"), "new");
 }
 
 // A copy beside a file goes to the first name free or already holding its
-// bytes, is a second name of the file (its mode with it, as the block copy
-// where links fail keeps it too), and a half-made copy a killed run left
-// under any of the names goes first.
+// bytes, is a file of its own with the file's mode, and a half-made copy a
+// killed run left under any of the names goes first.
 TEST(FilesTest, ACopyBesideTakesTheFirstFreeNameKeepsTheModeAndClearsHalfMadeCopies) {
     TempHome home;
     const CString file = MakeDataPath(L"kvpda-registry.txt");
@@ -352,7 +556,7 @@ TEST(FilesTest, ACopyBesideTakesTheFirstFreeNameKeepsTheModeAndClearsHalfMadeCop
     struct stat a, b;
     ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt").c_str(), &a), 0);
     ASSERT_EQ(::stat((home.path() + "kvpda-registry.txt.bak1").c_str(), &b), 0);
-    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_NE(a.st_ino, b.st_ino);
     EXPECT_EQ(b.st_mode & 0777, 0600u);
     // Asked again, the copy that holds the bytes serves.
     ASSERT_TRUE(KeepCopyBeside(file, &copy));
