@@ -35,9 +35,9 @@ inline std::atomic<int> g_linkError{0};
 inline std::atomic<int> g_renameFlagsError{0};
 // Every opendir of the process, counted.
 inline std::atomic<long> g_folderListings{0};
-// Called while any file is synced, and just before any rename (with the
-// two names), while set; each call of either clears nothing.
-inline std::function<void()> g_duringFsync;
+// Called while any file is synced (with its path), and just before any
+// rename (with the two names), while set.
+inline std::function<void(const std::string& path)> g_duringFsync;
 inline std::function<void(const std::string& from, const std::string& to)> g_beforeRename;
 // A hook's own syncs and renames do not call it again.
 inline thread_local bool g_inHook = false;
@@ -94,7 +94,12 @@ extern "C" int rename(const char* from, const char* to) noexcept {
 }
 
 extern "C" int fsync(int fd) {
-    fs_faults::RunHook(fs_faults::g_duringFsync);
+    if (fs_faults::g_duringFsync) {
+        char path[4096];
+        const std::string fdName = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(fdName.c_str(), path, sizeof path - 1);
+        fs_faults::RunHook(fs_faults::g_duringFsync, std::string(path, n > 0 ? static_cast<std::size_t>(n) : 0));
+    }
     return static_cast<int>(::syscall(SYS_fsync, fd));
 }
 

@@ -8,6 +8,7 @@
 #include "AppFixture.h"
 #include "tests/FileSystemFaults.h"
 #include "tests/GridDrag.h"
+#include "tests/HostileFolder.h"
 
 #include "app/KVPDAView.h"
 #include "chart/KvPDAChartPage.h"
@@ -24,8 +25,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -399,4 +403,228 @@ TEST_F(FilesInUse, on_a_file_system_without_modes_or_links_every_file_is_written
     ASSERT_EQ(::stat((m_home + "/Monitor1.mon").c_str(), &file), 0);
     EXPECT_NE(copy.st_ino, file.st_ino);
     EXPECT_EQ(GetProfileInt(L"General", L"Language", 1), 0u);
+}
+
+namespace {
+
+// The number of times text stands in the status line since it was emptied.
+int TimesSaid(const CString& text) {
+    int n = 0;
+    for (int at = theApp.m_statusText.Find(text); at >= 0; at = theApp.m_statusText.Find(text, at + 1)) ++n;
+    return n;
+}
+
+// A file the user edited by hand, the user's change that makes its page
+// keep it by a copy, and the program's own text that shows in the file
+// once the page rewrote it.
+struct InPlaceCase {
+    const char* file;
+    std::string bytes;
+    std::function<void()> change;
+    const wchar_t* rewritten;
+};
+
+std::vector<InPlaceCase> InPlaceCases() {
+    return {
+        {"Monitor1.mon", DragCases()[0].bytes,
+         [] { DragColumnTo(*Open<CKvPDAMonitorPage>(L"Monitor1")->GetGrid(), 1, 77); }, L"77"},
+        {"cache.conf",
+         "[CACHE]\n0=Alert,6\n1=Portfolio1,12\n2=Monitor1,1\n; my pages\n[OTHERS]\ncurrent=Monitor1,1\n",
+         [] { theApp.OnDeletePage(); }, L"current=Portfolio1"},
+    };
+}
+
+}  // namespace
+
+// The copy named at the user's first change is a file of its own: the file
+// then rewritten in place (as a shell's ">" or an editor saving in place
+// does) leaves the copy holding the hand-edited bytes, and the version
+// written in place is in the file or a copy after exit.
+TEST_F(FilesInUse, a_copy_named_at_the_change_keeps_the_users_bytes_through_a_write_in_place) {
+    for (const InPlaceCase& c : InPlaceCases()) {
+        SCOPED_TRACE(c.file);
+        for (const auto& e : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(e.path());
+        if (std::string(c.file) != "cache.conf")
+            WriteData("cache.conf", "[CACHE]\n0=Alert,6\n1=Monitor1,1\n[OTHERS]\ncurrent=Monitor1,1\n");
+        WriteData(c.file, c.bytes);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NE(Open<CKvPDAMonitorPage>(L"Monitor1"), nullptr);
+        theApp.m_statusText.Empty();
+        c.change();
+        const std::string bak = std::string(c.file) + ".bak";
+        ASSERT_TRUE(RunUntil([&] { return Exists(bak); }, 15));
+        EXPECT_TRUE(StatusEndsWith(CString(c.file) + L" kept as " + CString(c.file) + L".bak"))
+            << theApp.m_statusText.GetString();
+        const std::string path = m_home + "/" + c.file;
+        const ino_t inode = InodeOf(path);
+        const std::string inPlace = c.bytes + "; written in place\n";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << inPlace;
+        ASSERT_EQ(InodeOf(path), inode) << "not written in place";
+        EXPECT_TRUE(ReadData(bak.c_str()) == c.bytes) << ReadData(bak.c_str());
+        RunUntil([] { return false; }, 15);
+        Exit();
+        EXPECT_TRUE(ReadData(bak.c_str()) == c.bytes) << ReadData(bak.c_str());
+        EXPECT_NE(CString(ReadData(c.file).c_str()).Find(c.rewritten), -1) << ReadData(c.file);
+        std::vector<std::string> holding;
+        for (const std::string& copy : Copies(c.file))
+            if (ReadData(copy.c_str()) == inPlace) holding.push_back(copy);
+        EXPECT_EQ(holding, std::vector<std::string>{bak + "1"});
+        Renew();
+    }
+}
+
+namespace {
+
+// What another program does to a file while the program's exit rewrite of
+// it is under way (its new text written, being synced).
+enum class Window { Note, Link };
+
+}  // namespace
+
+// A note appended to "cache.conf" and "Portfolio1.profit" while their exit
+// rewrite is under way is in the file or a copy after exit, named on the
+// status line; a link put in the file's place then is left as it is. On a
+// file system that exchanges two names in one step and on one that cannot.
+TEST_F(FilesInUse, a_change_made_while_the_exit_rewrite_runs_is_in_the_file_or_a_copy) {
+    for (bool exchange : {true, false}) {
+        for (Window window : {Window::Note, Window::Link}) {
+            SCOPED_TRACE(std::string(exchange ? "" : "renames without flags, ") + (window == Window::Note ? "a note" : "a link"));
+            for (const auto& e : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(e.path());
+            Outside outside;
+            WriteData("cache.conf", "[CACHE]\n0=Alert,6\n1=Portfolio1,12\n2=Monitor1,1\n[OTHERS]\ncurrent=Monitor1,1\n");
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            Exit();
+            const std::vector<std::string> files = {"cache.conf", "Portfolio1.profit"};
+            ASSERT_NO_FATAL_FAILURE(Connect());
+            Open<CKvPDAPortfolio>(L"Portfolio1")->SetPosition(0, {L"00005", 0, L"10", L"2k"});
+            theApp.OnDeletePage();
+            RunUntil([] { return false; }, 15);
+            std::unique_ptr<NoRenameFlags> noFlags;
+            if (!exchange) noFlags = std::make_unique<NoRenameFlags>();
+            std::vector<std::string> noted(files.size());
+            {
+                auto during = DuringFsync([&](const std::string& synced) {
+                    for (std::size_t i = 0; i < files.size(); ++i) {
+                        const std::string path = m_home + "/" + files[i];
+                        if (synced.rfind(path + ".tmp", 0) != 0 || !noted[i].empty()) continue;
+                        if (window == Window::Note) {
+                            std::ofstream(path, std::ios::binary | std::ios::app) << "; my note\n";
+                        } else {
+                            std::filesystem::remove(path);
+                            std::filesystem::create_symlink(outside.target(), path);
+                        }
+                        noted[i] = ReadData(files[i].c_str());
+                    }
+                });
+                Exit();
+            }
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                SCOPED_TRACE(files[i]);
+                ASSERT_FALSE(noted[i].empty()) << "not rewritten at exit";
+                const std::string path = m_home + "/" + files[i];
+                if (window == Window::Link) {
+                    EXPECT_TRUE(IsLink(path));
+                    EXPECT_TRUE(Copies(files[i]).empty());
+                    EXPECT_NE(theApp.m_statusText.Find(CString(files[i].c_str()) + L" cannot be written"), -1)
+                        << theApp.m_statusText.GetString();
+                    continue;
+                }
+                EXPECT_NE(noted[i].find("; my note\n"), std::string::npos);
+                EXPECT_TRUE(ReadData((files[i] + ".bak").c_str()) == noted[i]) << ReadData((files[i] + ".bak").c_str());
+                EXPECT_EQ(ReadData(files[i].c_str()).find("; my note"), std::string::npos);
+                EXPECT_NE(theApp.m_statusText.Find(CString(files[i].c_str()) + L" kept as " + CString(files[i].c_str()) + L".bak"), -1)
+                    << theApp.m_statusText.GetString();
+            }
+            if (window == Window::Note) {
+                EXPECT_NE(ReadData("Portfolio1.profit").find("SYMBOL=00005\n"), std::string::npos);
+                EXPECT_NE(ReadData("cache.conf").find("current=Portfolio1"), std::string::npos) << ReadData("cache.conf");
+            }
+            EXPECT_EQ(ReadPlain(outside.target()), "outside file");
+            Renew();
+        }
+    }
+}
+
+// The idle program with eight pages whose files do not exist yet looks at
+// each once a second without listing the data folder: the same with 20 or
+// 20,000 other files in it.
+TEST_F(FilesInUse, the_idle_look_at_missing_page_files_lists_no_folder_whatever_it_holds) {
+    std::vector<long> listings;
+    for (int others : {20, 20000}) {
+        SCOPED_TRACE(others);
+        for (const auto& e : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(e.path());
+        for (int i = 0; i < others; ++i) std::ofstream(m_home + "/other" + std::to_string(i) + ".txt");
+        WriteData("cache.conf", kAllPages);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        for (const PageFile& f : PageFiles()) ASSERT_FALSE(Exists(f.file)) << f.file;
+        // The folder's times settle (a change within a coarse clock's step
+        // could leave them as they were).
+        std::this_thread::sleep_for(std::chrono::milliseconds(3200));
+        RunUntil([] { return false; }, 13);
+        const long before = fs_faults::g_folderListings;
+        // Ten seconds of the program's.
+        RunUntil([] { return false; }, 125);
+        listings.push_back(fs_faults::g_folderListings - before);
+        Exit();
+        Renew();
+    }
+    EXPECT_EQ(listings[0], listings[1]);
+    EXPECT_EQ(listings[1], 0);
+}
+
+namespace {
+
+// A page's file its owner may not write, and the user's change of the page.
+struct ReadOnlyCase {
+    const char* name;
+    const char* file;
+    bool handEdited;
+    std::function<void()> change;
+};
+
+}  // namespace
+
+// A change on a page whose file the owner may not write (0444) says
+// "<file> cannot be written" while the window is there, once: the page's
+// own file told by a drag, the page's own file whose change the
+// once-a-second look finds, a file edited by hand. The file stays byte for
+// byte, with no copy.
+TEST_F(FilesInUse, a_change_on_a_page_whose_file_may_not_be_written_is_said_at_the_change_once) {
+    const ReadOnlyCase cases[] = {
+        {"the monitor's own file, a drag", "Monitor1.mon", false,
+         [] { DragColumnTo(*Open<CKvPDAMonitorPage>(L"Monitor1")->GetGrid(), 1, 77); }},
+        {"the futures page's own file, a new symbol", "Futures0.fut", false,
+         [] { Open<CKvPDAFuturesPage>(L"Futures0")->SetSymbol(L"HHI"); }},
+        {"a monitor file edited by hand, a drag", "Monitor1.mon", true,
+         [] { DragColumnTo(*Open<CKvPDAMonitorPage>(L"Monitor1")->GetGrid(), 1, 77); }},
+    };
+    for (const ReadOnlyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : std::filesystem::directory_iterator(m_home)) std::filesystem::remove_all(e.path());
+        WriteData("cache.conf", "[CACHE]\n0=Alert,6\n1=Futures0,4\n2=Monitor1,1\n[OTHERS]\ncurrent=Monitor1,1\n");
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        Exit();
+        ASSERT_TRUE(Exists(c.file));
+        if (c.handEdited) Append(c.file, "; my note\n");
+        const std::string path = m_home + "/" + c.file;
+        ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+        const std::string before = ReadData(c.file);
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        RunUntil([] { return false; }, 15);
+        // The status line scrolls its text away: each step is looked at.
+        const CString said = CString(c.file) + L" cannot be written";
+        const auto saidNow = [&] { return theApp.m_statusText.Find(said) >= 0; };
+        theApp.m_statusText.Empty();
+        c.change();
+        EXPECT_TRUE(saidNow() || RunUntil(saidNow, 15)) << "not said at the change";
+        EXPECT_EQ(TimesSaid(said), 1) << theApp.m_statusText.GetString();
+        // Five seconds more: not said again.
+        theApp.m_statusText.Empty();
+        EXPECT_FALSE(RunUntil(saidNow, 63)) << theApp.m_statusText.GetString();
+        Exit();
+        EXPECT_TRUE(ReadData(c.file) == before);
+        EXPECT_EQ(ModeOf(c.file), 0444u);
+        EXPECT_TRUE(Copies(c.file).empty());
+        Renew();
+    }
 }

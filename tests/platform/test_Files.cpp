@@ -466,7 +466,7 @@ TEST(FilesTest, WhatChangesWhileARewriteIsUnderWayIsKeptOrLeft) {
             Rewrite r;
             CString kept;
             {
-                auto window = DuringFsync([&] { c.act(home); });
+                auto window = DuringFsync([&](const std::string&) { c.act(home); });
                 r = RewriteFileChecked(MakeDataPath(L"a.conf"), "new",
                                        [&](const std::string& old) { return ReadPlain(old) == own; }, kept);
             }
@@ -496,7 +496,7 @@ TEST(FilesTest, AFileMadeWhileANewOneIsWrittenIsKeptBeside) {
         CString kept;
         Rewrite r;
         {
-            auto window = DuringFsync([&] { home.Write("Alert", "the user's alerts"); });
+            auto window = DuringFsync([&](const std::string&) { home.Write("Alert", "the user's alerts"); });
             r = RewriteFileChecked(MakeDataPath(L"Alert"), "the program's", [](const std::string&) { return false; }, kept);
         }
         EXPECT_EQ(static_cast<int>(r), static_cast<int>(Rewrite::WrittenKept));
@@ -523,7 +523,7 @@ TEST(FilesTest, AChangeThatNoCopyCanKeepLeavesTheFileAsItIs) {
     CString kept;
     Rewrite r;
     {
-        auto window = DuringFsync([&] { home.Write("a.conf", "the user's"); });
+        auto window = DuringFsync([&](const std::string&) { home.Write("a.conf", "the user's"); });
         r = RewriteFileChecked(MakeDataPath(L"a.conf"), "new", [](const std::string& old) { return ReadPlain(old) == "own"; }, kept);
     }
     EXPECT_EQ(static_cast<int>(r), static_cast<int>(Rewrite::Refused));
