@@ -99,18 +99,31 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 
 bool IsUserFileName(const std::string& base) {
     const std::string l = Lower(base);
+    // An editor's copy of a file ("Monitor1.mon~"); it is also the name a
+    // download writes its partial copy under, so no download may take it,
+    // not even a market's symbol file.
+    if (!l.empty() && l.back() == '~') return true;
+    // The names the program asks for by their form are its own records,
+    // whatever they end in: a market's symbol file, "kvsymbols." and the
+    // market's key, which may well read like one of the endings below
+    // ("OPT", "FUT", "AR", "CONF", "BAK"), and the reference files
+    // ("TimeTable.conf" and "LME.conf" end like settings).
+    if (l.rfind("kvsymbols.", 0) == 0) return false;
+    for (std::string_view reference : {"broker_c.txt", "broker_e.txt", "timetable.conf", "newsgroupname.txt",
+                                       "monitordbitem.cfg", "lme.conf", "main.rk", "mainsgx.rk", "mainmy.rk",
+                                       "mainwt.rk"})
+        if (l == reference) return false;
     // The registry and its key ("kvpda-registry.txt", ".key"), and the
     // program itself, which sits in the data folder unless KVPDA_HOME says.
     if (l.rfind("kvpda", 0) == 0) return true;
-    // An editor's copy of a file ("Monitor1.mon~").
-    if (!l.empty() && l.back() == '~') return true;
-    for (std::string_view tail : {".mon", ".fut", ".opt", ".alert", ".profit", ".rec", ".fpg", ".ar", ".bak"})
+    // Page files, news archives, copies and settings: cache.conf,
+    // ticker.conf, Search.conf and the rank pages'.
+    for (std::string_view tail :
+         {".mon", ".fut", ".opt", ".alert", ".profit", ".rec", ".fpg", ".ar", ".bak", ".conf"})
         if (EndsWith(l, tail)) return true;
     if (l.size() >= 5 && EndsWith(std::string_view(l).substr(0, l.size() - 1), ".bak") && l.back() >= '1' &&
         l.back() <= '9')
         return true;
-    // Settings: cache.conf, ticker.conf, Search.conf and the rank pages'.
-    if (EndsWith(l, ".conf")) return l != "timetable.conf" && l != "lme.conf";
     if (l == "newshdrref.txt") return true;
     // The chart page's file is its page name, "Chart01".
     return l.size() > 5 && l.rfind("chart", 0) == 0 &&

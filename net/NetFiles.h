@@ -39,11 +39,17 @@ std::FILE* OpenAppend(const std::string& path);
 // Whether a base name (any case) is one of the files the program keeps
 // for the user: a name starting "kvpda" (the registry, its key, the
 // program's own files), a page file (".mon", ".fut", ".opt", ".alert",
-// ".profit", ".rec", ".fpg", the chart page's "Chart01"), a ".conf" file
-// other than the reference files "TimeTable.conf" and "LME.conf", a news
-// archive (".ar") or "NewsHdrRef.txt", a copy (".bak", ".bak1" to ".bak9")
-// or an editor's copy (a name ending in "~"). A download never takes such
-// a name. Cost linear in the name.
+// ".profit", ".rec", ".fpg", the chart page's "Chart01"), a ".conf" file,
+// a news archive (".ar") or "NewsHdrRef.txt", a copy (".bak", ".bak1" to
+// ".bak9") or an editor's copy (a name ending in "~"). A download never
+// takes such a name. The names the program asks for by their form are
+// never the user's, whatever they end in: a market's symbol file
+// ("kvsymbols." and the market's key, "kvsymbols.opt" and "kvsymbols.bak"
+// too, though not one ending in "~", which is where a download keeps its
+// partial copy) and the reference files ("Broker_C.Txt", "Broker_E.Txt",
+// "TimeTable.conf", "newsgroupname.txt", "MonitorDBItem.cfg", "LME.conf"
+// and the rank menus "Main.rk", "MainSGX.rk", "MainMy.rk", "MainWt.rk").
+// Cost linear in the name.
 bool IsUserFileName(const std::string& base);
 bool SetTimes(const std::string& path, std::int64_t seconds);
 bool Remove(const std::string& path);

@@ -484,6 +484,104 @@ TEST_F(ChainsE2E, symbol_search_finds_by_market_sector_code_and_name_and_opens_a
     EXPECT_EQ(search->SelectedMarketKey(), L"HKFE");
 }
 
+// Markets keyed like the endings of the user's page files: the symbol menu
+// of a server of this test adds "OPT" and "FUT", whose files are
+// "kvsymbols.opt" and "kvsymbols.fut". Picked on the search page, each
+// arrives in the data folder with the server's bytes, no name is refused,
+// and the OPT market lists its symbols.
+TEST_F(ChainsE2E, markets_keyed_opt_and_fut_get_their_symbol_files_and_list_them) {
+    std::string data = m_home + "/server-data";
+    std::filesystem::copy(StandInDataDir(), data, std::filesystem::copy_options::recursive);
+    // Big5 names: 期權 (options), 指數期貨 (index futures), 認購 (calls),
+    // 認沽 (puts), 恆指認購期權, 恆指認沽期權, 恆指期貨, 國企期指.
+    std::ofstream(data + "/kvsymbols.menu", std::ios::binary | std::ios::app)
+        << "[main]\n"
+           "OPT=HK Options,\xB4\xC1\xC5\x76\n"
+           "FUT=Index Futures,\xAB\xFC\xBC\xC6\xB4\xC1\xB3\x66\n"
+           "[OPT]\n"
+           "CALL=Calls,\xBB\x7B\xC1\xCA,QUOTE.FPG\n"
+           "PUT=Puts,\xBB\x7B\xAA\x66,QUOTE.FPG\n"
+           "[FUT]\n"
+           "INDEX=Index Futures,\xAB\xFC\xBC\xC6\xB4\xC1\xB3\x66,FUTURE\n";
+    const std::string options =
+        "[CALL]\n"
+        "HSI22000L6=HSI 22000 CALL DEC,\xAB\xED\xAB\xFC\xBB\x7B\xC1\xCA\xB4\xC1\xC5\x76 22000\n"
+        "HSI22200L6=HSI 22200 CALL DEC,\xAB\xED\xAB\xFC\xBB\x7B\xC1\xCA\xB4\xC1\xC5\x76 22200\n"
+        "[PUT]\n"
+        "HSI21800X6=HSI 21800 PUT DEC,\xAB\xED\xAB\xFC\xBB\x7B\xAA\x66\xB4\xC1\xC5\x76 21800\n"
+        "HSI22000X6=HSI 22000 PUT DEC,\xAB\xED\xAB\xFC\xBB\x7B\xAA\x66\xB4\xC1\xC5\x76 22000\n";
+    const std::string futures =
+        "[INDEX]\n"
+        "HSI=HSI FUTURES,\xAB\xED\xAB\xFC\xB4\xC1\xB3\x66\n"
+        "HHI=CEI FUTURES,\xB0\xEA\xA5\xF8\xB4\xC1\xAB\xFC\n";
+    std::ofstream(data + "/kvsymbols.opt", std::ios::binary) << options;
+    std::ofstream(data + "/kvsymbols.fut", std::ios::binary) << futures;
+    StartServer(StandInOptions(data));
+    Provision(Address());
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([] { return theApp.m_bConnected == 1; }));
+    // Every status text on the way is looked at before it scrolls away.
+    bool refused = false;
+    auto until = [&](const std::function<bool()>& done, int steps = 3000) {
+        return RunUntil(
+            [&] {
+                refused = refused || theApp.m_statusText.Find(L"Refused file name from server") >= 0;
+                return done();
+            },
+            steps);
+    };
+    ASSERT_TRUE(until([this] {
+        return !ReadData("kvsymbols.menu").empty() && theApp.GetSession() &&
+               theApp.GetSession()->GetFilesInTransfer().empty();
+    }));
+    ASSERT_EQ(theApp.OpenSearchPage(), 1);
+    auto* search = Current<CKvPDASearch>();
+    ASSERT_NE(search, nullptr);
+    auto pick = [&](const wchar_t* shown) {
+        for (int i = 0; i < search->GetMarketCombo().GetCount(); ++i) {
+            CString t;
+            search->GetMarketCombo().GetLBText(i, t);
+            if (t != shown) continue;
+            search->GetMarketCombo().SetCurSel(i);
+            search->SendMessage(WM_COMMAND, MAKEWPARAM(1, CBN_SELCHANGE), 0);
+            return true;
+        }
+        return false;
+    };
+    // "ALL" and the market's sectors, and its symbols listed.
+    auto listed = [&](int sectors, int rows) {
+        return search->GetSectorCombo().GetCount() == sectors && search->GetGrid() &&
+               search->GetGrid()->GetRowCount() == rows;
+    };
+
+    // The first market's listing is in before another is picked.
+    ASSERT_TRUE(until([&] { return listed(4, 8); }));
+    ASSERT_TRUE(pick(L"Index Futures"));
+    EXPECT_EQ(search->SelectedMarketKey(), L"FUT");
+    ASSERT_TRUE(until([&] { return ReadData("kvsymbols.fut") == futures && listed(2, 2); }))
+        << ReadData("kvsymbols.fut");
+
+    ASSERT_TRUE(pick(L"HK Options"));
+    EXPECT_EQ(search->SelectedMarketKey(), L"OPT");
+    ASSERT_TRUE(until([&] { return ReadData("kvsymbols.opt") == options && listed(3, 4); }))
+        << ReadData("kvsymbols.opt");
+    until([] { return false; }, 60);  // five seconds more: no late refusal either
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(ReadData("kvsymbols.opt"), options);
+    EXPECT_EQ(ReadData("kvsymbols.fut"), futures);
+    CKVGrid* grid = search->GetGrid();
+    const wchar_t* rows[][2] = {{L"HSI21800X6", L"HSI 21800 PUT DEC"},
+                                {L"HSI22000L6", L"HSI 22000 CALL DEC"},
+                                {L"HSI22000X6", L"HSI 22000 PUT DEC"},
+                                {L"HSI22200L6", L"HSI 22200 CALL DEC"}};
+    for (int r = 0; r < 4; ++r) {
+        EXPECT_EQ(CellText(grid, 0, r), rows[r][0]) << r;
+        EXPECT_EQ(CellText(grid, 1, r), rows[r][1]) << r;
+    }
+    Idle(10);
+    TestDriver::SaveScreen("chains_search_opt_market");
+}
+
 TEST_F(ChainsE2E, pages_save_their_files_at_exit_and_come_back_from_the_cache) {
     ASSERT_TRUE(Connect());
     ASSERT_EQ(theApp.OpenFuturesPage(L"", L"HHI"), 1);

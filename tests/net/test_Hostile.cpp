@@ -192,6 +192,14 @@ TEST(Hostile, a_download_never_takes_a_name_of_the_users_files) {
         {"MainWt.rk", false},          {"TopGain.rk", false},          {"TopVol.rk", false},
         {"TopWt.rk", false},           {"LME.conf", false},            {"lme.CONF", false},
         {"E0005", false},
+        // A market's symbol file, whatever its key reads like.
+        {"kvsymbols.opt", false},      {"kvsymbols.fut", false},       {"KVSymbols.AR", false},
+        {"kvsymbols.conf", false},     {"kvsymbols.bak", false},       {"kvsymbols.mon", false},
+        {"kvsymbols.bak3", false},     {"kvsymbols.kvpda", false},
+        // Near a symbol file's name but the user's: another prefix, or the
+        // partial copy a download keeps beside it.
+        {"xkvsymbols.opt", true},      {"kvsymbol.opt", true},         {"kvsymbols-opt.opt", true},
+        {"kvsymbols.opt~", true},
         // Near the forms above but none of them.
         {"Chartist.rk", false},        {"Chart", false},               {"notes.bak10", false},
         {"ChartAnalysis", false},      {"oxlsock.log", false},         {"TopGain.rk.tmp4242-17", false},
