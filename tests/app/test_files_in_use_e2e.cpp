@@ -618,6 +618,11 @@ TEST_F(FilesInUse, a_change_on_a_page_whose_file_may_not_be_written_is_said_at_t
         c.change();
         EXPECT_TRUE(saidNow() || RunUntil(saidNow, 15)) << "not said at the change";
         EXPECT_EQ(TimesSaid(said), 1) << theApp.m_statusText.GetString();
+        if (&c == &cases[0]) {
+            theApp.m_pMainView->InvalidateRect(nullptr, FALSE);
+            TestDriver::Pump();
+            TestDriver::SaveScreen("files_in_use_cannot_be_written_at_the_drag");
+        }
         // Five seconds more: not said again.
         theApp.m_statusText.Empty();
         EXPECT_FALSE(RunUntil(saidNow, 63)) << theApp.m_statusText.GetString();

@@ -10,6 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+#include <vector>
+
 TEST(RegistryTest, ValuesRoundTripWithTheirTypesAndDefaults) {
     TempHome home;
     EXPECT_EQ(GetProfileString(L"General", L"Server1", L"def"), L"def");
@@ -297,4 +300,48 @@ TEST(RegistryTest, WritesGoOnWhereTheFileSystemHasNoModesNorLinks) {
     EXPECT_EQ(home.Read("kvpda-registry.key").size(), 32u);
     EXPECT_EQ(GetProfileString(L"General", L"Password"), L"s3cret");
     EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 1u);
+}
+
+// What another program writes to the registry file while its rewrite is
+// under way (the new file written, being synced) is kept beside, and the
+// notice names the copy; on a file system that exchanges two names in one
+// step and on one that cannot.
+TEST(RegistryTest, WhatIsWrittenWhileTheRewriteIsUnderWayIsKeptBeside) {
+    TempHome home;
+    const std::string other = "KVPDA registry 1\n[KVPPC\\General]\nServer1=sz:h:1\n";
+    for (bool exchange : {true, false}) {
+        SCOPED_TRACE(exchange ? "exchange" : "renames without flags");
+        for (const char* n : {"kvpda-registry.txt", "kvpda-registry.txt.bak"}) ::unlink((home.path() + n).c_str());
+        ASSERT_TRUE(WriteProfileInt(L"General", L"Language", 1));
+        std::unique_ptr<NoRenameFlags> noFlags;
+        if (!exchange) noFlags = std::make_unique<NoRenameFlags>();
+        std::vector<CString> told;
+        SetRegistryCopyNotice([&](const CString&, const CString& copy) { told.push_back(copy); });
+        {
+            auto during = DuringFsync([&](const std::string& synced) {
+                if (synced.rfind(home.path() + "kvpda-registry.txt.tmp", 0) == 0) home.Write("kvpda-registry.txt", other);
+            });
+            EXPECT_TRUE(WriteProfileInt(L"General", L"Language", 2));
+        }
+        SetRegistryCopyNotice(nullptr);
+        EXPECT_EQ(home.Read("kvpda-registry.txt.bak"), other);
+        EXPECT_EQ(told, std::vector<CString>{RegistryFilePath() + L".bak"});
+        EXPECT_EQ(GetProfileInt(L"General", L"Language", 0), 2u);
+        EXPECT_EQ(ModeOf(home.path() + "kvpda-registry.txt"), 0600u);
+    }
+}
+
+// Where links fail, a key another writer put under the key's name just
+// before this one's rename is never replaced: it is the key both use.
+TEST(SecretTest, AKeyThatAppearsJustBeforeTheRenameIsTheOneUsed) {
+    TempHome home;
+    NoHardLinks noLinks;
+    const std::string theirs(32, 'k');
+    auto other = BeforeRename([&](const std::string&, const std::string& to) {
+        if (to == home.path() + "kvpda-registry.key" && !home.Exists("kvpda-registry.key"))
+            home.Write("kvpda-registry.key", theirs);
+    });
+    ASSERT_TRUE(WriteProfileString(L"General", L"Password", L"s3cret"));
+    EXPECT_EQ(home.Read("kvpda-registry.key"), theirs);
+    EXPECT_EQ(GetProfileString(L"General", L"Password"), L"s3cret");
 }
