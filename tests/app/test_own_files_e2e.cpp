@@ -248,9 +248,10 @@ pid_t EndedProcess() {
 }  // namespace
 
 // A damaged "HKEXW.rec" of 2 GiB (sparse) that the stock page rewrites at
-// exit: its copy is a second name of the same file, which adds no disk,
-// and the temporary a killed copy left beside goes at the next copy.
-TEST_F(OwnFiles, a_damaged_file_of_2_gib_is_kept_by_a_second_name_that_adds_no_disk) {
+// exit: the file itself is moved aside under its copy's name, which adds no
+// disk and takes no time, the page writes its own file anew, and the
+// temporary a killed copy left beside goes at the next copy.
+TEST_F(OwnFiles, a_damaged_file_of_2_gib_is_moved_aside_under_its_copys_name_adding_no_disk) {
     constexpr off_t kBig = off_t(2) << 30;
     WriteData("cache.conf", CacheOf("HKEXS.FPG,0"));
     WriteData("HKEXS.rec", "[Symbols]\r\nstock=H13456\r\n[HISTSYMBOL]\r\n");
