@@ -46,6 +46,14 @@ void SameLengthSameTime(const std::string& path, const std::string& bytes) {
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
+// A file of size bytes that takes no disk (a hole).
+void SparseFile(const std::string& native, off_t size) {
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+}
+
 }  // namespace
 
 TEST(FileSnapshot, every_change_of_the_bytes_is_seen_and_nothing_else) {
@@ -120,10 +128,7 @@ TEST(FileSnapshot, bytes_written_are_what_it_holds_and_a_copy_stands_for_the_fil
     EXPECT_EQ(home.Read("a.mon.bak"), "[General]\nA=1\n");
     // A file moved aside under the copy's name leaves nothing under its own.
     const std::string native = home.path() + "big.rec";
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kCopiedBytes) + 1), 0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(SparseFile(native, static_cast<off_t>(kCopiedBytes) + 1));
     const CString big = PathOf(home, "big.rec");
     CFileSnapshot large;
     large.Took(big, FileRead::TooLarge, {});
@@ -152,15 +157,12 @@ TEST(FileSnapshot, a_file_moved_to_another_name_matches_what_was_taken_while_it_
     EXPECT_FALSE(Read(home, "none").Matches(home.path() + "held"));
 
     const std::string native = home.path() + "big.rec";
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(CFileSnapshot::kHashedBytes) + 1), 0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(SparseFile(native, static_cast<off_t>(CFileSnapshot::kHashedBytes) + 1));
     CFileSnapshot large;
     large.Took(PathOf(home, "big.rec"), FileRead::TooLarge, {});
     ASSERT_EQ(::rename(native.c_str(), (home.path() + "big.held").c_str()), 0);
     EXPECT_TRUE(large.Matches(home.path() + "big.held"));
-    fd = ::open((home.path() + "big.held").c_str(), O_WRONLY);
+    int fd = ::open((home.path() + "big.held").c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, "x", 1, 0), 1);
     ::close(fd);
@@ -209,16 +211,13 @@ TEST(FileSnapshot, a_missing_files_look_lists_its_folder_only_once_the_folder_ch
 TEST(FileSnapshot, a_file_past_the_bound_is_known_by_its_identity) {
     TempHome home;
     const std::string native = home.path() + "big.rec";
-    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(CFileSnapshot::kHashedBytes) + 1), 0);
-    ::close(fd);
+    ASSERT_NO_FATAL_FAILURE(SparseFile(native, static_cast<off_t>(CFileSnapshot::kHashedBytes) + 1));
     const CString path = PathOf(home, "big.rec");
     CFileSnapshot s;
     s.Took(path, FileRead::TooLarge, {});
     EXPECT_TRUE(s.Holds(path));
     EXPECT_FALSE(s.MayHaveChanged(path));
-    fd = ::open(native.c_str(), O_WRONLY);
+    int fd = ::open(native.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, "x", 1, 0), 1);
     ::close(fd);
