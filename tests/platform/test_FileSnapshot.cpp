@@ -116,29 +116,25 @@ TEST(FileSnapshot, bytes_written_are_what_it_holds_and_a_copy_stands_for_the_fil
     EXPECT_TRUE(s.Holds(path));
     // Kept by a copy: the copy is what the snapshot answers for, so the file
     // as it stood once copied is still the one kept, and a later change is
-    // seen, in place too.
-    CString copy;
-    ASSERT_TRUE(KeepCopyBeside(path, &copy));
-    s.KeptAs(path, copy);
-    EXPECT_FALSE(s.MayHaveChanged(path));
-    EXPECT_TRUE(s.Holds(path));
-    home.Write("a.mon", "[General]\nA=1\n; note\n");
-    EXPECT_TRUE(s.MayHaveChanged(path));
-    EXPECT_FALSE(s.Holds(path));
+    // seen, in place too. A large file is moved aside under the copy's name
+    // and leaves nothing under its own.
+    const auto keptThenChanged = [&](CFileSnapshot& snap, const char* name, const std::string& change) {
+        const CString file = PathOf(home, name);
+        CString copy;
+        ASSERT_TRUE(KeepCopyBeside(file, &copy));
+        snap.KeptAs(file, copy);
+        EXPECT_FALSE(snap.MayHaveChanged(file));
+        EXPECT_TRUE(snap.Holds(file));
+        home.Write(name, change);
+        EXPECT_TRUE(snap.MayHaveChanged(file));
+        EXPECT_FALSE(snap.Holds(file));
+    };
+    keptThenChanged(s, "a.mon", "[General]\nA=1\n; note\n");
     EXPECT_EQ(home.Read("a.mon.bak"), "[General]\nA=1\n");
-    // A file moved aside under the copy's name leaves nothing under its own.
-    const std::string native = home.path() + "big.rec";
-    ASSERT_NO_FATAL_FAILURE(SparseFile(native, static_cast<off_t>(kCopiedBytes) + 1));
-    const CString big = PathOf(home, "big.rec");
+    ASSERT_NO_FATAL_FAILURE(SparseFile(home.path() + "big.rec", static_cast<off_t>(kCopiedBytes) + 1));
     CFileSnapshot large;
-    large.Took(big, FileRead::TooLarge, {});
-    ASSERT_TRUE(KeepCopyBeside(big, &copy));
-    large.KeptAs(big, copy);
-    EXPECT_FALSE(large.MayHaveChanged(big));
-    EXPECT_TRUE(large.Holds(big));
-    home.Write("big.rec", "");
-    EXPECT_TRUE(large.MayHaveChanged(big));
-    EXPECT_FALSE(large.Holds(big));
+    large.Took(PathOf(home, "big.rec"), FileRead::TooLarge, {});
+    keptThenChanged(large, "big.rec", "");
 }
 
 // What stood under a file's name, looked at under the name a rename put it
